@@ -1,0 +1,191 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace korvo {
+
+QString MessageCaption = QString::fromUtf8("ZentoＣＡＤ システム メッセージ");
+
+namespace {
+
+struct SeamState {
+  bool testMode = false;
+  std::vector<DialogAnswer> queue;
+  std::vector<ShownBox> shown;
+  int beeps = 0;
+  int unanswered = 0;
+};
+
+SeamState& Seam() {
+  static SeamState s;
+  return s;
+}
+
+std::optional<DialogAnswer> TakeAnswer() {
+  SeamState& s = Seam();
+  if (s.queue.empty()) {
+    ++s.unanswered;
+    return std::nullopt;
+  }
+  DialogAnswer a = std::move(s.queue.front());
+  s.queue.erase(s.queue.begin());
+  return a;
+}
+
+int DefaultResult(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::Ok: return mrOk;
+    case MsgButtons::YesNo: return mrNo;
+    case MsgButtons::AbortRetryIgnore: return mrAbort;
+    default: return mrCancel;
+  }
+}
+
+QMessageBox::Icon ToQtIcon(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQtButtons(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::Ok: return QMessageBox::Ok;
+    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+  }
+  return QMessageBox::Ok;
+}
+
+int FromQtButton(int button) {
+  switch (button) {
+    case QMessageBox::Ok: return mrOk;
+    case QMessageBox::Cancel: return mrCancel;
+    case QMessageBox::Yes: return mrYes;
+    case QMessageBox::No: return mrNo;
+    case QMessageBox::Abort: return mrAbort;
+    case QMessageBox::Retry: return mrRetry;
+    case QMessageBox::Ignore: return mrIgnore;
+    default: return mrCancel;  // the window was closed
+  }
+}
+
+// "Drawing (*.DG4)|*.DG4|All (*.*)|*.*" to Qt's "Drawing (*.DG4);;All (*.*)".
+QString ToQtFilter(const QString& filter) {
+  if (!filter.contains('|')) return filter;
+  QStringList parts = filter.split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString name = parts[i];
+    if (!name.contains('(')) name += " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    out << name;
+  }
+  return out.join(";;");
+}
+
+std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
+  if (dialog_seam::TestMode()) {
+    Seam().shown.push_back({save ? "save" : "open", o.fileName, o.title, MsgIcon::None});
+    std::optional<DialogAnswer> a = TakeAnswer();
+    if (!a || !std::holds_alternative<QString>(*a) || std::get<QString>(*a).isEmpty()) return std::nullopt;
+    return std::get<QString>(*a);
+  }
+  QFileDialog dlg(QApplication::activeWindow(), o.title, o.folder, ToQtFilter(o.filter));
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!o.defaultExt.isEmpty()) dlg.setDefaultSuffix(o.defaultExt);
+  if (!o.fileName.isEmpty()) dlg.selectFile(o.fileName);
+  QStringList filters = dlg.nameFilters();
+  if (o.filterIndex >= 1 && o.filterIndex <= filters.size()) dlg.selectNameFilter(filters[o.filterIndex - 1]);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  o.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+  return dlg.selectedFiles().front();
+}
+
+}  // namespace
+
+void Beep() {
+  ++Seam().beeps;
+  if (!dialog_seam::TestMode()) QApplication::beep();
+}
+
+int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons) {
+  if (dialog_seam::TestMode()) {
+    Seam().shown.push_back({"message", text, caption, icon});
+    std::optional<DialogAnswer> a = TakeAnswer();
+    if (a && std::holds_alternative<int>(*a)) return std::get<int>(*a);
+    return DefaultResult(buttons);
+  }
+  QMessageBox box(ToQtIcon(icon), caption, text, ToQtButtons(buttons), QApplication::activeWindow());
+  return FromQtButton(box.exec());
+}
+
+int WarningBox(const QString& text) {
+  Beep();
+  return MessageBox(text, MessageCaption, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+int QuestionBox(const QString& text, MsgButtons buttons) {
+  return MessageBox(text, MessageCaption, MsgIcon::Question, buttons);
+}
+
+std::optional<QString> OpenFileDialog(FileDialogOptions& options) { return FileDialog(false, options); }
+
+std::optional<QString> SaveFileDialog(FileDialogOptions& options) { return FileDialog(true, options); }
+
+std::optional<QString> FolderDialog(const QString& title, const QString& folder) {
+  if (dialog_seam::TestMode()) {
+    Seam().shown.push_back({"folder", folder, title, MsgIcon::None});
+    std::optional<DialogAnswer> a = TakeAnswer();
+    if (!a || !std::holds_alternative<QString>(*a) || std::get<QString>(*a).isEmpty()) return std::nullopt;
+    return std::get<QString>(*a);
+  }
+  QString dir = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
+  if (dir.isEmpty()) return std::nullopt;
+  return dir;
+}
+
+int RunModal(QDialog& dialog) {
+  if (dialog_seam::TestMode()) {
+    Seam().shown.push_back({"modal", dialog.windowTitle(), dialog.metaObject()->className(), MsgIcon::None});
+    std::optional<DialogAnswer> a = TakeAnswer();
+    if (!a) return mrCancel;
+    if (std::holds_alternative<DialogHandler>(*a)) return std::get<DialogHandler>(*a)(dialog);
+    if (std::holds_alternative<int>(*a)) return std::get<int>(*a);
+    return mrCancel;
+  }
+  int r = dialog.exec();
+  return r == QDialog::Accepted ? mrOk : (r == QDialog::Rejected ? mrCancel : r);
+}
+
+namespace dialog_seam {
+
+void SetTestMode(bool on) { Seam().testMode = on; }
+bool TestMode() { return Seam().testMode; }
+void Push(DialogAnswer answer) { Seam().queue.push_back(std::move(answer)); }
+void Clear() {
+  SeamState& s = Seam();
+  s.queue.clear();
+  s.shown.clear();
+  s.beeps = 0;
+  s.unanswered = 0;
+}
+std::size_t Pending() { return Seam().queue.size(); }
+int BeepCount() { return Seam().beeps; }
+const std::vector<ShownBox>& Shown() { return Seam().shown; }
+int Unanswered() { return Seam().unanswered; }
+
+}  // namespace dialog_seam
+
+}  // namespace korvo

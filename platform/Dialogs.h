@@ -1,0 +1,99 @@
+#pragma once
+// The one dialog layer of the program: message and question boxes, file
+// dialogs, modal dialogs and the system beep. Nothing else in the program calls
+// QMessageBox, QFileDialog or QApplication::beep directly.
+//
+// Test seam: in test mode no box is shown. Each box takes the next queued
+// answer (a button, a chosen file, or a function that fills a modal dialog),
+// and every box and beep is recorded so that a test can check what the person
+// at the keyboard was told.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace korvo {
+
+// Button results, numbered as the classic modal results.
+enum DialogResult : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+};
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+
+// The common caption of the program's message boxes.
+extern QString MessageCaption;
+
+// Sounds the system beep.
+void Beep();
+
+// A modal message box; returns the button chosen.
+int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons);
+
+// Beep, then a warning box with the common caption and an OK button.
+int WarningBox(const QString& text);
+
+// A question with the common caption; returns mrYes, mrNo or mrCancel.
+int QuestionBox(const QString& text, MsgButtons buttons = MsgButtons::YesNo);
+
+struct FileDialogOptions {
+  QString title;
+  QString folder;        // initial folder
+  QString fileName;      // initial file name
+  QString filter;        // "Name (*.ext)|*.ext|..." or Qt's ";;" form
+  int filterIndex = 1;   // 1-based, as chosen; updated on return
+  QString defaultExt;    // appended when the chosen name has no extension
+};
+
+// An open or save dialog; the chosen path, or nothing when cancelled.
+std::optional<QString> OpenFileDialog(FileDialogOptions& options);
+std::optional<QString> SaveFileDialog(FileDialogOptions& options);
+std::optional<QString> FolderDialog(const QString& title, const QString& folder);
+
+// Runs a dialog modally and returns its result (QDialog::Accepted is mrOk).
+int RunModal(QDialog& dialog);
+
+// ---- test seam ----
+
+using DialogHandler = std::function<int(QDialog&)>;
+using DialogAnswer = std::variant<int, QString, DialogHandler>;
+
+struct ShownBox {
+  QString kind;     // "message", "open", "save", "folder", "modal"
+  QString text;
+  QString caption;
+  MsgIcon icon = MsgIcon::None;
+};
+
+namespace dialog_seam {
+
+void SetTestMode(bool on);
+bool TestMode();
+// Queues the answer for the next box: a button result, a file path (an empty
+// text cancels a file dialog), or a handler for the next modal dialog.
+void Push(DialogAnswer answer);
+void Clear();                         // drops answers, the record and the beeps
+std::size_t Pending();                // answers not yet taken
+int BeepCount();
+const std::vector<ShownBox>& Shown();  // every box shown since the last Clear
+// Boxes met with an empty queue take their default (OK, No, Cancel) and count here.
+int Unanswered();
+
+}  // namespace dialog_seam
+
+}  // namespace korvo

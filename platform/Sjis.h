@@ -1,0 +1,35 @@
+#pragma once
+// Code page 932 (Windows-31J) at the boundary between stored texts and Qt.
+// Drawing texts and file contents stay Shift-JIS bytes in std::string; they
+// become QString only where they meet a widget, through these functions.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace korvo {
+
+// Shift-JIS bytes to a QString.
+QString FromSjis(std::string_view bytes);
+
+// A QString to Shift-JIS bytes; characters outside the code page become '?'.
+std::string ToSjis(const QString& text);
+
+// A UTF-8 literal of the source (the program's own Japanese texts) to Shift-JIS.
+std::string U8ToSjis(std::string_view utf8);
+
+// Shift-JIS bytes to UTF-8, for file names and the like.
+std::string SjisToU8(std::string_view bytes);
+
+// True when the byte opens a double-byte character of the code page.
+constexpr bool IsSjisLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Cuts a text to at most maxBytes bytes without splitting a double-byte character.
+std::string CutSjis(std::string_view text, std::size_t maxBytes);
+
+// Stored texts (text pool, file records) are at most this long.
+inline constexpr std::size_t kMaxStoredText = 254;
+
+}  // namespace korvo

@@ -1,0 +1,20 @@
+// Program entry.
+
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <clocale>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // Numbers in files are always written and read in the "C" locale.
+  std::setlocale(LC_NUMERIC, "C");
+  korvo::ProgramFolder = korvo::FindProgramFolder();
+
+  QMainWindow window;
+  window.setWindowTitle(QString::fromUtf8(" ZentoＣＡＤ６"));
+  window.resize(1200, 800);
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Shared test fixtures: a program folder of its own per test, and a clean
+// dialog seam.
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace korvo::test {
+
+// Gives each test an empty program folder and an empty answer queue; restores
+// the previous program folder afterwards.
+class ProgramFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A path below the test's program folder.
+  std::string Path(const std::string& relative) const;
+  // Writes a file below the program folder (parents created).
+  void WriteFile(const std::string& relative, const std::string& bytes) const;
+  std::string ReadFile(const std::string& relative) const;
+
+  QTemporaryDir dir_;
+  std::string savedFolder_;
+};
+
+// The path of a fixture under tests/data.
+std::string DataPath(const std::string& name);
+
+}  // namespace korvo::test
