@@ -1,0 +1,88 @@
+#pragma once
+// The geometry kernel: stateless functions on plane coordinates in millimetres.
+// Every part of the program computes geometry through these functions and their
+// fixed tolerances, so that all of them agree on when two lines are parallel,
+// when a circle touches a line and in which order directions follow each other.
+//
+// Angles are radians, counter-clockwise from +x. Points come back through
+// output references (x then y); an output is written only on success paths.
+
+namespace korvo {
+
+// One tolerance in five roles: squared length of a degenerate segment, sine of
+// the angle of parallel lines, touch band of the intersection discriminants,
+// distance of concentric centres and nesting margin of circles, and the axis
+// snap of DirectionToPseudoAngle.
+inline constexpr double GeomTolerance = 0.00005;
+// PointDistance gives exactly 0 below this squared distance.
+inline constexpr double ZeroDistanceSq = 1e-10;
+
+inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr double kTwoPi = 2.0 * kPi;
+
+// A PseudoAngle orders directions without trigonometry: the integer part is the
+// quadrant (0 from +x, 1 from +y, 2 from -x, 3 from -y) and the fraction the
+// tangent of half the angle inside that quadrant, so it runs from 0.0 (+x)
+// through 1.0 (+y), 2.0 (-x), 3.0 (-y) to 4.0 (+x approached from below).
+
+// Rounds half away from zero to a 32-bit integer value (clamped to its range).
+double RoundToInt(double x);
+double DegToRadian(double degrees);
+double RadianToDeg(double radians);
+
+double PointDistance(double x1, double y1, double x2, double y2);
+// Length of p2 - p1 and its unit vector; a zero vector gives (0, 0) and 0.00001.
+double UnitVector(double x1, double y1, double x2, double y2, double& ux, double& uy);
+// The one of p1, p2 nearer to r; a tie gives p2.
+void NearerPoint(double x1, double y1, double x2, double y2, double rx, double ry, double& x,
+                 double& y);
+
+// Foot parameter tests of p on the segment p1p2; a segment whose squared length
+// is below GeomTolerance is degenerate.
+bool ProjectsInsideSegment(double x1, double y1, double x2, double y2, double px, double py);
+bool ProjectsOnSegment(double x1, double y1, double x2, double y2, double px, double py);
+int ProjectionSide(double x1, double y1, double x2, double y2, double px, double py);
+double SegmentDistance(double x1, double y1, double x2, double y2, double px, double py);
+
+// Normalised a x + b y + c = 0 of the line p1p2; (a, b) is the left normal.
+// The line must not be degenerate.
+void LineEquation(double x1, double y1, double x2, double y2, double& a, double& b, double& c);
+// Signed distance of p, positive on the left of p1 -> p2.
+double SignedLineDistance(double x1, double y1, double x2, double y2, double px, double py);
+bool PointSideOfLine(double x1, double y1, double x2, double y2, double px, double py);
+void LineFootFromOrigin(double a, double b, double c, double& fx, double& fy, double& dx,
+                        double& dy);
+int PerpendicularFoot(double x1, double y1, double x2, double y2, double px, double py,
+                      double& fx, double& fy);
+
+// Intersection of two infinite lines: 1 and the point, 0 when parallel.
+int IntersectLineLine(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                      double y4, double& x, double& y);
+// 0, 1 (touch, in xa, ya) or 2 points, ordered along p1 -> p2.
+int IntersectLineCircle(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+                        double& xa, double& ya, double& xb, double& yb);
+// 0, 1 or 2 points, the first on the left of c1 -> c2. For one circle within
+// the other it gives 1 with the nearest-approach point (the touching point when
+// they touch from inside); the contour join relies on that.
+int IntersectCircleCircle(double cx1, double cy1, double r1, double cx2, double cy2, double r2,
+                          double& xa, double& ya, double& xb, double& yb);
+// The same for callers that need true crossings: nested circles that do not
+// touch give 0.
+int IntersectCircleCircleStrict(double cx1, double cy1, double r1, double cx2, double cy2,
+                                double r2, double& xa, double& ya, double& xb, double& yb);
+
+double RadianToPseudoAngle(double angle);
+double PseudoAngleToRadian(double pseudoAngle);
+double DirectionToPseudoAngle(double x1, double y1, double x2, double y2);
+void PointOnCircleAt(double cx, double cy, double r, double pseudoAngle, double& x, double& y);
+
+// Whether the direction c -> p lies strictly inside (InArc) or inside including
+// the end directions (OnArc) of the arc's angular range.
+bool PseudoAngleInArc(double cx, double cy, double start, double end, double px, double py);
+bool PseudoAngleOnArc(double cx, double cy, double start, double end, double px, double py);
+double ArcDistance(double cx, double cy, double r, double start, double end, double px,
+                   double py);
+// Settles start <= end and end - start <= 2 pi for inputs within one turn.
+void NormalizeArcAngles(double& start, double& end);
+
+}  // namespace korvo
