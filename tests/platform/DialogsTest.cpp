@@ -1,0 +1,61 @@
+#include "platform/Dialogs.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace korvo {
+namespace {
+
+class DialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dialog_seam::Clear(); }
+  void TearDown() override { dialog_seam::Clear(); }
+};
+
+TEST_F(DialogsTest, QueuedAnswersStandInForThePerson) {
+  dialog_seam::Push(mrYes);
+  dialog_seam::Push(QString("/tmp/a.DG4"));
+  dialog_seam::Push(QString());
+  EXPECT_EQ(QuestionBox("Save?", MsgButtons::YesNoCancel), mrYes);
+  FileDialogOptions o;
+  o.title = "Open";
+  EXPECT_EQ(OpenFileDialog(o), QString("/tmp/a.DG4"));
+  EXPECT_FALSE(SaveFileDialog(o).has_value());  // an empty answer cancels
+  EXPECT_EQ(dialog_seam::Pending(), 0u);
+  EXPECT_EQ(dialog_seam::Unanswered(), 0);
+
+  // Boxes met without an answer take their default and are counted.
+  EXPECT_EQ(QuestionBox("Again?"), mrNo);
+  EXPECT_EQ(MessageBox("x", "c", MsgIcon::None, MsgButtons::OkCancel), mrCancel);
+  EXPECT_EQ(dialog_seam::Unanswered(), 2);
+  ASSERT_EQ(dialog_seam::Shown().size(), 5u);
+  EXPECT_EQ(dialog_seam::Shown()[0].text, "Save?");
+  EXPECT_EQ(dialog_seam::Shown()[0].caption, MessageCaption);
+  EXPECT_EQ(dialog_seam::Shown()[1].kind, "open");
+}
+
+TEST_F(DialogsTest, WarningBoxBeepsWithTheCommonCaption) {
+  EXPECT_EQ(WarningBox(QString::fromUtf8("保存に失敗しました！")), mrOk);
+  EXPECT_EQ(dialog_seam::BeepCount(), 1);
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_EQ(dialog_seam::Shown()[0].caption, QString::fromUtf8("ZentoＣＡＤ システム メッセージ"));
+  EXPECT_EQ(dialog_seam::Shown()[0].icon, MsgIcon::Warning);
+  Beep();
+  EXPECT_EQ(dialog_seam::BeepCount(), 2);
+}
+
+TEST_F(DialogsTest, ModalDialogsAreFilledByAHandler) {
+  QDialog dlg;
+  auto* edit = new QLineEdit(&dlg);
+  dialog_seam::Push(DialogHandler([](QDialog& d) {
+    d.findChild<QLineEdit*>()->setText("10.5");
+    return int(mrOk);
+  }));
+  EXPECT_EQ(RunModal(dlg), mrOk);
+  EXPECT_EQ(edit->text(), "10.5");
+  EXPECT_EQ(RunModal(dlg), mrCancel);  // nothing queued: cancelled
+}
+
+}  // namespace
+}  // namespace korvo
