@@ -1,0 +1,351 @@
+#include "core/DrawCanvas.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QVector>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace korvo {
+
+namespace {
+
+// One-pixel pen patterns in pixels (on, off, ...), the classic cosmetic ones.
+QVector<qreal> DashPattern(TPenStyle s) {
+  switch (s) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
+// Whether pixel number phase of a one-pixel line in style s is set.
+bool PatternOn(TPenStyle s, long long phase) {
+  static constexpr char kDash[] = "111111111111111111000000";
+  static constexpr char kDot[] = "111000";
+  static constexpr char kDashDot[] = "111111111000000111000000";
+  static constexpr char kDashDotDot[] = "111111111000111000111000";
+  switch (s) {
+    case psDash: return kDash[phase % 24] == '1';
+    case psDot: return kDot[phase % 6] == '1';
+    case psDashDot: return kDashDot[phase % 24] == '1';
+    case psDashDotDot: return kDashDotDot[phase % 24] == '1';
+    default: return true;
+  }
+}
+
+// The parametric angle (degrees) of the point of an ellipse with half axes a, b
+// that lies on the ray from its centre at screen offset (dx, dy).
+double RayAngle(double dx, double dy, double a, double b) {
+  const double theta = std::atan2(-dy, dx);  // y grows downwards on screen
+  const double t = std::atan2(a * std::sin(theta), b * std::cos(theta));
+  return t * 180.0 / std::numbers::pi;
+}
+
+}  // namespace
+
+DrawCanvas::DrawCanvas(QImage* image) : image_(image) {
+  font_.setStyleStrategy(QFont::NoAntialias);
+}
+
+DrawCanvas::~DrawCanvas() { End(); }
+
+void DrawCanvas::SetTarget(QImage* image) {
+  if (image == image_) return;
+  End();
+  image_ = image;
+}
+
+void DrawCanvas::End() {
+  if (painter_.isActive()) painter_.end();
+}
+
+QPainter* DrawCanvas::Painter() {
+  if (!image_ || image_->isNull()) return nullptr;
+  // A copy of the image shares its pixels: reopen so that drawing detaches.
+  if (painter_.isActive() && !image_->isDetached()) painter_.end();
+  if (!painter_.isActive()) {
+    if (!painter_.begin(image_)) return nullptr;
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, false);
+    penDirty_ = brushDirty_ = modeDirty_ = true;
+  }
+  if (penDirty_) ApplyPen();
+  if (brushDirty_) ApplyBrush();
+  if (modeDirty_) ApplyMode();
+  return &painter_;
+}
+
+QRgb* DrawCanvas::Bits(int& stride) {
+  if (!image_ || image_->isNull() || image_->depth() != 32) return nullptr;
+  if (painter_.isActive() && !image_->isDetached()) painter_.end();
+  stride = static_cast<int>(image_->bytesPerLine() / 4);
+  return reinterpret_cast<QRgb*>(image_->bits());
+}
+
+void DrawCanvas::ThinLine(QPoint from, QPoint to, bool withEnd) {
+  int stride = 0;
+  QRgb* bits = Bits(stride);
+  const long long dx = static_cast<long long>(to.x()) - from.x();
+  const long long dy = static_cast<long long>(to.y()) - from.y();
+  const long long n = std::max(std::llabs(dx), std::llabs(dy));
+  const long long phase = stylePhase_;
+  stylePhase_ = static_cast<int>((phase + n) % (24 * 6));
+  if (!bits) {
+    if (QPainter* p = Painter()) p->drawLine(from, to);
+    return;
+  }
+  const int w = image_->width(), h = image_->height();
+  long long last = withEnd ? n : n - 1;
+  long long first = 0;
+  if (last < first) return;
+  // Steps whose pixel can fall inside the image (plus a margin of one pixel):
+  // a line far outside costs nothing.
+  if (n > 0) {
+    double t0 = 0, t1 = 1;
+    auto clip = [&](double p0, double d, double lo, double hi) {
+      if (d == 0) {
+        if (p0 < lo || p0 > hi) t0 = 2;
+        return;
+      }
+      double a = (lo - p0) / d, b = (hi - p0) / d;
+      if (a > b) std::swap(a, b);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, b);
+    };
+    clip(from.x(), static_cast<double>(dx), -1.0, w);
+    clip(from.y(), static_cast<double>(dy), -1.0, h);
+    if (t0 > t1) return;
+    first = std::max(first, static_cast<long long>(std::floor(t0 * n)) - 1);
+    last = std::min(last, static_cast<long long>(std::ceil(t1 * n)) + 1);
+  }
+  const QRgb colour = ToQColor(penColor_).rgb();
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const long long major0 = xMajor ? from.x() : from.y();
+  const long long minor0 = xMajor ? from.y() : from.x();
+  const int majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const long long d = xMajor ? std::llabs(dy) : std::llabs(dx);
+  // Bresenham with the error term started at n / 2, entered at step first.
+  long long major = major0 + majorStep * first;
+  long long minor = minor0, rest = 0;
+  if (n > 0) {
+    const long long e = first * d + n / 2;
+    minor += minorStep * (e / n);
+    rest = e % n;
+  }
+  for (long long i = first; i <= last; ++i) {
+    const long long x = xMajor ? major : minor, y = xMajor ? minor : major;
+    if (x >= 0 && y >= 0 && x < w && y < h && PatternOn(penStyle_, phase + i)) {
+      QRgb& px = bits[y * stride + x];
+      switch (mode_) {
+        case pmXor: px = (px ^ colour) | 0xFF000000u; break;
+        case pmNotXor: px = ~(px ^ colour) | 0xFF000000u; break;
+        default: px = colour; break;
+      }
+    }
+    major += majorStep;
+    rest += d;
+    if (rest >= n) {
+      rest -= n;
+      minor += minorStep;
+    }
+  }
+}
+
+void DrawCanvas::ApplyPen() {
+  penDirty_ = false;
+  if (penStyle_ == psClear) {
+    painter_.setPen(Qt::NoPen);
+    return;
+  }
+  QPen pen(ToQColor(penColor_));
+  if (penWidth_ <= 1) {
+    // Flat ends leave out the last pixel of a line.
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    const QVector<qreal> dashes = DashPattern(penStyle_);
+    if (!dashes.isEmpty()) pen.setDashPattern(dashes);
+  } else {
+    pen.setWidth(penWidth_);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+  }
+  painter_.setPen(pen);
+}
+
+void DrawCanvas::ApplyBrush() {
+  brushDirty_ = false;
+  if (brushStyle_ == bsClear)
+    painter_.setBrush(Qt::NoBrush);
+  else
+    painter_.setBrush(ToQColor(brushColor_));
+}
+
+void DrawCanvas::ApplyMode() {
+  modeDirty_ = false;
+  switch (mode_) {
+    case pmXor: painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case pmNotXor: painter_.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
+    default: painter_.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+  }
+}
+
+void DrawCanvas::SetPenColor(TColor c) {
+  if (c != penColor_) penDirty_ = true;
+  penColor_ = c;
+}
+
+void DrawCanvas::SetPenWidth(int w) {
+  if (w < 1) w = 1;
+  if (w != penWidth_) penDirty_ = true;
+  penWidth_ = w;
+}
+
+void DrawCanvas::SetPenStyle(TPenStyle s) {
+  if (s != penStyle_) penDirty_ = true;
+  penStyle_ = s;
+}
+
+void DrawCanvas::SetPenMode(TPenMode m) {
+  if (m != mode_) modeDirty_ = true;
+  mode_ = m;
+}
+
+void DrawCanvas::SetBrushColor(TColor c) {
+  if (c != brushColor_) brushDirty_ = true;
+  brushColor_ = c;
+}
+
+void DrawCanvas::SetBrushStyle(TBrushStyle s) {
+  if (s != brushStyle_) brushDirty_ = true;
+  brushStyle_ = s;
+}
+
+void DrawCanvas::SetFont(const QString& family, int pixelHeight) {
+  font_.setFamily(family);
+  font_.setPixelSize(pixelHeight < 1 ? 1 : pixelHeight);
+}
+
+void DrawCanvas::LineTo(int x, int y) {
+  const QPoint from = penPos_;
+  penPos_ = QPoint(x, y);
+  if (from == penPos_ || penStyle_ == psClear) return;  // no length: no pixel
+  if (penWidth_ <= 1)
+    ThinLine(from, penPos_, false);
+  else if (QPainter* p = Painter())
+    p->drawLine(from, penPos_);
+}
+
+void DrawCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  QPainter* p = Painter();
+  if (!p) return;
+  const QRect r = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
+  if (r.width() < 1 || r.height() < 1) return;
+  const bool pen = penStyle_ != psClear;
+  // Interior and outline are disjoint, so the XOR modes touch each pixel once.
+  if (brushStyle_ == bsSolid) {
+    const int inset = pen ? (penWidth_ <= 1 ? 1 : penWidth_ / 2 + 1) : 0;
+    const QRect inner = r.adjusted(inset, inset, -inset, -inset);
+    if (inner.width() > 0 && inner.height() > 0)
+      p->fillRect(inner, ToQColor(brushColor_));
+  }
+  if (pen) {
+    if (penWidth_ <= 1) {
+      // Four half-open runs around the border, no corner drawn twice.
+      const QPoint a = r.topLeft(), b = r.topRight(), c = r.bottomRight(), d = r.bottomLeft();
+      if (r.width() == 1 || r.height() == 1) {
+        ThinLine(a, c, true);
+      } else {
+        ThinLine(a, b, false);
+        ThinLine(b, c, false);
+        ThinLine(c, d, false);
+        ThinLine(d, a, false);
+      }
+    } else {
+      p->save();
+      p->setBrush(Qt::NoBrush);
+      p->drawRect(r);
+      p->restore();
+    }
+  }
+}
+
+void DrawCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  QPainter* p = Painter();
+  if (!p) return;
+  const QRect r = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
+  if (r.width() < 1 || r.height() < 1) return;
+  p->drawEllipse(QRectF(r.x(), r.y(), r.width() - 1, r.height() - 1));
+}
+
+void DrawCanvas::FillRect(const QRect& r) {
+  QPainter* p = Painter();
+  if (!p || brushStyle_ == bsClear) return;
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->fillRect(r.normalized(), ToQColor(brushColor_));
+  modeDirty_ = true;
+}
+
+void DrawCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  QPainter* p = Painter();
+  if (!p) return;
+  const QRectF box = QRectF(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1)).normalized();
+  const double a = box.width() / 2, b = box.height() / 2;
+  const QPointF c = box.center();
+  const double start = RayAngle(x3 - c.x(), y3 - c.y(), a, b);
+  const double end = RayAngle(x4 - c.x(), y4 - c.y(), a, b);
+  int start16 = static_cast<int>(std::lround(start * 16));
+  int span16 = static_cast<int>(std::lround(end * 16)) - start16;
+  while (span16 <= 0) span16 += 360 * 16;  // equal rays: the whole ellipse
+  if (start16 < 0) start16 += 360 * 16;
+  p->drawArc(box, start16, span16);
+}
+
+TColor DrawCanvas::Pixel(int x, int y) const {
+  if (!image_ || !image_->valid(x, y)) return 0;
+  return ToTColor(image_->pixel(x, y));
+}
+
+void DrawCanvas::SetPixel(int x, int y, TColor c) {
+  if (!image_ || !image_->valid(x, y)) return;
+  QPainter* p = Painter();
+  if (!p) return;
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->fillRect(QRect(x, y, 1, 1), ToQColor(c));
+  modeDirty_ = true;
+}
+
+void DrawCanvas::TextOut(int x, int y, const QString& text) {
+  QPainter* p = Painter();
+  if (!p || text.isEmpty()) return;
+  const QFontMetrics fm(font_);
+  int baseline = y + fm.ascent();
+  if (align_ == taBottom) baseline = y - fm.descent();
+  if (align_ == taBaseline) baseline = y;
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (brushStyle_ == bsSolid)
+    p->fillRect(QRect(x, baseline - fm.ascent(), fm.horizontalAdvance(text), fm.height()),
+                ToQColor(brushColor_));
+  p->setFont(font_);
+  p->setPen(ToQColor(fontColor_));
+  p->drawText(QPoint(x, baseline), text);
+  p->restore();
+}
+
+void DrawCanvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect) {
+  QPainter* p = Painter();
+  if (!p) return;
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->drawImage(dest, source, sourceRect);
+  modeDirty_ = true;
+}
+
+}  // namespace korvo

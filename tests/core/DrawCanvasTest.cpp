@@ -1,0 +1,244 @@
+#include "core/DrawCanvas.h"
+
+#include <QImage>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace korvo {
+namespace {
+
+// A back buffer with a background that differs from pixel to pixel, so that
+// any byte a mode gets wrong shows.
+QImage PatternImage(int w = 120, int h = 90) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image.setPixel(x, y, qRgb((x * 7 + y) & 0xFF, (y * 13 + x * 3) & 0xFF, (x * y) & 0xFF));
+  return image;
+}
+
+bool SameBytes(const QImage& a, const QImage& b) {
+  return a.size() == b.size() && a.format() == b.format() &&
+         std::memcmp(a.constBits(), b.constBits(), a.sizeInBytes()) == 0;
+}
+
+int CountDiffering(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+TEST(DrawCanvasTest, ColoursAreStoredAsBlueGreenRed) {
+  struct Case {
+    TColor stored;
+    int r, g, b;
+  };
+  const Case cases[] = {
+      {0x000000, 0, 0, 0},       {0x0000FF, 255, 0, 0},   {0x00FF00, 0, 255, 0},
+      {0xFF0000, 0, 0, 255},     {0x8000C0, 0xC0, 0, 0x80}, {0x4080C0, 0xC0, 0x80, 0x40},
+      {0xFFFFFF, 255, 255, 255},
+  };
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  DrawCanvas canvas(&image);
+  for (const Case& c : cases) {
+    const QColor q = ToQColor(c.stored);
+    EXPECT_EQ(q.red(), c.r) << std::hex << c.stored;
+    EXPECT_EQ(q.green(), c.g) << std::hex << c.stored;
+    EXPECT_EQ(q.blue(), c.b) << std::hex << c.stored;
+    canvas.SetPixel(1, 2, c.stored);
+    EXPECT_EQ(canvas.Pixel(1, 2), c.stored);
+    canvas.End();
+    EXPECT_EQ(image.pixel(1, 2), qRgb(c.r, c.g, c.b));
+  }
+  EXPECT_EQ(canvas.Pixel(-1, 0), 0u);
+}
+
+TEST(DrawCanvasTest, DrawingTwiceInXorModesRestoresTheImage) {
+  using Shape = std::function<void(DrawCanvas&)>;
+  const std::pair<const char*, Shape> shapes[] = {
+      {"thin polyline",
+       [](DrawCanvas& c) {
+         c.MoveTo(5, 5);
+         c.LineTo(100, 40);
+         c.LineTo(20, 80);
+         c.LineTo(5, 5);
+       }},
+      {"thin dotted line",
+       [](DrawCanvas& c) {
+         c.SetPenStyle(psDot);
+         c.MoveTo(3, 60);
+         c.LineTo(110, 10);
+       }},
+      {"wide polyline",
+       [](DrawCanvas& c) {
+         c.SetPenWidth(3);
+         c.MoveTo(10, 10);
+         c.LineTo(90, 70);
+         c.LineTo(100, 12);
+       }},
+      {"rectangle with brush",
+       [](DrawCanvas& c) {
+         c.SetBrushColor(0x3366AA);
+         c.Rectangle(10, 10, 70, 50);
+       }},
+      {"rectangle without brush, wide pen",
+       [](DrawCanvas& c) {
+         c.SetBrushStyle(bsClear);
+         c.SetPenWidth(2);
+         c.Rectangle(30, 20, 100, 80);
+       }},
+      {"ellipse",
+       [](DrawCanvas& c) {
+         c.SetBrushStyle(bsClear);
+         c.Ellipse(20, 10, 110, 85);
+       }},
+      {"full circle and an arc past the image edge",
+       [](DrawCanvas& c) {
+         c.Arc(10, 10, 71, 71, 70, 40, 70, 40);
+         c.Arc(60, 30, 200, 170, 200, 100, 60, 100);
+       }},
+  };
+  const TPenMode modes[] = {pmXor, pmNotXor};
+  // (white leaves NOT XOR unchanged and black leaves XOR unchanged)
+  const TColor colours[] = {0x0000FF, 0xFF00FF, 0x123456};
+  for (TPenMode mode : modes) {
+    for (TColor colour : colours) {
+      for (const auto& [name, draw] : shapes) {
+        QImage image = PatternImage();
+        const QImage before = image.copy();
+        DrawCanvas canvas(&image);
+        canvas.SetPenMode(mode);
+        canvas.SetPenColor(colour);
+        draw(canvas);
+        canvas.End();
+        EXPECT_GT(CountDiffering(image, before), 20) << name;
+        const QImage shared = image;  // a plain copy must not change with the canvas
+        draw(canvas);
+        canvas.End();
+        EXPECT_TRUE(SameBytes(image, before)) << name << " mode " << mode << " colour " << colour;
+        EXPECT_GT(CountDiffering(shared, before), 20) << name;
+      }
+    }
+  }
+}
+
+TEST(DrawCanvasTest, ModesCombinePenAndBackground) {
+  const TColor bg = 0x306090, pen = 0x0000FF;
+  struct Case {
+    TPenMode mode;
+    TColor expected;
+  };
+  const Case cases[] = {
+      {pmCopy, pen},
+      {pmXor, pen ^ bg},
+      {pmNotXor, ~(pen ^ bg) & 0xFFFFFF},
+  };
+  for (const Case& c : cases) {
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(ToQColor(bg));
+    DrawCanvas canvas(&image);
+    canvas.SetPenMode(c.mode);
+    canvas.SetPenColor(pen);
+    canvas.MoveTo(2, 5);
+    canvas.LineTo(15, 5);
+    EXPECT_EQ(canvas.Pixel(8, 5), c.expected) << c.mode;
+    EXPECT_EQ(canvas.Pixel(8, 6), bg) << c.mode;
+  }
+}
+
+TEST(DrawCanvasTest, LinesLeaveOutTheirEndPixel) {
+  QImage image(30, 30, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  DrawCanvas canvas(&image);
+  canvas.SetPenColor(0x000000);
+  // A horizontal run: 2..9 set, 10 not.
+  canvas.MoveTo(2, 2);
+  canvas.LineTo(10, 2);
+  EXPECT_EQ(canvas.PenPos(), QPoint(10, 2));
+  for (int x = 0; x < 14; ++x) EXPECT_EQ(canvas.Pixel(x, 2) == 0, x >= 2 && x <= 9) << x;
+  // One dot: move to (x, y), line to (x, y + 1).
+  canvas.MoveTo(20, 20);
+  canvas.LineTo(20, 21);
+  int set = 0;
+  for (int y = 15; y < 26; ++y)
+    for (int x = 15; x < 26; ++x) set += canvas.Pixel(x, y) == 0;
+  EXPECT_EQ(set, 1);
+  EXPECT_EQ(canvas.Pixel(20, 20), 0u);
+  // A line of no length sets nothing.
+  canvas.MoveTo(5, 25);
+  canvas.LineTo(5, 25);
+  EXPECT_EQ(canvas.Pixel(5, 25), 0xFFFFFFu);
+}
+
+TEST(DrawCanvasTest, XorPolylineDrawsEachVertexOnce) {
+  QImage image(40, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  DrawCanvas canvas(&image);
+  canvas.SetPenMode(pmXor);
+  canvas.SetPenColor(0xFFFFFF);
+  canvas.MoveTo(5, 5);
+  canvas.LineTo(30, 5);
+  canvas.LineTo(30, 30);
+  canvas.LineTo(31, 31);
+  for (QPoint p : {QPoint(5, 5), QPoint(30, 5), QPoint(30, 30), QPoint(17, 5), QPoint(30, 17)})
+    EXPECT_EQ(canvas.Pixel(p.x(), p.y()), 0u) << p.x() << "," << p.y();
+}
+
+TEST(DrawCanvasTest, RectangleAndFillCoverUpToTheSecondCornerExclusive) {
+  QImage image(30, 30, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  DrawCanvas canvas(&image);
+  canvas.SetPenColor(0x000000);
+  canvas.SetBrushColor(0x00FF00);
+  canvas.Rectangle(5, 5, 15, 12);
+  EXPECT_EQ(canvas.Pixel(5, 5), 0u);
+  EXPECT_EQ(canvas.Pixel(14, 11), 0u);
+  EXPECT_EQ(canvas.Pixel(15, 8), 0xFFFFFFu);
+  EXPECT_EQ(canvas.Pixel(10, 12), 0xFFFFFFu);
+  EXPECT_EQ(canvas.Pixel(10, 8), 0x00FF00u);
+  // FillRect ignores the pen mode.
+  canvas.SetPenMode(pmXor);
+  canvas.SetBrushColor(0x0000FF);
+  canvas.FillRect(QRect(QPoint(20, 20), QPoint(24, 24)));
+  EXPECT_EQ(canvas.Pixel(20, 20), 0x0000FFu);
+  EXPECT_EQ(canvas.Pixel(24, 24), 0x0000FFu);
+  EXPECT_EQ(canvas.Pixel(25, 25), 0xFFFFFFu);
+}
+
+TEST(DrawCanvasTest, ArcRunsCounterClockwiseBetweenItsRays) {
+  QImage image(60, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  DrawCanvas canvas(&image);
+  canvas.SetPenColor(0x000000);
+  // Box 10..50: centre 30, radius 20; from the ray to the right to the ray upwards.
+  canvas.Arc(10, 10, 51, 51, 60, 30, 30, 0);
+  int quadrant[4] = {};
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (canvas.Pixel(x, y) == 0) ++quadrant[(x < 30 ? 1 : 0) + (y > 30 ? 2 : 0)];
+  EXPECT_GT(quadrant[0], 20);  // upper right
+  EXPECT_LE(quadrant[1] + quadrant[2] + quadrant[3], 2);
+}
+
+TEST(DrawCanvasTest, TextOutWithBottomAlignmentEndsAboveTheGivenY) {
+  QImage image(120, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  DrawCanvas canvas(&image);
+  canvas.SetFont(QStringLiteral("IPAGothic"), 16);
+  canvas.SetFontColor(0xFF00FF);
+  canvas.SetBrushStyle(bsClear);
+  canvas.SetTextAlign(taBottom);
+  canvas.TextOut(10, 40, QStringLiteral("12"));
+  int above = 0, below = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x)
+      if (canvas.Pixel(x, y) == 0xFF00FF) (y < 40 ? above : below)++;
+  EXPECT_GT(above, 10);
+  EXPECT_EQ(below, 0);
+}
+
+}  // namespace
+}  // namespace korvo
