@@ -1,0 +1,308 @@
+#include "core/Child.h"
+
+#include "core/Helpers.h"
+#include "core/Settings.h"
+#include "core/ScriptLink.h"
+#include "core/ShellLink.h"
+#include "core/UndoJournal.h"
+#include "platform/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <cstring>
+#include <new>
+
+namespace korvo {
+
+CommandRestartFunction CommandRestart = nullptr;
+std::int32_t CommandCode = 0;
+std::int32_t SubFunction = 0;
+std::int32_t SubFunctionStep = 0;
+
+namespace {
+
+int windowCount = 0;
+// The drawing window deactivated last: activating it again without another
+// window in between (a modal dialog closing over it) changes nothing.
+TChildForm* lastDeactivated = nullptr;
+
+std::string panelTexts[kStatusPanelCount];
+// One pair of cursor values for all windows: a panel is written only when its value changes.
+double shownCursorX = 0.0;
+double shownCursorY = 0.0;
+
+QColor ToQColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+}  // namespace
+
+TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
+  ++windowCount;
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setWindowTitle(QStringLiteral("UNTITLE1"));
+  FormCreate();
+}
+
+TChildForm::~TChildForm() {
+  --windowCount;
+  if (lastDeactivated == this) lastDeactivated = nullptr;
+}
+
+int TChildForm::WindowCount() { return windowCount; }
+
+bool TChildForm::AllocateStore() {
+  std::size_t elements = std::size_t(ElementCapacity > 0 ? ElementCapacity : 0) + kSpareSlots;
+  std::size_t texts = std::size_t(TextPoolCapacity > 0 ? TextPoolCapacity : 0) + kSpareSlots;
+  ElementHeaders.reset(new (std::nothrow) ElementHeader[elements]());
+  ElementRecords.reset(new (std::nothrow) ElementData[elements]());
+  ElementStates.reset(new (std::nothrow) ElementState[elements]());
+  PoolTexts.reset(new (std::nothrow) std::string[texts]);
+  if (!ElementHeaders || !ElementRecords || !ElementStates || !PoolTexts) {
+    ElementHeaders.reset();
+    ElementRecords.reset();
+    ElementStates.reset();
+    PoolTexts.reset();
+    return false;
+  }
+  ElementSlots = std::int32_t(elements);
+  PoolSlots = std::int32_t(texts);
+  return true;
+}
+
+void TChildForm::FormCreate() {
+  // 1. The store; on failure the window stays consistent (no slots) until it closes.
+  if (!AllocateStore()) {
+    WarningBox(QString::fromUtf8("メモリーの確保ができませんでした。"));
+    ChildAllocFailed = true;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  }
+  // 2. The canvas: the back buffer follows the client size (FormResize).
+  // 3.
+  std::memset(&Info, 0, sizeof Info);
+  Info.CreateDate = 0.0;
+  Info.UpdateDate = 0.0;
+  // 4.
+  for (StoredView& v : StoredViews) v = {0.0, 0.0, 1.0};
+  // 5.
+  ViewScale = Scale;
+  GridPitch = Grid;
+  GridShown = ShowGrid;
+  // 6.
+  ElementCount = 0;
+  PoolTextCount = 0;
+  // 7.
+  for (int n = 0; n < kPageCount; ++n) {
+    PageUsed[n] = 0;
+    PageShown[n] = 0;
+    Pages[n] = PageRecord{paA4, orPortrait, {0, 0}, 0.0, 0.0, 1.0, 1.0, -1, -1};
+  }
+  CurrentPage = 0;
+  PageUsed[0] = 1;
+  PageShown[0] = 1;
+  // 8.
+  FormResize();
+  // 9.
+  ShowCursorPos(this, 0.0, 0.0);
+  ShowGridValue(this, GridPitch);
+  ShowScale(this, ViewScale);
+  // 10.
+  FeedbackCount = 0;
+  EventCount = 0;
+  ResetUndo(this);
+  // 11.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, ToQColor(ScreenColor));
+  setPalette(pal);
+  Shell().SetTempImageBrush(ScreenColor);
+  // 12.
+  ExcludedElement = -1;
+  Modified = false;
+  ShowRefMarks = true;
+  LocalOriginX = 0.0;
+  LocalOriginY = 0.0;
+  LocalOriginSet = false;
+  ScriptEvent = -1;
+  ViewUndoCount = 0;
+  ViewRedoCount = 0;
+  // 13. happens when the window is first shown in its MDI frame.
+  // 14. The command that ran in the previous window restarts in this one.
+  if (CommandRestart) CommandRestart(this, CommandCode);
+}
+
+void TChildForm::ClearBackBuffer() { BackBuffer.fill(ToQColor(ScreenColor)); }
+
+void TChildForm::FormResize() {
+  int w = width();
+  int h = height();
+  ViewWindow = {0.0, 0.0, double(w), double(h)};
+  ViewCentreX = std::int32_t(w * 0.5);
+  ViewCentreY = std::int32_t(h * 0.5);
+  if (BackBuffer.size() != size()) {
+    BackBuffer = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    ClearBackBuffer();
+  }
+  update();
+}
+
+void TChildForm::FormActivate() {
+  if (lastDeactivated == this) return;
+  if (ScriptHostLink().Running()) ScriptHostLink().StopScript(this);
+  ShowGridValue(this, GridPitch);
+  ShowScale(this, ViewScale);
+  ShowPageNo(this);
+  ResetUndo(this);
+  if (CommandRestart) CommandRestart(this, -1);
+  Shell().ShowLocalOriginTool(LocalOriginSet);
+  Shell().RefreshPageView();
+}
+
+void TChildForm::FormDeactivate() { lastDeactivated = this; }
+
+bool TChildForm::FormCloseQuery() {
+  if (ScriptHostLink().Running()) {
+    Beep();
+    MessageBox(QString::fromUtf8("スクリプト実行中です。"), MessageCaption, MsgIcon::Error, MsgButtons::Ok);
+    return false;
+  }
+  bool canClose = true;
+  if (Modified) {
+    Beep();
+    int answer = MessageBox(windowTitle() + QString::fromUtf8("\n編集されていますが、破棄しますか。"),
+                            MessageCaption, MsgIcon::Question, MsgButtons::OkCancel);
+    canClose = answer == mrOk;
+  }
+  SetPrompt(this, "");
+  return canClose;
+}
+
+void TChildForm::FormClose() {
+  if (windowCount > 1) return;
+  Shell().DisableDrawingItems();
+  ResetUndo(this);
+  Shell().ClearPageView();
+  SubFunction = 0;
+  SubFunctionStep = 0;
+}
+
+void TChildForm::FormKeyDown(int, Qt::KeyboardModifiers) {}
+
+void TChildForm::AttachToSubWindow() {
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (sub == subWindow_) return;
+  if (subWindow_) disconnect(subWindow_, nullptr, this, nullptr);
+  subWindow_ = sub;
+  if (!sub) return;
+  connect(sub, &QMdiSubWindow::windowStateChanged, this,
+          [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+            bool was = oldState.testFlag(Qt::WindowActive);
+            bool is = newState.testFlag(Qt::WindowActive);
+            if (is && !was) FormActivate();
+            if (was && !is) FormDeactivate();
+          });
+}
+
+bool TChildForm::event(QEvent* e) {
+  if (e->type() == QEvent::ParentChange) AttachToSubWindow();
+  return QWidget::event(e);
+}
+
+void TChildForm::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, BackBuffer);
+}
+
+void TChildForm::resizeEvent(QResizeEvent*) { FormResize(); }
+
+void TChildForm::closeEvent(QCloseEvent* e) {
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  FormClose();
+  e->accept();
+}
+
+void TChildForm::keyPressEvent(QKeyEvent* e) { FormKeyDown(e->key(), e->modifiers()); }
+
+void TChildForm::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  if (MaxChildWindow && subWindow_) subWindow_->showMaximized();
+}
+
+// Tab and Shift+Tab are keys of the drawing window, not focus moves.
+bool TChildForm::focusNextPrevChild(bool) { return false; }
+
+void InitPage(TChildForm* window, int n) {
+  if (n < 0 || n >= kPageCount) return;
+  PageRecord& page = window->Pages[n];
+  if (PaperSize >= 0 && PaperSize <= 4) {
+    page.Paper = std::uint8_t(PaperSize);
+    page.Orientation = orLandscape;
+  } else {
+    page.Paper = paA4;
+    page.Orientation = orPortrait;
+  }
+  page.OriginX = 0.0;
+  page.OriginY = 0.0;
+  page.DrawScale = 1.0;
+  page.DimScale = 1.0;
+  page.TitleIndex = -1;
+  page.NameIndex = -1;
+  window->PageUsed[n] = 1;
+  window->PageShown[n] = 1;
+  window->CurrentPage = n;
+}
+
+const std::string& StatusPanelText(int panel) {
+  static const std::string none;
+  return panel >= 0 && panel < kStatusPanelCount ? panelTexts[panel] : none;
+}
+
+void WriteStatusPanel(int panel, std::string_view text, int image) {
+  if (panel < 0 || panel >= kStatusPanelCount) return;
+  panelTexts[panel] = std::string(text);
+  Shell().ShowStatusPanel(panel, QString::fromUtf8(text.data(), qsizetype(text.size())), image);
+}
+
+void SetPrompt(TChildForm*, std::string_view text) {
+  int image = 0;
+  if (!text.empty() && text.front() == ' ') image = 1;
+  if (!text.empty() && text.front() == '@') image = 2;
+  if (image != 0) text.remove_prefix(1);
+  WriteStatusPanel(spPrompt, text, image);
+}
+
+void ShowLastValue(TChildForm* window, bool flag, double value) {
+  window->HasLastValue = flag;
+  if (flag) {
+    window->LastValue = value;
+    WriteStatusPanel(spLastValue, FormatTrimmed(value, 3));
+  } else {
+    WriteStatusPanel(spLastValue, "");
+  }
+}
+
+void ShowCursorPos(TChildForm*, double x, double y) {
+  if (x != shownCursorX) {
+    shownCursorX = x;
+    WriteStatusPanel(spCursorX, "X " + FormatTrimmed(x, 3));
+  }
+  if (y != shownCursorY) {
+    shownCursorY = y;
+    WriteStatusPanel(spCursorY, "Y " + FormatTrimmed(y, 3));
+  }
+}
+
+void ShowScale(TChildForm*, double scale) { WriteStatusPanel(spScale, "S " + FormatTrimmed(scale, 5)); }
+
+void ShowGridValue(TChildForm*, double pitch) { WriteStatusPanel(spGrid, "G " + FormatTrimmed(pitch, 3)); }
+
+void ShowPageNo(TChildForm* window) { WriteStatusPanel(spPage, "P " + std::to_string(window->CurrentPage)); }
+
+}  // namespace korvo

@@ -1,0 +1,178 @@
+#pragma once
+// The drawing window: one open drawing, window and document in one. It owns the
+// element store and text pool, the 256 page records, the drawing information,
+// the view with its history and stored views, and the per-window input state of
+// the running command. It lives inside the main window's MDI area.
+//
+// Painting goes through the back-buffer image: painters draw into it at once,
+// the paint event only copies it to the screen.
+
+#include "core/ElementRecords.h"
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QMdiSubWindow;
+
+namespace korvo {
+
+// Panels of the main window's status bar that drawing windows write.
+enum StatusPanel : int {
+  spPrompt = 0,
+  spLastValue = 1,
+  spScale = 2,
+  spGrid = 3,
+  spCursorX = 4,
+  spCursorY = 5,
+  spPage = 6,
+};
+inline constexpr int kStatusPanelCount = 7;
+
+// A temporary shape a command shows while the user chooses among solutions.
+struct FeedbackShape {
+  std::uint8_t Kind;  // 1 line (x1, y1, x2, y2), 2 circle (cx, cy, r)
+  double Values[4];
+};
+
+// Left, top, right, bottom of the client area in pixels: the painters' clip window.
+struct ViewRect {
+  double Left;
+  double Top;
+  double Right;
+  double Bottom;
+};
+
+inline constexpr int kPageCount = 256;
+inline constexpr int kViewRingSize = 32;
+inline constexpr int kStoredViewCount = 5;
+inline constexpr int kFeedbackCapacity = 8;
+inline constexpr int kCandidateCapacity = 128;
+inline constexpr int kSpareSlots = 10;  // headroom of the store for chained records
+
+class TChildForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TChildForm(QWidget* parent = nullptr);
+  ~TChildForm() override;
+
+  // Number of drawing windows that exist.
+  static int WindowCount();
+
+  // ---- state, in the order the program has always kept it ----
+  std::int32_t PanLastX = 0, PanLastY = 0;
+  std::int32_t ScriptEvent = -1;  // -1 none; event kept for a script; 255 stop requested
+  DrawingInfo Info{};
+  std::unique_ptr<ElementHeader[]> ElementHeaders;
+  std::unique_ptr<ElementData[]> ElementRecords;
+  std::unique_ptr<ElementState[]> ElementStates;
+  std::unique_ptr<std::string[]> PoolTexts;
+  ViewState ViewUndoRing[kViewRingSize]{};
+  ViewState ViewRedoRing[kViewRingSize]{};
+  std::int32_t ViewUndoCount = 0, ViewRedoCount = 0;
+  std::int32_t ElementCount = 0, PoolTextCount = 0;
+  std::int32_t PickedElement = -1;
+  std::int32_t ExcludedElement = -1;
+  std::int32_t EventCount = 0;
+  std::int32_t RubberBandMode = 0, SavedRubberBandMode = 0, WindowBandMode = 0;
+  bool HasLastValue = false;
+  std::int32_t ViewOffsetX = 0, ViewOffsetY = 0;
+  std::int32_t ViewCentreX = 0, ViewCentreY = 0;
+  std::int32_t PickFilter = 0, SavedPickFilter = 0;
+  std::int32_t InputFlags = 0, SavedInputFlags = 0;
+  std::string SavedPrompt;
+  double ViewScale = 1.0;
+  double GridPitch = 10.0;
+  double RubberBandAngle = 0.0;
+  double LastValue = 0.0;
+  ViewRect ViewWindow{};
+  StoredView StoredViews[kStoredViewCount]{};
+  std::int32_t FeedbackCount = 0;
+  FeedbackShape FeedbackShapes[kFeedbackCapacity]{};
+  std::int32_t CandidateIndex = 0;
+  std::int32_t Candidates[kCandidateCapacity]{};
+  std::int32_t CandidateMode = 0;
+  std::int32_t LastCandidate = -1;
+  bool GridShown = false;
+  bool Modified = false;
+  bool ShowRefMarks = true;
+  double ScaledDimSizes[7]{};
+  PageRecord Pages[kPageCount]{};
+  std::uint8_t PageUsed[kPageCount]{};
+  std::uint8_t PageShown[kPageCount]{};
+  std::int32_t CurrentPage = 0;
+  bool LocalOriginSet = false;
+  double LocalOriginX = 0.0, LocalOriginY = 0.0;
+
+  // Slots allocated for the element store and the text pool (0 when the
+  // allocation failed): writers never go beyond them.
+  std::int32_t ElementSlots = 0;
+  std::int32_t PoolSlots = 0;
+
+  // The back-buffer image every painter draws into.
+  QImage BackBuffer;
+
+  // ---- handlers ----
+  void FormActivate();
+  void FormDeactivate();
+  // Asks whether the window may close; false refuses.
+  bool FormCloseQuery();
+  void FormClose();
+  void FormResize();
+  // Key handler of the command protocol; Tab reaches it too.
+  virtual void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+  // Fills the back buffer with the screen colour.
+  void ClearBackBuffer();
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void FormCreate();
+  bool AllocateStore();
+  void AttachToSubWindow();
+
+  QMdiSubWindow* subWindow_ = nullptr;
+  bool shownOnce_ = false;
+};
+
+// Restarts the running command (code -1) or starts another one. The command
+// dispatcher installs it; until then a window starts without a command.
+using CommandRestartFunction = void (*)(TChildForm* window, std::int32_t code);
+extern CommandRestartFunction CommandRestart;
+// Command state shared with the dispatcher: the running command's code (handed
+// to a new window) and the running modal sub-function with its step.
+extern std::int32_t CommandCode;
+extern std::int32_t SubFunction;
+extern std::int32_t SubFunctionStep;
+
+// Makes page n a fresh page and the current one.
+void InitPage(TChildForm* window, int n);
+
+// ---- status panel writers (texts are UTF-8) ----
+// A text beginning with a blank shows prompt image 1, one beginning with "@"
+// image 2 (the first character is dropped in both cases), others image 0.
+void SetPrompt(TChildForm* window, std::string_view text);
+void ShowLastValue(TChildForm* window, bool flag, double value);
+void ShowCursorPos(TChildForm* window, double x, double y);
+void ShowScale(TChildForm* window, double scale);
+void ShowGridValue(TChildForm* window, double pitch);
+void ShowPageNo(TChildForm* window);
+
+// The text a status panel shows now (UTF-8).
+const std::string& StatusPanelText(int panel);
+// Writes a status panel through the main window and keeps its text.
+void WriteStatusPanel(int panel, std::string_view text, int image = 0);
+
+}  // namespace korvo
