@@ -1,0 +1,815 @@
+#include "core/ContourGeometry.h"
+
+#include "core/Geometry.h"
+#include "platform/Dialogs.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <utility>
+
+namespace korvo {
+
+namespace {
+
+const char* const kMsgTooManySegments = "輪郭構成要素超過";
+const char* const kMsgOffsetFailed = "輪郭オフセットに失敗しました";
+
+void Warn(const char* utf8) { WarningBox(QString::fromUtf8(utf8)); }
+
+bool IsArc(int kind) { return kind == csArcCw || kind == csArcCcw; }
+
+void ArcPoint(double cx, double cy, double r, double a, double& x, double& y) {
+  x = cx + r * std::cos(a);
+  y = cy + r * std::sin(a);
+}
+
+// Angle of a point seen from a centre, in [0, 2 pi).
+double AngleSeen(double cx, double cy, double x, double y) {
+  return PseudoAngleToRadian(DirectionToPseudoAngle(cx, cy, x, y));
+}
+
+// ---- crossing candidates ----
+
+struct Box {
+  double x0, y0, x1, y1;
+  bool Contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+  bool Overlaps(const Box& o) const {
+    return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1;
+  }
+};
+
+// Bounding box of a segment with a margin for rounding. A crossing point must lie
+// inside the boxes of both segments; that is what lets the search skip pairs
+// whose boxes do not meet, and it keeps a degenerate line (which "projects
+// inside" for any point) from crossing far-away arcs along its extension.
+Box SegmentBox(const ContourSegment& s) {
+  Box b;
+  if (s.kind == csLine) {
+    b = {std::min(s.d1, s.d3), std::min(s.d2, s.d4), std::max(s.d1, s.d3), std::max(s.d2, s.d4)};
+  } else if (IsArc(s.kind)) {
+    double x, y;
+    ArcPoint(s.d1, s.d2, s.d3, s.d4, x, y);
+    b = {x, y, x, y};
+    ArcPoint(s.d1, s.d2, s.d3, s.d5, x, y);
+    b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+    const double r = std::fabs(s.d3);
+    const double axes[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (const auto& a : axes) {
+      const double sign = s.d3 < 0 ? -1.0 : 1.0;
+      // The extreme point in this axis direction belongs to the arc when its
+      // direction from the centre is within the arc's range.
+      if (PseudoAngleOnArc(s.d1, s.d2, s.d4, s.d5, s.d1 + sign * a[0], s.d2 + sign * a[1])) {
+        x = s.d1 + a[0] * r;
+        y = s.d2 + a[1] * r;
+        b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+      }
+    }
+  } else {
+    return {1, 1, -1, -1};  // contains nothing, overlaps nothing
+  }
+  const double m = GeomTolerance + 1e-9 * std::max({std::fabs(b.x0), std::fabs(b.y0),
+                                                    std::fabs(b.x1), std::fabs(b.y1)});
+  return {b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m};
+}
+
+// A crossing candidate lies strictly inside a line segment, or strictly inside
+// an arc's angular range.
+bool CandidateOn(const ContourSegment& s, const Box& box, double x, double y) {
+  if (!box.Contains(x, y)) return false;
+  if (s.kind == csLine) return ProjectsInsideSegment(s.d1, s.d2, s.d3, s.d4, x, y);
+  return PseudoAngleInArc(s.d1, s.d2, s.d4, s.d5, x, y);
+}
+
+// Whether segment i is crossed by the later segment j. Only the intersection
+// point that the pair of kinds makes relevant is tested; arcs take part only
+// when their intersection gives two points.
+bool SegmentsCross(const ContourSegment& si, const Box& bi, const ContourSegment& sj,
+                   const Box& bj) {
+  if (!bi.Overlaps(bj)) return false;
+  double xa, ya, xb, yb;
+  auto both = [&](double x, double y) {
+    return CandidateOn(si, bi, x, y) && CandidateOn(sj, bj, x, y);
+  };
+  if (si.kind == csLine) {
+    if (sj.kind == csLine)
+      return IntersectSegments(xa, ya, si.d1, si.d2, si.d3, si.d4, sj.d1, sj.d2, sj.d3, sj.d4) == 1;
+    if (!IsArc(sj.kind)) return false;
+    if (IntersectLineCircle(si.d1, si.d2, si.d3, si.d4, sj.d1, sj.d2, sj.d3, xa, ya, xb, yb) != 2)
+      return false;
+    return sj.kind == csArcCw ? both(xa, ya) : both(xb, yb);
+  }
+  if (!IsArc(si.kind)) return false;
+  if (sj.kind == csLine) {
+    if (IntersectLineCircle(sj.d1, sj.d2, sj.d3, sj.d4, si.d1, si.d2, si.d3, xa, ya, xb, yb) != 2)
+      return false;
+    return si.kind == csArcCw ? both(xb, yb) : both(xa, ya);
+  }
+  if (!IsArc(sj.kind)) return false;
+  if (IntersectCircleCircle(sj.d1, sj.d2, sj.d3, si.d1, si.d2, si.d3, xa, ya, xb, yb) != 2)
+    return false;
+  if (si.kind == csArcCw) return sj.kind == csArcCw ? both(xb, yb) : both(xa, ya);
+  if (sj.kind == csArcCw) return both(xa, ya) || both(xb, yb);
+  return both(xb, yb);
+}
+
+// A uniform grid over the segments' boxes, so that the search for the segment
+// crossing a given one looks at its neighbourhood only. It answers exactly as
+// the plain scan from the last segment down does.
+class CrossingIndex {
+ public:
+  explicit CrossingIndex(const Contour& list) : list_(list), n_(static_cast<int>(list.size())) {
+    boxes_.reserve(n_);
+    Box all{0, 0, 0, 0};
+    bool any = false;
+    for (const ContourSegment& s : list) {
+      boxes_.push_back(SegmentBox(s));
+      const Box& b = boxes_.back();
+      if (b.x0 > b.x1) continue;
+      all = any ? Box{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
+                      std::max(all.y1, b.y1)}
+                : b;
+      any = true;
+    }
+    x0_ = all.x0;
+    y0_ = all.y0;
+    const double w = all.x1 - all.x0;
+    const double h = all.y1 - all.y0;
+    const double cells = std::max(1, n_);
+    double side = std::sqrt(w * h / cells);
+    if (!(side > 0)) side = std::max(w, h) / cells;
+    nx_ = side > 0 ? std::clamp(static_cast<int>(std::ceil(w / side)), 1, 2048) : 1;
+    ny_ = side > 0 ? std::clamp(static_cast<int>(std::ceil(h / side)), 1, 2048) : 1;
+    sx_ = w > 0 ? w / nx_ : 1.0;
+    sy_ = h > 0 ? h / ny_ : 1.0;
+
+    // Counting pass, then fill (compressed rows).
+    cellStart_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
+    std::vector<std::array<int, 4>> ranges(n_);
+    for (int k = 0; k < n_; ++k) {
+      const Box& b = boxes_[k];
+      if (b.x0 > b.x1) {
+        ranges[k] = {1, 0, 1, 0};
+        continue;
+      }
+      ranges[k] = {CellX(b.x0), CellX(b.x1), CellY(b.y0), CellY(b.y1)};
+      const auto& r = ranges[k];
+      const long covered = long(r[1] - r[0] + 1) * (r[3] - r[2] + 1);
+      if (covered > kBigCells) {
+        big_.push_back(k);
+        ranges[k] = {1, 0, 1, 0};
+        continue;
+      }
+      for (int cy = r[2]; cy <= r[3]; ++cy)
+        for (int cx = r[0]; cx <= r[1]; ++cx) ++cellStart_[Cell(cx, cy) + 1];
+    }
+    for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    items_.resize(cellStart_.back());
+    std::vector<int> fill(cellStart_.begin(), cellStart_.end() - 1);
+    for (int k = 0; k < n_; ++k) {
+      const auto& r = ranges[k];
+      for (int cy = r[2]; cy <= r[3]; ++cy)
+        for (int cx = r[0]; cx <= r[1]; ++cx) items_[fill[Cell(cx, cy)]++] = k;
+    }
+    stamp_.assign(n_, -1);
+  }
+
+  // The largest j above `after` (and alive) whose segment crosses segment i, or 0.
+  int Find(int i, int after, const std::vector<char>* alive) {
+    const Box& bi = boxes_[i];
+    if (bi.x0 > bi.x1) return 0;
+    ++query_;
+    candidates_.clear();
+    auto consider = [&](int j) {
+      if (j <= after || stamp_[j] == query_) return;
+      stamp_[j] = query_;
+      if (alive && !(*alive)[j]) return;
+      if (bi.Overlaps(boxes_[j])) candidates_.push_back(j);
+    };
+    const int x0 = CellX(bi.x0), x1 = CellX(bi.x1), y0 = CellY(bi.y0), y1 = CellY(bi.y1);
+    if (long(x1 - x0 + 1) * (y1 - y0 + 1) > kBigCells) {
+      for (int j = after + 1; j < n_; ++j) consider(j);
+    } else {
+      for (int cy = y0; cy <= y1; ++cy)
+        for (int cx = x0; cx <= x1; ++cx) {
+          const int c = Cell(cx, cy);
+          for (int p = cellStart_[c]; p < cellStart_[c + 1]; ++p) consider(items_[p]);
+        }
+      for (int j : big_) consider(j);
+    }
+    std::sort(candidates_.begin(), candidates_.end(), std::greater<int>());
+    for (int j : candidates_)
+      if (SegmentsCross(list_[i], bi, list_[j], boxes_[j])) return j;
+    return 0;
+  }
+
+ private:
+  static constexpr long kBigCells = 64;
+
+  int CellX(double x) const {
+    return std::clamp(static_cast<int>((x - x0_) / sx_), 0, nx_ - 1);
+  }
+  int CellY(double y) const {
+    return std::clamp(static_cast<int>((y - y0_) / sy_), 0, ny_ - 1);
+  }
+  int Cell(int cx, int cy) const { return cy * nx_ + cx; }
+
+  const Contour& list_;
+  int n_;
+  std::vector<Box> boxes_;
+  double x0_ = 0, y0_ = 0, sx_ = 1, sy_ = 1;
+  int nx_ = 1, ny_ = 1;
+  std::vector<int> cellStart_;
+  std::vector<int> items_;
+  std::vector<int> big_;
+  std::vector<int> stamp_;
+  std::vector<int> candidates_;
+  int query_ = 0;
+};
+
+// ---- joining ----
+
+bool IsDegenerate(const ContourSegment& s) {
+  if (s.kind == csLine) return PointDistance(s.d1, s.d2, s.d3, s.d4) < GeomTolerance;
+  return std::fabs(s.d5 - s.d4) < GeomTolerance;
+}
+
+// Makes (x, y) the travel end of p and the travel start of c.
+void SetJoint(ContourSegment& p, ContourSegment& c, double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  if (p.kind == csLine) {
+    p.d3 = x;
+    p.d4 = y;
+  } else {
+    const double a = AngleSeen(p.d1, p.d2, x, y);
+    if (p.kind == csArcCw) {
+      p.d4 = a;
+    } else {
+      p.d5 = a;
+    }
+    if (p.d5 < p.d4) {
+      if (p.kind == csArcCcw && c.kind == csLine) {
+        p.d5 += kTwoPi;
+      } else {
+        p.d4 -= kTwoPi;
+      }
+    }
+    NormalizeArcAngles(p.d4, p.d5);
+  }
+  if (c.kind == csLine) {
+    c.d1 = x;
+    c.d2 = y;
+  } else {
+    const double a = AngleSeen(c.d1, c.d2, x, y);
+    if (c.kind == csArcCw) {
+      c.d5 = a;
+    } else {
+      c.d4 = a;
+    }
+    if (c.d5 < c.d4) c.d4 -= kTwoPi;
+    NormalizeArcAngles(c.d4, c.d5);
+  }
+}
+
+void JoinPair(Contour& list, int k) {
+  switch (list[k].kind) {
+    case csLine:
+      JoinToLine(list, k);
+      break;
+    case csArcCw:
+      JoinToCwArc(list, k);
+      break;
+    case csArcCcw:
+      JoinToCcwArc(list, k);
+      break;
+    default:
+      break;
+  }
+}
+
+// The point of a line/circle or circle/circle intersection the joins use.
+enum class Pick { First, SecondWhenTwo };
+
+bool Chosen(int n, Pick pick, double xa, double ya, double xb, double yb, double& x, double& y) {
+  if (n == 0) return false;
+  if (n == 2 && pick == Pick::SecondWhenTwo) {
+    x = xb;
+    y = yb;
+  } else {
+    x = xa;
+    y = ya;
+  }
+  return true;
+}
+
+bool LineWithCircle(const ContourSegment& line, const ContourSegment& arc, Pick pick, double& x,
+                    double& y) {
+  double xa, ya, xb, yb;
+  const int n =
+      IntersectLineCircle(line.d1, line.d2, line.d3, line.d4, arc.d1, arc.d2, arc.d3, xa, ya, xb, yb);
+  return Chosen(n, pick, xa, ya, xb, yb, x, y);
+}
+
+bool CircleWithCircle(const ContourSegment& a, double ra, const ContourSegment& b, double rb,
+                      Pick pick, double& x, double& y) {
+  double xa, ya, xb, yb;
+  const int n = IntersectCircleCircle(a.d1, a.d2, ra, b.d1, b.d2, rb, xa, ya, xb, yb);
+  return Chosen(n, pick, xa, ya, xb, yb, x, y);
+}
+
+bool ConcentricArcs(const ContourSegment& a, const ContourSegment& b) {
+  return PointDistance(a.d1, a.d2, b.d1, b.d2) < GeomTolerance;
+}
+
+}  // namespace
+
+// ---- travel ----
+
+void ContourTravelStart(const ContourSegment& s, double& x, double& y) {
+  switch (s.kind) {
+    case csLine:
+      x = s.d1;
+      y = s.d2;
+      break;
+    case csArcCw:
+      ArcPoint(s.d1, s.d2, s.d3, s.d5, x, y);
+      break;
+    default:
+      ArcPoint(s.d1, s.d2, s.d3, s.d4, x, y);
+      break;
+  }
+}
+
+void ContourTravelEnd(const ContourSegment& s, double& x, double& y) {
+  switch (s.kind) {
+    case csLine:
+      x = s.d3;
+      y = s.d4;
+      break;
+    case csArcCw:
+      ArcPoint(s.d1, s.d2, s.d3, s.d4, x, y);
+      break;
+    default:
+      ArcPoint(s.d1, s.d2, s.d3, s.d5, x, y);
+      break;
+  }
+}
+
+// ---- crossings ----
+
+int IntersectSegments(double& x, double& y, double ix1, double iy1, double ix2, double iy2,
+                      double jx1, double jy1, double jx2, double jy2) {
+  const double ax = ix1 - ix2, ay = iy1 - iy2;
+  const double bx = jx1 - jx2, by = jy1 - jy2;
+  const double det = bx * ay - by * ax;
+  if (std::fabs(det) < GeomTolerance) return 0;
+  const double wx = jx2 - ix2, wy = jy2 - iy2;
+  const double t = (bx * wy - by * wx) / det;
+  const double s = (ax * wy - ay * wx) / det;
+  if (!(t >= 0.0 && t <= 1.0 && s >= 0.0 && s <= 1.0)) return 0;
+  x = ix2 + t * ax;
+  y = iy2 + t * ay;
+  return 1;
+}
+
+int FindContourCrossing(const Contour& list, int i) {
+  const int n = static_cast<int>(list.size());
+  if (i < 0 || i >= n) return 0;
+  const Box bi = SegmentBox(list[i]);
+  for (int j = n - 1; j >= i + 2; --j)
+    if (SegmentsCross(list[i], bi, list[j], SegmentBox(list[j]))) return j;
+  return 0;
+}
+
+bool RemoveContourLoops(Contour& list) {
+  const int n = static_cast<int>(list.size());
+  if (n > 2) {
+    // Removal keeps the order, so segments keep their original index here and
+    // the removed ones are skipped through a list of successors.
+    CrossingIndex index(list);
+    std::vector<int> next(n);
+    for (int k = 0; k < n; ++k) next[k] = k + 1;
+    std::vector<char> alive(n, 1);
+    for (int i = 0; i < n; i = next[i]) {
+      for (;;) {
+        const int neighbour = next[i];
+        if (neighbour >= n) break;
+        const int k = index.Find(i, neighbour, &alive);
+        if (k == 0) break;
+        for (int m = neighbour; m < k; m = next[m]) alive[m] = 0;
+        next[i] = k;
+      }
+    }
+    int w = 0;
+    for (int k = 0; k < n; ++k)
+      if (alive[k]) list[w++] = list[k];
+    list.resize(w);
+  }
+  return list.size() > 1;
+}
+
+int IsContourSelfCrossing(const Contour& contour) {
+  const int n = static_cast<int>(contour.size());
+  if (n < 3) return 1;
+  CrossingIndex index(contour);
+  for (int i = 0; i < n; ++i)
+    if (index.Find(i, i + 1, nullptr) != 0) return 0;
+  return 1;
+}
+
+// ---- joins ----
+
+void JoinToLine(Contour& list, int k) {
+  ContourSegment& p = list[k - 1];
+  ContourSegment& c = list[k];
+  double x, y;
+  switch (p.kind) {
+    case csLine:
+      if (PointDistance(p.d3, p.d4, c.d1, c.d2) < GeomTolerance) return;
+      if (!IntersectLineLine(c.d1, c.d2, c.d3, c.d4, p.d1, p.d2, p.d3, p.d4, x, y)) return;
+      break;
+    case csArcCw:
+      if (!LineWithCircle(c, p, Pick::SecondWhenTwo, x, y)) return;
+      break;
+    case csArcCcw:
+      if (!LineWithCircle(c, p, Pick::First, x, y)) return;
+      break;
+    default:
+      return;
+  }
+  SetJoint(p, c, x, y);
+}
+
+void JoinToCwArc(Contour& list, int k) {
+  ContourSegment& p = list[k - 1];
+  ContourSegment& c = list[k];
+  double x, y;
+  switch (p.kind) {
+    case csLine:
+      if (!LineWithCircle(p, c, Pick::First, x, y)) return;
+      break;
+    case csArcCw:
+      if (ConcentricArcs(p, c)) return;
+      if (!CircleWithCircle(p, p.d3, c, c.d3, Pick::First, x, y)) return;
+      break;
+    case csArcCcw:
+      if (!CircleWithCircle(p, p.d3, c, -c.d3, Pick::SecondWhenTwo, x, y)) return;
+      break;
+    default:
+      return;
+  }
+  SetJoint(p, c, x, y);
+}
+
+void JoinToCcwArc(Contour& list, int k) {
+  ContourSegment& p = list[k - 1];
+  ContourSegment& c = list[k];
+  double x, y;
+  switch (p.kind) {
+    case csLine:
+      if (!LineWithCircle(p, c, Pick::SecondWhenTwo, x, y)) return;
+      break;
+    case csArcCw:
+      if (!CircleWithCircle(c, c.d3, p, -p.d3, Pick::First, x, y)) return;
+      break;
+    case csArcCcw:
+      if (ConcentricArcs(p, c)) return;
+      if (!CircleWithCircle(p, p.d3, c, c.d3, Pick::First, x, y)) return;
+      break;
+    default:
+      return;
+  }
+  SetJoint(p, c, x, y);
+}
+
+bool JoinOffsetSegments(Contour& list) {
+  // The joined prefix is kept as a stack: a degenerate segment is dropped where
+  // it stands, so the next pair is always the stack's top and the next input,
+  // as with removal from the list, without moving the rest of the list.
+  Contour out;
+  out.reserve(list.size());
+  for (const ContourSegment& s : list) {
+    out.push_back(s);
+    const int k = static_cast<int>(out.size()) - 1;
+    if (k == 0) continue;
+    JoinPair(out, k);
+    if (IsDegenerate(out[k - 1])) out.erase(out.begin() + (k - 1));
+    if (IsDegenerate(out.back())) out.pop_back();
+  }
+  list.swap(out);
+  return list.size() > 1;
+}
+
+// ---- offset ----
+
+void AppendCornerArc(Contour& list, int previousKind, int kind, double d, double cornerX,
+                     double cornerY, double previousEndX, double previousEndY, double newStartX,
+                     double newStartY) {
+  constexpr double tol = 0.00005;
+  double a1 = AngleSeen(cornerX, cornerY, previousEndX, previousEndY);
+  double a2 = AngleSeen(cornerX, cornerY, newStartX, newStartY);
+  const double pa1 = DirectionToPseudoAngle(cornerX, cornerY, previousEndX, previousEndY);
+  if (std::fabs(a1 - a2) > kPi) {
+    if (std::fabs(a1) < tol) {
+      a1 = kTwoPi;
+    } else if (std::fabs(a2) < tol) {
+      a2 = kTwoPi;
+    } else if (a1 > a2) {
+      a1 -= kTwoPi;
+    } else {
+      a2 -= kTwoPi;
+    }
+  }
+  const double turn = std::fabs(a1 - a2);
+  if (turn > kPi - tol && turn < kPi + tol) {
+    // A half turn: which way round is decided by the orientation.
+    int orientation = previousKind;
+    if (previousKind == csLine) orientation = IsArc(kind) ? kind : 0;
+    if (orientation == csArcCw) {
+      if (std::fabs(RadianToPseudoAngle(a1) - pa1) > tol) {
+        a1 -= kPi;
+        a2 -= kPi;
+        NormalizeArcAngles(a1, a2);
+      }
+      if (a1 > a2) std::swap(a1, a2);
+    } else if (orientation == csArcCcw) {
+      if (std::fabs(RadianToPseudoAngle(a2) - pa1) > tol) {
+        a1 -= kPi;
+        a2 -= kPi;
+        NormalizeArcAngles(a1, a2);
+      }
+      if (a1 < a2) std::swap(a1, a2);
+    }
+  }
+  if (a1 > a2) {
+    ContourSegment arc;
+    arc.kind = csArcCw;
+    arc.d1 = cornerX;
+    arc.d2 = cornerY;
+    arc.d3 = d;
+    arc.d4 = a2;
+    arc.d5 = a1;
+    list.push_back(arc);
+  }
+}
+
+int BuildOffsetSegments(const Contour& source, Contour& list, double d) {
+  list.clear();
+  list.reserve(source.size() + source.size() / 2 + 4);
+  double ex = 0, ey = 0;       // previous end
+  bool haveEnd = false;
+  int previousKind = 0;
+  for (const ContourSegment& s : source) {
+    const bool emitted = !list.empty();
+    switch (s.kind) {
+      case csLine: {
+        double ux, uy;
+        UnitVector(s.d1, s.d2, s.d3, s.d4, ux, uy);
+        ContourSegment m;
+        m.kind = csLine;
+        m.d1 = s.d1 - uy * d;
+        m.d2 = s.d2 + ux * d;
+        m.d3 = s.d3 - uy * d;
+        m.d4 = s.d4 + ux * d;
+        if (emitted && PointDistance(m.d1, m.d2, ex, ey) > 0.0001)
+          AppendCornerArc(list, previousKind, csLine, d, s.d1, s.d2, ex, ey, m.d1, m.d2);
+        list.push_back(m);
+        ex = m.d3;
+        ey = m.d4;
+        haveEnd = true;
+        break;
+      }
+      case csArcCw: {
+        ContourSegment m = s;
+        m.element = -1;
+        m.link = -1;
+        m.d3 = s.d3 + d;
+        double sx, sy, nx, ny;
+        ArcPoint(s.d1, s.d2, s.d3, s.d5, sx, sy);
+        ArcPoint(m.d1, m.d2, m.d3, m.d5, nx, ny);
+        if (emitted && PointDistance(nx, ny, ex, ey) > 0.0001)
+          AppendCornerArc(list, previousKind, csArcCw, d, sx, sy, ex, ey, nx, ny);
+        list.push_back(m);
+        ArcPoint(m.d1, m.d2, m.d3, m.d4, ex, ey);
+        haveEnd = true;
+        break;
+      }
+      case csArcCcw: {
+        const double r = s.d3 - d;
+        if (std::fabs(r) < GeomTolerance) break;  // shrinks to its centre: dropped
+        double sx, sy;
+        ArcPoint(s.d1, s.d2, s.d3, s.d4, sx, sy);
+        if (r < 0.0001) {
+          // Shrinks to nothing or turns inside out: the contour goes round its
+          // start corner to the centre instead. A first arc has no previous end
+          // to come from, so it only sets one.
+          if (haveEnd) AppendCornerArc(list, csLine, csArcCcw, d, sx, sy, ex, ey, s.d1, s.d2);
+          ex = s.d1;
+          ey = s.d2;
+          haveEnd = true;
+          break;
+        }
+        ContourSegment m = s;
+        m.element = -1;
+        m.link = -1;
+        m.d3 = r;
+        double nx, ny;
+        ArcPoint(m.d1, m.d2, m.d3, m.d4, nx, ny);
+        if (emitted && PointDistance(nx, ny, ex, ey) > 0.00005)
+          AppendCornerArc(list, previousKind, csArcCcw, d, sx, sy, ex, ey, nx, ny);
+        list.push_back(m);
+        ArcPoint(m.d1, m.d2, m.d3, m.d5, ex, ey);
+        haveEnd = true;
+        break;
+      }
+      default:
+        break;
+    }
+    previousKind = s.kind;
+    if (static_cast<int>(list.size()) >= kContourWorkLimit) {
+      Warn(kMsgTooManySegments);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int OffsetContour(Contour& contour, double d) {
+  if (!std::isfinite(d) || std::fabs(d) < GeomTolerance) return 0;
+  double step = 0.01;
+  double total = 0.01;
+  Contour out;
+  for (;;) {
+    if (!BuildOffsetSegments(contour, out, step)) return 0;
+    if (!RemoveContourLoops(out) || !JoinOffsetSegments(out)) {
+      Warn(kMsgOffsetFailed);
+      return 0;
+    }
+    for (ContourSegment& s : out)
+      if (IsArc(s.kind)) NormalizeArcAngles(s.d4, s.d5);
+    contour.swap(out);
+    if (total == d) return 1;
+    if (total + 2.0 > d) {
+      step = d - total;
+      total = d;
+    } else {
+      step = 2.0;
+      total += 2.0;
+    }
+  }
+}
+
+int SplitFirstSegment(Contour& contour) {
+  if (contour.empty()) return 0;
+  if (static_cast<int>(contour.size()) >= kContourWorkLimit) {
+    Warn(kMsgTooManySegments);
+    return 0;
+  }
+  ContourSegment first = contour[0];
+  ContourSegment copy = first;
+  switch (first.kind) {
+    case csLine: {
+      const double mx = (first.d1 + first.d3) / 2.0;
+      const double my = (first.d2 + first.d4) / 2.0;
+      first.d1 = mx;
+      first.d2 = my;
+      copy.d3 = mx;
+      copy.d4 = my;
+      break;
+    }
+    case csArcCw: {
+      const double mid = first.d4 + std::fabs(first.d5 - first.d4) / 2.0;
+      first.d5 = mid;
+      copy.d4 = mid;
+      break;
+    }
+    case csArcCcw: {
+      const double mid = first.d4 + std::fabs(first.d5 - first.d4) / 2.0;
+      first.d4 = mid;
+      copy.d5 = mid;
+      break;
+    }
+    default:
+      break;
+  }
+  contour[0] = first;
+  contour.push_back(copy);
+  return 1;
+}
+
+int MergeSplitSegment(Contour& contour) {
+  if (contour.size() < 2) return 0;
+  const ContourSegment last = contour.back();
+  contour.pop_back();
+  ContourSegment& first = contour[0];
+  if (first.kind != last.kind) {
+    Warn(kMsgOffsetFailed);
+    return 0;
+  }
+  constexpr double tol = 0.00005;
+  // Arc angles that are a whole turn apart name the same point.
+  auto matchAngles = [&](double target, double value, double& shift) {
+    shift = 0.0;
+    const double diff = target - value;
+    if (std::fabs(diff) <= tol) return true;
+    if (std::fabs(diff - kTwoPi) <= tol) shift = kTwoPi;
+    else if (std::fabs(diff + kTwoPi) <= tol) shift = -kTwoPi;
+    else return false;
+    return true;
+  };
+  double shift;
+  switch (first.kind) {
+    case csLine:
+      if (PointDistance(first.d1, first.d2, last.d3, last.d4) > tol) return 0;
+      first.d1 = last.d1;
+      first.d2 = last.d2;
+      return 1;
+    case csArcCw:
+      if (!matchAngles(first.d5, last.d4, shift)) {
+        Warn(kMsgOffsetFailed);
+        return 0;
+      }
+      first.d5 = last.d5 + shift;
+      return 1;
+    case csArcCcw:
+      if (!matchAngles(first.d4, last.d5, shift)) {
+        Warn(kMsgOffsetFailed);
+        return 0;
+      }
+      first.d4 = last.d4 + shift;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// ---- containment and reversal ----
+
+bool IsPointInContour(const Contour& contour, double x, double y) {
+  // Crossings of the upward ray from the point, unbounded. Every piece counts
+  // under the half-open rule "one end at or left of x, the other right of it",
+  // so a ray through a shared end point is counted once; arcs are cut into
+  // pieces that run one way in x (at the angles 0 and pi) for the same rule.
+  bool inside = false;
+  auto piece = [&](double xs, double xe, double yAtX) {
+    if ((xs <= x) != (xe <= x) && yAtX > y) inside = !inside;
+  };
+  for (const ContourSegment& s : contour) {
+    if (s.kind == csLine) {
+      if ((s.d1 <= x) != (s.d3 <= x)) {
+        const double yi = s.d2 + (x - s.d1) * (s.d4 - s.d2) / (s.d3 - s.d1);
+        piece(s.d1, s.d3, yi);
+      }
+      continue;
+    }
+    if (!IsArc(s.kind)) continue;
+    const double cx = s.d1, cy = s.d2, r = s.d3;
+    double a0 = s.d4, a1 = s.d5;
+    NormalizeArcAngles(a0, a1);
+    if (a1 - a0 > kTwoPi) a1 = a0 + kTwoPi;
+    const double dx = x - cx;
+    const double h = std::sqrt(std::max(0.0, r * r - dx * dx));
+    double from = a0;
+    double cut = (std::floor(a0 / kPi) + 1.0) * kPi;
+    for (;;) {
+      const double to = std::min(cut, a1);
+      if (to > from) {
+        const double mid = (from + to) / 2.0;
+        const double upper = r * std::sin(mid) > 0 ? 1.0 : -1.0;
+        piece(cx + r * std::cos(from), cx + r * std::cos(to), cy + upper * h);
+      }
+      if (cut >= a1) break;
+      from = cut;
+      cut += kPi;
+    }
+  }
+  return inside;
+}
+
+void ReverseContour(Contour& contour) {
+  const std::size_t n = contour.size();
+  for (std::size_t i = 0; i < n / 2; ++i) {
+    ContourSegment& a = contour[i];
+    ContourSegment& b = contour[n - 1 - i];
+    std::swap(a.kind, b.kind);
+    std::swap(a.element, b.element);
+    std::swap(a.d1, b.d1);
+    std::swap(a.d2, b.d2);
+    std::swap(a.d3, b.d3);
+    std::swap(a.d4, b.d4);
+    std::swap(a.d5, b.d5);
+  }
+  for (ContourSegment& s : contour) {
+    if (s.kind == csLine) {
+      std::swap(s.d1, s.d3);
+      std::swap(s.d2, s.d4);
+    } else if (s.kind == csArcCw) {
+      s.kind = csArcCcw;
+    } else if (s.kind == csArcCcw) {
+      s.kind = csArcCw;
+    }
+  }
+}
+
+}  // namespace korvo
