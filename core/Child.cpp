@@ -57,17 +57,18 @@ int TChildForm::WindowCount() { return windowCount; }
 bool TChildForm::AllocateStore() {
   std::size_t elements = std::size_t(ElementCapacity > 0 ? ElementCapacity : 0) + kSpareSlots;
   std::size_t texts = std::size_t(TextPoolCapacity > 0 ? TextPoolCapacity : 0) + kSpareSlots;
-  ElementHeaders.reset(new (std::nothrow) ElementHeader[elements]());
-  ElementRecords.reset(new (std::nothrow) ElementData[elements]());
-  ElementStates.reset(new (std::nothrow) ElementState[elements]());
-  PoolTexts.reset(new (std::nothrow) std::string[texts]);
-  if (!ElementHeaders || !ElementRecords || !ElementStates || !PoolTexts) {
+  // Largest first, and nothing touched before all allocations have succeeded.
+  ElementRecords.reset(new (std::nothrow) ElementData[elements]);
+  if (ElementRecords) ElementHeaders.reset(new (std::nothrow) ElementHeader[elements]);
+  if (ElementHeaders) ElementStates.reset(new (std::nothrow) ElementState[elements]);
+  if (ElementStates) PoolTexts.reset(new (std::nothrow) std::string[texts]);
+  if (!PoolTexts) {
     ElementHeaders.reset();
     ElementRecords.reset();
     ElementStates.reset();
-    PoolTexts.reset();
     return false;
   }
+  std::memset(ElementStates.get(), 0, elements * sizeof(ElementState));
   ElementSlots = std::int32_t(elements);
   PoolSlots = std::int32_t(texts);
   return true;
@@ -150,7 +151,7 @@ void TChildForm::FormResize() {
 
 void TChildForm::FormActivate() {
   if (lastDeactivated == this) return;
-  if (ScriptHostLink().Running()) ScriptHostLink().StopScript(this);
+  if (ScriptHostLink().IsRunning()) ScriptHostLink().StopScript(this);
   ShowGridValue(this, GridPitch);
   ShowScale(this, ViewScale);
   ShowPageNo(this);
@@ -163,7 +164,7 @@ void TChildForm::FormActivate() {
 void TChildForm::FormDeactivate() { lastDeactivated = this; }
 
 bool TChildForm::FormCloseQuery() {
-  if (ScriptHostLink().Running()) {
+  if (ScriptHostLink().IsRunning()) {
     Beep();
     MessageBox(QString::fromUtf8("スクリプト実行中です。"), MessageCaption, MsgIcon::Error, MsgButtons::Ok);
     return false;

@@ -11,7 +11,7 @@ class ScriptLink {
  public:
   virtual ~ScriptLink() = default;
   // True from the start of a script run until it has ended.
-  virtual bool Running() const { return false; }
+  virtual bool IsRunning() const { return false; }
   // Asks the running script to stop; the request lands in the given window.
   virtual void StopScript(TChildForm* window) { (void)window; }
 };

@@ -1,0 +1,346 @@
+#include "files/DrawingFile.h"
+
+#include "core/Child.h"
+#include "core/ElementStore.h"
+#include "core/Geometry.h"
+#include "core/Settings.h"
+#include "core/ShellLink.h"
+#include "core/ViewFit.h"
+#include "platform/Dialogs.h"
+#include "platform/SafeFile.h"
+#include "platform/Sjis.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace korvo {
+
+namespace {
+
+// The hourglass for the length of a read or write.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+void PutBytes(std::string& out, const void* p, std::size_t n) {
+  out.append(static_cast<const char*>(p), n);
+}
+
+void PutText(std::string& out, const std::string& text) {
+  std::string cut = text.size() > kMaxStoredText ? CutSjis(text, kMaxStoredText) : text;
+  out.push_back(char(std::uint8_t(cut.size() + 1)));
+  out.append(cut);
+  out.push_back('\0');
+}
+
+std::string EncodeDrawing(TChildForm* w) {
+  std::string out;
+  out.reserve(kDrawingFixedSize + std::size_t(w->ElementCount) * 48);
+  PutBytes(out, kDrawingMagic, 10);
+  for (const StoredView& v : w->StoredViews) {
+    std::uint8_t b[kStoredViewSize];
+    le::PutDouble(b, v.OffsetX);
+    le::PutDouble(b + 8, v.OffsetY);
+    le::PutDouble(b + 16, v.Scale);
+    PutBytes(out, b, sizeof b);
+  }
+  w->Info.FormatRevision = kDrawingFormatRevision;
+  std::uint8_t info[kDrawingInfoSize];
+  EncodeDrawingInfo(w->Info, info);
+  PutBytes(out, info, sizeof info);
+
+  for (int n = 0; n < kPageCount; ++n) {
+    if (!w->PageUsed[n]) continue;
+    const PageRecord& page = w->Pages[n];
+    std::uint8_t b[4 + kPageRecordSize] = {PageRecordMarker, std::uint8_t(n), 0, 0};
+    EncodePageRecord(page, b + 4);
+    PutBytes(out, b, sizeof b);
+    if (page.TitleIndex != -1) PutText(out, GetPoolText(w, page.TitleIndex));
+    if (page.NameIndex != -1) PutText(out, GetPoolText(w, page.NameIndex));
+  }
+
+  for (std::int32_t i = 0; i < w->ElementCount; ++i) {
+    if (w->ElementStates[i] & esDeleted) continue;
+    const ElementHeader& h = w->ElementHeaders[i];
+    const ElementData& d = w->ElementRecords[i];
+    PutBytes(out, h.bytes, 4);
+    PutBytes(out, d.bytes, std::size_t(DrawingBodySize(h.Kind())));
+    for (int slot : TextSlots(h.Kind())) {
+      std::int32_t index = d.Int(slot);
+      if (index != -1) PutText(out, GetPoolText(w, index));
+    }
+  }
+  return out;
+}
+
+// Reads the records after the fixed part; a record is taken only when it was
+// read whole, so a damaged file keeps everything before the damage.
+class DrawingReader {
+ public:
+  DrawingReader(TChildForm* w, const std::string& bytes) : w_(w), data_(bytes), pos_(kDrawingFixedSize) {}
+
+  bool damaged = false;
+
+  void ReadRecords() {
+    while (pos_ < data_.size()) {
+      if (Left() < 4) {
+        damaged = true;
+        return;
+      }
+      ElementHeader h;
+      std::memcpy(h.bytes, Here(), 4);
+      if (h.Kind() == PageRecordMarker) {
+        pos_ += 4;
+        if (!ReadPage(h.Page())) return;
+        continue;
+      }
+      if (StoreFull(w_)) {
+        WarningBox(QString::fromUtf8("図面要素数が設定より多過ぎるので\n読み込みを途中で打切ります"));
+        return;
+      }
+      pos_ += 4;
+      if (!ReadElement(h)) return;
+    }
+  }
+
+  // A curve or hatching record that continues into nothing would make every
+  // chain walker run into the next element: its chain is ended here.
+  void EndOpenChains() {
+    for (std::int32_t i = 0; i < w_->ElementCount; ++i) {
+      ElementHeader& h = w_->ElementHeaders[i];
+      if ((h.Kind() != ekCurve && h.Kind() != ekHatch) || !h.Continues()) continue;
+      if (i + 1 < w_->ElementCount && w_->ElementHeaders[i + 1].Kind() == h.Kind()) continue;
+      h.SetContinuation(0);
+      damaged = true;
+    }
+  }
+
+ private:
+  std::size_t Left() const { return data_.size() - pos_; }
+  const std::uint8_t* Here() const { return reinterpret_cast<const std::uint8_t*>(data_.data()) + pos_; }
+
+  // One text: false when it runs past the end of the data.
+  bool ReadText(std::int32_t& index) {
+    if (Left() < 1) return false;
+    std::size_t len = *Here();
+    ++pos_;
+    if (Left() < len) return false;
+    const char* p = data_.data() + pos_;
+    std::size_t textLen = std::find(p, p + len, '\0') - p;
+    pos_ += len;
+    index = AddPoolText(w_, std::string(p, textLen));
+    return true;
+  }
+
+  bool Damaged(std::int32_t poolMark) {
+    // Texts of the broken record are dropped with it.
+    for (std::int32_t i = poolMark; i < w_->PoolTextCount; ++i) w_->PoolTexts[i].clear();
+    w_->PoolTextCount = poolMark;
+    damaged = true;
+    return false;
+  }
+
+  bool ReadPage(int n) {
+    std::int32_t poolMark = w_->PoolTextCount;
+    if (Left() < kPageRecordSize) return Damaged(poolMark);
+    PageRecord page = DecodePageRecord(Here());
+    pos_ += kPageRecordSize;
+    if (page.TitleIndex != -1 && !ReadText(page.TitleIndex)) return Damaged(poolMark);
+    if (page.NameIndex != -1 && !ReadText(page.NameIndex)) return Damaged(poolMark);
+    w_->Pages[n] = page;
+    w_->PageUsed[n] = 1;
+    return true;
+  }
+
+  bool ReadElement(ElementHeader h) {
+    std::int32_t poolMark = w_->PoolTextCount;
+    int kind = h.Kind();
+    ElementData d{};
+    if (IsKnownKind(kind)) {
+      std::size_t size = std::size_t(DrawingBodySize(kind));
+      if (Left() < size) return Damaged(poolMark);
+      std::memcpy(d.bytes, Here(), size);
+      pos_ += size;
+      for (int slot : TextSlots(kind)) {
+        std::int32_t index = d.Int(slot);
+        if (index == -1) continue;
+        if (!ReadText(index)) return Damaged(poolMark);
+        d.SetInt(slot, index);
+      }
+      if (kind == ekArc) {
+        double start = d.Double(3), end = d.Double(4);
+        NormalizeArcAngles(start, end);
+        d.SetDouble(3, start);
+        d.SetDouble(4, end);
+      }
+      // Point and segment counts index fixed arrays of the record: a record
+      // whose count is out of range is left out.
+      int limit = kind == ekCurve ? kCurvePointsPerRecord : kind == ekHatch ? kHatchSegmentsPerRecord : -1;
+      if (limit > 0 && (h.Count() < 1 || h.Count() > limit)) {
+        damaged = true;
+        return true;
+      }
+    } else {
+      // A kind this program does not know carries no body; it is kept as it is.
+      Beep();
+      damaged = true;
+    }
+    if (kind > ekDimLinear) h.bytes[3] &= 0x7F;
+    std::int32_t i = w_->ElementCount;
+    w_->ElementHeaders[i] = h;
+    w_->ElementRecords[i] = d;
+    w_->ElementStates[i] = esDisplayed;
+    w_->PageUsed[h.Page()] = 1;
+    ++w_->ElementCount;
+    return true;
+  }
+
+  TChildForm* w_;
+  const std::string& data_;
+  std::size_t pos_;
+};
+
+// Files of the oldest revision knew no automatic pens and kept thick lines as
+// a line type of their own.
+void UpgradeRevision0(TChildForm* w) {
+  for (std::int32_t i = 0; i < w->ElementCount; ++i) {
+    ElementHeader& h = w->ElementHeaders[i];
+    int kind = h.Kind();
+    if (h.Pen() == 0) {
+      int pen = kind < 16 ? (kind == ekSymbol ? AutoPenSymbol : AutoPenLine)
+                          : kind < 32 ? AutoPenDim : AutoPenText;
+      h.SetPen(pen & 15);
+    }
+    if ((kind == ekLine || kind == ekCircle || kind == ekArc) && h.LineType() == 5) {
+      h.SetLineType(0);
+      h.SetThick(true);
+    }
+  }
+}
+
+void ResetForLoad(TChildForm* w) {
+  for (std::int32_t i = 0; i < w->PoolTextCount; ++i) w->PoolTexts[i].clear();
+  w->ElementCount = 0;
+  w->PoolTextCount = 0;
+  w->CurrentPage = 0;
+  w->PageUsed[0] = 1;
+  w->PageShown[0] = 1;
+  // Page 0 keeps its paper; its text indices belonged to the old pool.
+  w->Pages[0].TitleIndex = -1;
+  w->Pages[0].NameIndex = -1;
+  for (int n = 1; n < kPageCount; ++n) {
+    w->PageUsed[n] = 0;
+    w->PageShown[n] = 0;
+    PageRecord& p = w->Pages[n];
+    p.Paper = paA3;
+    p.OriginX = p.OriginY = 0.0;
+    p.DrawScale = p.DimScale = 1.0;
+    p.TitleIndex = p.NameIndex = -1;
+  }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes.resize(std::size_t(size));
+    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  }
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+int DrawingBodySize(std::int32_t kind) {
+  switch (kind) {
+    case ekPoint: return 16;
+    case ekLine: return 32;
+    case ekCircle:
+    case ekArc: return 40;
+    case ekSymbol: return 36;
+    case ekEllipse: return 56;
+    case ekCurve:
+    case ekHatch: return 64;
+    case ekDimLinear:
+    case ekDimChamfer:
+    case ekDimAngle: return 52;
+    case ekDimRadius:
+    case ekDimDiameter: return 44;
+    case ekDimCoordinate: return 24;
+    case ekDimAuto:
+    case ekDimDatumX:
+    case ekDimDatumY: return 48;
+    case ekNote:
+    case ekLeaderNote: return 20;
+    case ekArrow:
+    case ekArrow2:
+    case ekArrow3: return 32;
+    case ekBalloon: return 28;
+    default: return 0;
+  }
+}
+
+bool SaveDrawing(TChildForm* window, const std::string& path) {
+  bool ok;
+  {
+    BusyCursor busy;
+    ok = WriteFileSafely(path, EncodeDrawing(window));
+  }
+  if (!ok) WarningBox(QString::fromUtf8("保存に失敗しました！"));
+  return ok;
+}
+
+bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    WarningBox(QString::fromStdString(path) + QString::fromUtf8(" が開けません"));
+    return false;
+  }
+  if (bytes.size() < 10 || std::memcmp(bytes.data(), kDrawingMagic, 9) != 0) {
+    WarningBox(QString::fromUtf8("ファイル形式が違います"));
+    return false;
+  }
+  if (bytes.size() < kDrawingFixedSize) {
+    WarningBox(QString::fromStdString(path) + QString::fromUtf8("\n図面ファイルが壊れています。読み込めません。"));
+    return false;
+  }
+
+  DrawingReader reader(window, bytes);
+  {
+    BusyCursor busy;
+    ResetForLoad(window);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 10;
+    for (StoredView& v : window->StoredViews) {
+      v = {le::GetDouble(p), le::GetDouble(p + 8), le::GetDouble(p + 16)};
+      p += kStoredViewSize;
+    }
+    window->Info = DecodeDrawingInfo(p);
+    if (setCaption) window->setWindowTitle(QString::fromStdString(path));
+    reader.ReadRecords();
+    reader.EndOpenChains();
+    if (window->Info.FormatRevision == 0) UpgradeRevision0(window);
+  }
+  if (reader.damaged)
+    WarningBox(QString::fromStdString(path) +
+               QString::fromUtf8("\n図面ファイルが壊れています。壊れた部分は読み込んでいません。"));
+  FitPaperView(window);
+  Shell().RefreshPageView();
+  window->update();
+  return true;
+}
+
+void RegisterDrawingFileWriter() {
+  DrawingWriter = [](TChildForm* window, const std::string& path) { return SaveDrawing(window, path); };
+}
+
+}  // namespace korvo

@@ -1,0 +1,42 @@
+#pragma once
+// The drawing file (.DG4, magic "KVDRAW V4"): one drawing window's whole
+// document: its five stored views, the drawing information, the page record of
+// every used page and every live element with the texts it refers to.
+//
+// Layout (little-endian, no padding): 10 bytes magic with NUL, 5 x 24 bytes of
+// stored views, the 1024-byte information block, then records. Each record is
+// a 4-byte element header and a body: a page record (kind 255) carries the
+// 44-byte page record, an element the leading bytes of its 64-byte record (by
+// kind). Each text index that is not -1 is followed by its text: one length
+// byte L (text bytes + 1) and L bytes of Shift-JIS text ending in NUL.
+
+#include <cstdint>
+#include <string>
+
+namespace korvo {
+
+class TChildForm;
+
+inline constexpr char kDrawingMagic[] = "KVDRAW V4";
+inline constexpr std::size_t kDrawingFixedSize = 10 + 5 * 24 + 1024;
+// The revision every written file carries in its information block.
+inline constexpr std::int32_t kDrawingFormatRevision = 6;
+
+// Bytes of an element's record that the file carries, by kind (0 for unknown kinds).
+int DrawingBodySize(std::int32_t kind);
+
+// Writes the window's drawing (deleted elements left out) through a temporary
+// file renamed over the target, so a failed save keeps the previous file.
+// Shows "保存に失敗しました！" and returns false on failure.
+bool SaveDrawing(TChildForm* window, const std::string& path);
+
+// Reads a drawing file into the window. A file that cannot be opened, has the
+// wrong magic or whose fixed part is cut short leaves the window exactly as it
+// was and gives false. A damaged file keeps what was read intact, says so, and
+// gives true. With setCaption the window caption becomes the path.
+bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption);
+
+// Lets the core write drawing files (the automatic backup): fills DrawingWriter.
+void RegisterDrawingFileWriter();
+
+}  // namespace korvo
