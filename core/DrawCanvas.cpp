@@ -64,12 +64,28 @@ void DrawCanvas::End() {
   if (painter_.isActive()) painter_.end();
 }
 
+bool DrawCanvas::Sync() {
+  if (!image_ || image_->isNull()) {
+    End();
+    return false;
+  }
+  // A plain copy shares the pixels: give the image its own before writing.
+  if (!image_->isDetached()) image_->detach();
+  // The painter works on a view of the image's pixels, so that the image can be
+  // reassigned or resized at any time: the view then follows it.
+  if (image_->constBits() != view_.constBits() || image_->size() != view_.size() ||
+      image_->bytesPerLine() != view_.bytesPerLine() || image_->format() != view_.format()) {
+    End();
+    view_ = QImage(image_->bits(), image_->width(), image_->height(),
+                   image_->bytesPerLine(), image_->format());
+  }
+  return true;
+}
+
 QPainter* DrawCanvas::Painter() {
-  if (!image_ || image_->isNull()) return nullptr;
-  // A copy of the image shares its pixels: reopen so that drawing detaches.
-  if (painter_.isActive() && !image_->isDetached()) painter_.end();
+  if (!Sync()) return nullptr;
   if (!painter_.isActive()) {
-    if (!painter_.begin(image_)) return nullptr;
+    if (!painter_.begin(&view_)) return nullptr;
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, false);
     penDirty_ = brushDirty_ = modeDirty_ = true;
@@ -81,10 +97,9 @@ QPainter* DrawCanvas::Painter() {
 }
 
 QRgb* DrawCanvas::Bits(int& stride) {
-  if (!image_ || image_->isNull() || image_->depth() != 32) return nullptr;
-  if (painter_.isActive() && !image_->isDetached()) painter_.end();
-  stride = static_cast<int>(image_->bytesPerLine() / 4);
-  return reinterpret_cast<QRgb*>(image_->bits());
+  if (!Sync() || view_.depth() != 32) return nullptr;
+  stride = static_cast<int>(view_.bytesPerLine() / 4);
+  return reinterpret_cast<QRgb*>(view_.bits());
 }
 
 void DrawCanvas::ThinLine(QPoint from, QPoint to, bool withEnd) {

@@ -11,19 +11,20 @@
 // pixel are drawn solid with round ends and joins whatever their style. Drawing
 // the same shape twice in pmXor or pmNotXor mode restores the image exactly.
 //
-// The painter stays open on the image between calls for speed; a plain QImage
-// copy taken meanwhile is left alone (the canvas reopens on a detached image).
-// The target should be Format_RGB32: one-pixel lines are written directly.
+// The painter stays open between calls for speed. The target image may be
+// reassigned or resized between calls (the canvas follows it), and a plain
+// QImage copy taken meanwhile keeps its pixels. The target should be
+// Format_RGB32: one-pixel lines are written directly.
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include "core/Color.h"
 
-class QImage;
 
 namespace korvo {
 
@@ -113,6 +114,8 @@ class DrawCanvas {
   void CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect);
 
  private:
+  // Follows the target's pixels; false when there are none.
+  bool Sync();
   QPainter* Painter();
   // The image's pixels for direct writing, or null when not 32-bit.
   QRgb* Bits(int& stride);
@@ -122,6 +125,7 @@ class DrawCanvas {
   void ApplyMode();
 
   QImage* image_ = nullptr;
+  QImage view_;  // the target's pixels, not owned; the painter works on it
   QPainter painter_;
   bool penDirty_ = true;
   bool brushDirty_ = true;

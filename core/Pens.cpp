@@ -91,7 +91,6 @@ void DashedLine(DrawCanvas& canvas, int X, int Y) {
     first = n;
   }
 
-
   const long long phase0 = DashPhase;
   DashPhase = static_cast<int>((phase0 + n) & 0x3FFFFFFF);
   if (n == 0) {

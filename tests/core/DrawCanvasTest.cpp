@@ -125,6 +125,28 @@ TEST(DrawCanvasTest, DrawingTwiceInXorModesRestoresTheImage) {
   }
 }
 
+TEST(DrawCanvasTest, FollowsItsImageWhenTheWindowReplacesIt) {
+  QImage image(20, 20, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  DrawCanvas canvas(&image);
+  canvas.SetBrushColor(0x00FF00);
+  canvas.FillRect(QRect(0, 0, 5, 5));
+  // A resize replaces the image's pixels while the painter is open.
+  image = QImage(50, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  canvas.SetPenWidth(2);
+  canvas.MoveTo(10, 30);
+  canvas.LineTo(45, 30);
+  canvas.SetPenWidth(1);
+  canvas.MoveTo(10, 35);
+  canvas.LineTo(45, 35);
+  canvas.FillRect(QRect(40, 2, 5, 5));
+  EXPECT_EQ(canvas.Pixel(30, 30), 0u);
+  EXPECT_EQ(canvas.Pixel(30, 35), 0u);
+  EXPECT_EQ(canvas.Pixel(42, 4), 0x00FF00u);
+  EXPECT_EQ(canvas.Pixel(2, 2), 0xFFFFFFu);
+}
+
 TEST(DrawCanvasTest, ModesCombinePenAndBackground) {
   const TColor bg = 0x306090, pen = 0x0000FF;
   struct Case {
