@@ -33,8 +33,6 @@ std::string panelTexts[kStatusPanelCount];
 double shownCursorX = 0.0;
 double shownCursorY = 0.0;
 
-QColor ToQColor(TColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-
 }  // namespace
 
 TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
@@ -81,7 +79,9 @@ void TChildForm::FormCreate() {
     ChildAllocFailed = true;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   }
-  // 2. The canvas: the back buffer follows the client size (FormResize).
+  // 2. The canvas over the back buffer, which follows the client size (FormResize).
+  canvas_ = std::make_unique<korvo::DrawCanvas>(&BackBuffer);
+  DrawCanvas = canvas_.get();
   // 3.
   std::memset(&Info, 0, sizeof Info);
   Info.CreateDate = 0.0;
@@ -92,6 +92,7 @@ void TChildForm::FormCreate() {
   ViewScale = Scale;
   GridPitch = Grid;
   GridShown = ShowGrid;
+  ScaleDimSizes(ScaledDimSizes, 1.0);
   // 6.
   ElementCount = 0;
   PoolTextCount = 0;
@@ -116,9 +117,9 @@ void TChildForm::FormCreate() {
   ResetUndo(this);
   // 11.
   QPalette pal = palette();
-  pal.setColor(QPalette::Window, ToQColor(ScreenColor));
+  pal.setColor(QPalette::Window, ToQColor(Palette[pcScreen]));
   setPalette(pal);
-  Shell().SetTempImageBrush(ScreenColor);
+  Shell().SetTempImageBrush(Palette[pcScreen]);
   // 12.
   ExcludedElement = -1;
   Modified = false;
@@ -134,7 +135,10 @@ void TChildForm::FormCreate() {
   if (CommandRestart) CommandRestart(this, CommandCode);
 }
 
-void TChildForm::ClearBackBuffer() { BackBuffer.fill(ToQColor(ScreenColor)); }
+void TChildForm::ClearBackBuffer() {
+  DrawCanvas->End();
+  BackBuffer.fill(ToQColor(Palette[pcScreen]));
+}
 
 void TChildForm::FormResize() {
   int w = width();
@@ -142,8 +146,11 @@ void TChildForm::FormResize() {
   ViewWindow = {0.0, 0.0, double(w), double(h)};
   ViewCentreX = std::int32_t(w * 0.5);
   ViewCentreY = std::int32_t(h * 0.5);
-  if (BackBuffer.size() != size()) {
-    BackBuffer = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  QSize bufferSize = size().expandedTo(QSize(1, 1));
+  if (BackBuffer.size() != bufferSize) {
+    DrawCanvas->End();
+    BackBuffer = QImage(bufferSize, QImage::Format_RGB32);
+    DrawCanvas->SetTarget(&BackBuffer);
     ClearBackBuffer();
   }
   update();
@@ -212,6 +219,7 @@ bool TChildForm::event(QEvent* e) {
 }
 
 void TChildForm::paintEvent(QPaintEvent*) {
+  DrawCanvas->End();
   QPainter p(this);
   p.drawImage(0, 0, BackBuffer);
 }
@@ -255,6 +263,7 @@ void InitPage(TChildForm* window, int n) {
   page.DimScale = 1.0;
   page.TitleIndex = -1;
   page.NameIndex = -1;
+  ScaleDimSizes(window->ScaledDimSizes, 1.0);
   window->PageUsed[n] = 1;
   window->PageShown[n] = 1;
   window->CurrentPage = n;

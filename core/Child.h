@@ -7,7 +7,9 @@
 // Painting goes through the back-buffer image: painters draw into it at once,
 // the paint event only copies it to the screen.
 
+#include "core/DrawCanvas.h"
 #include "core/ElementRecords.h"
+#include "core/Pens.h"
 
 #include <QImage>
 #include <QWidget>
@@ -38,14 +40,6 @@ struct FeedbackShape {
   double Values[4];
 };
 
-// Left, top, right, bottom of the client area in pixels: the painters' clip window.
-struct ViewRect {
-  double Left;
-  double Top;
-  double Right;
-  double Bottom;
-};
-
 inline constexpr int kPageCount = 256;
 inline constexpr int kViewRingSize = 32;
 inline constexpr int kStoredViewCount = 5;
@@ -64,6 +58,8 @@ class TChildForm : public QWidget {
   static int WindowCount();
 
   // ---- state, in the order the program has always kept it ----
+  // The canvas over BackBuffer, taken once at creation; every painter draws through it.
+  korvo::DrawCanvas* DrawCanvas = nullptr;
   std::int32_t PanLastX = 0, PanLastY = 0;
   std::int32_t ScriptEvent = -1;  // -1 none; event kept for a script; 255 stop requested
   DrawingInfo Info{};
@@ -89,7 +85,7 @@ class TChildForm : public QWidget {
   double GridPitch = 10.0;
   double RubberBandAngle = 0.0;
   double LastValue = 0.0;
-  ViewRect ViewWindow{};
+  ScreenRect ViewWindow{};  // the client area in pixels: the painters' clip window
   StoredView StoredViews[kStoredViewCount]{};
   std::int32_t FeedbackCount = 0;
   FeedbackShape FeedbackShapes[kFeedbackCapacity]{};
@@ -126,7 +122,7 @@ class TChildForm : public QWidget {
   // Key handler of the command protocol; Tab reaches it too.
   virtual void FormKeyDown(int key, Qt::KeyboardModifiers shift);
 
-  // Fills the back buffer with the screen colour.
+  // Fills the back buffer with the screen colour (Palette[pcScreen]).
   void ClearBackBuffer();
 
  protected:
@@ -143,6 +139,7 @@ class TChildForm : public QWidget {
   bool AllocateStore();
   void AttachToSubWindow();
 
+  std::unique_ptr<korvo::DrawCanvas> canvas_;
   QMdiSubWindow* subWindow_ = nullptr;
   bool shownOnce_ = false;
 };
