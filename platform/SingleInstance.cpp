@@ -1,0 +1,103 @@
+#include "platform/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <unistd.h>
+
+namespace korvo {
+
+namespace {
+
+constexpr int kIoTimeoutMs = 30000;  // the first instance may be reading a big drawing
+
+QString LockPath(const QString& serverName) {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty()) dir = QDir::tempPath();
+  return dir + "/" + serverName + ".lock";
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent) {
+  QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+  serverName_ = QString("korvo-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+}
+
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs) {
+  lock_ = std::make_unique<QLockFile>(LockPath(serverName_));
+  lock_->setStaleLockTime(0);  // a lock left by a dead process is taken over
+  if (lock_->tryLock(0)) {
+    Listen();  // without a server, later starts just find no one to hand over to
+    return Role::First;
+  }
+
+  // Another instance runs (or is still starting): hand the argument over.
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    QLocalSocket socket;
+    socket.connectToServer(serverName_);
+    if (socket.waitForConnected(500)) {
+      QByteArray data = argument.toUtf8();
+      socket.write(QByteArray::number(data.size()) + '\n' + data);
+      socket.flush();
+      socket.waitForBytesWritten(kIoTimeoutMs);
+      // The answer comes once the running instance has handled the argument.
+      socket.waitForReadyRead(kIoTimeoutMs);
+      return Role::Second;
+    }
+    // The holder may have died between our lock test and now.
+    if (lock_->tryLock(0)) {
+      Listen();
+      return Role::First;
+    }
+    QThread::msleep(100);
+  } while (timer.elapsed() < retryMs);
+  return Role::Dropped;
+}
+
+bool SingleInstance::Listen() {
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  QLocalServer::removeServer(serverName_);  // a socket file left by a crash
+  if (!server_->listen(serverName_)) return false;
+  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::Accept);
+  return true;
+}
+
+void SingleInstance::Accept() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+      buffer->append(socket->readAll());
+      int nl = buffer->indexOf('\n');
+      if (nl < 0) {
+        if (buffer->size() > 64) socket->abort();  // not one of ours
+        return;
+      }
+      bool ok = false;
+      qsizetype size = buffer->left(nl).toLongLong(&ok);
+      if (!ok || size < 0 || size > 65536) {
+        socket->abort();
+        return;
+      }
+      if (buffer->size() - nl - 1 < size) return;
+      QString argument = QString::fromUtf8(buffer->mid(nl + 1, size));
+      buffer->clear();
+      emit handOver(argument);
+      socket->write("1");
+      socket->flush();
+      socket->disconnectFromServer();
+    });
+  }
+}
+
+}  // namespace korvo

@@ -1,0 +1,49 @@
+#pragma once
+// One running instance per user and program folder. The first start takes a
+// lock file and listens on a local socket that only its user can reach; a
+// second start finds the lock taken, hands its argument over through the
+// socket, waits until the first instance has handled it, and ends.
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+
+namespace korvo {
+
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  // key: what makes instances meet (the program folder); the user is added.
+  explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  enum class Role { First, Second, Dropped };
+
+  // Takes the lock or, when another instance holds it, hands the argument
+  // over (retrying for up to retryMs while that instance is still starting).
+  // Second: handed over, end the process. Dropped: the other instance never
+  // answered; end without handing over. First: this is the running instance.
+  Role Start(const QString& argument, int retryMs = 5000);
+
+  // The socket name, per user and key.
+  const QString& ServerName() const { return serverName_; }
+
+ signals:
+  // A later start handed this argument over (empty when it had none). The
+  // handler runs before the later start is told it may end.
+  void handOver(const QString& argument);
+
+ private:
+  bool Listen();
+  void Accept();
+
+  QString serverName_;
+  std::unique_ptr<QLockFile> lock_;
+  QLocalServer* server_ = nullptr;
+};
+
+}  // namespace korvo
