@@ -32,7 +32,9 @@ SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs) {
   lock_ = std::make_unique<QLockFile>(LockPath(serverName_));
-  lock_->setStaleLockTime(0);  // a lock left by a dead process is taken over
+  // Held for the whole run, so never stale by age; a lock left by a crashed
+  // process is still recognised by its process id and taken over.
+  lock_->setStaleLockTime(0);
   if (lock_->tryLock(0)) {
     Listen();  // without a server, later starts just find no one to hand over to
     return Role::First;
