@@ -1,5 +1,7 @@
 #include "core/Pens.h"
 
+#include "core/Child.h"
+#include "core/Geometry.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
 
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 namespace korvo {
 
@@ -25,8 +26,6 @@ bool PenDown = false;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kDegree = kPi / 180;
 
 // The remembered previous vertex of PolylineToScreen.
@@ -349,5 +348,37 @@ void ScaleDimSizes(double (&sizes)[7], double factor) {
   sizes[5] = DimTextShift * factor;
   sizes[6] = 3.2 * factor;
 }
+
+// ---- the same on a drawing window's canvas and clip window ----
+
+void SelectPen(TChildForm* form, int linetype, int paletteIndex, int widthFlag) {
+  SelectPen(*form->DrawCanvas, linetype, paletteIndex, widthFlag);
+}
+
+void MoveToScreen(TChildForm* form, double x, double y) { MoveToScreen(*form->DrawCanvas, x, y); }
+
+void LineToScreen(TChildForm* form, double x, double y) { LineToScreen(*form->DrawCanvas, x, y); }
+
+std::uint32_t ClipOutcode(const TChildForm* form, double x, double y) {
+  return ClipOutcode(form->ViewWindow, x, y);
+}
+
+bool PaintClippedSegment(TChildForm* form, double x1, double y1, double x2, double y2) {
+  return PaintClippedSegment(*form->DrawCanvas, form->ViewWindow, x1, y1, x2, y2);
+}
+
+bool PolylineToScreen(TChildForm* form, bool start, double x, double y) {
+  return PolylineToScreen(*form->DrawCanvas, form->ViewWindow, start, x, y);
+}
+
+bool PaintScreenCircle(TChildForm* form, double cx, double cy, double r) {
+  return PaintScreenCircle(*form->DrawCanvas, form->ViewWindow, cx, cy, r);
+}
+
+bool PaintScreenArc(TChildForm* form, double cx, double cy, double r, double start, double end) {
+  return PaintScreenArc(*form->DrawCanvas, form->ViewWindow, cx, cy, r, start, end);
+}
+
+void ScaleDimSizes(TChildForm* form, double factor) { ScaleDimSizes(form->ScaledDimSizes, factor); }
 
 }  // namespace korvo

@@ -11,6 +11,8 @@
 
 namespace korvo {
 
+class TChildForm;
+
 inline constexpr int kPaletteSize = 36;
 
 // The program-wide colour table. Entries 0-15 are the pens; the named entries
@@ -100,5 +102,17 @@ ScreenRect ScreenArcBox(double cx, double cy, double r, double start, double end
 // dimension-line extension, extension-line overshoot, object gap, text gap and
 // text height 3.2, each times factor.
 void ScaleDimSizes(double (&sizes)[7], double factor);
+
+// The primitives on a drawing window: its canvas and its ViewWindow.
+void SelectPen(TChildForm* form, int linetype, int paletteIndex, int widthFlag);
+void MoveToScreen(TChildForm* form, double x, double y);
+void LineToScreen(TChildForm* form, double x, double y);
+std::uint32_t ClipOutcode(const TChildForm* form, double x, double y);
+bool PaintClippedSegment(TChildForm* form, double x1, double y1, double x2, double y2);
+bool PolylineToScreen(TChildForm* form, bool start, double x, double y);
+bool PaintScreenCircle(TChildForm* form, double cx, double cy, double r);
+bool PaintScreenArc(TChildForm* form, double cx, double cy, double r, double start, double end);
+// Fills the window's ScaledDimSizes.
+void ScaleDimSizes(TChildForm* form, double factor);
 
 }  // namespace korvo

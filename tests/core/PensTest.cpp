@@ -1,19 +1,17 @@
 #include "core/Pens.h"
 
+#include "core/Geometry.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
 
 #include <QImage>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <numbers>
 #include <string>
 #include <vector>
 
 namespace korvo {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 struct Screen {
   QImage image{260, 100, QImage::Format_RGB32};
