@@ -374,20 +374,37 @@ std::string Interp::SetValue(const Expr* e) {
       return bits;
     }
     case EOp::ConstCell: return e->cval.s.size() == 32 ? e->cval.s : bits;
-    default: {
+    case EOp::Local: case EOp::Global: case EOp::Outer: case EOp::RefVar: case EOp::Index:
+    case EOp::Field: {
       Cell tmp;
       const Cell* c = Access(e, tmp);
       if (c && c->s.size() == 32) return c->s;
+      return bits;
+    }
+    default: {
+      Cell r;
+      Call(e, r);
+      if (r.s.size() == 32) return r.s;
       return bits;
     }
   }
 }
 
 std::shared_ptr<Object> Interp::EvalObj(const Expr* e) {
-  if (e->op == EOp::ConstCell) return e->cval.o;
-  Cell tmp;
-  const Cell* c = Access(e, tmp);
-  return c ? c->o : nullptr;
+  switch (e->op) {
+    case EOp::ConstCell: return e->cval.o;
+    case EOp::Local: case EOp::Global: case EOp::Outer: case EOp::RefVar: case EOp::Index:
+    case EOp::Field: {
+      Cell tmp;
+      const Cell* c = Access(e, tmp);
+      return c ? c->o : nullptr;
+    }
+    default: {
+      Cell r;
+      Call(e, r);
+      return r.o;
+    }
+  }
 }
 
 void Interp::EvalInto(Cell& dst, const Expr* e) {

@@ -623,7 +623,10 @@ void Parser::ParseStmtList(std::vector<Stmt*>& out, Tok end1, Tok end2, std::uin
       continue;
     }
     if (tok_.kind == end1 || tok_.kind == end2) return;
-    if (tok_.kind == Tok::Eof) Fail(missing, tok_.pos);
+    if (tok_.kind == Tok::Eof || tok_.kind == Tok::End || tok_.kind == Tok::Until ||
+        tok_.kind == Tok::Except || tok_.kind == Tok::Finally) {
+      Fail(missing, tok_.pos);
+    }
     if (tok_.kind == Tok::RParen) Fail(kErrBracketClosed, tok_.pos);
     Fail(kErrSemicolonExpected, tok_.pos);
   }
@@ -1462,6 +1465,12 @@ bool Compile(TIfPasScript& engine, const std::string& text, Program& out, Compil
     err.code = f.code;
     err.pos = f.pos;
     err.text = f.text;
+    // An undefined name is reported as the script spells it.
+    if (f.code == kErrUnknownIdentifier && !f.text.empty() && f.pos >= 0 &&
+        static_cast<std::size_t>(f.pos) + f.text.size() <= text.size() &&
+        UpperAscii(text.substr(static_cast<std::size_t>(f.pos), f.text.size())) == f.text) {
+      err.text = text.substr(static_cast<std::size_t>(f.pos), f.text.size());
+    }
     return false;
   }
   return true;

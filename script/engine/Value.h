@@ -72,7 +72,7 @@ struct NativeData {
   virtual ~NativeData() = default;
 };
 
-struct Object {
+struct Object : std::enable_shared_from_this<Object> {
   const ClassInfo* cls = nullptr;
   std::unique_ptr<NativeData> data;
   bool freed = false;
