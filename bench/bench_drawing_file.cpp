@@ -1,0 +1,118 @@
+// Appending 320,000 elements (the default Memory setting) to a drawing window's
+// store, and saving and loading them as a drawing file. Goal: save plus load
+// within 0.3 s on one core.
+
+#include "core/Child.h"
+#include "core/ElementStore.h"
+#include "core/Settings.h"
+#include "files/DrawingFile.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+
+namespace korvo {
+namespace {
+
+constexpr int kElements = 320000;
+
+void EnsureApplication() {
+  static std::unique_ptr<QApplication> app;
+  if (app) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "bench_drawing_file";
+  static char* argv[] = {name, nullptr};
+  app = std::make_unique<QApplication>(argc, argv);
+  dialog_seam::SetTestMode(true);
+  Memory = kElements;
+  ElementCapacity = kElements;
+  TextPoolCapacity = int(0.3 * kElements);
+  Scale = 1.0;
+  Grid = 10.0;
+}
+
+// A quarter each of lines, circles, arcs and notes with a text of their own.
+void FillDrawing(TChildForm* w) {
+  w->ElementCount = 0;
+  w->PoolTextCount = 0;
+  for (int i = 0; i < kElements; ++i) {
+    double x = (i % 1000) * 1.5, y = (i / 1000) * 1.5;
+    switch (i % 4) {
+      case 0: AppendLine(w, false, x, y, x + 1.0, y + 0.5); break;
+      case 1: AppendCircle(w, false, x, y, 0.7); break;
+      case 2: AppendArc(w, false, x, y, 0.7, 0.5, 2.5); break;
+      default: {
+        ElementData d{};
+        d.SetFloat(0, float(x));
+        d.SetFloat(1, float(y));
+        d.SetFloat(3, 3.5f);
+        d.SetInt(4, AddPoolText(w, "NOTE " + std::to_string(i)));
+        AppendNote(w, false, ekNote, d);
+      }
+    }
+  }
+}
+
+void BM_Append(benchmark::State& state) {
+  EnsureApplication();
+  TChildForm w;
+  for (auto _ : state) {
+    FillDrawing(&w);
+    benchmark::DoNotOptimize(w.ElementCount);
+  }
+  state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State& state) {
+  EnsureApplication();
+  QTemporaryDir dir;
+  std::string path = dir.path().toStdString() + "/BENCH.DG4";
+  TChildForm w;
+  FillDrawing(&w);
+  for (auto _ : state) benchmark::DoNotOptimize(SaveDrawing(&w, path));
+  state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+  EnsureApplication();
+  QTemporaryDir dir;
+  std::string path = dir.path().toStdString() + "/BENCH.DG4";
+  {
+    TChildForm w;
+    FillDrawing(&w);
+    SaveDrawing(&w, path);
+  }
+  TChildForm r;
+  r.resize(1920, 1080);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(LoadDrawing(&r, path, false));
+    if (r.ElementCount != kElements) state.SkipWithError("not every element was loaded");
+  }
+  state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAndLoad(benchmark::State& state) {
+  EnsureApplication();
+  QTemporaryDir dir;
+  std::string path = dir.path().toStdString() + "/BENCH.DG4";
+  TChildForm w;
+  FillDrawing(&w);
+  TChildForm r;
+  r.resize(1920, 1080);
+  for (auto _ : state) {
+    SaveDrawing(&w, path);
+    benchmark::DoNotOptimize(LoadDrawing(&r, path, false));
+  }
+  state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korvo
