@@ -226,6 +226,30 @@ TEST_F(ChildTest, ReactivatingTheLastDeactivatedWindowChangesNothing) {
   EXPECT_EQ(restarts, (std::vector<std::int32_t>{-1, -1}));
 }
 
+TEST_F(ChildTest, MdiFrameFollowsTheWindow) {
+  MaxChildWindow = true;
+  QMdiArea area;
+  area.resize(800, 600);
+  area.show();
+  auto* w = new TChildForm;
+  QPointer<QMdiSubWindow> sub = area.addSubWindow(w);
+  sub->show();
+  EXPECT_TRUE(sub->isMaximized());
+  EXPECT_EQ(sub->windowTitle(), "UNTITLE1");
+
+  // Closing the frame asks the drawing window first.
+  w->Modified = true;
+  dialog_seam::Clear();
+  dialog_seam::Push(mrCancel);
+  EXPECT_FALSE(sub->close());
+  EXPECT_EQ(dialog_seam::Shown().size(), 1u);
+  dialog_seam::Push(mrOk);
+  EXPECT_TRUE(sub->close());
+  FlushDeletes();
+  EXPECT_TRUE(sub.isNull());
+  EXPECT_EQ(TChildForm::WindowCount(), 0);
+}
+
 class KeyRecordingForm : public TChildForm {
  public:
   std::vector<int> keys;
