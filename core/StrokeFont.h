@@ -16,8 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace korvo {
+
+class TChildForm;
 
 inline constexpr int kStrokeFontSlots = 10592;
 inline constexpr int kStrokeCell = 100;  // cell height in glyph units
@@ -93,5 +96,30 @@ inline constexpr double StrokeCellAdvance(double height) { return height; }
 inline constexpr double SlantedGlyphX(int gx, int gy, double slantFactor) {
   return gx + gy * slantFactor;
 }
+
+// Draws a Shift-JIS text (ending at its end or at a NUL) in the stroke font with
+// the current pen: the lower left corner of the first cell at the drawing point
+// (x, y), the baseline at angle (radians, counter-clockwise), the cell height
+// in drawing units times the current page's DimScale; slant leans the
+// characters by TextSlantFactor. Single-byte characters take the glyph of
+// their full-width form; characters outside the font's ranges leave an empty
+// cell. Small texts may show as their box (TextBoxDisp). True when the text's
+// start point lies inside the window.
+bool PaintText(TChildForm* form, bool slant, std::string_view text, double x, double y,
+               double angle, double height);
+
+// The direction from (x1, y1) to (x2, y2) in [0, 2 pi), turned by -pi when it
+// would read upside down (kept = 0), else as it is (kept = 1).
+double ComputeUprightTextAngle(const TChildForm* form, int& kept, double x1, double y1,
+                               double x2, double y2);
+
+// A label in the system font (the numbers of curve points being entered): its
+// bottom edge pixelHeight above the drawing point, in Palette entry
+// paletteIndex. Nothing when the point lies outside the window.
+void PaintLabelText(TChildForm* form, int pixelHeight, int paletteIndex, double x, double y,
+                    std::string_view text);
+
+// The system font of labels.
+inline constexpr const char* LabelFontFamily = "IPAGothic";
 
 }  // namespace korvo
