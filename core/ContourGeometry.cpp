@@ -114,12 +114,13 @@ bool SegmentsCross(const ContourSegment& si, const Box& bi, const ContourSegment
   return both(xb, yb);
 }
 
-// A uniform grid over the segments' boxes, so that the search for the segment
-// crossing a given one looks at its neighbourhood only. It answers exactly as
-// the plain scan from the last segment down does.
-class CrossingIndex {
+// A uniform grid over the boxes of a contour's segments, for visiting the
+// segments whose boxes meet a given box. A segment covering many cells is kept
+// in a list of its own that every visit looks at.
+class SegmentGrid {
  public:
-  explicit CrossingIndex(const Contour& list) : list_(list), n_(static_cast<int>(list.size())) {
+  SegmentGrid(const Contour& list, double minCell)
+      : n_(static_cast<int>(list.size())) {
     boxes_.reserve(n_);
     Box all{0, 0, 0, 0};
     bool any = false;
@@ -139,6 +140,7 @@ class CrossingIndex {
     const double cells = std::max(1, n_);
     double side = std::sqrt(w * h / cells);
     if (!(side > 0)) side = std::max(w, h) / cells;
+    side = std::max(side, minCell);
     nx_ = side > 0 ? std::clamp(static_cast<int>(std::ceil(w / side)), 1, 2048) : 1;
     ny_ = side > 0 ? std::clamp(static_cast<int>(std::ceil(h / side)), 1, 2048) : 1;
     sx_ = w > 0 ? w / nx_ : 1.0;
@@ -155,8 +157,7 @@ class CrossingIndex {
       }
       ranges[k] = {CellX(b.x0), CellX(b.x1), CellY(b.y0), CellY(b.y1)};
       const auto& r = ranges[k];
-      const long covered = long(r[1] - r[0] + 1) * (r[3] - r[2] + 1);
-      if (covered > kBigCells) {
+      if (long(r[1] - r[0] + 1) * (r[3] - r[2] + 1) > kBigCells) {
         big_.push_back(k);
         ranges[k] = {1, 0, 1, 0};
         continue;
@@ -175,33 +176,30 @@ class CrossingIndex {
     stamp_.assign(n_, -1);
   }
 
-  // The largest j above `after` (and alive) whose segment crosses segment i, or 0.
-  int Find(int i, int after, const std::vector<char>* alive) {
-    const Box& bi = boxes_[i];
-    if (bi.x0 > bi.x1) return 0;
+  int size() const { return n_; }
+  const Box& box(int k) const { return boxes_[k]; }
+
+  // Calls visit(k) once for every segment whose box meets the box; a box
+  // covering many cells makes it visit every segment.
+  template <typename Visit>
+  void ForEachNear(const Box& b, Visit&& visit) {
     ++query_;
-    candidates_.clear();
-    auto consider = [&](int j) {
-      if (j <= after || stamp_[j] == query_) return;
-      stamp_[j] = query_;
-      if (alive && !(*alive)[j]) return;
-      if (bi.Overlaps(boxes_[j])) candidates_.push_back(j);
+    auto once = [&](int k) {
+      if (stamp_[k] == query_) return;
+      stamp_[k] = query_;
+      if (b.Overlaps(boxes_[k])) visit(k);
     };
-    const int x0 = CellX(bi.x0), x1 = CellX(bi.x1), y0 = CellY(bi.y0), y1 = CellY(bi.y1);
+    const int x0 = CellX(b.x0), x1 = CellX(b.x1), y0 = CellY(b.y0), y1 = CellY(b.y1);
     if (long(x1 - x0 + 1) * (y1 - y0 + 1) > kBigCells) {
-      for (int j = after + 1; j < n_; ++j) consider(j);
-    } else {
-      for (int cy = y0; cy <= y1; ++cy)
-        for (int cx = x0; cx <= x1; ++cx) {
-          const int c = Cell(cx, cy);
-          for (int p = cellStart_[c]; p < cellStart_[c + 1]; ++p) consider(items_[p]);
-        }
-      for (int j : big_) consider(j);
+      for (int k = 0; k < n_; ++k) once(k);
+      return;
     }
-    std::sort(candidates_.begin(), candidates_.end(), std::greater<int>());
-    for (int j : candidates_)
-      if (SegmentsCross(list_[i], bi, list_[j], boxes_[j])) return j;
-    return 0;
+    for (int cy = y0; cy <= y1; ++cy)
+      for (int cx = x0; cx <= x1; ++cx) {
+        const int c = Cell(cx, cy);
+        for (int p = cellStart_[c]; p < cellStart_[c + 1]; ++p) once(items_[p]);
+      }
+    for (int k : big_) once(k);
   }
 
  private:
@@ -215,7 +213,6 @@ class CrossingIndex {
   }
   int Cell(int cx, int cy) const { return cy * nx_ + cx; }
 
-  const Contour& list_;
   int n_;
   std::vector<Box> boxes_;
   double x0_ = 0, y0_ = 0, sx_ = 1, sy_ = 1;
@@ -224,9 +221,81 @@ class CrossingIndex {
   std::vector<int> items_;
   std::vector<int> big_;
   std::vector<int> stamp_;
-  std::vector<int> candidates_;
   int query_ = 0;
 };
+
+// The search for the segment crossing a given one, looking at its neighbourhood
+// only. It answers exactly as the plain scan from the last segment down does.
+class CrossingIndex {
+ public:
+  explicit CrossingIndex(const Contour& list) : list_(list), grid_(list, 0.0) {}
+
+  // The largest j above `after` (and alive) whose segment crosses segment i, or 0.
+  int Find(int i, int after, const std::vector<char>* alive) {
+    const Box& bi = grid_.box(i);
+    if (bi.x0 > bi.x1) return 0;
+    candidates_.clear();
+    grid_.ForEachNear(bi, [&](int j) {
+      if (j > after && (!alive || (*alive)[j])) candidates_.push_back(j);
+    });
+    std::sort(candidates_.begin(), candidates_.end(), std::greater<int>());
+    for (int j : candidates_)
+      if (SegmentsCross(list_[i], bi, list_[j], grid_.box(j))) return j;
+    return 0;
+  }
+
+ private:
+  const Contour& list_;
+  SegmentGrid grid_;
+  std::vector<int> candidates_;
+};
+
+// Distance of a point from a line or arc segment.
+double DistanceFromSegment(const ContourSegment& s, double x, double y) {
+  if (s.kind == csLine) return SegmentDistance(s.d1, s.d2, s.d3, s.d4, x, y);
+  const double r = std::fabs(s.d3);
+  const double sign = s.d3 < 0 ? -1.0 : 1.0;
+  // Direction of the point as the arc's angles see it (a negative radius
+  // places the arc opposite its angles).
+  if (PseudoAngleOnArc(s.d1, s.d2, s.d4, s.d5, s.d1 + sign * (x - s.d1), s.d2 + sign * (y - s.d2)))
+    return std::fabs(std::hypot(x - s.d1, y - s.d2) - r);
+  double ax, ay, bx, by;
+  ArcPoint(s.d1, s.d2, s.d3, s.d4, ax, ay);
+  ArcPoint(s.d1, s.d2, s.d3, s.d5, bx, by);
+  return std::min(std::hypot(x - ax, y - ay), std::hypot(x - bx, y - by));
+}
+
+// Whether no point of the offset comes nearer to the original contour than the
+// distance. An offset that has run past the contour's middle (a shape offset
+// inward by more than half its width) still joins up into a closed chain, but
+// turned inside out, and some of its points then lie nearer to the original.
+bool KeepsItsDistance(const Contour& original, const Contour& offset, double d) {
+  const double tolerance = 0.001;
+  const double limit = std::fabs(d) - tolerance;
+  if (limit <= 0) return true;
+  SegmentGrid grid(original, std::fabs(d) / 2);
+  auto tooNear = [&](double x, double y) {
+    bool near = false;
+    grid.ForEachNear({x - limit, y - limit, x + limit, y + limit}, [&](int k) {
+      if (!near && DistanceFromSegment(original[k], x, y) < limit) near = true;
+    });
+    return near;
+  };
+  for (const ContourSegment& s : offset) {
+    if (s.kind != csLine && !IsArc(s.kind)) continue;
+    double x, y;
+    ContourTravelStart(s, x, y);
+    if (tooNear(x, y)) return false;
+    if (s.kind == csLine) {
+      x = (s.d1 + s.d3) / 2;
+      y = (s.d2 + s.d4) / 2;
+    } else {
+      ArcPoint(s.d1, s.d2, s.d3, (s.d4 + s.d5) / 2, x, y);
+    }
+    if (tooNear(x, y)) return false;
+  }
+  return true;
+}
 
 // ---- joining ----
 
@@ -637,6 +706,7 @@ int BuildOffsetSegments(const Contour& source, Contour& list, double d) {
 
 int OffsetContour(Contour& contour, double d) {
   if (!std::isfinite(d) || std::fabs(d) < GeomTolerance) return 0;
+  const Contour original = contour;
   double step = 0.01;
   double total = 0.01;
   Contour out;
@@ -649,7 +719,13 @@ int OffsetContour(Contour& contour, double d) {
     for (ContourSegment& s : out)
       if (IsArc(s.kind)) NormalizeArcAngles(s.d4, s.d5);
     contour.swap(out);
-    if (total == d) return 1;
+    if (total == d) {
+      if (!KeepsItsDistance(original, contour, d)) {
+        Warn(kMsgOffsetFailed);
+        return 0;
+      }
+      return 1;
+    }
     if (total + 2.0 > d) {
       step = d - total;
       total = d;

@@ -51,7 +51,10 @@ int BuildOffsetSegments(const Contour& source, Contour& list, double d);
 
 // Offsets the closed contour by d to the left of its direction of travel, in
 // steps small enough to keep each step's loops small. 1 when the contour holds
-// the offset; 0 on failure, the contour then holding the last completed step.
+// the offset; 0 on failure (with a message unless d is below the tolerance),
+// the contour then holding the last completed step. A result with a point
+// nearer to the original than d (a shape offset past its middle, turned inside
+// out) is a failure.
 int OffsetContour(Contour& contour, double d);
 
 // Moves the contour's joint into the middle of segment 0 by cutting it in two

@@ -201,6 +201,9 @@ TEST_F(ContourGeometry, OffsetsOnBothSides) {
       {"rectangle outward by 0.005: 0.01 then -0.005", RectangleCw(), 0.005, 4, 4, 0},
       {"rectangle inward by 0.005", RectangleCcw(), 0.005, 4, 0, 0},
       {"rectangle inward by 24.9", RectangleCcw(), 24.9, 4, 0, 0},
+      {"L inward by 0.005", LShapeCcw(), 0.005, 6, 1, 0},
+      {"L outward by 0.005", reversed(LShapeCcw()), 0.005, 6, 5, 0},
+      {"slot outward by 0.005", reversed(SlotCcw()), 0.005, 2, 2, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -261,6 +264,45 @@ TEST_F(ContourGeometry, OffsetFailures) {
   Contour c = RectangleCcw();
   EXPECT_EQ(OffsetContour(c, 0.00001), 0);  // below the tolerance: no message
   EXPECT_TRUE(Messages().empty());
+
+  // Offset inward past its middle, a shape has nothing left. The steps can
+  // still join up into a closed chain, turned inside out (a 10 x 10 square by
+  // 6 gives a 2 x 2 square through the opposite sides); that is a failure, not
+  // an offset.
+  const Contour square = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  struct Case {
+    const char* what;
+    Contour contour;
+    double d;
+  };
+  const Case collapsing[] = {
+      {"square by 6", square, 6},
+      {"square by 7", square, 7},
+      {"square by 5", square, 5},
+      {"square by 12", square, 12},
+      {"slot by 11", SlotCcw(), 11},
+      {"rectangle by 30", RectangleCcw(), 30},
+      // The joint (the middle of segment 0) on a corner chamfer that the offset
+      // consumes: the loop removal keeps the chamfer's side and drops the rest.
+      {"joint on a vanishing chamfer", Polygon({{0, 0.5}, {0.5, 0}, {20, 0}, {20, 20}, {0, 20}}), 3},
+  };
+  for (const Case& k : collapsing) {
+    SCOPED_TRACE(k.what);
+    dialog_seam::Clear();
+    Contour work = k.contour;
+    ASSERT_EQ(SplitFirstSegment(work), 1);
+    EXPECT_EQ(OffsetContour(work, k.d), 0);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"輪郭オフセットに失敗しました"});
+  }
+  Contour nearly = square;
+  EXPECT_EQ(OffsetAsTheCommandDoes(nearly, 4.9), 1);
+  ExpectOffsetOf(square, nearly, 4.9);
+  const Contour chamferLater = Polygon({{0.5, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0.5}});
+  Contour fine = chamferLater;
+  EXPECT_EQ(OffsetAsTheCommandDoes(fine, 3), 1);
+  ExpectOffsetOf(chamferLater, fine, 3);
+  EXPECT_EQ(fine.size(), 4u);
+  dialog_seam::Clear();
 
   // Too many segments to split.
   Contour many;
