@@ -334,7 +334,12 @@ std::string Interp::EvalStr(const Expr* e) {
     case EOp::CharToStr: return std::string(1, static_cast<char>(EvalInt(e->a)));
     case EOp::Concat: {
       std::string a = EvalStr(e->a);
-      a += EvalStr(e->b);
+      std::string b = EvalStr(e->b);
+      if (static_cast<std::int64_t>(a.size() + b.size()) > kMaxStringBytes) {
+        Raise(kErrOutOfMemory, e->pos);
+        return {};
+      }
+      a += b;
       return a;
     }
     case EOp::Local: case EOp::Global: case EOp::Outer: case EOp::RefVar: case EOp::Index:
@@ -588,6 +593,12 @@ void Interp::CallBuiltin(const Expr* e, Cell& result) {
       if (n < 0) n = 0;
       Cell* c = MakeRef(a0).p;
       if (!c) return;
+      std::int64_t cells = a0->type->kind == TypeKind::String ? 1 : CellCount(a0->type->elem);
+      if (static_cast<std::int64_t>(n) * cells >
+          (a0->type->kind == TypeKind::String ? kMaxStringBytes : kMaxArrayCells)) {
+        Raise(kErrOutOfMemory, e->pos);
+        return;
+      }
       if (a0->type->kind == TypeKind::String) {
         c->s.resize(static_cast<std::size_t>(n), '\0');
         return;

@@ -361,7 +361,7 @@ const Type* Parser::ParseType() {
       std::int32_t l = ConstOrdinal(lo, &k1);
       std::int32_t h = ConstOrdinal(hi, &k2);
       if (k1->kind != k2->kind) Fail(kErrTypeMismatch, hi->pos);
-      if (h < l || static_cast<std::int64_t>(h) - l >= 16 * 1024 * 1024) Fail(kErrOutOfRange, hi->pos);
+      if (h < l) Fail(kErrOutOfRange, hi->pos);
       dims.emplace_back(l, h);
     } while (Accept(Tok::Comma));
     Expect(Tok::RBracket, kErrSyntax);
@@ -376,6 +376,7 @@ const Type* Parser::ParseType() {
       t->name = "array";
       elem = t;
     }
+    if (CellCount(elem) > kMaxArrayCells) Fail(kErrOutOfMemory, pos);
     return elem;
   }
   if (Accept(Tok::Record)) {
@@ -400,6 +401,7 @@ const Type* Parser::ParseType() {
       if (!Accept(Tok::Semicolon)) break;
     }
     Expect(Tok::End, kErrEndExpected);
+    if (CellCount(t) > kMaxArrayCells) Fail(kErrOutOfMemory, pos);
     return t;
   }
   if (Accept(Tok::Set)) {
@@ -665,7 +667,15 @@ Stmt* Parser::ParseStatement() {
 Stmt* Parser::ParseAssignOrCall() {
   int pos = tok_.pos;
   // Assignment to the name of a function being compiled sets its result.
-  if (Peek().kind == Tok::Assign && withs_.empty()) {
+  bool withMember = false;
+  for (const WithEntry& w : withs_) {
+    if (w.isObject) {
+      withMember = withMember || w.type->cls->FindProp(tok_.text) || w.type->cls->FindMethod(tok_.text);
+    } else {
+      for (const Field& f : w.type->fields) withMember = withMember || f.name == tok_.text;
+    }
+  }
+  if (Peek().kind == Tok::Assign && !withMember) {
     if (const Symbol* s = FindSym(tok_.text); s && s->kind == SymKind::Routine) {
       for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
         if (it->routine == s->routine && s->routine->result) {

@@ -203,6 +203,7 @@ void RegisterStdLib(TIfPasScript& engine, bool basicOnly) {
   });
   auto replicate = [](TIfPasScript&, TIfVariant* r, TIfList& a) -> std::uint16_t {
     std::int32_t n = GetInteger(Arg(a, 1));
+    if (n > pascal::kMaxStringBytes) return kErrOutOfMemory;
     SetString(r, std::string(static_cast<std::size_t>(std::max(n, 0)), static_cast<char>(GetInteger(Arg(a, 0)))));
     return 0;
   };

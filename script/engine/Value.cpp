@@ -43,6 +43,22 @@ bool ClassInfo::DerivesFrom(const ClassInfo* other) const {
   return false;
 }
 
+std::int64_t CellCount(const Type* t) {
+  switch (t->kind) {
+    case TypeKind::Array: {
+      std::int64_t n = (static_cast<std::int64_t>(t->high) - t->low + 1) * CellCount(t->elem);
+      return n > kMaxArrayCells ? kMaxArrayCells + 1 : n;
+    }
+    case TypeKind::Record: {
+      std::int64_t n = 1;
+      for (const Field& f : t->fields) n += CellCount(f.type);
+      return n > kMaxArrayCells ? kMaxArrayCells + 1 : n;
+    }
+    default:
+      return 1;
+  }
+}
+
 void InitCell(Cell& c, const Type* t) {
   switch (t->kind) {
     case TypeKind::Array: {

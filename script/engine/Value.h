@@ -37,6 +37,14 @@ struct Type {
   const ClassInfo* cls = nullptr;   // classes
 };
 
+// Limits of what one variable may hold, so that a script asking for more ends
+// with "out of memory" instead of exhausting the machine.
+inline constexpr std::int64_t kMaxArrayCells = 4 * 1024 * 1024;
+inline constexpr std::int64_t kMaxStringBytes = 64 * 1024 * 1024;
+
+// The cells a variable of the type allocates when it is set up.
+std::int64_t CellCount(const Type* t);
+
 inline bool IsOrdinal(const Type* t) {
   return t->kind == TypeKind::Integer || t->kind == TypeKind::Char || t->kind == TypeKind::Boolean;
 }

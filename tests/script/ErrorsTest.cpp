@@ -90,6 +90,10 @@ const ErrorCase kRunErrors[] = {
     {"var l: TStringList; begin l := TStringList.Create; l.Free; l.Add('x'); end.", kErrClassFreed, "Add", nullptr},
     {"var l: TStringList; begin l.Add('x'); end.", kErrClassNotCreated, "Add", nullptr},
     {"procedure R(n: Integer); begin R(n + 1) end; begin R(0); end.", kErrOutOfMemory, "begin R(n", nullptr},
+    {"var a: array of Integer; begin SetLength(a, 100000000); end.", kErrOutOfMemory, "SetLength", nullptr},
+    {"var s: String; begin s := 'x'; while true do s := s + s; end.", kErrOutOfMemory, "+ s", nullptr},
+    {"begin Out(StringOfChar('x', 100000000)); end.", kErrOutOfMemory, "StringOfChar", nullptr},
+    {"var a: array[0..9999, 0..9999] of Integer; begin end.", kErrOutOfMemory, "array", nullptr},
 };
 
 void CheckErrors(const ErrorCase* begin, const ErrorCase* end) {
