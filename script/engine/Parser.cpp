@@ -4,6 +4,7 @@
 #include "script/engine/Interp.h"
 #include "script/engine/Lexer.h"
 
+#include <algorithm>
 #include <map>
 
 namespace korvo::pascal {
@@ -12,7 +13,10 @@ namespace {
 
 // Deeper nesting of expressions or statements than this is refused: it keeps
 // both the parser and the evaluator far from the end of the stack.
-constexpr int kMaxNesting = 200;
+constexpr int kMaxNesting = 400;
+// Long operator chains (a + b + c ...) are read in a loop but evaluated by
+// recursion: their length is bounded too.
+constexpr int kMaxChain = 1000;
 
 struct ParseFail {
   std::uint16_t code;
@@ -988,6 +992,8 @@ Expr* Parser::Binary(Tok op, Expr* l, Expr* r, int pos) {
     Expr* e = NewExpr(o, t, pos);
     e->a = x;
     e->b = y;
+    e->height = 1 + std::max(x->height, y->height);
+    if (e->height > kMaxChain) Fail(kErrSyntax, pos);
     return e;
   };
   bool ints = a == TypeKind::Integer && b == TypeKind::Integer;

@@ -46,6 +46,7 @@ struct Expr {
   double dval = 0;
   std::string sval;
   Cell cval;            // ConstCell
+  int height = 1;  // of the operator chain below, which the evaluator recurses
   bool assignable = false;
   bool readOnly = false;  // const parameters, constants
   Expr* a = nullptr;

@@ -139,6 +139,12 @@ TEST(ScriptErrors, DeepNestingInTheSourceIsACompileError) {
   for (int i = 0; i < 20000; ++i) blocks += "begin ";
   for (int i = 0; i < 20000; ++i) blocks += "end ";
   EXPECT_EQ(RunScriptText(blocks + ".").code, kErrSyntax);
+  std::string chain = "var i: Integer; begin i := 0";
+  for (int i = 0; i < 200000; ++i) chain += " + 1";
+  EXPECT_EQ(RunScriptText(chain + "; end.").code, kErrSyntax);
+  std::string elseIfs = "var i: Integer; begin ";
+  for (int i = 0; i < 20000; ++i) elseIfs += "if i = 1 then else ";
+  EXPECT_EQ(RunScriptText(elseIfs + "; end.").code, kErrSyntax);
   std::string nots = "var b: Boolean; begin b := ";
   for (int i = 0; i < 20000; ++i) nots += "not ";
   EXPECT_EQ(RunScriptText(nots + "true; end.").code, kErrSyntax);
