@@ -308,7 +308,115 @@ void DrawCanvas::FillRect(const QRect& r) {
   modeDirty_ = true;
 }
 
+namespace {
+
+// The pixels of a circle of radius r about (cx, cy) (either may be a half
+// pixel), each once, counter-clockwise as seen on the screen from angle 0. Each
+// octant steps along its faster axis and rounds the other coordinate.
+void CirclePixels(double cx, double cy, double r, std::vector<QPoint>& out) {
+  out.clear();
+  const double diag = r / std::numbers::sqrt2;
+  auto other = [r](double t) { return std::sqrt(std::max(0.0, r * r - t * t)); };
+  auto round = [](double v) {  // half up, without a library call
+    const double t = v + 0.5;
+    const int i = static_cast<int>(t);
+    return i > t ? i - 1 : i;
+  };
+  auto add = [&out, &round](double x, double y) {
+    const QPoint p(round(x), round(y));
+    if (out.empty() || out.back() != p) out.push_back(p);
+  };
+  // Integer pixel coordinates q with (q - centre) * sign in [lo, hi], in the
+  // order given by step.
+  auto range = [](double centre, double lo, double hi, bool loOpen, bool hiOpen, int step,
+                  auto&& f) {
+    long long a = static_cast<long long>(std::ceil(centre + lo));
+    long long b = static_cast<long long>(std::floor(centre + hi));
+    if (loOpen && a - centre <= lo) ++a;
+    if (hiOpen && b - centre >= hi) --b;
+    if (step > 0)
+      for (long long q = a; q <= b; ++q) f(static_cast<double>(q));
+    else
+      for (long long q = b; q >= a; --q) f(static_cast<double>(q));
+  };
+  // Screen y grows downwards: v = cy - y is the height above the centre.
+  range(-cy, 0, diag, false, true, +1, [&](double ny) { add(cx + other(ny + cy), -ny); });  // 0-45
+  range(cx, 0, diag, true, false, -1, [&](double x) { add(x, cy - other(x - cx)); });       // 45-90
+  range(cx, -diag, 0, true, false, -1, [&](double x) { add(x, cy - other(x - cx)); });      // 90-135
+  range(cy, -diag, 0, false, true, +1, [&](double y) { add(cx - other(cy - y), y); });      // 135-180
+  range(cy, 0, diag, false, true, +1, [&](double y) { add(cx - other(cy - y), y); });       // 180-225
+  range(cx, -diag, 0, false, true, +1, [&](double x) { add(x, cy + other(x - cx)); });      // 225-270
+  range(cx, 0, diag, false, true, +1, [&](double x) { add(x, cy + other(x - cx)); });       // 270-315
+  range(-cy, -diag, 0, false, true, +1, [&](double ny) { add(cx + other(ny + cy), -ny); }); // 315-360
+  while (out.size() > 1 && out.back() == out.front()) out.pop_back();
+}
+
+}  // namespace
+
+void DrawCanvas::ThinCircleArc(double cx, double cy, double r, double start, double end,
+                               bool whole) {
+  int stride = 0;
+  QRgb* bits = Bits(stride);
+  if (!bits) return;
+  CirclePixels(cx, cy, r, arcPixels_);
+  const auto n = static_cast<long long>(arcPixels_.size());
+  if (n == 0) return;
+  auto angleAt = [&](long long i) {
+    const double a = std::atan2(cy - arcPixels_[i].y(), arcPixels_[i].x() - cx);
+    return a < 0 ? a + 2 * std::numbers::pi : a;
+  };
+  // The pixels run counter-clockwise from angle 0: find the ends by bisection.
+  auto firstFrom = [&](double a) {
+    long long lo = 0, hi = n;
+    while (lo < hi) {
+      const long long mid = (lo + hi) / 2;
+      if (angleAt(mid) < a) lo = mid + 1; else hi = mid;
+    }
+    return lo;
+  };
+  const long long from = firstFrom(start);
+  long long count = n;
+  if (!whole) {
+    const long long to = firstFrom(end);  // one past the last pixel of the arc
+    count = end >= start ? to - from : n - from + to;
+    if (count <= 0) return;
+  }
+  const long long first = from % n;
+  const QRgb colour = ToQColor(penColor_).rgb();
+  const unsigned w = static_cast<unsigned>(image_->width()), h = static_cast<unsigned>(image_->height());
+  const bool solid = penStyle_ == psSolid;
+  long long i = first;
+  for (long long k = 0; k < count; ++k, ++i) {
+    if (i == n) i = 0;
+    const QPoint p = arcPixels_[i];
+    if (static_cast<unsigned>(p.x()) >= w || static_cast<unsigned>(p.y()) >= h) continue;
+    if (!solid && !PatternOn(penStyle_, k)) continue;
+    QRgb& px = bits[static_cast<long long>(p.y()) * stride + p.x()];
+    switch (mode_) {
+      case pmXor: px = (px ^ colour) | 0xFF000000u; break;
+      case pmNotXor: px = ~(px ^ colour) | 0xFF000000u; break;
+      default: px = colour; break;
+    }
+  }
+}
+
 void DrawCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  const QRect r = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
+  if (penStyle_ == psClear || r.width() < 1) return;
+  if (penWidth_ <= 1 && std::abs(r.width() - r.height()) <= 1 && image_ && image_->depth() == 32) {
+    // A one-pixel circle arc (boxes of circles truncated to whole pixels may
+    // differ by one in width and height): written directly, fast and each
+    // pixel once.
+    const double cx = r.x() + (r.width() - 1) / 2.0, cy = r.y() + (r.height() - 1) / 2.0;
+    const double radius = (r.width() + r.height() - 2) / 4.0;
+    auto ray = [&](int x, int y) {
+      const double a = std::atan2(cy - y, x - cx);
+      return a < 0 ? a + 2 * std::numbers::pi : a;
+    };
+    const double start = ray(x3, y3), end = ray(x4, y4);
+    ThinCircleArc(cx, cy, radius, start, end, start == end);
+    return;
+  }
   QPainter* p = Painter();
   if (!p) return;
   const QRectF box = QRectF(QPointF(x1, y1), QPointF(x2 - 1, y2 - 1)).normalized();

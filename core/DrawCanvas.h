@@ -23,6 +23,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <vector>
 #include "core/Color.h"
 
 
@@ -120,6 +121,8 @@ class DrawCanvas {
   // The image's pixels for direct writing, or null when not 32-bit.
   QRgb* Bits(int& stride);
   void ThinLine(QPoint from, QPoint to, bool withEnd);
+  // Angles in [0, 2 pi), counter-clockwise as seen; whole draws the full circle.
+  void ThinCircleArc(double cx, double cy, double r, double start, double end, bool whole);
   void ApplyPen();
   void ApplyBrush();
   void ApplyMode();
@@ -142,6 +145,7 @@ class DrawCanvas {
   TTextAlign align_ = taTop;
   QPoint penPos_;
   int stylePhase_ = 0;  // pixel counter of the one-pixel pen pattern
+  std::vector<QPoint> arcPixels_;  // scratch for circle arcs
 };
 
 }  // namespace korvo

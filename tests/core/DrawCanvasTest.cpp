@@ -1,6 +1,7 @@
 #include "core/DrawCanvas.h"
 
 #include <QImage>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -243,6 +244,56 @@ TEST(DrawCanvasTest, ArcRunsCounterClockwiseBetweenItsRays) {
       if (canvas.Pixel(x, y) == 0) ++quadrant[(x < 30 ? 1 : 0) + (y > 30 ? 2 : 0)];
   EXPECT_GT(quadrant[0], 20);  // upper right
   EXPECT_LE(quadrant[1] + quadrant[2] + quadrant[3], 2);
+}
+
+// One-pixel circle arcs: every pixel lies on the circle within the sweep, the
+// sweep is covered without gaps, and no pixel is drawn twice (XOR equals copy).
+TEST(DrawCanvasTest, CircleArcsCoverTheirSweepOnce) {
+  constexpr double kDeg = 3.14159265358979323846 / 180;
+  const double starts[] = {0, 30, 44, 89, 135, 179, 200, 269, 300, 330, 359};
+  const double sweeps[] = {10, 45, 95, 181, 300};
+  for (const int box : {61, 60}) {  // centre on a pixel, and between pixels
+    const double c = 20 + (box - 1) / 2.0, r = (box - 1) / 2.0;
+    for (double s0 : starts) {
+      for (double sweep : sweeps) {
+        const double a0 = s0 * kDeg, a1 = (s0 + sweep) * kDeg;
+        QImage image(100, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        DrawCanvas canvas(&image);
+        canvas.SetPenColor(0x000000);
+        auto ray = [&](double a) { return QPoint(int(std::lround(c + 1000 * std::cos(a))), int(std::lround(c - 1000 * std::sin(a)))); };
+        const QPoint p3 = ray(a0), p4 = ray(a1);
+        canvas.Arc(20, 20, 20 + box, 20 + box, p3.x(), p3.y(), p4.x(), p4.y());
+        for (int y = 0; y < 100; ++y)
+          for (int x = 0; x < 100; ++x) {
+            if (canvas.Pixel(x, y) != 0) continue;
+            EXPECT_NEAR(std::hypot(x - c, y - c), r, 0.75) << x << "," << y;
+            double a = std::atan2(c - y, x - c) - a0;
+            while (a < -0.01) a += 2 * 3.14159265358979323846;
+            EXPECT_LE(a, a1 - a0 + 1.5 / r) << "arc " << s0 << "+" << sweep << " pixel " << x << "," << y;
+          }
+        for (double a = a0 + 1.5 / r; a < a1 - 1.5 / r; a += 0.5 / r) {
+          const double x = c + r * std::cos(a), y = c - r * std::sin(a);
+          bool near = false;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              near |= canvas.Pixel(int(std::lround(x)) + dx, int(std::lround(y)) + dy) == 0;
+          EXPECT_TRUE(near) << "arc " << s0 << "+" << sweep << " at " << a / kDeg;
+        }
+      }
+    }
+    QImage copy(100, 100, QImage::Format_RGB32), xored(100, 100, QImage::Format_RGB32);
+    copy.fill(Qt::white);
+    xored.fill(Qt::white);
+    DrawCanvas a(&copy), b(&xored);
+    b.SetPenMode(pmXor);
+    b.SetPenColor(0xFFFFFF);
+    a.Arc(20, 20, 20 + box, 20 + box, 90, 50, 90, 50);
+    b.Arc(20, 20, 20 + box, 20 + box, 90, 50, 90, 50);
+    a.End();
+    b.End();
+    EXPECT_TRUE(SameBytes(copy, xored)) << box;
+  }
 }
 
 TEST(DrawCanvasTest, TextOutWithBottomAlignmentEndsAboveTheGivenY) {
