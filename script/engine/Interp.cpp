@@ -649,9 +649,7 @@ void Interp::CallBuiltin(const Expr* e, Cell& result) {
   }
 }
 
-Object* Interp::LiveObject(const Expr* objExpr, std::shared_ptr<Object>& hold, int pos) {
-  hold = EvalObj(objExpr);
-  if (err_) return nullptr;
+Object* Interp::Live(const std::shared_ptr<Object>& hold, int pos) {
   if (!hold) {
     Raise(kErrClassNotCreated, pos);
     return nullptr;
@@ -688,8 +686,11 @@ void Interp::CallMember(const Expr* e, Cell& result) {
     result.o = std::move(obj);
     return;
   }
-  std::shared_ptr<Object> hold;
-  Object* self = LiveObject(e->a, hold, e->pos);
+  std::shared_ptr<Object> hold = EvalObj(e->a);
+  if (err_) return;
+  // Free of nil does nothing, as in Pascal.
+  if (e->op == EOp::Free && !hold) return;
+  Object* self = Live(hold, e->pos);
   if (!self) return;
   if (e->op == EOp::Free) {
     eng_->FreeObject(*self);
@@ -738,8 +739,9 @@ void Interp::SetProperty(const Stmt* s) {
   InitCell(value, p->type);
   EvalInto(value, s->value);
   if (err_) return;
-  std::shared_ptr<Object> hold;
-  Object* self = LiveObject(t->a, hold, t->pos);
+  std::shared_ptr<Object> hold = EvalObj(t->a);
+  if (err_) return;
+  Object* self = Live(hold, t->pos);
   if (!self) return;
   ArgPack pack(t->args.size() + 1);
   for (std::size_t i = 0; i < t->args.size() && !err_; ++i) {

@@ -58,7 +58,8 @@ class Interp {
   Ref MakeRef(const Expr* e);
   std::string SetValue(const Expr* e);
   std::shared_ptr<Object> EvalObj(const Expr* e);
-  Object* LiveObject(const Expr* objExpr, std::shared_ptr<Object>& hold, int pos);
+  // The instance, or nullptr after raising the error for nil or a freed one.
+  Object* Live(const std::shared_ptr<Object>& hold, int pos);
 
   void Call(const Expr* e, Cell& result);
   void CallScript(const Expr* e, Cell& result);

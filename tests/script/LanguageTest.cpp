@@ -175,7 +175,7 @@ const OutCase kTypes[] = {
      "begin Out(IntToStr(High(a)) + FloatToStr(Half + Big) + Name); end.",
      "32.5nm"},
     {"objects compare with nil",
-     "var l: TStringList; begin l := nil; if l = nil then Out('nil'); if not Assigned(l) then Out('unassigned'); "
+     "var l: TStringList; begin l := nil; l.Free; if l = nil then Out('nil'); if not Assigned(l) then Out('unassigned'); "
      "l := TStringList.Create; if l <> nil then Out('made'); l.Free; if not Assigned(l) then Out('freed'); end.",
      "nil|unassigned|made|freed"},
     {"ordinal functions",
