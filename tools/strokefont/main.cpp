@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <numbers>
@@ -308,7 +309,13 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (!Run(argv[1], argv[2], argv[3])) {
+  bool done = false;
+  try {
+    done = Run(argv[1], argv[2], argv[3]);
+  } catch (const std::exception& e) {  // a number the source font spells wrongly
+    Fail(std::string("bad source font: ") + e.what());
+  }
+  if (!done) {
     QFile::remove(QString::fromLocal8Bit(argv[3]));
     return 1;
   }
