@@ -54,7 +54,7 @@ TEST(ScriptHost, PerStatementEventSeesEveryStatement) {
 // name, as the program's handlers do.
 std::uint16_t HostFunctions(TIfPasScript&, void* id, const TIfProcRec& proc, TIfVariant* result,
                             TIfList& args) {
-  int& lineType = *static_cast<int*>(id);
+  int* lineType = static_cast<int*>(id);
   if (proc.name == "GETPOS") {
     SetReal(GetVarLink(VM_Get(args, 0)), 1.5);
     SetReal(GetVarLink(VM_Get(args, 1)), -2);
@@ -66,7 +66,7 @@ std::uint16_t HostFunctions(TIfPasScript&, void* id, const TIfProcRec& proc, TIf
     SetInteger(result, static_cast<std::int32_t>(GetString(VM_Get(args, 4)).size()) +
                            static_cast<std::int32_t>(GetReal(VM_Get(args, 0))));
   } else if (proc.name == "SETLINETYPE") {
-    lineType = GetInteger(VM_Get(args, 0)) * 10 + GetInteger(VM_Get(args, 1));
+    if (lineType) *lineType = GetInteger(VM_Get(args, 0)) * 10 + GetInteger(VM_Get(args, 1));
   } else if (proc.name == "GETACTIVEPAGE") {
     SetInteger(result, 7);
   } else if (proc.name == "INPUTSTR") {
