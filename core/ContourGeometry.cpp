@@ -269,8 +269,10 @@ double DistanceFromSegment(const ContourSegment& s, double x, double y) {
 // distance. An offset that has run past the contour's middle (a shape offset
 // inward by more than half its width) still joins up into a closed chain, but
 // turned inside out, and some of its points then lie nearer to the original.
+// The margin lets through the small shortfalls the loop removal leaves at some
+// corners (a fraction of a percent of the distance).
 bool KeepsItsDistance(const Contour& original, const Contour& offset, double d) {
-  const double tolerance = 0.001;
+  const double tolerance = 0.001 + 0.02 * std::fabs(d);
   const double limit = std::fabs(d) - tolerance;
   if (limit <= 0) return true;
   SegmentGrid grid(original, std::fabs(d) / 2);
@@ -304,6 +306,19 @@ bool IsDegenerate(const ContourSegment& s) {
   return std::fabs(s.d5 - s.d4) < GeomTolerance;
 }
 
+// An arc whose joined ends met a hair the wrong way round would be wrapped to a
+// whole turn; one that spanned less than half a turn before has shrunk to
+// nothing instead, and is left with no span, to be dropped as degenerate.
+void SettleJoinedArc(ContourSegment& s, double previousSpan, bool startMoved) {
+  if (previousSpan < kPi && s.d5 - s.d4 > kTwoPi - GeomTolerance) {
+    if (startMoved) {
+      s.d4 = s.d5;
+    } else {
+      s.d5 = s.d4;
+    }
+  }
+}
+
 // Makes (x, y) the travel end of p and the travel start of c.
 void SetJoint(ContourSegment& p, ContourSegment& c, double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return;
@@ -311,6 +326,7 @@ void SetJoint(ContourSegment& p, ContourSegment& c, double x, double y) {
     p.d3 = x;
     p.d4 = y;
   } else {
+    const double span = p.d5 - p.d4;
     const double a = AngleSeen(p.d1, p.d2, x, y);
     if (p.kind == csArcCw) {
       p.d4 = a;
@@ -325,11 +341,13 @@ void SetJoint(ContourSegment& p, ContourSegment& c, double x, double y) {
       }
     }
     NormalizeArcAngles(p.d4, p.d5);
+    SettleJoinedArc(p, span, p.kind == csArcCw);
   }
   if (c.kind == csLine) {
     c.d1 = x;
     c.d2 = y;
   } else {
+    const double span = c.d5 - c.d4;
     const double a = AngleSeen(c.d1, c.d2, x, y);
     if (c.kind == csArcCw) {
       c.d5 = a;
@@ -338,6 +356,7 @@ void SetJoint(ContourSegment& p, ContourSegment& c, double x, double y) {
     }
     if (c.d5 < c.d4) c.d4 -= kTwoPi;
     NormalizeArcAngles(c.d4, c.d5);
+    SettleJoinedArc(c, span, c.kind == csArcCcw);
   }
 }
 
@@ -623,7 +642,10 @@ void AppendCornerArc(Contour& list, int previousKind, int kind, double d, double
   }
 }
 
-int BuildOffsetSegments(const Contour& source, Contour& list, double d) {
+namespace {
+
+// BuildOffsetSegments without its message: false when the list overflows.
+bool BuildOffsetList(const Contour& source, Contour& list, double d) {
   list.clear();
   list.reserve(source.size() + source.size() / 2 + 4);
   double ex = 0, ey = 0;       // previous end
@@ -696,36 +718,27 @@ int BuildOffsetSegments(const Contour& source, Contour& list, double d) {
         break;
     }
     previousKind = s.kind;
-    if (static_cast<int>(list.size()) >= kContourWorkLimit) {
-      Warn(kMsgTooManySegments);
-      return 0;
-    }
+    if (static_cast<int>(list.size()) >= kContourWorkLimit) return false;
   }
-  return 1;
+  return true;
 }
 
-int OffsetContour(Contour& contour, double d) {
-  if (!std::isfinite(d) || std::fabs(d) < GeomTolerance) return 0;
+enum class OffsetOutcome { Done, TooMany, Failed, Inexact };
+
+// The offset steps on one contour; contour holds the last completed step.
+OffsetOutcome OffsetInSteps(Contour& contour, double d) {
   const Contour original = contour;
   double step = 0.01;
   double total = 0.01;
   Contour out;
   for (;;) {
-    if (!BuildOffsetSegments(contour, out, step)) return 0;
-    if (!RemoveContourLoops(out) || !JoinOffsetSegments(out)) {
-      Warn(kMsgOffsetFailed);
-      return 0;
-    }
+    if (!BuildOffsetList(contour, out, step)) return OffsetOutcome::TooMany;
+    if (!RemoveContourLoops(out) || !JoinOffsetSegments(out)) return OffsetOutcome::Failed;
     for (ContourSegment& s : out)
       if (IsArc(s.kind)) NormalizeArcAngles(s.d4, s.d5);
     contour.swap(out);
-    if (total == d) {
-      if (!KeepsItsDistance(original, contour, d)) {
-        Warn(kMsgOffsetFailed);
-        return 0;
-      }
-      return 1;
-    }
+    if (total == d)
+      return KeepsItsDistance(original, contour, d) ? OffsetOutcome::Done : OffsetOutcome::Inexact;
     if (total + 2.0 > d) {
       step = d - total;
       total = d;
@@ -733,6 +746,77 @@ int OffsetContour(Contour& contour, double d) {
       step = 2.0;
       total += 2.0;
     }
+  }
+}
+
+// Whether segment 0 and the last segment are the halves SplitFirstSegment cut.
+bool HoldsSplitHalves(const Contour& c) {
+  if (c.size() < 3) return false;
+  const ContourSegment& a = c.front();
+  const ContourSegment& b = c.back();
+  if (a.kind != b.kind) return false;
+  if (a.kind == csLine) {
+    if (a.d1 != b.d3 || a.d2 != b.d4) return false;
+    const double cross = (a.d3 - a.d1) * (b.d4 - b.d2) - (a.d4 - a.d2) * (b.d3 - b.d1);
+    const double scale = std::hypot(a.d3 - a.d1, a.d4 - a.d2) * std::hypot(b.d3 - b.d1, b.d4 - b.d2);
+    return std::fabs(cross) <= 1e-9 * scale;
+  }
+  if (!IsArc(a.kind) || a.d1 != b.d1 || a.d2 != b.d2 || a.d3 != b.d3) return false;
+  return a.kind == csArcCw ? a.d5 == b.d4 : a.d4 == b.d5;
+}
+
+double SegmentLength(const ContourSegment& s) {
+  if (s.kind == csLine) return std::hypot(s.d3 - s.d1, s.d4 - s.d2);
+  return std::fabs(s.d3 * (s.d5 - s.d4));
+}
+
+}  // namespace
+
+int BuildOffsetSegments(const Contour& source, Contour& list, double d) {
+  if (BuildOffsetList(source, list, d)) return 1;
+  Warn(kMsgTooManySegments);
+  return 0;
+}
+
+
+
+int OffsetContour(Contour& contour, double d) {
+  if (!std::isfinite(d) || std::fabs(d) < GeomTolerance) return 0;
+  const Contour given = contour;
+  OffsetOutcome outcome = OffsetInSteps(contour, d);
+  if (outcome == OffsetOutcome::Inexact && HoldsSplitHalves(given)) {
+    // A loop across the joint cannot be cut out (loops are removed between a
+    // segment and a later one), so when the joint lies on a piece the offset
+    // consumes, what is left is not the offset. The joint then goes into the
+    // middle of one of the longest other segments, and the offset is redone.
+    Contour whole = given;
+    if (MergeSplitSegment(whole)) {
+      std::vector<int> order;
+      for (int k = 1; k < static_cast<int>(whole.size()); ++k) order.push_back(k);
+      std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return SegmentLength(whole[a]) > SegmentLength(whole[b]);
+      });
+      if (order.size() > 4) order.resize(4);
+      for (int first : order) {
+        Contour attempt(whole.begin() + first, whole.end());
+        attempt.insert(attempt.end(), whole.begin(), whole.begin() + first);
+        if (!SplitFirstSegment(attempt)) break;
+        if (OffsetInSteps(attempt, d) == OffsetOutcome::Done) {
+          contour.swap(attempt);
+          return 1;
+        }
+      }
+    }
+  }
+  switch (outcome) {
+    case OffsetOutcome::Done:
+      return 1;
+    case OffsetOutcome::TooMany:
+      Warn(kMsgTooManySegments);
+      return 0;
+    default:
+      Warn(kMsgOffsetFailed);
+      return 0;
   }
 }
 

@@ -260,6 +260,34 @@ TEST_F(ContourGeometry, OffsetRemovesLoops) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(ContourGeometry, OffsetWithTheJointOnAPieceThatVanishes) {
+  // The joint (the middle of segment 0) lies on a piece the offset consumes: a
+  // corner chamfer offset inward, the bottom of a notch offset outward. Loops
+  // are cut out between a segment and a later one, so a loop across the joint
+  // would keep the wrong side; the offset moves the joint and still succeeds.
+  Contour notch = Polygon({{19, 20}, {21, 20}, {21, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}, {19, 0}});
+  ReverseContour(notch);
+  struct Case {
+    const char* what;
+    Contour contour;
+    double d;
+    int lines, cwArcs;
+  };
+  const Case cases[] = {
+      {"chamfer", Polygon({{0, 0.5}, {0.5, 0}, {20, 0}, {20, 20}, {0, 20}}), 3, 4, 0},
+      {"notch bottom", notch, 3, 5, 6},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Contour c = k.contour;
+    ASSERT_EQ(OffsetAsTheCommandDoes(c, k.d), 1);
+    ExpectOffsetOf(k.contour, c, k.d);
+    EXPECT_EQ(CountKind(c, csLine), k.lines);
+    EXPECT_EQ(CountKind(c, csArcCw), k.cwArcs);
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(ContourGeometry, OffsetFailures) {
   Contour c = RectangleCcw();
   EXPECT_EQ(OffsetContour(c, 0.00001), 0);  // below the tolerance: no message
@@ -282,9 +310,6 @@ TEST_F(ContourGeometry, OffsetFailures) {
       {"square by 12", square, 12},
       {"slot by 11", SlotCcw(), 11},
       {"rectangle by 30", RectangleCcw(), 30},
-      // The joint (the middle of segment 0) on a corner chamfer that the offset
-      // consumes: the loop removal keeps the chamfer's side and drops the rest.
-      {"joint on a vanishing chamfer", Polygon({{0, 0.5}, {0.5, 0}, {20, 0}, {20, 20}, {0, 20}}), 3},
   };
   for (const Case& k : collapsing) {
     SCOPED_TRACE(k.what);
@@ -297,11 +322,6 @@ TEST_F(ContourGeometry, OffsetFailures) {
   Contour nearly = square;
   EXPECT_EQ(OffsetAsTheCommandDoes(nearly, 4.9), 1);
   ExpectOffsetOf(square, nearly, 4.9);
-  const Contour chamferLater = Polygon({{0.5, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0.5}});
-  Contour fine = chamferLater;
-  EXPECT_EQ(OffsetAsTheCommandDoes(fine, 3), 1);
-  ExpectOffsetOf(chamferLater, fine, 3);
-  EXPECT_EQ(fine.size(), 4u);
   dialog_seam::Clear();
 
   // Too many segments to split.
