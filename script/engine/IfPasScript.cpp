@@ -344,6 +344,17 @@ bool TIfPasScript::ParseHead(const std::string& head, std::string& name,
   return t.kind == Tok::Eof;
 }
 
+bool TIfPasScript::AddLibraryFunction(TRegisteredProc handler, const std::string& head) {
+  if (!AddFunction(std::move(handler), head)) return false;
+  std::string name;
+  std::vector<pascal::Param> params;
+  const Type* result = nullptr;
+  ParseHead(head, name, params, result);
+  auto it = functions_.find(name);
+  if (it != functions_.end() && it->second->head == head) it->second->catchable = true;
+  return true;
+}
+
 bool TIfPasScript::AddFunction(TRegisteredProc handler, const std::string& head, void* ext) {
   auto rec = std::make_unique<TIfProcRec>();
   if (!ParseHead(head, rec->name, rec->params, rec->result)) return false;

@@ -77,6 +77,9 @@ struct TIfProcRec {
   TRegisteredProc handler;
   void* ext = nullptr;
   Builtin builtin = Builtin::None;
+  // Errors of the engine's own library functions can be caught by try..except;
+  // a code from a host's handler always ends the run.
+  bool catchable = false;
 };
 
 // Per-statement event: 0 goes on, anything else ends the run with that code.
@@ -116,6 +119,9 @@ class TIfPasScript {
   bool AddFunction(TRegisteredProc handler, const std::string& head, void* ext = nullptr);
 
   // ---- for the libraries ----
+  // AddFunction for the engine's own libraries, whose run-time errors scripts
+  // may catch.
+  bool AddLibraryFunction(TRegisteredProc handler, const std::string& head);
   bool AddBuiltin(const std::string& name, Builtin which);
   // Registers a type name (an alias or a class type).
   void AddType(const std::string& name, const pascal::Type* type);

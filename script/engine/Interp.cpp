@@ -558,7 +558,10 @@ void Interp::CallNative(const Expr* e, Cell& result) {
   std::uint16_t code = Invoke(
       [&](TIfVariant* res, TIfList& args) { return f->handler(*eng_, eng_->Id(), *f, res, args); },
       f->result ? &rv : nullptr, pack.list);
-  if (code) Raise(code, e->pos, eng_->pendingErrorString_);
+  if (code) {
+    Raise(code, e->pos, eng_->pendingErrorString_);
+    if (!f->catchable) catchable_ = false;
+  }
 }
 
 void Interp::CallBuiltin(const Expr* e, Cell& result) {

@@ -18,7 +18,7 @@ namespace lib {
 using Fn = std::function<std::uint16_t(TIfPasScript& engine, TIfVariant* result, TIfList& args)>;
 
 inline void Add(TIfPasScript& engine, const char* head, Fn fn) {
-  engine.AddFunction(
+  engine.AddLibraryFunction(
       [fn = std::move(fn)](TIfPasScript& e, void*, const TIfProcRec&, TIfVariant* r, TIfList& a) {
         return fn(e, r, a);
       },

@@ -76,6 +76,8 @@ std::uint16_t HostFunctions(TIfPasScript&, void* id, const TIfProcRec& proc, TIf
     // no branch: the result stays false
   } else if (proc.name == "STOPNOW") {
     return 255;
+  } else if (proc.name == "RANGEFAULT") {
+    return kErrOutOfRange;
   } else if (proc.name == "FAULT") {
     throw std::runtime_error("handler fault");
   }
@@ -239,11 +241,20 @@ TEST(ScriptHost, HandlerCodesEndTheRun) {
   auto reg = [&](TIfPasScript& e) {
     e.AddFunction(HostFunctions, "procedure StopNow");
     e.AddFunction(HostFunctions, "procedure Fault");
+    e.AddFunction(HostFunctions, "procedure RangeFault");
   };
   // A code from a handler ends the run at once; try..except does not catch it.
   ScriptRun stop = RunScriptText("begin try StopNow; Out('after') except Out('caught') end; Out('end') end.", reg);
   EXPECT_EQ(stop.code, 255);
   EXPECT_EQ(stop.out, "");
+  // Even a code that the engine's own functions raise catchably.
+  ScriptRun range = RunScriptText("begin try RangeFault except Out('caught') end; Out('end') end.", reg);
+  EXPECT_EQ(range.code, kErrOutOfRange);
+  EXPECT_EQ(range.out, "");
+  // A fault of the engine's own library can be caught.
+  ScriptRun lib = RunScriptText("begin try StrToInt('x') except Out('caught') end end.", reg);
+  EXPECT_EQ(lib.code, 0);
+  EXPECT_EQ(lib.out, "caught");
   // A fault inside a handler is a run-time error with its message, not a success.
   std::string text = "begin Out('before'); Fault; Out('after') end.";
   ScriptRun fault = RunScriptText(text, reg);
