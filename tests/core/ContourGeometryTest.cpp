@@ -260,6 +260,25 @@ TEST_F(ContourGeometry, OffsetRemovesLoops) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(ContourGeometry, CornerArcThatShrinksToNothingIsDropped) {
+  // At the concave corner (-52.98, 51.86) the second step makes a corner arc
+  // whose ends meet a hair the wrong way round after joining; it must go, not
+  // become a whole circle.
+  const Contour quad = Polygon({{-32.73, 60.75}, {-52.98, 51.86}, {-85.04, 51.93}, {93.42, -24.72}});
+  for (double d : {0.3, 0.5, 2.0}) {
+    SCOPED_TRACE(d);
+    Contour c = quad;
+    ASSERT_EQ(OffsetAsTheCommandDoes(c, d), 1);
+    ExpectOffsetOf(quad, c, d);
+    EXPECT_EQ(CountKind(c, csArcCw), 1);
+    for (const ContourSegment& s : c) {
+      if (s.kind == csArcCw) {
+        EXPECT_LT(s.d5 - s.d4, kPi);
+      }
+    }
+  }
+}
+
 TEST_F(ContourGeometry, OffsetWithTheJointOnAPieceThatVanishes) {
   // The joint (the middle of segment 0) lies on a piece the offset consumes: a
   // corner chamfer offset inward, the bottom of a notch offset outward. Loops
