@@ -1,6 +1,7 @@
 #include "core/ElementStore.h"
 
 #include "core/Child.h"
+#include "core/FigurePainters.h"
 #include "core/Geometry.h"
 #include "core/Settings.h"
 #include "platform/Dialogs.h"
@@ -46,12 +47,11 @@ std::int32_t Store(TChildForm* window, bool draw, std::int32_t kind, const Eleme
   ElementState& state = window->ElementStates[index];
   state &= ~(esDeleted | esTrapped | esDisplayed);
   if (IsFigureKind(kind)) state &= 0x07;  // contour marks, esMarked and bits 6-7 cleared
+  ++window->ElementCount;
   if (draw) {
-    // A drawn element shows in the next screen update of the back buffer.
-    state |= esDisplayed;
+    if (DrawElement(window, index, window->ElementHeaders[index].Pen())) state |= esDisplayed;
     window->update();
   }
-  ++window->ElementCount;
   return index;
 }
 
