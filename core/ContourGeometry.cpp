@@ -55,23 +55,27 @@ Box SegmentBox(const ContourSegment& s) {
     ArcPoint(s.d1, s.d2, s.d3, s.d5, x, y);
     b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
     const double r = std::fabs(s.d3);
+    // The extreme point in an axis direction belongs to the arc when that
+    // direction (seen through a negative radius, the opposite one) lies in the
+    // arc's range; the axes' PseudoAngles are 0, 1, 2 and 3.
+    const double l = RadianToPseudoAngle(s.d4);
+    const double m = RadianToPseudoAngle(s.d5);
     const double axes[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    for (const auto& a : axes) {
-      const double sign = s.d3 < 0 ? -1.0 : 1.0;
-      // The extreme point in this axis direction belongs to the arc when its
-      // direction from the centre is within the arc's range.
-      if (PseudoAngleOnArc(s.d1, s.d2, s.d4, s.d5, s.d1 + sign * a[0], s.d2 + sign * a[1])) {
-        x = s.d1 + a[0] * r;
-        y = s.d2 + a[1] * r;
+    for (int q = 0; q < 4; ++q) {
+      const double h = s.d3 < 0 ? (q + 2) % 4 : q;
+      const bool on = m >= l ? (l <= h && h <= m) : (h >= l || h <= m);
+      if (on) {
+        x = s.d1 + axes[q][0] * r;
+        y = s.d2 + axes[q][1] * r;
         b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
       }
     }
   } else {
     return {1, 1, -1, -1};  // contains nothing, overlaps nothing
   }
-  const double m = GeomTolerance + 1e-9 * std::max({std::fabs(b.x0), std::fabs(b.y0),
-                                                    std::fabs(b.x1), std::fabs(b.y1)});
-  return {b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m};
+  const double margin = GeomTolerance + 1e-9 * std::max({std::fabs(b.x0), std::fabs(b.y0),
+                                                         std::fabs(b.x1), std::fabs(b.y1)});
+  return {b.x0 - margin, b.y0 - margin, b.x1 + margin, b.y1 + margin};
 }
 
 // A crossing candidate lies strictly inside a line segment, or strictly inside
@@ -279,7 +283,12 @@ bool KeepsItsDistance(const Contour& original, const Contour& offset, double d) 
   auto tooNear = [&](double x, double y) {
     bool near = false;
     grid.ForEachNear({x - limit, y - limit, x + limit, y + limit}, [&](int k) {
-      if (!near && DistanceFromSegment(original[k], x, y) < limit) near = true;
+      if (near) return;
+      const ContourSegment& s = original[k];
+      // The distance from an arc's circle bounds the distance from the arc.
+      if (s.kind != csLine && std::fabs(std::hypot(x - s.d1, y - s.d2) - std::fabs(s.d3)) >= limit)
+        return;
+      if (DistanceFromSegment(s, x, y) < limit) near = true;
     });
     return near;
   };
