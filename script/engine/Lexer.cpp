@@ -34,15 +34,6 @@ constexpr Keyword kKeywords[] = {
 
 }  // namespace
 
-const char* TokName(Tok t) {
-  switch (t) {
-    case Tok::Eof: return "end of file";
-    case Tok::Semicolon: return ";";
-    case Tok::RParen: return ")";
-    default: return "token";
-  }
-}
-
 bool Lexer::SkipBlanks(Token& err) {
   for (;;) {
     while (p_ < src_.size() && static_cast<unsigned char>(src_[p_]) <= ' ') ++p_;

@@ -41,7 +41,4 @@ class Lexer {
   std::size_t p_ = 0;
 };
 
-// A token's spelling for messages.
-const char* TokName(Tok t);
-
 }  // namespace korvo::pascal

@@ -895,7 +895,6 @@ Expr* Parser::ConstNode(const Cell& v, const Type* t, int pos) {
     default: {
       Expr* e = NewExpr(EOp::ConstCell, t, pos);
       AssignCell(e->cval, v, t);
-      if (t->kind == TypeKind::Set) e->cval.s = v.s;
       return e;
     }
   }

@@ -19,6 +19,7 @@ struct ErrorCase {
 
 const ErrorCase kCompileErrors[] = {
     {"begin Foo := 1; end.", kErrUnknownIdentifier, "Foo", "Foo"},
+    {"begin Out('\x82\xa0'); Foo; end.", kErrUnknownIdentifier, "Foo", "Foo"},
     {"var l: TStringList; begin l := TStringList.Create; l.Bogus; end.", kErrUnknownIdentifier, "Bogus", "Bogus"},
     {"var a: Integer begin end.", kErrSemicolonExpected, "begin", nullptr},
     {"var a: Integer; begin a := 1 a := 2; end.", kErrSemicolonExpected, "a := 2", nullptr},

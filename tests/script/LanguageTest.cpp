@@ -65,6 +65,8 @@ const OutCase kStatements[] = {
      "begin ; begin end; if true then else ; Out('ok'); ; end.", "ok"},
     {"comments of three kinds",
      "begin { a (* } (* b } *) // c } *)\n Out('ok') end.", "ok"},
+    {"double-byte text in comments and strings",
+     "{ \x83\x7D } // \x83\x7D\n begin Out('\x83\x7D'); end.", "\x83\x7D"},
     {"case-insensitive words",
      "VAR Abc: INTEGER; BEGIN abc := 2; OUT(inttostr(ABC)); End.", "2"},
     {"string literals",
