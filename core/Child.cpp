@@ -1,6 +1,7 @@
 #include "core/Child.h"
 
 #include "core/Helpers.h"
+#include "core/Repaint.h"
 #include "core/Settings.h"
 #include "core/ScriptLink.h"
 #include "core/ShellLink.h"
@@ -17,9 +18,13 @@
 namespace korvo {
 
 CommandRestartFunction CommandRestart = nullptr;
-std::int32_t CommandCode = 0;
-std::int32_t SubFunction = 0;
-std::int32_t SubFunctionStep = 0;
+
+void RestartCommand(TChildForm* window, std::int32_t code) {
+  if (CommandRestart)
+    CommandRestart(window, code);
+  else
+    ResetCommand(window, code);
+}
 
 namespace {
 
@@ -41,6 +46,7 @@ TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
+  setAttribute(Qt::WA_InputMethodEnabled);  // a starting composition is the Kanji key
   setWindowTitle(QStringLiteral("UNTITLE1"));
   FormCreate();
 }
@@ -132,7 +138,7 @@ void TChildForm::FormCreate() {
   ViewRedoCount = 0;
   // 13. happens when the window is first shown in its MDI frame.
   // 14. The command that ran in the previous window restarts in this one.
-  if (CommandRestart) CommandRestart(this, CommandCode);
+  RestartCommand(this, CommandCode);
 }
 
 void TChildForm::ClearBackBuffer() {
@@ -151,9 +157,9 @@ void TChildForm::FormResize() {
     DrawCanvas->End();
     BackBuffer = QImage(bufferSize, QImage::Format_RGB32);
     DrawCanvas->SetTarget(&BackBuffer);
-    ClearBackBuffer();
   }
-  update();
+  // The paint event only shows the back buffer: the repaint happens here.
+  RepaintDrawing(this, false);
 }
 
 void TChildForm::FormActivate() {
@@ -163,7 +169,7 @@ void TChildForm::FormActivate() {
   ShowScale(this, ViewScale);
   ShowPageNo(this);
   ResetUndo(this);
-  if (CommandRestart) CommandRestart(this, -1);
+  RestartCommand(this, -1);
   Shell().ShowLocalOriginTool(LocalOriginSet);
   Shell().RefreshPageView();
 }
@@ -195,8 +201,6 @@ void TChildForm::FormClose() {
   SubFunction = 0;
   SubFunctionStep = 0;
 }
-
-void TChildForm::FormKeyDown(int, Qt::KeyboardModifiers) {}
 
 void TChildForm::AttachToSubWindow() {
   auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
@@ -234,8 +238,6 @@ void TChildForm::closeEvent(QCloseEvent* e) {
   FormClose();
   e->accept();
 }
-
-void TChildForm::keyPressEvent(QKeyEvent* e) { FormKeyDown(e->key(), e->modifiers()); }
 
 void TChildForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);

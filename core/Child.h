@@ -7,6 +7,7 @@
 // Painting goes through the back-buffer image: painters draw into it at once,
 // the paint event only copies it to the screen.
 
+#include "core/Command.h"
 #include "core/DrawCanvas.h"
 #include "core/ElementRecords.h"
 #include "core/Pens.h"
@@ -119,8 +120,13 @@ class TChildForm : public QWidget {
   bool FormCloseQuery();
   void FormClose();
   void FormResize();
-  // Key handler of the command protocol; Tab reaches it too.
+  // Input handlers of the command protocol (ChildInput.cpp); Tab reaches the key handler too.
   virtual void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+  void FormKeyPress(const QString& character);
+  void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void FormMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+  void FormMouseUp(Qt::MouseButton button);
+  void FormMouseWheel(int delta, int x, int y);
 
   // Fills the back buffer with the screen colour (Palette[pcScreen]).
   void ClearBackBuffer();
@@ -131,6 +137,11 @@ class TChildForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
@@ -144,15 +155,12 @@ class TChildForm : public QWidget {
   bool shownOnce_ = false;
 };
 
-// Restarts the running command (code -1) or starts another one. The command
-// dispatcher installs it; until then a window starts without a command.
+// Replaces ResetCommand where a window restarts the command (its creation,
+// its activation, undo and redo); nullptr restarts through ResetCommand.
 using CommandRestartFunction = void (*)(TChildForm* window, std::int32_t code);
 extern CommandRestartFunction CommandRestart;
-// Command state shared with the dispatcher: the running command's code (handed
-// to a new window) and the running modal sub-function with its step.
-extern std::int32_t CommandCode;
-extern std::int32_t SubFunction;
-extern std::int32_t SubFunctionStep;
+// Restarts the running command (code -1) or starts another one in the window.
+void RestartCommand(TChildForm* window, std::int32_t code);
 
 // Makes page n a fresh page and the current one.
 void InitPage(TChildForm* window, int n);

@@ -2,6 +2,8 @@
 
 #include "core/Child.h"
 #include "core/ElementStore.h"
+#include "core/FigurePainters.h"
+#include "core/Pens.h"
 #include "core/Helpers.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -78,6 +80,14 @@ void SetDeleted(TChildForm* window, std::int32_t index, bool deleted) {
   }
 }
 
+// Draws an element back with its own pen; what it shows decides whether it can be picked.
+void RedrawElement(TChildForm* window, std::int32_t index) {
+  if (DrawElement(window, index, window->ElementHeaders[index].Pen()))
+    window->ElementStates[index] |= esDisplayed;
+  else
+    window->ElementStates[index] &= ~esDisplayed;
+}
+
 // Takes the newest step of one journal back and writes its inverse into the
 // other: the common body of undo and redo.
 void ReplayStep(TChildForm* window, std::FILE* from, std::int32_t& fromSteps, std::int32_t& fromRecords,
@@ -113,11 +123,15 @@ void ReplayStep(TChildForm* window, std::FILE* from, std::int32_t& fromSteps, st
     written += toRecords - before;
     if (kind == uaAdded) {
       SetDeleted(window, r.Index, true);
+      DrawElement(window, r.Index, pcScreen);
     } else if (kind == uaDeleted) {
       SetDeleted(window, r.Index, false);
+      RedrawElement(window, r.Index);
     } else {
+      DrawElement(window, r.Index, pcScreen);
       window->ElementHeaders[r.Index] = r.Header;
       window->ElementRecords[r.Index] = r.Data;
+      RedrawElement(window, r.Index);
     }
   }
   fromRecords = first;
@@ -125,7 +139,7 @@ void ReplayStep(TChildForm* window, std::FILE* from, std::int32_t& fromSteps, st
   if (written > 0) ++toSteps;
   window->Modified = true;
   window->update();
-  if (CommandRestart) CommandRestart(window, -1);
+  RestartCommand(window, -1);
 }
 
 }  // namespace

@@ -41,6 +41,26 @@ void AddArc(Box& box, double cx, double cy, double r, double start, double end) 
   }
 }
 
+// An ellipse (centre, rotation, semi-axes, parameter angles start to end):
+// its end points and the points of its sweep where x or y is extreme.
+void AddEllipse(Box& box, const ElementData& d) {
+  const double cx = d.Double(0), cy = d.Double(1), rot = d.Double(2), a = d.Double(3), b = d.Double(4);
+  const double start = d.Double(5), end = d.Double(6);
+  const double c = std::cos(rot), s = std::sin(rot);
+  auto add = [&](double t) { box.Add(cx + a * std::cos(t) * c - b * std::sin(t) * s, cy + a * std::cos(t) * s + b * std::sin(t) * c); };
+  add(start);
+  add(end);
+  const double tx = std::atan2(-b * s, a * c);
+  const double ty = std::atan2(b * c, a * s);
+  const double extremes[4] = {tx, tx + kPi, ty, ty + kPi};
+  const bool whole = !(end - start < kTwoPi) || !std::isfinite(end - start);
+  for (double e : extremes) {
+    double t = std::fmod(e - start, kTwoPi);
+    if (t < 0) t += kTwoPi;
+    if (whole || start + t <= end) add(start + t);
+  }
+}
+
 void AddElement(Box& box, const ElementHeader& h, const ElementData& d) {
   int kind = h.Kind();
   switch (kind) {
@@ -57,13 +77,7 @@ void AddElement(Box& box, const ElementHeader& h, const ElementData& d) {
       break;
     }
     case ekArc: AddArc(box, d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Double(4)); break;
-    case ekEllipse: {
-      // The larger semi-axis bounds the ellipse whatever its rotation.
-      double r = std::max(std::fabs(d.Double(3)), std::fabs(d.Double(4)));
-      box.Add(d.Double(0) - r, d.Double(1) - r);
-      box.Add(d.Double(0) + r, d.Double(1) + r);
-      break;
-    }
+    case ekEllipse: AddEllipse(box, d); break;
     case ekCurve:
       for (int i = 0; i < std::min(h.Count(), kCurvePointsPerRecord); ++i) box.Add(d.CurveX(i), d.CurveY(i));
       break;

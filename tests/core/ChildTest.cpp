@@ -342,9 +342,9 @@ TEST_F(ChildTest, FitPaperViewFramesThePaperAndTheShownElements) {
       {"arc through 0 degrees past a turn",
        [](TChildForm* t) { return AppendArc(t, false, 400, 100, 50, DegToRadian(350), DegToRadian(370)); },
        {0, 0, 450, 299.5}},
-      {"ellipse by its larger axis",
+      {"ellipse by its true extent",
        [](TChildForm* t) { return AppendEllipse(t, false, {100, 100, 0, 10, 250, 0, kTwoPi}); },
-       {-150, -150, 422.5, 350}},
+       {0, -150, 422.5, 350}},
       {"circle", [](TChildForm* t) { return AppendCircle(t, false, -20, 10, 30); }, {-50, -20, 422.5, 299.5}},
   };
   for (const Case& c : cases) {
