@@ -260,6 +260,44 @@ TEST_F(ContourGeometry, OffsetRemovesLoops) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(ContourGeometry, OffsetStepOfAShrinkingArc) {
+  // A line arriving at 45 degrees at (0, 0), then a counter-clockwise arc of
+  // radius 1 around (0, 1) starting there.
+  const Contour source = {Line(-10, -10, 0, 0), Arc(csArcCcw, 0, 1, 1, -kPi / 2, 0)};
+  struct Case {
+    const char* what;
+    double d;
+    std::vector<int> kinds;
+  };
+  const Case cases[] = {
+      {"new radius 0.5: the arc moves", 0.5, {csLine, csArcCw, csArcCcw}},
+      {"new radius 0.00003: dropped", 1 - 0.00003, {csLine}},
+      {"new radius 0.00008: a corner to the centre instead", 1 - 0.00008, {csLine, csArcCw}},
+      {"new radius -1: a corner to the centre instead", 2, {csLine, csArcCw}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Contour out;
+    ASSERT_EQ(BuildOffsetSegments(source, out, k.d), 1);
+    std::vector<int> kinds;
+    for (const ContourSegment& s : out) kinds.push_back(s.kind);
+    ASSERT_EQ(kinds, k.kinds);
+    EXPECT_NEAR(out[0].d3, -k.d / std::sqrt(2.0), 1e-12);  // moved to the left
+    EXPECT_NEAR(out[0].d4, k.d / std::sqrt(2.0), 1e-12);
+    if (out.size() < 2) continue;
+    // The corner arc: around the arc's old start (0, 0), radius d, from the
+    // line's new end (direction 3 pi / 4) round to the direction of the centre.
+    EXPECT_NEAR(out[1].d1, 0, 1e-12);
+    EXPECT_NEAR(out[1].d2, 0, 1e-12);
+    EXPECT_NEAR(out[1].d3, k.d, 1e-12);
+    EXPECT_NEAR(out[1].d4, kPi / 2, 1e-9);
+    EXPECT_NEAR(out[1].d5, 3 * kPi / 4, 1e-9);
+    if (out.size() == 3) {
+      EXPECT_NEAR(out[2].d3, 1 - k.d, 1e-12);
+    }
+  }
+}
+
 TEST_F(ContourGeometry, CornerArcThatShrinksToNothingIsDropped) {
   // At the concave corner (-52.98, 51.86) the second step makes a corner arc
   // whose ends meet a hair the wrong way round after joining; it must go, not
