@@ -252,10 +252,75 @@ void DrawCanvas::LineTo(int x, int y) {
   const QPoint from = penPos_;
   penPos_ = QPoint(x, y);
   if (from == penPos_ || penStyle_ == psClear) return;  // no length: no pixel
-  if (penWidth_ <= 1)
+  if (penWidth_ <= 1) {
     ThinLine(from, penPos_, false);
-  else if (QPainter* p = Painter())
-    p->drawLine(from, penPos_);
+    return;
+  }
+  if (!image_) return;
+  // What lies far outside is cut off first: the rasteriser takes only
+  // moderate coordinates.
+  const double margin = penWidth_ + 2;
+  double ax = from.x(), ay = from.y(), bx = x, by = y;
+  double t0 = 0, t1 = 1;
+  auto clip = [&](double p0, double d, double lo, double hi) {
+    if (d == 0) {
+      if (p0 < lo || p0 > hi) t0 = 2;
+      return;
+    }
+    double a = (lo - p0) / d, b = (hi - p0) / d;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  };
+  clip(ax, bx - ax, -margin, image_->width() + margin);
+  clip(ay, by - ay, -margin, image_->height() + margin);
+  if (t0 > t1) return;
+  const bool cut = t0 > 0 || t1 < 1;
+  if (cut) {
+    const double dx = bx - ax, dy = by - ay;
+    bx = ax + t1 * dx, by = ay + t1 * dy;
+    ax += t0 * dx, ay += t0 * dy;
+  }
+  if (penWidth_ == 2 && mode_ == pmCopy) {
+    const QPoint a = cut ? QPoint(int(std::lround(ax)), int(std::lround(ay))) : from;
+    const QPoint b = cut ? QPoint(int(std::lround(bx)), int(std::lround(by))) : penPos_;
+    if (ThickLine(a, b)) return;
+  }
+  if (QPainter* p = Painter()) {
+    if (cut)
+      p->drawLine(QLineF(ax, ay, bx, by));
+    else
+      p->drawLine(from, penPos_);
+  }
+}
+
+bool DrawCanvas::ThickLine(QPoint from, QPoint to) {
+  int stride = 0;
+  QRgb* bits = Bits(stride);
+  if (!bits) return false;
+  // Each pixel of the line with the one to its left, above and above left: the
+  // same pixels as a two-pixel pen with round ends, at a fraction of the cost.
+  const QRgb colour = ToQColor(penColor_).rgb();
+  const int w = image_->width(), h = image_->height();
+  auto put = [&](int px, int py) {
+    if (static_cast<unsigned>(px) < static_cast<unsigned>(w) &&
+        static_cast<unsigned>(py) < static_cast<unsigned>(h))
+      bits[static_cast<long long>(py) * stride + px] = colour;
+  };
+  const int dx = std::abs(to.x() - from.x()), dy = std::abs(to.y() - from.y());
+  const int sx = from.x() < to.x() ? 1 : -1, sy = from.y() < to.y() ? 1 : -1;
+  int x = from.x(), y = from.y(), err = dx - dy;
+  for (;;) {
+    put(x, y);
+    put(x - 1, y);
+    put(x, y - 1);
+    put(x - 1, y - 1);
+    if (x == to.x() && y == to.y()) break;
+    const int e2 = 2 * err;
+    if (e2 > -dy) err -= dy, x += sx;
+    if (e2 < dx) err += dx, y += sy;
+  }
+  return true;
 }
 
 void DrawCanvas::Rectangle(int x1, int y1, int x2, int y2) {

@@ -121,6 +121,8 @@ class DrawCanvas {
   // The image's pixels for direct writing, or null when not 32-bit.
   QRgb* Bits(int& stride);
   void ThinLine(QPoint from, QPoint to, bool withEnd);
+  // A two-pixel line in copy mode, written directly; false when it cannot be.
+  bool ThickLine(QPoint from, QPoint to);
   // Angles in [0, 2 pi), counter-clockwise as seen; whole draws the full circle.
   void ThinCircleArc(double cx, double cy, double r, double start, double end, bool whole);
   void ApplyPen();

@@ -148,6 +148,65 @@ TEST(DrawCanvasTest, FollowsItsImageWhenTheWindowReplacesIt) {
   EXPECT_EQ(canvas.Pixel(2, 2), 0xFFFFFFu);
 }
 
+// Copy mode writes two-pixel lines itself; the XOR modes go through the
+// painter. On black, XOR in white shows the painter's pixels: the two agree
+// but for a few pixels at the steps of slanted lines.
+TEST(DrawCanvasTest, TwoPixelLinesAgreeInEveryMode) {
+  const QLine lines[] = {QLine(5, 5, 30, 5), QLine(5, 5, 30, 15), QLine(5, 5, 15, 30),
+                         QLine(30, 5, 5, 30), QLine(5, 5, 25, 25), QLine(20, 30, 20, 2)};
+  for (const QLine& l : lines) {
+    QImage copy(40, 40, QImage::Format_RGB32), xored(40, 40, QImage::Format_RGB32);
+    copy.fill(Qt::black);
+    xored.fill(Qt::black);
+    DrawCanvas a(&copy), b(&xored);
+    for (DrawCanvas* c : {&a, &b}) {
+      c->SetPenColor(0xFFFFFF);
+      c->SetPenWidth(2);
+    }
+    b.SetPenMode(pmXor);
+    for (DrawCanvas* c : {&a, &b}) {
+      c->MoveTo(l.x1(), l.y1());
+      c->LineTo(l.x2(), l.y2());
+    }
+    int both = 0, onlyCopy = 0, onlyXor = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool pa = a.Pixel(x, y) != 0, pb = b.Pixel(x, y) != 0;
+        both += pa && pb, onlyCopy += pa && !pb, onlyXor += pb && !pa;
+      }
+    EXPECT_GT(both, 50) << l.x1() << "," << l.y1() << "-" << l.x2() << "," << l.y2();
+    EXPECT_EQ(onlyXor, 0) << l.x1() << "," << l.y1() << "-" << l.x2() << "," << l.y2();
+    EXPECT_LE(onlyCopy, 12) << l.x1() << "," << l.y1() << "-" << l.x2() << "," << l.y2();
+  }
+}
+
+TEST(DrawCanvasTest, WideLinesFromFarAwayAreCutToTheImage) {
+  for (const TPenMode mode : {pmCopy, pmXor}) {
+    for (const int width : {2, 3}) {
+      QImage image(60, 40, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      DrawCanvas canvas(&image);
+      canvas.SetPenMode(mode);
+      canvas.SetPenColor(0x0000FF);
+      canvas.SetPenWidth(width);
+      canvas.MoveTo(-1'000'000'000, 20);
+      canvas.LineTo(1'000'000'000, 20);
+      canvas.MoveTo(30, -1'000'000'000);
+      canvas.LineTo(30, 30);
+      // (in XOR the crossing cancels out)
+      for (int x = 0; x < 60; ++x)
+        if (std::abs(x - 30) > 2) {
+          EXPECT_NE(canvas.Pixel(x, 20), 0xFFFFFFu) << x;
+        }
+      for (int y = 0; y < 30; ++y)
+        if (std::abs(y - 20) > 2) {
+          EXPECT_NE(canvas.Pixel(30, y), 0xFFFFFFu) << y;
+        }
+      EXPECT_EQ(canvas.Pixel(10, 35), 0xFFFFFFu);
+    }
+  }
+}
+
 TEST(DrawCanvasTest, ModesCombinePenAndBackground) {
   const TColor bg = 0x306090, pen = 0x0000FF;
   struct Case {
