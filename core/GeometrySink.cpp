@@ -1,0 +1,40 @@
+#include "core/GeometrySink.h"
+
+#include "core/Child.h"
+#include "core/FigurePainters.h"
+#include "core/Pens.h"
+#include "core/StrokeFont.h"
+#include "core/ViewMapping.h"
+
+namespace korvo {
+
+void ScreenSink::Pen(int linetype, int widthFlag) { SelectPen(form_, linetype, palette_, widthFlag); }
+
+bool ScreenSink::Segment(double x1, double y1, double x2, double y2) {
+  return PaintWorldLine(form_, x1, y1, x2, y2);
+}
+
+bool ScreenSink::Arc(double cx, double cy, double r, double start, double end) {
+  return PaintArc(form_, cx, cy, r, start, end);
+}
+
+bool ScreenSink::Circle(double cx, double cy, double r) { return PaintCircle(form_, cx, cy, r); }
+
+void ScreenSink::Rectangle(double x1, double y1, double x2, double y2) {
+  PaintWorldRectangle(form_, x1, y1, x2, y2);
+}
+
+bool ScreenSink::Text(bool slant, std::string_view text, double x, double y, double angle,
+                      double height) {
+  return PaintText(form_, slant, text, x, y, angle, height);
+}
+
+bool ScreenSink::RefMark(double x, double y) { return PaintRefMark(form_, x, y); }
+
+bool ScreenSink::Inside(double x, double y) {
+  double sx, sy;
+  WorldToScreen(form_, x, y, sx, sy);
+  return ClipOutcode(form_, sx, sy) == 0;
+}
+
+}  // namespace korvo
