@@ -920,38 +920,54 @@ bool IsPointInContour(const Contour& contour, double x, double y) {
   // under the half-open rule "one end at or left of x, the other right of it",
   // so a ray through a shared end point is counted once; arcs are cut into
   // pieces that run one way in x (at the angles 0 and pi) for the same rule.
+  // Each segment starts exactly where the one before it ended, so that small
+  // gaps in the chain, or one point computed from angles a turn apart, cannot
+  // make a crossing count twice or not at all.
+  double px = 0, py = 0;
+  bool any = false;
+  for (auto it = contour.rbegin(); it != contour.rend() && !any; ++it) {
+    if (it->kind == csLine || IsArc(it->kind)) {
+      ContourTravelEnd(*it, px, py);
+      any = true;
+    }
+  }
+  if (!any) return false;
   bool inside = false;
   auto piece = [&](double xs, double xe, double yAtX) {
     if ((xs <= x) != (xe <= x) && yAtX > y) inside = !inside;
   };
   for (const ContourSegment& s : contour) {
     if (s.kind == csLine) {
-      if ((s.d1 <= x) != (s.d3 <= x)) {
-        const double yi = s.d2 + (x - s.d1) * (s.d4 - s.d2) / (s.d3 - s.d1);
-        piece(s.d1, s.d3, yi);
-      }
+      if ((px <= x) != (s.d3 <= x)) piece(px, s.d3, py + (x - px) * (s.d4 - py) / (s.d3 - px));
+      px = s.d3;
+      py = s.d4;
       continue;
     }
     if (!IsArc(s.kind)) continue;
     const double cx = s.d1, cy = s.d2, r = s.d3;
-    double a0 = s.d4, a1 = s.d5;
-    NormalizeArcAngles(a0, a1);
+    // The arc runs counter-clockwise from d4 to d5, at most one turn.
+    const double a0 = s.d4;
+    double a1 = s.d5;
+    if (a1 < a0) a1 += kTwoPi * std::ceil((a0 - a1) / kTwoPi);
     if (a1 - a0 > kTwoPi) a1 = a0 + kTwoPi;
+    // Angles where the arc is cut, in travel order.
+    double cuts[8];
+    int n = 0;
+    cuts[n++] = a0;
+    for (double c = (std::floor(a0 / kPi) + 1.0) * kPi; c < a1 && n < 7; c += kPi) cuts[n++] = c;
+    cuts[n++] = a1;
+    if (s.kind == csArcCw) std::reverse(cuts, cuts + n);
+    double endX, endY;
+    ContourTravelEnd(s, endX, endY);
     const double dx = x - cx;
     const double h = std::sqrt(std::max(0.0, r * r - dx * dx));
-    double from = a0;
-    double cut = (std::floor(a0 / kPi) + 1.0) * kPi;
-    for (;;) {
-      const double to = std::min(cut, a1);
-      if (to > from) {
-        const double mid = (from + to) / 2.0;
-        const double upper = r * std::sin(mid) > 0 ? 1.0 : -1.0;
-        piece(cx + r * std::cos(from), cx + r * std::cos(to), cy + upper * h);
-      }
-      if (cut >= a1) break;
-      from = cut;
-      cut += kPi;
+    for (int i = 0; i + 1 < n; ++i) {
+      const double xe = i + 2 == n ? endX : cx + r * std::cos(cuts[i + 1]);
+      const double upper = r * std::sin((cuts[i] + cuts[i + 1]) / 2.0) > 0 ? 1.0 : -1.0;
+      piece(px, xe, cy + upper * h);
+      px = xe;
     }
+    py = endY;
   }
   return inside;
 }

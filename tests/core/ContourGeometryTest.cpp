@@ -503,6 +503,11 @@ TEST_F(ContourGeometry, PointInContour) {
   const Contour circle = {Arc(csArcCcw, 0, 0, 10, 0, kPi), Arc(csArcCcw, 0, 0, 10, kPi, kTwoPi)};
   Contour slotCw = SlotCcw();
   ReverseContour(slotCw);
+  // Two half circles meeting at the angle 1 (and 1 + 2 pi, a turn on).
+  const Contour turned = {Arc(csArcCcw, 0, 0, 10, 1, 1 + kPi), Arc(csArcCcw, 0, 0, 10, 1 + kPi, 1 + kTwoPi)};
+  const double jointX = 10 * std::cos(1.0);
+  // A chain whose second line starts 0.00004 to the right of where the first ends.
+  const Contour gapped = {Line(0, 0, 10, 0), Line(10.00004, 0, 10, 10), Line(10, 10, 0, 10), Line(0, 10, 0, 0)};
   struct Case {
     const char* what;
     const Contour& contour;
@@ -528,6 +533,10 @@ TEST_F(ContourGeometry, PointInContour) {
       {"slot end", SlotCcw(), 105, 10, true},
       {"slot end, either direction", slotCw, 105, 10, true},
       {"outside the slot end", SlotCcw(), 105, 19, false},
+      {"below a joint of angles a turn apart", turned, jointX, -20, false},
+      {"inside, under that joint", turned, jointX, 0, true},
+      {"ray through a gap in the chain", gapped, 10.00002, -5, false},
+      {"inside a gapped chain", gapped, 9.99, 5, true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsPointInContour(c.contour, c.x, c.y), c.inside) << c.what;
 }
