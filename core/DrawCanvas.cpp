@@ -73,11 +73,15 @@ bool DrawCanvas::Sync() {
   if (!image_->isDetached()) image_->detach();
   // The painter works on a view of the image's pixels, so that the image can be
   // reassigned or resized at any time: the view then follows it.
-  if (image_->constBits() != view_.constBits() || image_->size() != view_.size() ||
-      image_->bytesPerLine() != view_.bytesPerLine() || image_->format() != view_.format()) {
+  if (image_->constBits() != viewBits_ || image_->size() != viewSize_ ||
+      image_->bytesPerLine() != viewStride_ || image_->format() != view_.format()) {
     End();
     view_ = QImage(image_->bits(), image_->width(), image_->height(),
                    image_->bytesPerLine(), image_->format());
+    viewBits_ = view_.bits();
+    viewSize_ = view_.size();
+    viewStride_ = view_.bytesPerLine();
+    viewDepth32_ = view_.depth() == 32;
   }
   return true;
 }
@@ -97,9 +101,9 @@ QPainter* DrawCanvas::Painter() {
 }
 
 QRgb* DrawCanvas::Bits(int& stride) {
-  if (!Sync() || view_.depth() != 32) return nullptr;
-  stride = static_cast<int>(view_.bytesPerLine() / 4);
-  return reinterpret_cast<QRgb*>(view_.bits());
+  if (!Sync() || !viewDepth32_) return nullptr;
+  stride = static_cast<int>(viewStride_ / 4);
+  return reinterpret_cast<QRgb*>(viewBits_);
 }
 
 void DrawCanvas::ThinLine(QPoint from, QPoint to, bool withEnd) {

@@ -131,6 +131,10 @@ class DrawCanvas {
 
   QImage* image_ = nullptr;
   QImage view_;  // the target's pixels, not owned; the painter works on it
+  uchar* viewBits_ = nullptr;
+  QSize viewSize_;
+  qsizetype viewStride_ = 0;
+  bool viewDepth32_ = false;
   QPainter painter_;
   bool penDirty_ = true;
   bool brushDirty_ = true;

@@ -45,6 +45,20 @@ double PolylineStep(double r) {
   return 0.125 * kDegree;
 }
 
+// The cosine and sine of start, start + step, start + 2 step, ... by rotation,
+// one sine and cosine per polyline rather than per vertex.
+struct Rotor {
+  Rotor(double start, double step)
+      : c(std::cos(start)), s(std::sin(start)), dc(std::cos(step)), ds(std::sin(step)) {}
+  void Next() {
+    const double nc = c * dc - s * ds;
+    s = s * dc + c * ds;
+    c = nc;
+  }
+  double c, s;
+  const double dc, ds;
+};
+
 bool MaskBit(std::uint32_t mask, long long phase) {
   return (mask >> (31 - static_cast<int>(phase & 31))) & 1u;
 }
@@ -276,8 +290,11 @@ bool PaintScreenCircle(DrawCanvas& canvas, const ScreenRect& w, double cx, doubl
   const double step = PolylineStep(r);
   bool drawn = false;
   PolylineToScreen(canvas, w, true, cx + r, cy);
-  for (double a = step; a < kTwoPi; a += step)
-    drawn |= PolylineToScreen(canvas, w, false, cx + r * std::cos(a), cy - r * std::sin(a));
+  Rotor turn(0, step);
+  for (double a = step; a < kTwoPi; a += step) {
+    turn.Next();
+    drawn |= PolylineToScreen(canvas, w, false, cx + r * turn.c, cy - r * turn.s);
+  }
   drawn |= PolylineToScreen(canvas, w, false, cx + r * std::cos(kTwoPi), cy - r * std::sin(kTwoPi));
   return drawn;
 }
@@ -333,8 +350,11 @@ bool PaintScreenArc(DrawCanvas& canvas, const ScreenRect& w, double cx, double c
   }
   bool drawn = false;
   PolylineToScreen(canvas, w, true, sx, sy);
-  for (double a = start + step; a < end; a += step)
-    drawn |= PolylineToScreen(canvas, w, false, cx + r * std::cos(a), cy - r * std::sin(a));
+  Rotor turn(start, step);
+  for (double a = start + step; a < end; a += step) {
+    turn.Next();
+    drawn |= PolylineToScreen(canvas, w, false, cx + r * turn.c, cy - r * turn.s);
+  }
   drawn |= PolylineToScreen(canvas, w, false, ex, ey);
   return drawn;
 }
