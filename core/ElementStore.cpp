@@ -49,7 +49,9 @@ std::int32_t Store(TChildForm* window, bool draw, std::int32_t kind, const Eleme
   if (IsFigureKind(kind)) state &= 0x07;  // contour marks, esMarked and bits 6-7 cleared
   ++window->ElementCount;
   if (draw) {
-    if (DrawElement(window, index, window->ElementHeaders[index].Pen())) state |= esDisplayed;
+    // Dimensions and annotations count as shown until their painters are installed.
+    const bool unpainted = !IsFigureKind(kind) && !AnnotationPainter;
+    if (DrawElement(window, index, window->ElementHeaders[index].Pen()) || unpainted) state |= esDisplayed;
     window->update();
   }
   return index;
