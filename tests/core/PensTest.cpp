@@ -249,8 +249,12 @@ TEST(PensTest, CirclesAndArcsReportWhetherTheyWereDrawn) {
   int set = 0;
   for (int x = 60; x <= 140; ++x) set += s.Set(x, 20) + s.Set(x, 80);
   EXPECT_GT(set, 0);
-  // A huge circle whose outline misses the window although its box does not.
-  EXPECT_FALSE(PaintScreenCircle(s.canvas, s.window, 130, 50, 5000));
+  // Below 2000 pixels a thin circle is one canvas arc, which counts as drawn
+  // once its box meets the window; from 2000 on it is a polyline, drawn only
+  // where its outline crosses the window.
+  EXPECT_TRUE(PaintScreenCircle(s.canvas, s.window, 130, 50, 1999));
+  EXPECT_FALSE(PaintScreenCircle(s.canvas, s.window, 130, 50, 2000));
+  EXPECT_FALSE(PaintScreenCircle(s.canvas, s.window, 130, 50, 30000));
   // The outline of a huge circle crossing the window is drawn by chords.
   Screen big;
   SelectPen(big.canvas, ltSolid, 0, 0);
