@@ -1,11 +1,15 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/Sjis.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QPointer>
+#include <QStringDecoder>
 #include <QThread>
 #include <unistd.h>
 
@@ -14,6 +18,8 @@ namespace korvo {
 namespace {
 
 constexpr int kIoTimeoutMs = 30000;  // the first instance may be reading a big drawing
+// One Shift-JIS byte (half-width katakana) can take three bytes of UTF-8.
+constexpr qsizetype kMaxMessageBytes = SingleInstance::kMaxPathBytes * 3;
 
 QString LockPath(const QString& serverName) {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -29,6 +35,14 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(pa
 }
 
 SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::Acceptable(const QString& argument) {
+  for (QChar c : argument)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  std::string sjis = ToSjis(argument);
+  // A character outside the code page would come back as '?': no stored path can name it.
+  return sjis.size() <= std::size_t(kMaxPathBytes) && FromSjis(sjis) == argument;
+}
 
 SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs) {
   lock_ = std::make_unique<QLockFile>(LockPath(serverName_));
@@ -47,7 +61,8 @@ SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs)
     QLocalSocket socket;
     socket.connectToServer(serverName_);
     if (socket.waitForConnected(500)) {
-      QByteArray data = argument.toUtf8();
+      // An argument the server would refuse still brings the running instance to the front.
+      QByteArray data = Acceptable(argument) ? argument.toUtf8() : QByteArray();
       socket.write(QByteArray::number(data.size()) + '\n' + data);
       socket.flush();
       socket.waitForBytesWritten(kIoTimeoutMs);
@@ -80,21 +95,31 @@ void SingleInstance::Accept() {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
       buffer->append(socket->readAll());
-      int nl = buffer->indexOf('\n');
+      qsizetype nl = buffer->indexOf('\n');
       if (nl < 0) {
         if (buffer->size() > 64) socket->abort();  // not one of ours
         return;
       }
       bool ok = false;
       qsizetype size = buffer->left(nl).toLongLong(&ok);
-      if (!ok || size < 0 || size > 65536) {
-        socket->abort();
+      if (!ok || size < 0 || size > kMaxMessageBytes || buffer->size() - nl - 1 > size) {
+        socket->abort();  // not one message of one path
         return;
       }
       if (buffer->size() - nl - 1 < size) return;
-      QString argument = QString::fromUtf8(buffer->mid(nl + 1, size));
+      QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      QString argument = utf8.decode(buffer->mid(nl + 1, size));
       buffer->clear();
+      if (utf8.hasError() || !Acceptable(argument)) {
+        socket->abort();
+        return;
+      }
+      // One message per connection; nothing more is read, also while the
+      // handler runs a modal box.
+      disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+      QPointer<QLocalSocket> alive(socket);  // the caller may give up while a box is open
       emit handOver(argument);
+      if (!alive) return;
       socket->write("1");
       socket->flush();
       socket->disconnectFromServer();

@@ -3,6 +3,11 @@
 // lock file and listens on a local socket that only its user can reach; a
 // second start finds the lock taken, hands its argument over through the
 // socket, waits until the first instance has handled it, and ends.
+//
+// The hand-over message is "<size>\n" and the argument as UTF-8: one drawing
+// path that fits the program's stored paths (at most 255 bytes as Shift-JIS),
+// or nothing. The server takes exactly one such message per connection and
+// drops anything else unread.
 
 #include <QLockFile>
 #include <QObject>
@@ -31,6 +36,12 @@ class SingleInstance : public QObject {
 
   // The socket name, per user and key.
   const QString& ServerName() const { return serverName_; }
+
+  // Longest argument handed over, in Shift-JIS bytes.
+  static constexpr int kMaxPathBytes = 255;
+  // True for an argument the server takes: empty, or one line of text in the
+  // code page of at most kMaxPathBytes bytes.
+  static bool Acceptable(const QString& argument);
 
  signals:
   // A later start handed this argument over (empty when it had none). The

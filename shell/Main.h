@@ -1,0 +1,230 @@
+#pragma once
+// The main window: the MDI frame of the drawing windows with the ribbon of
+// command pages, the tool strip, menus, tool bars, the sliding side panel with
+// the quick page list, and the status bar. It implements what the drawing
+// core needs of it (ShellLink) and routes every ribbon command to the active
+// drawing window.
+
+#include "core/ShellLink.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QTableWidget;
+class QThread;
+class QToolBar;
+class QToolButton;
+class QButtonGroup;
+
+namespace korvo {
+
+class TChildForm;
+
+// The command code of the Script page: no command answers it.
+inline constexpr std::int32_t NoCommand = 65535;
+
+// Index of each ribbon page in PageLastCommand (Text stands before Dim there).
+enum PageSlot : int {
+  psPoint = 0,
+  psLine = 1,
+  psCircle = 2,
+  psSymbol = 3,
+  psText = 4,
+  psDim = 5,
+  psEdit = 6,
+  psMove = 7,
+  psCalc = 8,
+};
+// The last command chosen on each page, by PageSlot.
+extern std::int32_t PageLastCommand[9];
+// PageSlot of a RibbonPage.
+int PageSlotOf(int ribbonPage);
+
+// Plot sender state shared with its thread: 0 idle, 1 sending, 2 stop asked.
+extern std::atomic<int> PlotState;
+
+class TKorvoForm;
+// The program's main window (nullptr before it exists and after it is gone).
+extern TKorvoForm* KorvoForm;
+
+class TKorvoForm : public QMainWindow, public ShellLink {
+  Q_OBJECT
+
+ public:
+  // argument: the drawing the program was started with (empty for none); it
+  // is opened when the window is first shown.
+  explicit TKorvoForm(const QString& argument = QString(), QWidget* parent = nullptr);
+  ~TKorvoForm() override;
+
+  // ---- fields ----
+  // Always ten entries, newest first; an empty text is a free entry.
+  std::array<std::string, 10> RecentFiles;
+  // The plot sender, while one exists: closing is refused meanwhile.
+  QPointer<QThread> PlotSender;
+
+  // ---- life cycle ----
+  bool FormCloseQuery();
+  void ApplySettings();
+
+  // ---- drawing windows ----
+  // Makes a new drawing window captioned with the path; false when its element
+  // store could not be allocated (the window has closed itself then).
+  bool CreateDrawingWindow(const std::string& path);
+  TChildForm* ActiveDrawing() const;
+  int DrawingCount() const;
+  std::vector<TChildForm*> DrawingWindows() const;
+
+  // ---- recent files ----
+  void UpdateRecentFiles(const std::string& path);
+  void OpenRecentFile(const std::string& path);
+  void History0Click(int k);
+
+  // ---- files handed over or dropped ----
+  void WMCopyData(const QString& path);
+  void WMDropFiles(const QStringList& paths);
+
+  // ---- file commands ----
+  void FileNewItemClick();
+  void FileOpenItemClick();
+  void AcOverWriteExecute();
+  void AcOverWriteUpdate();
+  void AcSaveAsExecute();
+  void DataBasePackClick();
+  void UpdateFileMenu();
+
+  // ---- ribbon and command routing ----
+  // The shared handler of a page's command buttons (Point1Click ... Calc1Click).
+  void CommandButtonClick(int ribbonPage, int index);
+  bool ToolPanelChanging(int toIndex);
+  void ToolPanelChange(int index);
+  void ToolSelectorSelect(int index);
+  // Shortcut actions: F11, F12, Del, Ins, keypad divide, the key left of 1.
+  enum Shortcut : int { scModyfy, scLineType, scDelete, scOffset, scLine2P, scSymbol, kShortcutCount };
+  void ShortcutExecute(int shortcut);
+  void ShortcutUpdate();
+  void StatusBarPanelClick(int panel);
+  void AdvPanel5Resize();
+  void ToolPanelResize();
+
+  // ---- quick page panel ----
+  void RefreshPageView() override;
+  void ClearPageView() override;
+  void PageViewGridClickCell(int row, int column);
+  void AllPageShowClick();
+  void AllPageNotShowClick();
+  void BackColorCheckClick();
+
+  // ---- the rest of ShellLink ----
+  void ShowStatusPanel(int panel, const QString& text, int image) override;
+  void DisableDrawingItems() override;
+  void ShowLocalOriginTool(bool originSet) override;
+  void SetTempImageBrush(std::uint32_t color) override;
+
+  // ---- components ----
+  QMdiArea* MdiArea = nullptr;
+  QWidget* TopBand = nullptr;
+  QWidget* AdvPanel5 = nullptr;
+  QToolBar* ToolSelector = nullptr;
+  std::vector<QAction*> ToolItems;
+  QSplitter* TopSplitter = nullptr;
+  QTabBar* ToolPanel = nullptr;
+  QStackedWidget* ToolPages = nullptr;
+  // Command buttons by RibbonPage, in code order.
+  std::array<std::vector<QToolButton*>, 9> CommandButtons;
+  std::array<QButtonGroup*, 9> ButtonGroups{};
+  QToolBar* ScriptSelector = nullptr;
+  QToolButton* DimSetCenterBtn = nullptr;
+  QToolButton* ExpButton = nullptr;
+  QToolButton* SetTextSize = nullptr;
+  QToolButton* TextSlantBtn = nullptr;
+
+  QDockWidget* SlidePanel = nullptr;
+  QTableWidget* PageViewGrid = nullptr;
+  QToolButton* ViewCheck = nullptr;
+  QToolButton* BackColorCheck = nullptr;
+  QToolButton* AllPageShow = nullptr;
+  QToolButton* AllPageNotShow = nullptr;
+  QToolButton* AutoScalePage = nullptr;
+
+  QToolBar* PenStyleToolBar = nullptr;
+  QToolBar* LineWidthToolBar = nullptr;
+  QToolBar* ColorToolBar = nullptr;
+  QToolBar* QuickViewToolBar = nullptr;
+  QToolBar* ShowToolBar = nullptr;
+
+  // Status bar panels 0-7; panels 1 and 3 are buttons.
+  std::array<QWidget*, 8> StatusPanels{};
+  std::array<QLabel*, 8> StatusTexts{};
+
+  QMenu* FileMenu = nullptr;
+  QMenu* WindowMenu = nullptr;
+  QAction* FileNewItem = nullptr;
+  QAction* FileOpenItem = nullptr;
+  QAction* FileCloseItem = nullptr;
+  QAction* AcOverWrite = nullptr;
+  QAction* AcSaveAs = nullptr;
+  QAction* DataBasePack = nullptr;
+  QAction* WindowCascadeItem = nullptr;
+  QAction* WindowTileItem = nullptr;
+  QAction* WindowArrangeItem = nullptr;
+  QAction* WindowMinimizeItem = nullptr;
+  std::array<QAction*, 10> History{};
+  std::array<QAction*, kShortcutCount> ShortcutActions{};
+
+  // Folders the drawing dialogs start in.
+  QString DG4OpenFolder;
+  QString DG4SaveFolder;
+  QString KVSOpenFolder;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void BuildMenus();
+  void BuildTopBand();
+  void BuildRibbonPage(int ribbonPage);
+  void BuildScriptPage();
+  void BuildToolBars();
+  void BuildSidePanel();
+  void BuildStatusBar();
+  void LoadScriptButtons();
+  // A new drawing's untitled name that no open window and no file uses.
+  std::string NewDrawingName() const;
+  // Opens a file into a new window as the command line, drops and hand-overs
+  // do; the window is closed when the load fails. True when loaded.
+  bool OpenDrawingFile(const std::string& path);
+  // The load into a just-made window: closes it when the load failed, and
+  // renames it to a new untitled name when the load was cut at the capacity.
+  bool LoadIntoNewWindow(TChildForm* window, const std::string& path);
+  void CloseDrawingWindow(TChildForm* window);
+  void SetPageRow(int row, int page, bool shown);
+  int ActivePageIndex() const;
+  void ShowRibbonPage(int index, bool runChange);
+
+  QString argument_;
+  bool shown_ = false;
+  bool destroyed_ = false;
+  int shownPage_ = 0;
+};
+
+}  // namespace korvo

@@ -1,0 +1,71 @@
+#include "shell/Program.h"
+
+#include "files/DrawingFile.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SingleInstance.h"
+#include "script/ScriptHost.h"
+#include "shell/Main.h"
+
+#if __has_include("commands/LineCommands.h")
+#include "commands/LineCommands.h"
+#define KORVO_HAS_LINE_COMMANDS 1
+#endif
+
+#include <clocale>
+#include <exception>
+
+namespace korvo {
+
+KorvoApplication::KorvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool KorvoApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    ShowExceptionBox(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    ShowExceptionBox(QString());
+  }
+  return false;
+}
+
+void ShowExceptionBox(const QString& message) {
+  MessageBox(message, QStringLiteral("KORVO6"), MsgIcon::Error, MsgButtons::Ok);
+}
+
+void InstallServices() {
+  InstallScriptHost();
+  RegisterDrawingFileWriter();
+#ifdef KORVO_HAS_LINE_COMMANDS
+  RegisterLineCommands();
+#endif
+}
+
+int RunProgram(int argc, char** argv) {
+  KorvoApplication app(argc, argv);
+  // Numbers in files are always written and read in the "C" locale.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationName(QStringLiteral("KORVO6"));
+  try {
+    ProgramFolder = FindProgramFolder();
+    QStringList arguments = QApplication::arguments();
+    QString argument = arguments.size() > 1 ? arguments[1] : QString();
+
+    SingleInstance instance(QString::fromStdString(ProgramFolder));
+    if (instance.Start(argument) != SingleInstance::Role::First) return 0;
+
+    InstallServices();
+    TKorvoForm form(argument);
+    QObject::connect(&instance, &SingleInstance::handOver, &form, &TKorvoForm::WMCopyData);
+    form.show();
+    app.exec();
+  } catch (const std::exception& e) {
+    ShowExceptionBox(QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    ShowExceptionBox(QString());
+  }
+  return 0;
+}
+
+}  // namespace korvo

@@ -1,0 +1,122 @@
+// The quick page panel: the active drawing's used pages with their names; a
+// click shows or hides a page or makes it the current one.
+
+#include "core/Child.h"
+#include "core/ElementStore.h"
+#include "core/Repaint.h"
+#include "core/UndoJournal.h"
+#include "core/ViewFit.h"
+#include "platform/Sjis.h"
+#include "shell/Main.h"
+#include "shell/Ribbon.h"
+
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace korvo {
+
+namespace {
+
+QTableWidgetItem* Cell(QTableWidget* grid, int row, int column) {
+  QTableWidgetItem* item = grid->item(row, column);
+  if (!item) {
+    item = new QTableWidgetItem;
+    grid->setItem(row, column, item);
+  }
+  return item;
+}
+
+}  // namespace
+
+void TKorvoForm::ClearPageView() {
+  PageViewGrid->clearContents();
+  PageViewGrid->setRowCount(0);
+}
+
+void TKorvoForm::SetPageRow(int row, int page, bool shown) {
+  QTableWidgetItem* mark = Cell(PageViewGrid, row, 0);
+  mark->setIcon(PageShownIcon(shown));
+  mark->setText(QString::asprintf("%3d", page));
+  mark->setData(Qt::UserRole, shown);
+}
+
+void TKorvoForm::RefreshPageView() {
+  TChildForm* w = ActiveDrawing();
+  ClearPageView();
+  if (!w) return;
+  int n = 0;
+  for (int p = 0; p < kPageCount; ++p) n += w->PageUsed[p] ? 1 : 0;
+  PageViewGrid->setRowCount(n);
+  int row = 0;
+  for (int p = 0; p < kPageCount; ++p) {
+    if (!w->PageUsed[p]) continue;
+    SetPageRow(row, p, w->PageShown[p] != 0);
+    Cell(PageViewGrid, row, 1)->setText(FromSjis(GetPoolText(w, w->Pages[p].NameIndex)));
+    Cell(PageViewGrid, row, 2)->setText(QString::number(p));
+    ++row;
+  }
+  for (int r = 0; r < PageViewGrid->rowCount(); ++r) {
+    if (Cell(PageViewGrid, r, 2)->text().toInt() == w->CurrentPage) {
+      PageViewGrid->selectRow(r);
+      break;
+    }
+  }
+}
+
+void TKorvoForm::PageViewGridClickCell(int row, int column) {
+  TChildForm* w = ActiveDrawing();
+  if (!w || row < 0 || row >= PageViewGrid->rowCount()) return;
+  bool ok = false;
+  int p = Cell(PageViewGrid, row, 2)->text().toInt(&ok);
+  if (!ok || p < 0 || p >= kPageCount || p == w->CurrentPage) return;
+  if (column == 0) {
+    w->PageShown[p] = w->PageShown[p] ? 0 : 1;
+    SetPageRow(row, p, w->PageShown[p] != 0);
+  } else if (column == 1) {
+    int currentRow = 0;
+    QString current = QString::number(w->CurrentPage);
+    for (int r = 0; r < PageViewGrid->rowCount(); ++r) {
+      if (Cell(PageViewGrid, r, 2)->text() == current) {
+        currentRow = r;
+        break;
+      }
+    }
+    if (!ViewCheck->isChecked()) {
+      SetPageRow(currentRow, w->CurrentPage, false);
+      w->PageShown[w->CurrentPage] = 0;
+    }
+    SetPageRow(row, p, true);
+    w->CurrentPage = p;
+    w->PageShown[p] = 1;
+    if (AutoScalePage->isChecked()) FitPaperView(w);
+  } else {
+    return;
+  }
+  w->setFocus();
+  ShowPageNo(w);
+  ResetUndo(w);
+  RepaintDrawing(w, false);
+}
+
+void TKorvoForm::AllPageShowClick() {
+  TChildForm* w = ActiveDrawing();
+  if (!w) return;
+  for (int p = 0; p < kPageCount; ++p) w->PageShown[p] = 1;
+  RefreshPageView();
+  RepaintDrawing(w, false);
+}
+
+void TKorvoForm::AllPageNotShowClick() {
+  TChildForm* w = ActiveDrawing();
+  if (!w) return;
+  for (int p = 0; p < kPageCount; ++p) w->PageShown[p] = p == w->CurrentPage ? 1 : 0;
+  RefreshPageView();
+  RepaintDrawing(w, false);
+}
+
+void TKorvoForm::BackColorCheckClick() {
+  BackColorDown = BackColorCheck->isChecked();
+  if (TChildForm* w = ActiveDrawing()) RepaintDrawing(w, false);
+}
+
+}  // namespace korvo

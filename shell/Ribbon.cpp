@@ -1,0 +1,235 @@
+#include "shell/Ribbon.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace korvo {
+
+namespace {
+
+std::vector<int> Sequence(int n) {
+  std::vector<int> v(std::size_t(n), 0);
+  for (int i = 0; i < n; ++i) v[std::size_t(i)] = i;
+  return v;
+}
+
+std::vector<RibbonPageInfo> BuildPages() {
+  std::vector<RibbonPageInfo> pages;
+  pages.push_back({"Point", "Point",
+                   {{"Point1", "点"}, {"Point2", "相対点"}, {"Point3", "交点"}, {"Point4", "定義点"},
+                    {"Point5", "分割点"}, {"Point6", "点削除"}, {"Point7", "点強調表示"}},
+                   Sequence(7)});
+  pages.push_back({"Line", "Line",
+                   {{"Line1", "２点線"}, {"Line2", "水平垂直線"}, {"Line3", "四角形"}, {"Line4", "中心線"},
+                    {"LineCirCenter", "円中心線"}, {"Line5", "角度線"}, {"Line6", "相対角度線"},
+                    {"Line7", "平行線"}, {"Line8", "直交線"}, {"Line9", "接線"}, {"Line10", "中線"},
+                    {"Line11", "曲線"}, {"Line12", "曲線分解"}, {"Line13", "端点移動"}},
+                   Sequence(14)});
+  pages.push_back({"Circle", "Circle",
+                   {{"Circle1", "円"}, {"Circle2", "接円"}, {"Circle3", "３要素接円"}, {"Circle4", "３点円"},
+                    {"Circle5", "２点円弧"}, {"Circle6", "３点円弧"}, {"Circle7", "楕円"},
+                    {"Circle8", "楕円回転"}, {"Circle9", "楕円分解"}, {"Circle10", "弧を円"},
+                    {"Circle11", "円を弧"}},
+                   Sequence(11)});
+  pages.push_back({"Symbol", "Symbol",
+                   {{"Symbol1", "配置"}, {"Symbol2", "移動"}, {"Symbol3", "倍率変更"}, {"Symbol4", "回転"},
+                    {"Symbol5", "反転"}, {"Symbol6", "座標引用"}, {"Symbol7", "置き換え"},
+                    {"Symbol8", "分解"}, {"Symbol9", "登録"}},
+                   Sequence(9)});
+  pages.push_back({"Dim", "Dim",
+                   {{"Dim1", "水平"}, {"Dim2", "垂直"}, {"Dim3", "距離"}, {"Dim4", "面取"}, {"Dim5", "半径"},
+                    {"Dim6", "内側半径"}, {"Dim7", "半径引出し線短縮"}, {"Dim8", "直径"}, {"Dim9", "角度"},
+                    {"Dim10", "座標"}, {"Dim11", "基準"}, {"Dim12", "自動"}, {"Dim13", "寸法値移動"},
+                    {"Dim14", "寸法整列"}, {"Dim15", "寸法編集"}, {"DimArcLengBtn", "弧長"}},
+                   {0, 1, 2, 3, 4, 5, 6, 7, 15, 8, 9, 10, 11, 12, 13, 14}});
+  pages.push_back({"Text", "Text",
+                   {{"Text1", "注記"}, {"Text2", "角度注記"}, {"Text3", "引出し注記"}, {"Text4", "矢"},
+                    {"Text5", "2線矢"}, {"Text6", "3線矢"}, {"Text7", "風船"}, {"Text8", "風船径変更"},
+                    {"Text9", "矢印移動"}, {"Text10", "注記文字変更"}, {"Text11", "注記サイズ変更"},
+                    {"Text12", "注記角度変更"}, {"Text13", "注記再配置"}, {"Text14", "注記サイズ全変更"}},
+                   Sequence(14)});
+  pages.push_back({"Edit", "Edit",
+                   {{"Edit1", "線分調整(F11)"}, {"Edit2", "連続線分調整"}, {"Edit3", "切断"}, {"Edit4", "エッジ"},
+                    {"Edit5", "面取り"}, {"Edit6", "R取り"}, {"Edit7", "全ペン番号変更"}, {"Edit8", "削除"},
+                    {"Edit9", "範囲削除"}, {"Edit10", "ハッチング"}, {"Edit11", "文字スラント変更"},
+                    {"Edit12", "線種変更(F12)"}, {"Edit13", "ペン番号変更"}, {"Edit14", "線種別ペン番号変更"},
+                    {"Edit15", "図枠移動"}, {"Edit16", "図枠保存"}},
+                   {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 6, 14, 15}});
+  pages.push_back({"Move", "Move",
+                   {{"Move1", "トラップ"}, {"Move2", "輪郭トラップ"}, {"Move3", "トラップ変更"},
+                    {"Move4", "トラップ解除"}, {"Move5", "トラップ要素削除"}, {"Move6", "平行移動"},
+                    {"Move7", "基準移動"}, {"Move8", "回転移動"}, {"Move9", "ミラー移動"}, {"Move10", "スケーリング"},
+                    {"Move11", "オフセット"}, {"Move12", "輪郭オフセット"}, {"Move13", "他ページ要素コピー"},
+                    {"Move14", "他ページ要素輪郭コピー"}},
+                   Sequence(14)});
+  pages.push_back({"Calc", "Calc",
+                   {{"Calc1", "要素解析"}, {"Calc2", "距離測定"}, {"Calc3", "周長測定"}, {"Calc4", "面積測定"},
+                    {"Calc5", "重心"}, {"Calc6", "重複要素削除"}},
+                   Sequence(6)});
+  return pages;
+}
+
+const ToolItem kToolItems[kToolItemCount] = {
+    {"新規"},          {"開く"},           {"上書き保存 (Ctrl+S)"}, {"名前を付けて保存"},
+    {"図面情報"},      {"印刷 (F6)"},      {"プロッター出力"},      {"環境設定 (Ctrl+O)"},
+    {"ページ管理 (F5)"}, {"ローカル座標"},  {"画面中心移動 (Tab)"},  {"範囲拡大 (Shift+Tab)"},
+    {"全体表示 (F2)"},  {"前画面 (F3)"},    {"次画面 (F4)"},         {"元に戻す (Ctrl+Z)"},
+    {"やり直し (Ctrl+A)"}, {"切り取り (Ctrl+X)"}, {"コピー (Ctrl+C)"}, {"貼り付け (Ctrl+V)"},
+    {"DXF読み込み"},   {"DXF書き出し"},    {"DWG読み込み"},
+};
+
+// One hue per page, so that a button's page can be told at a glance.
+const QColor kPageColours[9] = {QColor(70, 110, 180), QColor(40, 130, 70),  QColor(170, 90, 30),
+                                QColor(120, 70, 160), QColor(180, 50, 60),  QColor(30, 130, 140),
+                                QColor(150, 120, 20), QColor(90, 90, 90),   QColor(60, 60, 140)};
+
+constexpr int kIconSize = 32;
+
+QPixmap Tile(const QColor& colour) {
+  QPixmap pm(kIconSize, kIconSize);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(colour.darker(130), 1.5));
+  p.setBrush(colour.lighter(185));
+  p.drawRoundedRect(QRectF(1.5, 1.5, kIconSize - 3, kIconSize - 3), 5, 5);
+  return pm;
+}
+
+void Glyph(QPixmap& pm, const QString& text, const QColor& colour, int pixelSize) {
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  QFont f;
+  f.setPixelSize(pixelSize);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(colour.darker(160));
+  p.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter, text);
+}
+
+// Line-page pictures: the construction each command makes, in drawing units of a 32-pixel tile.
+void LinePicture(QPixmap& pm, int index, const QColor& colour) {
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen ink(colour.darker(170), 2.0);
+  QPen thin(colour.darker(120), 1.0, Qt::DashLine);
+  p.setPen(ink);
+  auto dot = [&](double x, double y) {
+    p.save();
+    p.setBrush(colour.darker(170));
+    p.drawEllipse(QPointF(x, y), 2.2, 2.2);
+    p.restore();
+  };
+  switch (index) {
+    case 0: p.drawLine(QPointF(7, 25), QPointF(25, 7)); dot(7, 25); dot(25, 7); break;
+    case 1: p.drawLine(QPointF(6, 16), QPointF(26, 16)); p.drawLine(QPointF(16, 6), QPointF(16, 26)); break;
+    case 2: p.drawRect(QRectF(7, 9, 18, 14)); break;
+    case 3:
+      p.setPen(thin); p.drawLine(QPointF(6, 9), QPointF(26, 9)); p.drawLine(QPointF(6, 23), QPointF(26, 23));
+      p.setPen(QPen(colour.darker(170), 1.5, Qt::DashDotLine)); p.drawLine(QPointF(5, 16), QPointF(27, 16));
+      break;
+    case 4:
+      p.setPen(thin); p.drawEllipse(QPointF(16, 16), 8, 8);
+      p.setPen(QPen(colour.darker(170), 1.5, Qt::DashDotLine));
+      p.drawLine(QPointF(5, 16), QPointF(27, 16)); p.drawLine(QPointF(16, 5), QPointF(16, 27));
+      break;
+    case 5: p.drawLine(QPointF(6, 25), QPointF(26, 9)); p.setPen(thin); p.drawLine(QPointF(6, 25), QPointF(26, 25)); break;
+    case 6:
+      p.setPen(thin); p.drawLine(QPointF(6, 25), QPointF(26, 19));
+      p.setPen(ink); p.drawLine(QPointF(6, 25), QPointF(20, 7));
+      break;
+    case 7: p.drawLine(QPointF(6, 12), QPointF(26, 6)); p.drawLine(QPointF(6, 26), QPointF(26, 20)); break;
+    case 8: p.drawLine(QPointF(6, 24), QPointF(26, 24)); p.drawLine(QPointF(16, 24), QPointF(16, 6)); break;
+    case 9:
+      p.setPen(thin); p.drawEllipse(QPointF(19, 18), 7, 7);
+      p.setPen(ink); p.drawLine(QPointF(4, 11), QPointF(28, 11));
+      break;
+    case 10:
+      p.setPen(thin); p.drawLine(QPointF(6, 26), QPointF(26, 26)); p.drawLine(QPointF(6, 26), QPointF(18, 6));
+      p.setPen(ink); p.drawLine(QPointF(6, 26), QPointF(26, 14));
+      break;
+    case 11: {
+      QPainterPath path(QPointF(5, 22));
+      path.cubicTo(QPointF(11, 4), QPointF(20, 30), QPointF(27, 10));
+      p.drawPath(path);
+      break;
+    }
+    case 12:
+      p.drawLine(QPointF(5, 22), QPointF(11, 12)); p.drawLine(QPointF(11, 12), QPointF(19, 20));
+      p.drawLine(QPointF(19, 20), QPointF(27, 10)); dot(11, 12); dot(19, 20);
+      break;
+    case 13:
+      p.drawLine(QPointF(6, 24), QPointF(19, 11)); p.setPen(thin); p.drawLine(QPointF(19, 11), QPointF(26, 4));
+      dot(19, 11);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+const std::vector<RibbonPageInfo>& RibbonPages() {
+  static const std::vector<RibbonPageInfo> pages = BuildPages();
+  return pages;
+}
+
+const ToolItem* ToolItems() { return kToolItems; }
+
+QIcon CommandIcon(int ribbonPage, int index) {
+  const auto& pages = RibbonPages();
+  if (ribbonPage < 0 || ribbonPage >= int(pages.size())) return {};
+  const auto& buttons = pages[std::size_t(ribbonPage)].Buttons;
+  if (index < 0 || index >= int(buttons.size())) return {};
+  QColor colour = kPageColours[ribbonPage];
+  QPixmap pm = Tile(colour);
+  if (ribbonPage == 1) {
+    LinePicture(pm, index, colour);
+  } else {
+    QString hint = QString::fromUtf8(buttons[std::size_t(index)].Hint);
+    Glyph(pm, hint.left(1), colour, 17);
+  }
+  return QIcon(pm);
+}
+
+QIcon ToolIcon(int index) {
+  // Short marks in one style: the tool strip is read by its hints.
+  static const char* const kMarks[] = {"新", "開", "保", "名", "情", "印", "P",  "設", "頁", "L",  "中", "拡",
+                                       "全", "前", "次", "戻", "や", "切", "写", "貼", "DI", "DO", "DW"};
+  QColor colour(60, 90, 140);
+  if (index == 30) colour = QColor(190, 40, 40);
+  if (index == 31) colour = QColor(40, 140, 60);
+  QPixmap pm = Tile(colour);
+  QString mark = index >= 0 && index < kToolItemCount ? QString::fromUtf8(kMarks[index])
+                 : index == 30                         ? QStringLiteral("P")
+                                                       : QStringLiteral("L");
+  Glyph(pm, mark, colour, mark.size() > 1 ? 11 : 16);
+  return QIcon(pm);
+}
+
+QIcon PromptIcon(int image) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  static const QColor kColours[3] = {QColor(90, 90, 90), QColor(40, 120, 200), QColor(200, 120, 30)};
+  QColor c = kColours[image >= 0 && image < 3 ? image : 0];
+  p.setPen(QPen(c, 1.5));
+  p.setBrush(c.lighter(170));
+  p.drawEllipse(QRectF(2, 2, 12, 12));
+  return QIcon(pm);
+}
+
+QIcon PageShownIcon(bool shown) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(60, 60, 60), 1.2));
+  p.setBrush(shown ? QColor(60, 160, 80) : QColor(230, 230, 230));
+  p.drawRect(QRectF(2.5, 3.5, 11, 9));
+  return QIcon(pm);
+}
+
+}  // namespace korvo

@@ -1,0 +1,43 @@
+#pragma once
+// The fixed tables of the ribbon and the tool strip: pages, their command
+// buttons with names and hints in code order, the order the buttons stand in
+// on each page, and the items of the tool strip. Also the icons, which are
+// painted here rather than loaded.
+
+#include <QIcon>
+#include <QString>
+#include <vector>
+
+namespace korvo {
+
+struct RibbonButton {
+  const char* Name;  // object name, e.g. "Line7"
+  const char* Hint;  // UTF-8
+};
+
+struct RibbonPageInfo {
+  const char* Name;     // "Point" ... "Calc", "Script"
+  const char* Caption;  // the tab's caption
+  std::vector<RibbonButton> Buttons;  // by index: code = page x 256 + index
+  std::vector<int> Order;             // button indices in their order on the page
+};
+
+// The nine command pages by RibbonPage; the Script page follows them in the tab order.
+const std::vector<RibbonPageInfo>& RibbonPages();
+inline constexpr int kScriptPageIndex = 9;
+
+struct ToolItem {
+  const char* Hint;  // UTF-8
+};
+inline constexpr int kToolItemCount = 23;
+const ToolItem* ToolItems();
+
+// A command button's picture: the page's colour and the first character of the hint.
+QIcon CommandIcon(int ribbonPage, int index);
+// A tool strip item's picture (index 0-22, 31 for the local origin, 30 for a running plot).
+QIcon ToolIcon(int index);
+// Small pictures of the status bar and the page list.
+QIcon PromptIcon(int image);
+QIcon PageShownIcon(bool shown);
+
+}  // namespace korvo
