@@ -5,7 +5,7 @@
 #include "core/Helpers.h"
 #include "core/Pens.h"
 #include "core/Settings.h"
-#include "core/ViewFit.h"
+#include "core/ViewMapping.h"
 #include "platform/Sjis.h"
 
 #include <algorithm>
@@ -47,9 +47,9 @@ const std::uint8_t* StrokeGlyph(std::uint16_t code) {
 
 bool PaintText(TChildForm* form, bool slant, std::string_view text, double x, double y,
                double angle, double height) {
-  const double k = PixelsPerMm * form->ViewScale;
-  double sx = x * k + form->ViewCentreX + form->ViewOffsetX;
-  double sy = -y * k + form->ViewCentreY + form->ViewOffsetY;
+  const double k = ViewFactor(form);
+  double sx, sy;
+  WorldToScreenExact(form, x, y, sx, sy);
   double cs = 1, sn = 0;
   if (angle == kPi / 2) {
     cs = 0, sn = 1;
@@ -130,11 +130,8 @@ double ComputeUprightTextAngle(const TChildForm*, int& kept, double x1, double y
 
 void PaintLabelText(TChildForm* form, int pixelHeight, int paletteIndex, double x, double y,
                     std::string_view text) {
-  const double k = PixelsPerMm * form->ViewScale;
-  double sx = x * k + (form->ViewCentreX + form->ViewOffsetX);
-  double sy = -y * k + (form->ViewCentreY + form->ViewOffsetY);
-  sx += sx >= 0 ? 0.5 : -0.5;  // to the nearest pixel once truncated
-  sy += sy >= 0 ? 0.5 : -0.5;
+  double sx, sy;
+  WorldToScreen(form, x, y, sx, sy);
   if (ClipOutcode(form->ViewWindow, sx, sy) != 0) return;
   if (paletteIndex < 0 || paletteIndex >= kPaletteSize) paletteIndex = 0;
   DrawCanvas& canvas = *form->DrawCanvas;
