@@ -1,6 +1,7 @@
 #include "core/RubberBand.h"
 
 #include "core/Child.h"
+#include "core/Command.h"
 #include "core/FigurePainters.h"
 #include "core/Geometry.h"
 #include "core/Pens.h"
@@ -8,11 +9,6 @@
 #include <cmath>
 
 namespace korvo {
-
-// The cursor and the running sub-function of the command protocol.
-extern double CursorX;
-extern double CursorY;
-extern std::int32_t SubFunction;
 
 namespace {
 
