@@ -1,0 +1,52 @@
+#include "commands/CommandSteps.h"
+
+#include "core/Child.h"
+#include "core/ElementStore.h"
+#include "core/Picking.h"
+#include "core/UndoJournal.h"
+
+namespace korvo {
+
+void SetPointStep(TChildForm* window) {
+  SetPickFilter(window, kPointStepFilter);
+  SetInputFlags(window, kPointStepFlags);
+}
+
+void SetValueStep(TChildForm* window) {
+  SetPickFilter(window, 0);
+  SetInputFlags(window, ifNumber);
+}
+
+bool TakePoint(TChildForm* window, int event, double& x, double& y) {
+  switch (event) {
+    case ceValue:
+    case cePoint:
+    case ceIntersection:
+      x = CursorX;
+      y = CursorY;
+      return true;
+    case ceElement:
+      x = CursorX;
+      y = CursorY;
+      ElementSnapPoint(window, x, y);
+      return true;
+    default: return false;
+  }
+}
+
+std::int32_t StoreLine(TChildForm* window, double x1, double y1, double x2, double y2) {
+  const std::int32_t index = AppendLine(window, true, x1, y1, x2, y2);
+  if (JournalElement(window, uaAdded, index)) CommitUndoStep(window);
+  return index;
+}
+
+void StoreLines(TChildForm* window, std::span<const LineSegment> lines) {
+  bool journaled = false;
+  for (const LineSegment& s : lines) {
+    const std::int32_t index = AppendLine(window, true, s.X1, s.Y1, s.X2, s.Y2);
+    if (JournalElement(window, uaGroupAdded, index)) journaled = true;
+  }
+  if (journaled) CommitUndoStep(window);
+}
+
+}  // namespace korvo

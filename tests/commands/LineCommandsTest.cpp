@@ -1,0 +1,513 @@
+// The line commands driven through a real drawing window in an MDI area with
+// real mouse and key events; the input line is answered through the dialog
+// layer's queue. Each case starts its command by code, feeds the inputs and
+// compares the lines the store gained, the beeps and the messages.
+
+#include "commands/LineCommands.h"
+#include "common/TestSupport.h"
+#include "core/Child.h"
+#include "core/Command.h"
+#include "core/ElementStore.h"
+#include "core/Geometry.h"
+#include "core/InputLine.h"
+#include "core/Pens.h"
+#include "core/Picking.h"
+#include "core/Settings.h"
+#include "core/UndoJournal.h"
+#include "core/ViewMapping.h"
+#include "platform/Dialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace korvo {
+namespace {
+
+struct Seg {
+  double x1, y1, x2, y2;
+};
+
+class LineCommandsTest : public test::ProgramFolderTest {
+ public:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    ElementCapacity = 1000;
+    TextPoolCapacity = 100;
+    Scale = 1.0;
+    Grid = 1.0;
+    ShowGrid = false;
+    PaperSize = 3;
+    ZoomFac = 2.0;
+    ScrollFac = 200;
+    AutoSave = 3200;
+    MaxChildWindow = false;
+    CommandRestart = nullptr;
+    SubFunction = 0;
+    SubFunctionStep = 0;
+    AltPending = false;
+    PickFlashMilliseconds = 0;
+    CurrentLineType = 0;
+    CurrentPen = -1;
+    CurrentLineWidth = 0;
+    SetKeyModifiersForTest(std::nullopt);
+    ASSERT_TRUE(OpenUndoJournals());
+    RegisterLineCommands();
+    area = std::make_unique<QMdiArea>();
+    area->resize(1100, 860);
+    area->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+    NewWindow();
+  }
+  void TearDown() override {
+    area.reset();
+    CloseUndoJournals();
+    SetKeyModifiersForTest(std::nullopt);
+    PickFlashMilliseconds = 350;
+    ProgramFolderTest::TearDown();
+  }
+
+  // A fresh, empty drawing window, active and focused, at scale 1 with a 1 mm grid.
+  void NewWindow() {
+    if (sub) delete sub;
+    window = new TChildForm;
+    sub = area->addSubWindow(window);
+    sub->resize(1040, 800);
+    sub->show();
+    area->setActiveSubWindow(sub);
+    window->activateWindow();
+    window->setFocus();
+    ASSERT_TRUE(window->hasFocus());
+    InitPage(window, 0);
+    window->ViewOffsetX = 0;
+    window->ViewOffsetY = 0;
+    window->ViewScale = 1.0;
+    window->GridPitch = 1.0;
+    dialog_seam::Clear();
+  }
+
+  QPoint Pixel(double x, double y) const {
+    double sx = 0, sy = 0;
+    WorldToScreen(window, x, y, sx, sy);
+    return QPoint(int(sx), int(sy));
+  }
+  // The exact drawing point a left click at the pixel of (x, y) gives.
+  void ClickPoint(double x, double y, double& cx, double& cy) const {
+    QPoint p = Pixel(x, y);
+    ScreenToWorld(window, p.x(), p.y(), cx, cy);
+  }
+
+  void MoveTo(QPoint p) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(window->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(window, &e);
+  }
+
+  // The lines of the store from index `from` on that are not deleted.
+  std::vector<Seg> LinesFrom(std::int32_t from) const {
+    std::vector<Seg> out;
+    for (std::int32_t i = from; i < window->ElementCount; ++i) {
+      if (window->ElementHeaders[i].Kind() != ekLine || (window->ElementStates[i] & esDeleted)) continue;
+      const ElementData& d = window->ElementRecords[i];
+      out.push_back({d.Double(0), d.Double(1), d.Double(2), d.Double(3)});
+    }
+    return out;
+  }
+
+  std::unique_ptr<QMdiArea> area;
+  QMdiSubWindow* sub = nullptr;
+  TChildForm* window = nullptr;
+};
+
+using Act = std::function<void(LineCommandsTest&)>;
+
+// Types an entry into the input line the next key opens and presses Enter.
+Act Typed(const char* entry) {
+  return [entry](LineCommandsTest& t) {
+    dialog_seam::Push(DialogHandler([entry](QDialog& d) {
+      auto& dlg = dynamic_cast<TInputDlg&>(d);
+      dlg.ComboBox->setEditText(QString::fromUtf8(entry));
+      QTest::keyClick(dlg.ComboBox->lineEdit(), Qt::Key_Return);
+      return dlg.result() == 0 ? int(mrCancel) : dlg.result();
+    }));
+    QTest::keyClicks(t.window, "1");
+  };
+}
+// Moves to the grid point and right-clicks there.
+Act RightAt(double x, double y) {
+  return [x, y](LineCommandsTest& t) {
+    t.MoveTo(t.Pixel(x, y));
+    QTest::mouseClick(t.window, Qt::RightButton, Qt::NoModifier, t.Pixel(x, y));
+  };
+}
+// Left-clicks the pixel of (x, y), with Shift when asked.
+Act PickAt(double x, double y, bool shift = false) {
+  return [x, y, shift](LineCommandsTest& t) {
+    if (shift) SetKeyModifiersForTest(Qt::ShiftModifier);
+    QTest::mouseClick(t.window, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier, t.Pixel(x, y));
+    SetKeyModifiersForTest(std::nullopt);
+  };
+}
+// Ctrl + left click: the intersection snap.
+Act SnapAt(double x, double y) {
+  return [x, y](LineCommandsTest& t) {
+    QTest::mouseClick(t.window, Qt::LeftButton, Qt::ControlModifier, t.Pixel(x, y));
+  };
+}
+Act SpaceKey() {
+  return [](LineCommandsTest& t) { QTest::keyClick(t.window, Qt::Key_Space); };
+}
+
+struct Case {
+  const char* name;
+  std::int32_t code;
+  std::function<void(TChildForm*)> setup;  // elements to pick
+  std::vector<Act> inputs;
+  std::vector<Seg> lines;  // the lines the inputs store, in store order
+  int beeps;               // plain beeps (a warning box beeps as well)
+  std::vector<const char*> boxes;
+  int undoSteps;
+  std::function<void(LineCommandsTest&)> check = nullptr;
+};
+
+void Line(TChildForm* w, double x1, double y1, double x2, double y2) { AppendLine(w, true, x1, y1, x2, y2); }
+
+// The exact drawing point of the pixel that shows (x, y): where a left click there lands.
+void ClickPointOf(const TChildForm* w, double x, double y, double& cx, double& cy) {
+  double sx = 0, sy = 0;
+  WorldToScreen(w, x, y, sx, sy);
+  ScreenToWorld(w, int(sx), int(sy), cx, cy);
+}
+
+const double r3 = std::sqrt(3.0);
+
+TEST_F(LineCommandsTest, Constructions) {
+  const Case cases[] = {
+      // ---- points to lines ----
+      {"two points", 256, nullptr, {Typed("0,0"), Typed("10,5")}, {{0, 0, 10, 5}}, 0, {}, 1},
+      {"two points by right clicks", 256, nullptr, {RightAt(-3, 4), RightAt(20, -7)}, {{-3, 4, 20, -7}}, 0, {}, 1},
+      {"an end 0.00009 away beeps, 0.0001 is stored", 256, nullptr,
+       {Typed("0,0"), Typed("0.00009,0"), Typed("0.0001,0")}, {{0, 0, 0.0001, 0}}, 1, {}, 1},
+      {"two points from a picked end (nearer end, midpoint with Shift)", 256,
+       [](TChildForm* w) { Line(w, 0, 30, 20, 30); },
+       {PickAt(18, 30), PickAt(4, 30, true)}, {{20, 30, 10, 30}}, 0, {}, 1},
+      {"two points from an intersection snap", 256,
+       [](TChildForm* w) {
+         Line(w, -10, 5, 10, 5);
+         Line(w, 3, -10, 3, 10);
+       },
+       {SnapAt(3.4, 5.3), Typed("20,30")}, {{3, 5, 20, 30}}, 0, {}, 1},
+      {"ortho: typed end kept horizontal", 257, nullptr, {Typed("0,0"), Typed("10,3")}, {{0, 0, 10, 0}}, 0, {}, 1},
+      {"ortho: a tie is vertical", 257, nullptr, {Typed("0,0"), Typed("3,3")}, {{0, 0, 0, 3}}, 0, {}, 1},
+      {"ortho: picked circle, the meeting nearer the click", 257,
+       [](TChildForm* w) { AppendCircle(w, true, 20, 1, 5); },
+       {Typed("0,0"), PickAt(15.2, 1.5)}, {{0, 0, 20 - std::sqrt(24.0), 0}}, 0, {}, 1},
+      {"ortho: picked circle that the horizontal misses ends below its centre", 257,
+       [](TChildForm* w) { AppendCircle(w, true, 30, 20, 3); },
+       {Typed("0,0"), PickAt(27.5, 20)}, {{0, 0, 30, 0}}, 0, {}, 1},
+      {"ortho: picked point projected on the axis its offset favours", 257,
+       [](TChildForm* w) { AppendPoint(w, true, 7, 30); },
+       {Typed("0,0"), PickAt(7, 30)}, {{0, 0, 0, 30}}, 0, {}, 1},
+      {"ortho: picked line met on the horizontal", 257,
+       [](TChildForm* w) { Line(w, 8, -20, 8, 20); },
+       {Typed("0,0"), PickAt(8, 2)}, {{0, 0, 8, 0}}, 0, {}, 1},
+      {"ortho: picked line parallel to the chosen axis beeps", 257,
+       [](TChildForm* w) { Line(w, 5, 10, 25, 10); },
+       {Typed("0,0"), PickAt(15, 10), Typed("0,-4")}, {{0, 0, 0, -4}}, 1, {}, 1},
+      {"ortho: a pick at the start point itself beeps", 257,
+       [](TChildForm* w) {
+         // A line whose end lies exactly where a click at (10, 20) lands:
+         // the start snaps to that end, and a second click there asks for
+         // the horizontal or vertical through the start from the start itself.
+         double cx = 0, cy = 0;
+         ClickPointOf(w, 10, 20, cx, cy);
+         Line(w, cx, cy, cx + 20, cy + 10);
+       },
+       {PickAt(10, 20), PickAt(10, 20)}, {}, 1, {}, 0,
+       [](LineCommandsTest&) { EXPECT_EQ(CommandStep, 2); }},
+      {"rectangle: bottom, right, top, left", 258, nullptr, {Typed("0,0"), Typed("10,5")},
+       {{0, 0, 10, 0}, {10, 0, 10, 5}, {10, 5, 0, 5}, {0, 5, 0, 0}}, 0, {}, 1},
+      {"rectangle: a flat one stores two lines", 258, nullptr, {Typed("0,0"), Typed("10,0")},
+       {{0, 0, 10, 0}, {10, 0, 0, 0}}, 0, {}, 1},
+      {"rectangle: a diagonal too short beeps", 258, nullptr, {Typed("1,1"), Typed("1,1.00005"), Typed("-1,-1")},
+       {{1, 1, -1, 1}, {-1, 1, -1, -1}, {-1, -1, 1, -1}, {1, -1, 1, 1}}, 1, {}, 1},
+      {"full store: the line is refused with the message and the command restarts", 256,
+       [](TChildForm* w) { ElementCapacity = w->ElementCount; },
+       {Typed("0,0"), Typed("10,0")}, {}, 0, {"データ量が設定値を超えました"}, 0,
+       [](LineCommandsTest&) {
+         EXPECT_EQ(CommandStep, 1);
+         EXPECT_EQ(StatusPanelText(spPrompt), "始点を入力して下さい。");
+       }},
+
+      // ---- centre lines ----
+      {"centre line: length range, then a cross per point", 259, nullptr,
+       {Typed("0.5"), Typed("10001"), Typed("-20"), Typed("5,5"), RightAt(30, 30)},
+       {{-5, 5, 15, 5}, {5, 15, 5, -5}, {20, 30, 40, 30}, {30, 40, 30, 20}}, 0,
+       {"長さの値が範囲外です。", "長さの値が範囲外です。"}, 2,
+       [](LineCommandsTest&) {
+         EXPECT_EQ(CommandStep, 2);
+         EXPECT_EQ(StatusPanelText(spPrompt), "中心座標を入力して下さい。");
+       }},
+      {"centre line: the length is offered again", 259, nullptr, {SpaceKey(), Typed("0,0")},
+       {{-10, 0, 10, 0}, {0, 10, 0, -10}}, 0, {}, 1},
+      {"circle centre lines: factor range, chain lines of F diameters", 260,
+       [](TChildForm* w) {
+         AppendCircle(w, true, 0, 0, 10);
+         AppendArc(w, true, 50, 0, 4, 0, 1);
+       },
+       {Typed("11"), Typed("0.9"), Typed("1.5"), PickAt(10, 0), PickAt(54, 0)},
+       {{-15, 0, 15, 0}, {0, 15, 0, -15}, {44, 0, 56, 0}, {50, 6, 50, -6}}, 0,
+       {"係数値が範囲外です。", "係数値が範囲外です。"}, 2,
+       [](LineCommandsTest& t) {
+         for (std::int32_t i = 2; i < t.window->ElementCount; ++i)
+           EXPECT_EQ(t.window->ElementHeaders[i].LineType(), ltChain);
+         EXPECT_EQ(CurrentLineType, 0);
+       }},
+
+      // ---- construction lines ----
+      {"angle: the foot of a typed end on the 30 degree line", 261, nullptr,
+       {Typed("30"), Typed("0,0"), Typed("10,10")}, {{0, 0, (15 + 5 * r3) / 2, (5 * r3 + 5) / 2}},
+       0, {}, 1},
+      {"angle: the direction of a picked line, first to second end", 261,
+       [](TChildForm* w) { Line(w, 40, 40, 30, 30); },
+       {PickAt(35, 35), Typed("0,0"), Typed("10,0")}, {{0, 0, 5, 5}}, 0, {}, 1,
+       [](LineCommandsTest& t) {
+         EXPECT_NEAR(t.window->RubberBandAngle, DegToRadian(225), 1e-12);
+         EXPECT_NEAR(t.window->LastValue, 225, 1e-9) << "offered again at the restart";
+       }},
+      {"angle: start at a line's midpoint with Shift", 261,
+       [](TChildForm* w) { Line(w, 0, 10, 20, 10); },
+       {Typed("0"), PickAt(3, 10, true), Typed("30,0")}, {{10, 10, 30, 10}}, 0, {}, 1},
+      {"relative angle: 90 accepted, -90.5 refused", 262,
+       [](TChildForm* w) { Line(w, 0, 0, 10, 0); },
+       {PickAt(5, 0), Typed("-90.5"), Typed("90"), Typed("5,5"), Typed("20,30")}, {{5, 5, 5, 30}}, 0,
+       {"角度が範囲外です。"}, 1},
+      {"relative angle: signed, added to the line's direction", 262,
+       [](TChildForm* w) { Line(w, 0, 0, 0, 10); },
+       {PickAt(0, 5), Typed("-90"), Typed("0,20"), Typed("10,25")}, {{0, 20, 10, 20}}, 0, {}, 1,
+       [](LineCommandsTest& t) { EXPECT_NEAR(t.window->RubberBandAngle, 0.0, 1e-12); }},
+      {"parallel: typed start and end", 263, [](TChildForm* w) { Line(w, 0, 0, 10, 0); },
+       {PickAt(5, 0), Typed("0,5"), Typed("7,9")}, {{0, 5, 7, 5}}, 0, {}, 1},
+      {"parallel: a parallel end line beeps", 263,
+       [](TChildForm* w) {
+         Line(w, 0, 0, 10, 0);
+         Line(w, 0, 20, 10, 20);
+       },
+       {PickAt(5, 0), Typed("0,5"), PickAt(5, 20), Typed("3,0")}, {{0, 5, 3, 5}}, 1, {}, 1},
+      {"parallel: start where the line touches a picked circle", 263,
+       [](TChildForm* w) {
+         Line(w, 0, -30, 10, -30);
+         AppendCircle(w, true, 0, 0, 5);
+       },
+       {PickAt(5, -30), PickAt(0.3, 5), Typed("10,7")}, {{0, 5, 10, 5}}, 0, {}, 1},
+      {"perpendicular: the circle meeting nearer the click", 264,
+       [](TChildForm* w) {
+         Line(w, 0, 0, 10, 0);
+         AppendCircle(w, true, 5, -10, 2);
+       },
+       {PickAt(2, 0), Typed("5,5"), PickAt(5, -12)}, {{5, 5, 5, -12}}, 0, {}, 1},
+      {"perpendicular: the other meeting", 264,
+       [](TChildForm* w) {
+         Line(w, 0, 0, 10, 0);
+         AppendCircle(w, true, 5, -10, 2);
+       },
+       {PickAt(2, 0), Typed("5,5"), PickAt(5, -8)}, {{5, 5, 5, -8}}, 0, {}, 1},
+      {"perpendicular: a missed circle beeps; a picked point gives its foot", 264,
+       [](TChildForm* w) {
+         Line(w, 0, 0, 10, 0);
+         AppendCircle(w, true, 30, -10, 2);
+         AppendPoint(w, true, -20, 40);
+       },
+       {PickAt(2, 0), Typed("5,5"), PickAt(30, -8), PickAt(-20, 40)}, {{5, 5, 5, 40}}, 1, {}, 1},
+      {"bisector: picks on +x then +y give 45 degrees", 266,
+       [](TChildForm* w) {
+         Line(w, -10, 0, 10, 0);
+         Line(w, 0, -10, 0, 10);
+       },
+       {PickAt(8, 0), PickAt(0, 8), Typed("10,0")}, {{0, 0, 5, 5}}, 0, {}, 1,
+       [](LineCommandsTest& t) { EXPECT_NEAR(t.window->RubberBandAngle, DegToRadian(45), 1e-9); }},
+      {"bisector: picks on +y then +x give 225 degrees, the same line", 266,
+       [](TChildForm* w) {
+         Line(w, -10, 0, 10, 0);
+         Line(w, 0, -10, 0, 10);
+       },
+       {PickAt(0, 8), PickAt(8, 0), Typed("10,0")}, {{0, 0, 5, 5}}, 0, {}, 1,
+       [](LineCommandsTest& t) { EXPECT_NEAR(t.window->RubberBandAngle, DegToRadian(225) - kTwoPi, 1e-9); }},
+      {"bisector: picks on +x then -y give 135 degrees", 266,
+       [](TChildForm* w) {
+         Line(w, -10, 0, 10, 0);
+         Line(w, 0, -10, 0, 10);
+       },
+       {PickAt(8, 0), PickAt(0, -8), Typed("10,0")}, {{0, 0, 5, -5}}, 0, {}, 1,
+       [](LineCommandsTest& t) { EXPECT_NEAR(t.window->RubberBandAngle, DegToRadian(135), 1e-9); }},
+      {"bisector: the same line twice, then parallel lines", 266,
+       [](TChildForm* w) {
+         Line(w, -10, 0, 10, 0);
+         Line(w, -10, 20, 10, 20);
+         Line(w, 30, -10, 30, 10);
+       },
+       {PickAt(8, 0), PickAt(-6, 0), PickAt(0, 20), PickAt(30, 5), Typed("40,0")}, {{30, 0, 35, -5}}, 0,
+       {"違う要素を選択して下さい。", "直線１と直線２は同じか平行です。"}, 1},
+  };
+  for (const Case& c : cases) {
+    ElementCapacity = 1000;
+    NewWindow();
+    if (c.setup) c.setup(window);
+    const std::int32_t from = window->ElementCount;
+    const std::size_t setupLines = LinesFrom(0).size();
+    const std::int32_t undoBefore = UndoSteps;
+    ResetCommand(window, c.code);
+    const int beeps = dialog_seam::BeepCount();
+    for (const Act& act : c.inputs) act(*this);
+
+    const std::vector<Seg> got = LinesFrom(from);
+    ASSERT_EQ(got.size(), c.lines.size()) << c.name;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i].x1, c.lines[i].x1, 1e-9) << c.name << " line " << i;
+      EXPECT_NEAR(got[i].y1, c.lines[i].y1, 1e-9) << c.name << " line " << i;
+      EXPECT_NEAR(got[i].x2, c.lines[i].x2, 1e-9) << c.name << " line " << i;
+      EXPECT_NEAR(got[i].y2, c.lines[i].y2, 1e-9) << c.name << " line " << i;
+    }
+    EXPECT_EQ(dialog_seam::BeepCount() - beeps, c.beeps + int(c.boxes.size())) << c.name;
+    std::vector<QString> boxes, shown;
+    for (const char* b : c.boxes) boxes.push_back(QString::fromUtf8(b));
+    for (const ShownBox& b : dialog_seam::Shown())
+      if (b.kind == "message") shown.push_back(b.text);
+    EXPECT_EQ(shown, boxes) << c.name;
+    EXPECT_EQ(dialog_seam::Pending(), 0u) << c.name;
+    EXPECT_EQ(UndoSteps - undoBefore, c.undoSteps) << c.name;
+    if (c.check) c.check(*this);
+
+    // Undo takes back every step the case made, and nothing else.
+    for (int i = 0; i < c.undoSteps; ++i) UndoStep(window);
+    EXPECT_TRUE(LinesFrom(from).empty()) << c.name;
+    EXPECT_EQ(LinesFrom(0).size(), setupLines) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace korvo
+
+namespace korvo {
+namespace {
+
+class MoveLineEndTest : public LineCommandsTest {
+ public:
+  void SetUp() override {
+    LineCommandsTest::SetUp();
+    savedScreen = Palette[pcScreen];
+    savedPen = Palette[3];
+    Palette[pcScreen] = 0x00FFFFFF;
+    Palette[3] = 0x000000FF;
+    CurrentPen = 3;
+    NewWindow();  // cleared in the screen colour set above
+  }
+  void TearDown() override {
+    Palette[pcScreen] = savedScreen;
+    Palette[3] = savedPen;
+    CurrentPen = -1;
+    LineCommandsTest::TearDown();
+  }
+  // Whether the back buffer shows the line at (x, y) in its own pen, not the background.
+  bool Shown(double x, double y) const {
+    const QPoint p = Pixel(x, y);
+    const QPoint empty = Pixel(100, -80);
+    return window->BackBuffer.pixel(p) != window->BackBuffer.pixel(empty);
+  }
+  Seg Record(std::int32_t i) const {
+    const ElementData& d = window->ElementRecords[i];
+    return {d.Double(0), d.Double(1), d.Double(2), d.Double(3)};
+  }
+
+  TColor savedScreen = 0, savedPen = 0;
+};
+
+void ExpectSeg(const Seg& got, const Seg& want, const char* what) {
+  EXPECT_NEAR(got.x1, want.x1, 1e-12) << what;
+  EXPECT_NEAR(got.y1, want.y1, 1e-12) << what;
+  EXPECT_NEAR(got.x2, want.x2, 1e-12) << what;
+  EXPECT_NEAR(got.y2, want.y2, 1e-12) << what;
+}
+
+TEST_F(MoveLineEndTest, MovesTheNearerEndAndUndoes) {
+  const std::int32_t line = AppendLine(window, true, 0, 0, 10, 0);
+  ASSERT_TRUE(Shown(3, 0));
+  ResetCommand(window, 269);
+  EXPECT_EQ(StatusPanelText(spPrompt), "端点を移動する直線を選択して下さい。");
+  PickAt(7, 0)(*this);
+  EXPECT_EQ(CommandStep, 2);
+  EXPECT_EQ(window->ExcludedElement, line);
+  EXPECT_FALSE(Shown(3, 0)) << "the line is taken off the screen while its end moves";
+  EXPECT_EQ(StatusPanelText(spPrompt), "移動先の座標を入力して下さい。");
+
+  // Onto the fixed end: a beep, the step stays.
+  int beeps = dialog_seam::BeepCount();
+  Typed("0.00004,0")(*this);
+  EXPECT_EQ(dialog_seam::BeepCount(), beeps + 1);
+  EXPECT_EQ(CommandStep, 2);
+
+  const std::int32_t steps = UndoSteps;
+  Typed("10,5")(*this);
+  ExpectSeg(Record(line), {0, 0, 10, 5}, "second end moved");
+  EXPECT_EQ(UndoSteps, steps + 1);
+  EXPECT_EQ(window->ExcludedElement, -1);
+  EXPECT_EQ(CommandStep, 1) << "restarted";
+  EXPECT_TRUE(Shown(5, 2.5));
+  EXPECT_EQ(window->ElementCount, line + 1) << "moved, not added";
+
+  UndoStep(window);
+  ExpectSeg(Record(line), {0, 0, 10, 0}, "undone");
+  EXPECT_TRUE(Shown(3, 0));
+
+  // Picked nearer the first end: that end moves.
+  ResetCommand(window, 269);
+  PickAt(2, 0)(*this);
+  RightAt(-4, 6)(*this);
+  ExpectSeg(Record(line), {-4, 6, 10, 0}, "first end moved");
+}
+
+TEST_F(MoveLineEndTest, ATieMovesTheSecondEnd) {
+  double cx = 0, cy = 0;
+  ClickPointOf(window, 5, 0, cx, cy);
+  // Ends at exactly the same distance from where the click lands.
+  double half = 0;
+  for (double h : {5.0, 4.0, 8.0, 6.0, 3.0, 2.0}) {
+    if (PointDistance(cx - h, cy, cx, cy) == PointDistance(cx + h, cy, cx, cy)) {
+      half = h;
+      break;
+    }
+  }
+  ASSERT_NE(half, 0.0);
+  const std::int32_t line = AppendLine(window, true, cx - half, cy, cx + half, cy);
+  ResetCommand(window, 269);
+  PickAt(5, 0)(*this);
+  Typed("20,20")(*this);
+  ExpectSeg(Record(line), {cx - half, cy, 20, 20}, "tie");
+}
+
+// A refused end picked on another element, then another command: the line
+// being moved comes back on the screen, unchanged.
+TEST_F(MoveLineEndTest, AnotherCommandAfterARefusedPickShowsTheLineAgain) {
+  const std::int32_t line = AppendLine(window, true, 0, 0, 10, 0);
+  AppendPoint(window, true, 0, 0);
+  ResetCommand(window, 269);
+  PickAt(8, 0)(*this);
+  ASSERT_FALSE(Shown(3, 0));
+  const int beeps = dialog_seam::BeepCount();
+  PickAt(0, 0)(*this);  // the point on the fixed end
+  EXPECT_EQ(dialog_seam::BeepCount(), beeps + 1);
+  EXPECT_EQ(CommandStep, 2);
+  ResetCommand(window, 256);
+  EXPECT_EQ(window->ExcludedElement, -1);
+  EXPECT_TRUE(Shown(3, 0));
+  ExpectSeg(Record(line), {0, 0, 10, 0}, "unchanged");
+}
+
+}  // namespace
+}  // namespace korvo
