@@ -321,7 +321,6 @@ void TKorvoForm::BuildTopBand() {
   TopSplitter->setStretchFactor(0, 0);
   TopSplitter->setStretchFactor(1, 1);
   TopSplitter->setSizes({kDefaultToolPanelWidth, 900});
-  setMenuWidget(nullptr);
   // The band sits under the menu bar, above the tool bars of the top dock.
   auto* bandBar = new QToolBar(this);
   bandBar->setObjectName(QStringLiteral("RibbonBand"));

@@ -1,0 +1,113 @@
+#include "ShellFixture.h"
+
+#include "core/ElementStore.h"
+#include "core/Settings.h"
+#include "core/UndoJournal.h"
+#include "files/DrawingFile.h"
+#include "platform/Dialogs.h"
+#include "script/ScriptHost.h"
+#include "shell/Program.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+namespace korvo::test {
+
+CommandLog Log;
+
+namespace {
+
+double startX = 0.0, startY = 0.0;
+
+// Two free clicks make a line; the command then waits for the next start.
+void TestLine(TChildForm* w, int event) {
+  switch (CommandStep) {
+    case 0:
+      Log.starts.push_back(CommandCode);
+      SetPrompt(w, " 始点");
+      SetPickFilter(w, pfFreePoint);
+      SetInputFlags(w, ifCoordinate);
+      CommandStep = 1;
+      break;
+    case 1:
+      Log.events.push_back(event);
+      if (event != ceFreeClick && event != ceValue) return;
+      startX = CursorX;
+      startY = CursorY;
+      CommandStep = 2;
+      break;
+    case 2: {
+      Log.events.push_back(event);
+      if (event != ceFreeClick && event != ceValue) return;
+      std::int32_t i = AppendLine(w, true, startX, startY, CursorX, CursorY);
+      if (i < 0) return;
+      JournalElement(w, uaAdded, i);
+      CommitUndoStep(w);
+      CommandStep = 1;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void RecordingCommand(TChildForm*, int event) {
+  if (CommandStep == 0) {
+    Log.starts.push_back(CommandCode);
+    CommandStep = 1;
+  } else {
+    Log.events.push_back(event);
+  }
+}
+
+void ShellTest::SetUp() {
+  ProgramFolderTest::SetUp();
+  // Small drawing windows: capacity is the smallest the settings allow.
+  WriteFile("Korvo6.ini", "[CONFIG]\r\nMemory=1000\r\n");
+  InstallServices();
+  saved256_ = FindCommand(256);
+  RegisterCommand(256, TestLine);
+  Log = {};
+  SubFunction = 0;
+}
+
+void ShellTest::TearDown() {
+  Destroy();
+  RegisterCommand(256, saved256_);
+  TheScriptHost().Running = false;
+  PlotState = 0;
+  ProgramFolderTest::TearDown();
+}
+
+TKorvoForm* ShellTest::Open(const QString& argument) {
+  form_ = std::make_unique<TKorvoForm>(argument);
+  form_->show();
+  QApplication::setActiveWindow(form_.get());
+  Flush();
+  return form_.get();
+}
+
+void ShellTest::Destroy() {
+  form_.reset();
+  Flush();
+}
+
+void ShellTest::Flush() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ShellTest::WriteDrawing(const std::string& path, const std::vector<std::array<double, 4>>& lines) {
+  std::int32_t saved = ElementCapacity;
+  if (ElementCapacity < std::int32_t(lines.size()) + 1) ElementCapacity = std::int32_t(lines.size()) + 1;
+  {
+    TChildForm w;
+    InitPage(&w, 0);
+    for (const auto& l : lines) AppendLine(&w, false, l[0], l[1], l[2], l[3]);
+    ASSERT_TRUE(SaveDrawing(&w, path));
+  }
+  ElementCapacity = saved;
+  Flush();
+}
+
+}  // namespace korvo::test

@@ -1,0 +1,46 @@
+#pragma once
+// A real main window in a program folder of its own, with the services the
+// program installs at start. A small two-click line command stands at code
+// 256 so that the shell's routing can be driven without the drafting commands.
+
+#include "common/TestSupport.h"
+#include "core/Child.h"
+#include "core/Command.h"
+#include "shell/Main.h"
+
+#include <QString>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvo::test {
+
+class ShellTest : public ProgramFolderTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates and shows the main window (its first showing loads the settings).
+  TKorvoForm* Open(const QString& argument = QString());
+  // Destroys the main window as the end of the program does.
+  void Destroy();
+  // Writes a drawing file with lines (x1, y1, x2, y2 each) on page 0.
+  void WriteDrawing(const std::string& path, const std::vector<std::array<double, 4>>& lines);
+  static void Flush();
+
+  std::unique_ptr<TKorvoForm> form_;
+  CommandFunction saved256_ = nullptr;
+};
+
+// What the test command at 256 and the recorder have seen.
+struct CommandLog {
+  std::vector<std::int32_t> starts;  // CommandCode at each step-0 dispatch
+  std::vector<int> events;           // every event after step 0
+};
+extern CommandLog Log;
+
+// A command that records its starts and events and otherwise does nothing.
+void RecordingCommand(TChildForm* window, int event);
+
+}  // namespace korvo::test
