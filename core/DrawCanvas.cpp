@@ -118,13 +118,17 @@ void DrawCanvas::ThinLine(QPoint from, QPoint to, bool withEnd) {
     if (QPainter* p = Painter()) p->drawLine(from, to);
     return;
   }
-  const int w = image_->width(), h = image_->height();
+  const int w = viewSize_.width(), h = viewSize_.height();
   long long last = withEnd ? n : n - 1;
   long long first = 0;
   if (last < first) return;
+  const bool inside = static_cast<unsigned>(from.x()) < static_cast<unsigned>(w) &&
+                      static_cast<unsigned>(from.y()) < static_cast<unsigned>(h) &&
+                      static_cast<unsigned>(to.x()) < static_cast<unsigned>(w) &&
+                      static_cast<unsigned>(to.y()) < static_cast<unsigned>(h);
   // Steps whose pixel can fall inside the image (plus a margin of one pixel):
   // a line far outside costs nothing.
-  if (n > 0) {
+  if (n > 0 && !inside) {
     double t0 = 0, t1 = 1;
     auto clip = [&](double p0, double d, double lo, double hi) {
       if (d == 0) {
@@ -142,7 +146,7 @@ void DrawCanvas::ThinLine(QPoint from, QPoint to, bool withEnd) {
     first = std::max(first, static_cast<long long>(std::floor(t0 * n)) - 1);
     last = std::min(last, static_cast<long long>(std::ceil(t1 * n)) + 1);
   }
-  const QRgb colour = ToQColor(penColor_).rgb();
+  const QRgb colour = penRgb_;
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
   const long long major0 = xMajor ? from.x() : from.y();
   const long long minor0 = xMajor ? from.y() : from.x();
@@ -217,8 +221,10 @@ void DrawCanvas::ApplyMode() {
 }
 
 void DrawCanvas::SetPenColor(TColor c) {
-  if (c != penColor_) penDirty_ = true;
+  if (c == penColor_) return;
+  penDirty_ = true;
   penColor_ = c;
+  penRgb_ = ToQColor(c).rgb();
 }
 
 void DrawCanvas::SetPenWidth(int w) {
@@ -304,7 +310,7 @@ bool DrawCanvas::ThickLine(QPoint from, QPoint to) {
   if (!bits) return false;
   // Each pixel of the line with the one to its left, above and above left: the
   // same pixels as a two-pixel pen with round ends, at a fraction of the cost.
-  const QRgb colour = ToQColor(penColor_).rgb();
+  const QRgb colour = penRgb_;
   const int w = image_->width(), h = image_->height();
   auto put = [&](int px, int py) {
     if (static_cast<unsigned>(px) < static_cast<unsigned>(w) &&
@@ -451,7 +457,7 @@ void DrawCanvas::ThinCircleArc(double cx, double cy, double r, double start, dou
     if (count <= 0) return;
   }
   const long long first = from % n;
-  const QRgb colour = ToQColor(penColor_).rgb();
+  const QRgb colour = penRgb_;
   const unsigned w = static_cast<unsigned>(image_->width()), h = static_cast<unsigned>(image_->height());
   const bool solid = penStyle_ == psSolid;
   long long i = first;

@@ -141,6 +141,7 @@ class DrawCanvas {
   bool modeDirty_ = true;
 
   TColor penColor_ = 0;
+  QRgb penRgb_ = 0xFF000000u;  // penColor_ as the image stores it
   int penWidth_ = 1;
   TPenStyle penStyle_ = psSolid;
   TPenMode mode_ = pmCopy;

@@ -80,32 +80,51 @@ bool PaintText(TChildForm* form, bool slant, std::string_view text, double x, do
   }
 
   const double slantFactor = slant ? TextSlantFactor : 0.0;
-  // A character whose cell lies wholly beside the window (with a pixel to spare
-  // for the truncation) is only advanced over.
-  const ScreenRect near{window.Left - 1, window.Top - 1, window.Right + 1, window.Bottom + 1};
   const double boxLeft = std::min(0.0, kStrokeMaxY * slantFactor);
   const double boxRight = kStrokeMaxX + std::max(0.0, kStrokeMaxY * slantFactor);
+  auto toScreen = [&](double gx, double gy, double& px, double& py) {  // gx, gy from sx, sy
+    px = sx + (gx * cs - gy * sn) * unit;
+    py = sy - (gx * sn + gy * cs) * unit;
+  };
+  // Outcodes of the corners of the box the strokes from glyph x0 to x1 can reach.
+  auto corners = [&](const ScreenRect& r, double x0, double x1, std::uint32_t& any,
+                     std::uint32_t& all) {
+    any = 0, all = ~0u;
+    for (double gx : {x0, x1})
+      for (double gy : {0.0, static_cast<double>(kStrokeMaxY)}) {
+        double px, py;
+        toScreen(gx, gy, px, py);
+        const std::uint32_t code = ClipOutcode(r, px, py);
+        any |= code, all &= code;
+      }
+  };
+  // With a pixel to spare for the truncation: a text wholly inside needs no
+  // clipping, a character wholly beside the window is only advanced over.
+  const ScreenRect inner{window.Left + 1, window.Top + 1, window.Right - 1, window.Bottom - 1};
+  const ScreenRect near{window.Left - 1, window.Top - 1, window.Right + 1, window.Bottom + 1};
+  std::uint32_t any, all;
+  corners(inner, boxLeft, (n - 1) * kStrokeCell + boxRight, any, all);
+  const bool inside = any == 0;
+  DrawCanvas& canvas = *form->DrawCanvas;
   ForEachCharacter(text, [&](std::uint16_t code) {
     if (IsStrokeFontCode(code)) {
-      auto screen = [&](double gx, double gy, double& px, double& py) {
-        px = sx + (gx * cs - gy * sn) * unit;
-        py = sy - (gx * sn + gy * cs) * unit;
-      };
-      std::uint32_t common = ~0u;
-      for (double gx : {boxLeft, boxRight})
-        for (double gy : {0.0, static_cast<double>(kStrokeMaxY)}) {
-          double px, py;
-          screen(gx, gy, px, py);
-          common &= ClipOutcode(near, px, py);
-        }
-      if (common == 0) {
+      corners(near, boxLeft, boxRight, any, all);
+      if (all == 0) {
         double lastX = 0, lastY = 0;
         for (const std::uint8_t* p = StrokeGlyph(code);; p += 2) {
           const StrokePoint point = DecodeStrokePoint(p);
           double px, py;
-          screen(SlantedGlyphX(point.x, point.y, slantFactor), point.y, px, py);
+          toScreen(SlantedGlyphX(point.x, point.y, slantFactor), point.y, px, py);
           px = std::trunc(px), py = std::trunc(py);
-          if (!point.move) PaintClippedSegment(form, lastX, lastY, px, py);
+          // A stroke shorter than a pixel draws nothing.
+          if (!point.move && (px != lastX || py != lastY)) {
+            if (inside) {
+              MoveToScreen(canvas, lastX, lastY);
+              LineToScreen(canvas, px, py);
+            } else {
+              PaintClippedSegment(form, lastX, lastY, px, py);
+            }
+          }
           lastX = px, lastY = py;
           if (point.last) break;
         }
