@@ -125,7 +125,9 @@ TEST_F(ViewMappingTest, ZoomIsRefusedOutsideItsRange) {
     dialog_seam::Clear();
     EXPECT_EQ(SetViewZoom(w.get(), c.scale), c.accepted) << c.scale;
     EXPECT_EQ(dialog_seam::BeepCount(), c.accepted ? 0 : 1) << c.scale;
-    if (!c.accepted) EXPECT_EQ(w->ViewScale, 1) << c.scale;
+    if (!c.accepted) {
+      EXPECT_EQ(w->ViewScale, 1) << c.scale;
+    }
   }
 }
 
