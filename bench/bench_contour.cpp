@@ -5,6 +5,7 @@
 
 #include "core/ContourGeometry.h"
 #include "core/Geometry.h"
+#include "platform/Dialogs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,8 @@ Contour ChamferedPolygon() {
 }
 
 void RunOffset(benchmark::State& state, const Contour& original, double d) {
+  // No application object here: a failure message must not reach a real box.
+  dialog_seam::SetTestMode(true);
   std::size_t segments = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -581,20 +581,23 @@ void JoinToCcwArc(Contour& list, int k) {
 }
 
 bool JoinOffsetSegments(Contour& list) {
-  // The joined prefix is kept as a stack: a degenerate segment is dropped where
-  // it stands, so the next pair is always the stack's top and the next input,
-  // as with removal from the list, without moving the rest of the list.
-  Contour out;
-  out.reserve(list.size());
-  for (const ContourSegment& s : list) {
-    out.push_back(s);
-    const int k = static_cast<int>(out.size()) - 1;
-    if (k == 0) continue;
-    JoinPair(out, k);
-    if (IsDegenerate(out[k - 1])) out.erase(out.begin() + (k - 1));
-    if (IsDegenerate(out.back())) out.pop_back();
+  // The joined prefix list[0..w) is kept as a stack: a degenerate segment is
+  // dropped where it stands, so the next pair is always the stack's top and the
+  // next input, as with removal from the list, without moving the rest of it.
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < list.size(); ++r) {
+    list[w] = list[r];
+    ++w;
+    if (w == 1) continue;
+    const int k = static_cast<int>(w) - 1;
+    JoinPair(list, k);
+    if (IsDegenerate(list[k - 1])) {
+      list[k - 1] = list[k];
+      --w;
+    }
+    if (IsDegenerate(list[w - 1])) --w;
   }
-  list.swap(out);
+  list.resize(w);
   return list.size() > 1;
 }
 
@@ -734,9 +737,9 @@ bool BuildOffsetList(const Contour& source, Contour& list, double d) {
 
 enum class OffsetOutcome { Done, TooMany, Failed, Inexact };
 
-// The offset steps on one contour; contour holds the last completed step.
-OffsetOutcome OffsetInSteps(Contour& contour, double d) {
-  const Contour original = contour;
+// The offset steps on one contour (a copy of original); contour holds the
+// last completed step.
+OffsetOutcome OffsetInSteps(Contour& contour, const Contour& original, double d) {
   double step = 0.01;
   double total = 0.01;
   Contour out;
@@ -792,7 +795,7 @@ int BuildOffsetSegments(const Contour& source, Contour& list, double d) {
 int OffsetContour(Contour& contour, double d) {
   if (!std::isfinite(d) || std::fabs(d) < GeomTolerance) return 0;
   const Contour given = contour;
-  OffsetOutcome outcome = OffsetInSteps(contour, d);
+  OffsetOutcome outcome = OffsetInSteps(contour, given, d);
   if (outcome == OffsetOutcome::Inexact && HoldsSplitHalves(given)) {
     // A loop across the joint cannot be cut out (loops are removed between a
     // segment and a later one), so when the joint lies on a piece the offset
@@ -810,7 +813,8 @@ int OffsetContour(Contour& contour, double d) {
         Contour attempt(whole.begin() + first, whole.end());
         attempt.insert(attempt.end(), whole.begin(), whole.begin() + first);
         if (!SplitFirstSegment(attempt)) break;
-        if (OffsetInSteps(attempt, d) == OffsetOutcome::Done) {
+        const Contour start = attempt;
+        if (OffsetInSteps(attempt, start, d) == OffsetOutcome::Done) {
           contour.swap(attempt);
           return 1;
         }
