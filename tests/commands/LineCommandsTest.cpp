@@ -12,6 +12,7 @@
 #include "core/InputLine.h"
 #include "core/Pens.h"
 #include "core/Picking.h"
+#include "core/RubberBand.h"
 #include "core/Settings.h"
 #include "core/UndoJournal.h"
 #include "core/ViewMapping.h"
@@ -25,6 +26,8 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace korvo {
@@ -396,6 +399,96 @@ TEST_F(LineCommandsTest, Constructions) {
 
 namespace korvo {
 namespace {
+
+// What each step declares: its prompt, what a click may pick, what the input
+// line takes, the last value Space repeats, and the rubber band. Moving the
+// mouse over the band and choosing another command leaves the screen as it was.
+TEST_F(LineCommandsTest, StepsPromptAndDeclareWhatTheyAccept) {
+  constexpr std::int32_t point = 63, pointFlags = 14;
+  const std::optional<double> none;
+  struct Step {
+    Act act;  // nullptr: the command's start
+    const char* prompt;
+    std::int32_t filter, flags;
+    std::optional<double> lastValue;
+    std::int32_t band;
+  };
+  struct Command {
+    std::int32_t code;
+    std::vector<Step> steps;
+  };
+  const Act pickFirst = PickAt(5, 0), pickSecond = PickAt(20, 5);
+  const double kept = 99;  // a value an earlier command left shown
+  const Command commands[] = {
+      {256, {{nullptr, "始点を入力して下さい。", point, pointFlags, kept, rbNone},
+             {Typed("1,1"), "終点を入力して下さい。", point, pointFlags, kept, rbLine}}},
+      {257, {{nullptr, "始点を入力して下さい。", point, pointFlags, kept, rbNone},
+             {Typed("1,1"), "終点を入力して下さい。", point, pointFlags, kept, rbOrthoLine}}},
+      {258, {{nullptr, "対角１を入力して下さい。", point, pointFlags, kept, rbNone},
+             {Typed("1,1"), "対角２を入力して下さい。", point, pointFlags, kept, rbRectangle}}},
+      {259, {{nullptr, "中心線の長さを入力して下さい。", 0, 1, 20.0, rbNone},
+             {Typed("30"), "中心座標を入力して下さい。", point, pointFlags, none, rbNone}}},
+      {260, {{nullptr, "中心線の長さ係数（直径×）を入力して下さい。", 0, 1, 1.5, rbNone},
+             {Typed("2"), "円または円弧を選択して下さい。", 12, 0, none, rbNone}}},
+      {261, {{nullptr, "角度を入力して下さい。", 2, 1, 0.0, rbNone},
+             {Typed("30"), "始点を入力して下さい。", point, pointFlags, none, rbNone},
+             {Typed("1,1"), "終点を入力して下さい。", point, pointFlags, none, rbAngleLine}}},
+      {262, {{nullptr, "角度基準直線を選択して下さい。", 2, 0, none, rbNone},
+             {pickFirst, "相対角度を入力して下さい。", 0, 1, 10.0, rbNone},
+             {Typed("10"), "始点座標を入力して下さい。", point, pointFlags, none, rbNone},
+             {Typed("1,1"), "終点座標を入力して下さい。", point, pointFlags, none, rbAngleLine}}},
+      {263, {{nullptr, "平行基準直線を選択して下さい。", 2, 0, kept, rbNone},
+             {pickFirst, "始点座標を入力して下さい。", point, pointFlags, kept, rbNone},
+             {Typed("1,1"), "終点座標を入力して下さい。", point, pointFlags, kept, rbAngleLine}}},
+      {264, {{nullptr, "直角基準直線を選択して下さい。", 2, 0, kept, rbNone},
+             {pickFirst, "始点座標を入力して下さい。", point, pointFlags, kept, rbNone},
+             {Typed("1,1"), "終点座標を入力して下さい。", point, pointFlags, kept, rbAngleLine}}},
+      {266, {{nullptr, "中線対象直線１を選択して下さい。", 2, 0, none, rbNone},
+             {pickFirst, "中線対象直線２を選択して下さい。", 2, 0, none, rbNone},
+             {pickSecond, "終点座標を入力して下さい。", point, pointFlags, none, rbAngleLine}}},
+      {269, {{nullptr, "端点を移動する直線を選択して下さい。", 0x1002, 0, none, rbNone},
+             {pickFirst, "移動先の座標を入力して下さい。", point, pointFlags, none, rbLine}}},
+  };
+  // The values the commands keep for the run, set as this test expects them.
+  Line(window, 0, 0, 10, 0);
+  ResetCommand(window, 259);
+  Typed("20")(*this);
+  ResetCommand(window, 260);
+  Typed("1.5")(*this);
+  ResetCommand(window, 262);
+  pickFirst(*this);
+  Typed("10")(*this);
+  for (const Command& c : commands) {
+    NewWindow();
+    Line(window, 0, 0, 10, 0);
+    Line(window, 20, -10, 20, 10);
+    window->RubberBandAngle = 0;
+    ShowLastValue(window, true, kept);
+    const QImage before = window->BackBuffer.copy();
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      if (s.act)
+        s.act(*this);
+      else
+        ResetCommand(window, c.code);
+      const std::string at = std::to_string(c.code) + " step " + std::to_string(i);
+      EXPECT_EQ(CommandStep, int(i) + 1) << at;
+      EXPECT_EQ(StatusPanelText(spPrompt), s.prompt) << at;
+      EXPECT_EQ(window->PickFilter, s.filter) << at;
+      EXPECT_EQ(window->InputFlags, s.flags) << at;
+      EXPECT_EQ(window->HasLastValue, s.lastValue.has_value()) << at;
+      if (s.lastValue && window->HasLastValue) {
+        EXPECT_EQ(window->LastValue, *s.lastValue) << at;
+      }
+      EXPECT_EQ(window->RubberBandMode, s.band) << at;
+    }
+    EXPECT_EQ(dialog_seam::Pending(), 0u) << c.code;
+    for (QPoint p : {Pixel(30, 40), Pixel(-50, 12), Pixel(7, -33)}) MoveTo(p);
+    ResetCommand(window, 256);
+    EXPECT_EQ(window->RubberBandMode, rbNone) << c.code;
+    EXPECT_TRUE(window->BackBuffer == before) << c.code << ": the screen is restored";
+  }
+}
 
 class MoveLineEndTest : public LineCommandsTest {
  public:
