@@ -1,0 +1,107 @@
+// Full repaint of a drawing window of 1920 x 1080 pixels holding 320,000
+// elements, a quarter each of lines, circles, arcs and notes with a text of
+// their own. Goal: under 150 ms.
+//
+// Views: the whole drawing fitted into the window (every element drawn, a few
+// pixels each), a detail at scale 1 (most elements rejected by their outcodes),
+// and the fitted view with figures only, to tell the texts' share.
+
+#include "core/AnnotationPainters.h"
+#include "core/Child.h"
+#include "core/ElementStore.h"
+#include "core/Pens.h"
+#include "core/Repaint.h"
+#include "core/Settings.h"
+#include "core/ViewFit.h"
+#include "core/ViewMapping.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace korvo {
+namespace {
+
+constexpr int kElements = 320000;
+
+void EnsureApplication() {
+  static std::unique_ptr<QApplication> app;
+  if (app) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "bench_repaint";
+  static char* argv[] = {name, nullptr};
+  app = std::make_unique<QApplication>(argc, argv);
+  dialog_seam::SetTestMode(true);
+  Memory = kElements;
+  ElementCapacity = kElements;
+  TextPoolCapacity = kElements / 4 + 20;
+  Scale = 1.0;
+  Grid = 10.0;
+  ShowGrid = false;
+  TextBoxDisp = false;
+  Palette[pcScreen] = 0xFFFFFF;
+  Palette[pcTitle] = 0x808080;
+  InstallAnnotationPainters();
+}
+
+// 1000 columns by 320 rows, 1.5 units apart.
+std::unique_ptr<TChildForm> MakeDrawing(bool texts) {
+  auto w = std::make_unique<TChildForm>();
+  w->resize(1920, 1080);
+  w->FormResize();
+  InitPage(w.get(), 0);
+  for (int i = 0; i < kElements; ++i) {
+    const double x = (i % 1000) * 1.5, y = (i / 1000) * 1.5;
+    switch (i % 4) {
+      case 0: AppendLine(w.get(), false, x, y, x + 1.0, y + 0.5); break;
+      case 1: AppendCircle(w.get(), false, x, y, 0.7); break;
+      case 2: AppendArc(w.get(), false, x, y, 0.7, 0.5, 2.5); break;
+      default:
+        if (texts) {
+          ElementData d{};
+          d.SetFloat(0, float(x));
+          d.SetFloat(1, float(y));
+          d.SetFloat(3, 1.0f);
+          d.SetInt(4, AddPoolText(w.get(), "N" + std::to_string(i % 100)));
+          AppendNote(w.get(), false, ekNote, d);
+        } else {
+          AppendLine(w.get(), false, x, y, x + 0.5, y + 1.0);
+        }
+    }
+  }
+  return w;
+}
+
+void Fit(TChildForm* w) {
+  FitPaperView(w);
+}
+
+void Detail(TChildForm* w) {
+  w->ViewScale = 1.0;
+  w->ViewOffsetX = -ClampViewOffset(750 * PixelsPerMm);
+  w->ViewOffsetY = ClampViewOffset(240 * PixelsPerMm);
+}
+
+template <void (*View)(TChildForm*)>
+void BM_Repaint(benchmark::State& state) {
+  EnsureApplication();
+  auto w = MakeDrawing(state.range(0) != 0);
+  View(w.get());
+  for (auto _ : state) {
+    RepaintDrawing(w.get(), false);
+    w->DrawCanvas->End();
+  }
+  int displayed = 0;
+  for (int i = 0; i < w->ElementCount; ++i) displayed += (w->ElementStates[i] & esDisplayed) != 0;
+  state.counters["displayed"] = displayed;
+  state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK_TEMPLATE(BM_Repaint, Fit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Repaint, Detail)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korvo
