@@ -272,6 +272,40 @@ TEST(PensTest, CirclesAndArcsReportWhetherTheyWereDrawn) {
   EXPECT_TRUE(a.Set(50, 40) || a.Set(50, 41) || a.Set(49, 40));
 }
 
+// Arc angles from symbol files may come in any turn: an arc runs
+// counter-clockwise from start to end within one turn, as the canvas draws it.
+TEST(PensTest, ArcAnglesInAnyTurnDrawTheSameArc) {
+  const double deg = kPi / 180;
+  struct Case {
+    double start, end;
+  };
+  const Case cases[] = {{350 * deg, 10 * deg}, {-10 * deg, 10 * deg}, {710 * deg, 370 * deg}};
+  for (const int widthFlag : {0, 1}) {
+    for (const double r : {10.0, 40.0, 300.0}) {
+      Screen expected;
+      SelectPen(expected.canvas, ltSolid, 0, widthFlag);
+      const double cx = 200 - r;  // the arc passes x = 200
+      PaintScreenArc(expected.canvas, expected.window, cx, 50, r, 350 * deg, 370 * deg);
+      EXPECT_TRUE(expected.Set(200, 50) || expected.Set(199, 50)) << r;
+      for (const Case& c : cases) {
+        Screen s;
+        SelectPen(s.canvas, ltSolid, 0, widthFlag);
+        PaintScreenArc(s.canvas, s.window, cx, 50, r, c.start, c.end);
+        EXPECT_EQ(s.image, expected.image) << c.start / deg << " " << c.end / deg << " r " << r;
+      }
+    }
+  }
+  // More than a turn is the whole circle once (drawing it twice would cancel in XOR).
+  Screen whole, more;
+  for (Screen* s : {&whole, &more}) {
+    SelectPen(s->canvas, ltSolid, 0, 1);
+    s->canvas.SetPenMode(pmXor);
+  }
+  PaintScreenArc(whole.canvas, whole.window, 130, 50, 40, 0, 2 * kPi);
+  PaintScreenArc(more.canvas, more.window, 130, 50, 40, 0, 5 * kPi);
+  EXPECT_EQ(whole.image, more.image);
+}
+
 TEST(PensTest, DimensionSizesScaleWithTheFactor) {
   double sizes[7] = {};
   ScaleDimSizes(sizes, 2.0);
