@@ -67,6 +67,7 @@ void PaintSnapMark(TChildForm* form, double x, double y) {
   canvas.LineTo(px + 2, py + 2);
   canvas.LineTo(px - 2, py + 2);
   canvas.LineTo(px - 2, py - 2);
+  form->update();
 }
 
 bool PaintWorldLine(TChildForm* form, double x1, double y1, double x2, double y2) {
@@ -318,7 +319,9 @@ bool DrawElement(TChildForm* form, std::int32_t index, int paletteIndex) {
   else
     SelectPen(form, ltSolid, paletteIndex, 0);
   std::int32_t chain = index;
-  return PaintElementKind(form, chain, paletteIndex) == prVisible;
+  const bool visible = PaintElementKind(form, chain, paletteIndex) == prVisible;
+  form->update();
+  return visible;
 }
 
 }  // namespace korvo

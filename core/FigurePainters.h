@@ -5,6 +5,10 @@
 // whether the element counts as visible (a drawn part of a line, circle, arc or
 // hatching; the reference point of the other kinds); callers that keep
 // esDisplayed store that result, and only displayed elements can be picked.
+//
+// Painters draw into the window's back buffer. DrawElement, PaintSnapMark and
+// the rubber bands also schedule the window's screen update; a caller that
+// draws with the other painters directly calls the window's update() after.
 
 #include "core/ElementRecords.h"
 

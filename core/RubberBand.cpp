@@ -58,6 +58,7 @@ void TrackAnchored(TChildForm* form, Band& band, std::int32_t mode, int flags, d
     band.ly = y;
     image(x, y);
   }
+  form->update();
 }
 
 void PaintSymbolBand(TChildForm* form) {
@@ -144,6 +145,7 @@ void TrackCircle3Points(TChildForm* form, int flags, double x, double y) {
       PaintCircle(form, cx, cy, r);
     }
   }
+  form->update();
 }
 
 void TrackSymbol(TChildForm* form, int flags, double x, double y, std::int32_t index) {
@@ -160,6 +162,7 @@ void TrackSymbol(TChildForm* form, int flags, double x, double y, std::int32_t i
     symbolBand.ly = y;
     PaintSymbolBand(form);
   }
+  form->update();
 }
 
 void TrackNothing(TChildForm* form, int flags, double, double) {
