@@ -28,8 +28,11 @@ TEST(EvalExpressionTest, ValuesAndErrorCodes) {
   for (const Case& c : cases) {
     double v = -1.0;
     EXPECT_EQ(EvalExpression(c.text, v), c.error) << c.text;
-    if (c.error == exOk) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
-    if (c.error != exOk) EXPECT_EQ(v, -1.0) << c.text << ": the value is written only on success";
+    if (c.error == exOk) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    } else {
+      EXPECT_EQ(v, -1.0) << c.text << ": the value is written only on success";
+    }
   }
   // Nesting deeper than any entry is refused without exhausting the stack.
   double v = 0;
@@ -102,7 +105,9 @@ TEST(ParseInputTest, EntriesAndOutcomes) {
     } else {
       EXPECT_EQ(entry, before) << c.entry << ": only an evaluated entry is replaced";
     }
-    if (c.result == prAccepted && (c.flags & ifNumber)) EXPECT_DOUBLE_EQ(value, c.value) << c.entry;
+    if (c.result == prAccepted && (c.flags & ifNumber)) {
+      EXPECT_DOUBLE_EQ(value, c.value) << c.entry;
+    }
     if (c.result == prAccepted && (c.flags & ifCoordinate)) {
       EXPECT_DOUBLE_EQ(x, c.x) << c.entry;
       EXPECT_DOUBLE_EQ(y, c.y) << c.entry;

@@ -69,7 +69,7 @@ inline DialogHandler TypeIntoInputLine(std::vector<QString> entries, QString* op
 }
 
 class InputFixture : public ProgramFolderTest {
- protected:
+ public:
   void SetUp() override {
     ProgramFolderTest::SetUp();
     ElementCapacity = 1000;
