@@ -424,6 +424,7 @@ void CirclePixels(double cx, double cy, double r, std::vector<QPoint>& out) {
   range(cx, 0, diag, false, true, +1, [&](double x) { add(x, cy + other(x - cx)); });       // 270-315
   range(-cy, -diag, 0, false, true, +1, [&](double ny) { add(cx + other(ny + cy), -ny); }); // 315-360
   while (out.size() > 1 && out.back() == out.front()) out.pop_back();
+  if (out.empty()) add(cx, cy);  // a circle in a box of one pixel
 }
 
 }  // namespace

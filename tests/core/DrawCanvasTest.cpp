@@ -353,6 +353,17 @@ TEST(DrawCanvasTest, CircleArcsCoverTheirSweepOnce) {
     b.End();
     EXPECT_TRUE(SameBytes(copy, xored)) << box;
   }
+  // The smallest boxes: one pixel, and the three-pixel ring of a point mark.
+  QImage image(10, 10, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  DrawCanvas canvas(&image);
+  canvas.SetPenColor(0);
+  canvas.Arc(2, 2, 3, 3, 2, 2, 2, 2);
+  EXPECT_EQ(canvas.Pixel(2, 2), 0u);
+  canvas.Arc(5, 5, 8, 8, 7, 6, 7, 6);
+  EXPECT_EQ(canvas.Pixel(7, 6), 0u);
+  EXPECT_EQ(canvas.Pixel(6, 5), 0u);
+  EXPECT_EQ(canvas.Pixel(6, 6), 0xFFFFFFu);
 }
 
 TEST(DrawCanvasTest, TextOutWithBottomAlignmentEndsAboveTheGivenY) {
