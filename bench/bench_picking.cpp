@@ -1,0 +1,88 @@
+// Picking and intersection snapping in a drawing of 320,000 elements (the
+// default Memory setting): a click visits every element once. Goal: under
+// 5 ms per pick on one core.
+
+#include "core/Child.h"
+#include "core/Command.h"
+#include "core/ElementStore.h"
+#include "core/Picking.h"
+#include "core/Settings.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+
+namespace korvo {
+namespace {
+
+constexpr int kElements = 320000;
+
+void EnsureApplication() {
+  static std::unique_ptr<QApplication> app;
+  if (app) return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "bench_picking";
+  static char* argv[] = {name, nullptr};
+  app = std::make_unique<QApplication>(argc, argv);
+  dialog_seam::SetTestMode(true);
+  ElementCapacity = kElements;
+  TextPoolCapacity = 100;
+  Scale = 1.0;
+  Grid = 10.0;
+  PickFlashMilliseconds = 0;
+}
+
+// A grid of 1.5-unit cells: a quarter each of points, lines, circles and arcs,
+// all shown (as a repaint would mark them).
+std::unique_ptr<TChildForm> MakeDrawing() {
+  EnsureApplication();
+  auto w = std::make_unique<TChildForm>();
+  w->resize(1024, 768);
+  for (int i = 0; i < kElements; ++i) {
+    double x = (i % 1000) * 1.5, y = (i / 1000) * 1.5;
+    switch (i % 4) {
+      case 0: AppendPoint(w.get(), false, x, y); break;
+      case 1: AppendLine(w.get(), false, x, y, x + 1.0, y + 0.5); break;
+      case 2: AppendCircle(w.get(), false, x, y, 0.7); break;
+      default: AppendArc(w.get(), false, x, y, 0.7, 0.5, 2.5); break;
+    }
+    w->ElementStates[i] |= esDisplayed;
+  }
+  w->PickFilter = pfPoint | pfLine | pfCircle | pfArc;
+  return w;
+}
+
+// A click in the middle of the drawing: several candidates (candidate mode).
+void BM_PickElement(benchmark::State& state) {
+  auto w = MakeDrawing();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PickElement(w.get(), 750.2, 120.3));
+    w->CandidateMode = 0;
+  }
+  state.counters["candidates"] = w->LastCandidate + 1;
+}
+BENCHMARK(BM_PickElement)->Unit(benchmark::kMillisecond);
+
+// A click far from everything: the whole store is visited and nothing found.
+void BM_PickElementMiss(benchmark::State& state) {
+  auto w = MakeDrawing();
+  for (auto _ : state) benchmark::DoNotOptimize(PickElement(w.get(), -500, -500));
+}
+BENCHMARK(BM_PickElementMiss)->Unit(benchmark::kMillisecond);
+
+void BM_SnapIntersection(benchmark::State& state) {
+  auto w = MakeDrawing();
+  bool found = false;
+  for (auto _ : state) {
+    found = SnapIntersection(w.get(), 750.2, 120.3);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["found"] = found;
+}
+BENCHMARK(BM_SnapIntersection)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korvo
