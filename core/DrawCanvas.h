@@ -10,11 +10,15 @@
 // then drawing to (x, y + 1) sets exactly the pixel (x, y). Pens wider than one
 // pixel are drawn solid with round ends and joins whatever their style. Drawing
 // the same shape twice in pmXor or pmNotXor mode restores the image exactly.
+// One-pixel lines and circle arcs, and two-pixel lines in copy mode, are
+// written into the pixels directly; everything else goes through the painter.
 //
 // The painter stays open between calls for speed. The target image may be
 // reassigned or resized between calls (the canvas follows it), and a plain
 // QImage copy taken meanwhile keeps its pixels. The target should be
 // Format_RGB32: one-pixel lines are written directly.
+
+#include "core/Color.h"
 
 #include <QColor>
 #include <QFont>
@@ -24,8 +28,6 @@
 #include <QRect>
 #include <QString>
 #include <vector>
-#include "core/Color.h"
-
 
 namespace korvo {
 
@@ -58,8 +60,8 @@ class DrawCanvas {
   // Points the canvas at another image (or none); the state is kept.
   void SetTarget(QImage* image);
   QImage* Target() const { return image_; }
-  // Closes the painter so that the image can be copied or resized; the next
-  // drawing call opens it again.
+  // Closes the painter (it holds resources while open); the next drawing call
+  // opens it again.
   void End();
 
   TColor PenColor() const { return penColor_; }
