@@ -1,0 +1,139 @@
+// The input line opened from the drawing window: captions by mode, refusals
+// shown in the caption, evaluated entries confirmed by a second Enter, the
+// local origin, quick texts, text entries and the plain value dialog.
+
+#include "InputFixture.h"
+#include "core/Settings.h"
+#include "platform/Sjis.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace korvo {
+namespace {
+
+using test::EventsAfterStart;
+using test::TypeIntoInputLine;
+
+class InputLineTest : public test::InputFixture {};
+
+TEST_F(InputLineTest, EntriesThroughTheWindow) {
+  struct Case {
+    const char* name;
+    std::int32_t flags;
+    bool origin;  // a local origin at (100, 50)
+    std::vector<QString> entries;  // typed, each followed by Enter
+    bool accepted;
+    const char* caption;  // after the last Enter
+    int beeps;
+    double value, x, y;
+  };
+  const Case cases[] = {
+      {"number", ifNumber, false, {"12.5"}, true, "数値入力", 0, 12.5, 0, 0},
+      {"full-width digits", ifNumber, false, {QString::fromUtf8("１２")}, true, "数値入力", 0, 12, 0, 0},
+      {"evaluated, then confirmed", ifNumber, false, {"10/4", QString()}, true, "数値入力", 0, 2.5, 0, 0},
+      {"refused, then corrected", ifNumber, false, {"1e5", "5"}, true, "不正な文字が混じっています", 1, 5, 0, 0},
+      {"refused only", ifNumber, false, {"100001"}, false, "入力許容値オーバー", 1, 0, 0, 0},
+      {"division by zero", ifNumber, false, {"1/0"}, false, "演算できません", 1, 0, 0, 0},
+      {"coordinates", ifCoordinate, false, {"3,4"}, true, "座標入力　（ Ｘ ，Ｙ ）", 0, 0, 3, 4},
+      {"coordinates from the local origin", ifCoordinate, true, {"3,4"}, true, "座標入力　（ Ｘ ，Ｙ ）", 0, 0, 103, 54},
+      {"quick-text steps ignore the origin", ifCoordinate | ifQuickText, true, {"3,4"}, true,
+       "座標入力　（ Ｘ ，Ｙ ）", 0, 0, 3, 4},
+      {"evaluated coordinates", ifCoordinate, true, {"1+1,2", QString()}, true, "座標入力　（ Ｘ ，Ｙ ）", 0, 0, 102, 52},
+      {"no separator", ifCoordinate, false, {"3"}, false, "２項入力なのに \",\" がありません", 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    StartRecorder(c.flags, 0);
+    window->LocalOriginSet = c.origin;
+    window->LocalOriginX = c.origin ? 100 : 0;
+    window->LocalOriginY = c.origin ? 50 : 0;
+    CursorX = CursorY = InputValue = 0;
+    QString caption;
+    dialog_seam::Push(DialogHandler([&](QDialog& d) {
+      auto& dlg = dynamic_cast<TInputDlg&>(d);
+      for (const QString& e : c.entries) {
+        if (dlg.result() != 0) break;
+        if (!e.isNull()) dlg.ComboBox->setEditText(e);  // a null entry: Enter on what is shown
+        QTest::keyClick(dlg.ComboBox->lineEdit(), Qt::Key_Return);
+      }
+      caption = dlg.windowTitle();
+      return dlg.result() == 0 ? int(mrCancel) : dlg.result();
+    }));
+    int beeps = dialog_seam::BeepCount();
+    QTest::keyClicks(window.get(), "1");
+    EXPECT_EQ(caption, QString::fromUtf8(c.caption)) << c.name;
+    EXPECT_EQ(dialog_seam::BeepCount() - beeps, c.beeps) << c.name;
+    EXPECT_EQ(EventsAfterStart(), c.accepted ? std::vector<int>{ceValue} : std::vector<int>{}) << c.name;
+    if (c.accepted && (c.flags & ifNumber)) {
+      EXPECT_EQ(InputValue, c.value) << c.name;
+    }
+    if (c.accepted && (c.flags & ifCoordinate)) {
+      EXPECT_EQ(CursorX, c.x) << c.name;
+      EXPECT_EQ(CursorY, c.y) << c.name;
+    }
+  }
+}
+
+TEST_F(InputLineTest, TextQuickTextsAndButtons) {
+  QuickTextList = {U8ToSjis("φ10"), U8ToSjis("R5")};
+  // A text step keeps the entry as typed, in Shift-JIS, and offers the quick texts.
+  StartRecorder(ifText | ifQuickText, 0);
+  QStringList items;
+  QString caption;
+  dialog_seam::Push(DialogHandler([&](QDialog& d) {
+    auto& dlg = dynamic_cast<TInputDlg&>(d);
+    caption = dlg.windowTitle();
+    for (int i = 0; i < dlg.ComboBox->count(); ++i) items << dlg.ComboBox->itemText(i);
+    EXPECT_EQ(dlg.ComboBox->lineEdit()->maxLength(), kInputEntryLength);
+    dlg.ComboBox->setEditText(QString::fromUtf8("穴 2-φ10 (1/0)"));
+    QTest::keyClick(dlg.ComboBox->lineEdit(), Qt::Key_Return);
+    return dlg.result();
+  }));
+  QTest::keyClicks(window.get(), "a");
+  EXPECT_EQ(caption, QString::fromUtf8("文字列入力"));
+  EXPECT_EQ(items, (QStringList{QString::fromUtf8("φ10"), "R5"}));
+  EXPECT_EQ(EventsAfterStart(), std::vector<int>{ceValue});
+  EXPECT_EQ(InputText, U8ToSjis("穴 2-φ10 (1/0)"));
+
+  // Without the quick-text flag the list is empty; the "..." button only beeps
+  // outside symbol-file steps; Esc cancels.
+  StartRecorder(ifNumber, 0);
+  int beeps = dialog_seam::BeepCount();
+  dialog_seam::Push(DialogHandler([&](QDialog& d) {
+    auto& dlg = dynamic_cast<TInputDlg&>(d);
+    items.clear();
+    for (int i = 0; i < dlg.ComboBox->count(); ++i) items << dlg.ComboBox->itemText(i);
+    QTest::mouseClick(dlg.FileOpenButton, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), 0);
+    QTest::keyClick(dlg.ComboBox->lineEdit(), Qt::Key_Escape);
+    return dlg.result() == 0 ? int(mrCancel) : dlg.result();
+  }));
+  QTest::keyClicks(window.get(), "9");
+  EXPECT_TRUE(items.isEmpty());
+  EXPECT_EQ(dialog_seam::BeepCount(), beeps + 1);
+  EXPECT_TRUE(EventsAfterStart().empty());
+  QuickTextList.clear();
+}
+
+TEST_F(InputLineTest, MinMaxDialog) {
+  TInputMinMaxDlg dlg;
+  EXPECT_EQ(dlg.windowTitle(), "InputMinMax");
+  QStringList labels;
+  for (QLabel* l : dlg.findChildren<QLabel*>()) labels << l->text();
+  EXPECT_TRUE(labels.contains("Min :"));
+  EXPECT_TRUE(labels.contains("Max :"));
+  EXPECT_EQ(dlg.CancelBtn->text(), QString::fromUtf8("ｷｬﾝｾﾙ"));
+  dlg.Min->setText("1");
+  dlg.Max->setText("99");
+  dialog_seam::Push(DialogHandler([](QDialog& d) {
+    auto& m = dynamic_cast<TInputMinMaxDlg&>(d);
+    m.ComboBox->setEditText("42");
+    QTest::mouseClick(m.OkBtn, Qt::LeftButton);
+    return m.result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+  }));
+  EXPECT_EQ(RunModal(dlg), mrOk);
+  EXPECT_EQ(dlg.ComboBox->currentText(), "42");
+}
+
+}  // namespace
+}  // namespace korvo
