@@ -108,7 +108,8 @@ bool PaintText(TChildForm* form, bool slant, std::string_view text, double x, do
   DrawCanvas& canvas = *form->DrawCanvas;
   ForEachCharacter(text, [&](std::uint16_t code) {
     if (IsStrokeFontCode(code)) {
-      corners(near, boxLeft, boxRight, any, all);
+      all = 0;
+      if (!inside) corners(near, boxLeft, boxRight, any, all);
       if (all == 0) {
         double lastX = 0, lastY = 0;
         for (const std::uint8_t* p = StrokeGlyph(code);; p += 2) {
