@@ -291,7 +291,7 @@ TEST(Geometry, NormalizeArcAngles) {
       {1.0, 0.5, 1.0 - kTwoPi, 0.5},
       {0, 10, kTwoPi, 10},
       {0.5, 1.0, 0.5, 1.0},
-      {-1.0, -8.0, -1.0 - kTwoPi + kTwoPi, -8.0 + kTwoPi},
+      {-1.0, -8.0, -1.0, -8.0 + kTwoPi},  // start fell below -2 pi: both turned up
   };
   for (const Case& c : cases) {
     double s = c.start, e = c.end;
