@@ -271,6 +271,7 @@ void TKorvoForm::BuildTopBand() {
   TopBand = new QWidget(this);
   TopBand->setObjectName(QStringLiteral("TopBand"));
   TopBand->setFixedHeight(72);
+  TopBand->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* layout = new QHBoxLayout(TopBand);
   layout->setContentsMargins(0, 0, 0, 0);
   TopSplitter = new QSplitter(Qt::Horizontal, TopBand);
@@ -279,12 +280,13 @@ void TKorvoForm::BuildTopBand() {
   AdvPanel5 = new QWidget(TopSplitter);
   AdvPanel5->setObjectName(QStringLiteral("AdvPanel5"));
   auto* toolLayout = new QVBoxLayout(AdvPanel5);
+  // The strip fills the panel but for 5 pixels, at any width the panel gets.
   toolLayout->setContentsMargins(2, 2, 3, 2);
   ToolSelector = new QToolBar(AdvPanel5);
   ToolSelector->setObjectName(QStringLiteral("ToolSelector"));
   ToolSelector->setIconSize(QSize(24, 24));
+  ToolSelector->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   toolLayout->addWidget(ToolSelector);
-  AdvPanel5->installEventFilter(this);
   for (int i = 0; i < kToolItemCount; ++i) {
     QAction* a = ToolSelector->addAction(ToolIcon(i), U(korvo::ToolItems()[i].Hint));
     a->setToolTip(U(korvo::ToolItems()[i].Hint));
@@ -302,6 +304,8 @@ void TKorvoForm::BuildTopBand() {
   ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
   ToolPanel->setExpanding(false);
   ToolPages = new QStackedWidget(ribbon);
+  // A page narrower than its buttons clips them rather than squeezing the tool strip.
+  ToolPages->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   ToolPages->installEventFilter(this);
   ribbonLayout->addWidget(ToolPanel);
   ribbonLayout->addWidget(ToolPages, 1);
@@ -564,10 +568,11 @@ void TKorvoForm::FormShow() {
   LoadScriptButtons();
   int width = ClampInt(ini.ReadInteger("CONFIG", "ToolPanelWidth", kDefaultToolPanelWidth), 10, 500,
                        kDefaultToolPanelWidth);
+  // The band has its real width only once the window's layout has run.
+  layout()->activate();
   QList<int> sizes = TopSplitter->sizes();
   int total = std::max(sizes.value(0) + sizes.value(1), width + 300);
   TopSplitter->setSizes({width, total - width});
-  AdvPanel5->resize(width, AdvPanel5->height());
 
   ShowRibbonPage(0, false);
   ToolPanelResize();
@@ -851,7 +856,6 @@ bool TKorvoForm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (event->type() == QEvent::Resize) {
-    if (watched == AdvPanel5) AdvPanel5Resize();
     if (watched == ToolPages) ToolPanelResize();
   }
   return QMainWindow::eventFilter(watched, event);

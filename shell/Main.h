@@ -116,7 +116,6 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void ShortcutExecute(int shortcut);
   void ShortcutUpdate();
   void StatusBarPanelClick(int panel);
-  void AdvPanel5Resize();
   void ToolPanelResize();
 
   // ---- quick page panel ----

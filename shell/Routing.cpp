@@ -142,8 +142,6 @@ void TKorvoForm::StatusBarPanelClick(int panel) {
   }
 }
 
-void TKorvoForm::AdvPanel5Resize() { ToolSelector->setFixedWidth(std::max(10, AdvPanel5->width() - 5)); }
-
 void TKorvoForm::ToolPanelResize() {
   ScriptSelector->setFixedWidth(std::max(300, ToolPages->width() - 135));
 }

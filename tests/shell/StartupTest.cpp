@@ -1,0 +1,112 @@
+// The main window's start and end: settings and layout read at creation and
+// first showing, written back at the end; the drawing of the command line.
+
+#include "ShellFixture.h"
+#include "core/ElementStore.h"
+#include "core/Pens.h"
+#include "core/Settings.h"
+#include "core/UndoJournal.h"
+#include "platform/IniFile.h"
+#include "platform/Sjis.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace korvo::test {
+namespace {
+
+using StartupTest = ShellTest;
+
+TEST_F(StartupTest, SettingsOfTheFirstShowing) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    int panelWidth;
+    std::vector<std::string> quickTexts;
+  };
+  const std::vector<std::string> builtIn = {U8ToSjis("頻度の高い注記をここに登録しておくと、楽らくです。"),
+                                            U8ToSjis("入力時入力ボックスの下矢印を押すと、選択できます。")};
+  const Case cases[] = {
+      {"no keys", "", 330, builtIn},
+      {"panel too narrow", "[CONFIG]\r\nToolPanelWidth=5\r\n", 330, builtIn},
+      {"panel too wide", "[CONFIG]\r\nToolPanelWidth=600\r\n", 330, builtIn},
+      {"panel width", "[CONFIG]\r\nToolPanelWidth=200\r\n", 200, builtIn},
+      {"quick texts short of their count", "[TEXT]\r\nQuickTextCount=3\r\nQuickText0=M6\r\n", 330,
+       {"M6", "DUMMY", "DUMMY"}},
+      {"negative count", "[TEXT]\r\nQuickTextCount=-1\r\n", 330, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("Korvo6.ini", "[CONFIG]\r\nMemory=1000\r\n" + c.ini);
+    TKorvoForm* f = Open();
+    EXPECT_FALSE(f->PenStyleToolBar->isHidden());
+    EXPECT_FALSE(f->LineWidthToolBar->isHidden());
+    EXPECT_FALSE(f->ColorToolBar->isHidden());
+    EXPECT_TRUE(f->QuickViewToolBar->isHidden());
+    EXPECT_TRUE(f->ShowToolBar->isHidden());
+    EXPECT_EQ(f->TopSplitter->sizes().value(0), c.panelWidth);
+    EXPECT_EQ(QuickTextList, c.quickTexts);
+    Destroy();
+    EXPECT_EQ(IniFile(Path("Korvo6.ini")).ReadInteger("CONFIG", "ToolPanelWidth", 0), c.panelWidth);
+  }
+}
+
+TEST_F(StartupTest, StartValuesAndScriptButtons) {
+  WriteFile("Korvo6.ini",
+            "[CONFIG]\r\nMemory=1000\r\nScreenColor=255\r\n[DIM]\r\nDimSetCenter=1\r\nDimExp=0\r\n"
+            "[TEXT]\r\nTextSize=2.5\r\nTextSlantSwitch=1\r\n");
+  // Scripts 0 and 2 exist, 1 does not: two buttons.
+  WriteFile(SjisToU8(U8ToSjis("Script/長穴.pas")), "begin end.");
+  WriteFile(SjisToU8(U8ToSjis("Script/正多角.pas")), "begin end.");
+  TKorvoForm* f = Open();
+  EXPECT_EQ(ElementCapacity, 1000);
+  EXPECT_EQ(TextPoolCapacity, 300);
+  EXPECT_TRUE(f->DimSetCenterBtn->isChecked());
+  EXPECT_EQ(f->ExpButton->text(), "1/1");
+  EXPECT_EQ(f->SetTextSize->text(), "2.5");
+  EXPECT_TRUE(f->TextSlantBtn->isChecked());
+  EXPECT_EQ(Palette[pcScreen], 255u);
+  EXPECT_EQ(Palette[8], 0x8000C0u);
+  EXPECT_EQ(CurrentPen, -1);
+  EXPECT_EQ(CommandCode, 0);
+  ASSERT_EQ(f->ScriptSelector->actions().size(), 2);
+  EXPECT_EQ(f->ScriptSelector->actions()[1]->toolTip(), QString::fromUtf8("正多角.pas"));
+  // The journals are open, in the WORK folder made at creation.
+  EXPECT_TRUE(UndoJournalUsable());
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(Path("WORK/UNDO.DAT"))).isFile());
+}
+
+TEST_F(StartupTest, ToolBarsAndLayoutAreKept) {
+  TKorvoForm* f = Open();
+  f->ColorToolBar->hide();
+  f->ShowToolBar->show();
+  Destroy();
+  IniFile ini(Path("Korvo6.ini"));
+  EXPECT_FALSE(ini.ReadBool("CONFIG", "ColorToolBar", true));
+  EXPECT_TRUE(ini.ReadBool("CONFIG", "ShowToolBar", false));
+  EXPECT_FALSE(ini.ReadString("Layout", "MainWindow", "").empty());
+  f = Open();
+  EXPECT_TRUE(f->ColorToolBar->isHidden());
+  EXPECT_FALSE(f->ShowToolBar->isHidden());
+}
+
+TEST_F(StartupTest, TheCommandLineDrawingOpensAtTheFirstShowing) {
+  std::string path = Path("start.DG4");
+  WriteDrawing(path, {{0, 0, 1, 1}, {2, 2, 3, 3}, {4, 4, 5, 5}});
+  TKorvoForm* f = Open(QString::fromStdString(path));
+  ASSERT_EQ(f->DrawingCount(), 1);
+  EXPECT_EQ(f->ActiveDrawing()->ElementCount, 3);
+  EXPECT_EQ(f->RecentFiles[0], path);
+  EXPECT_TRUE(f->AcOverWrite->isEnabled());
+  Destroy();
+  // One that cannot be read leaves no window behind.
+  f = Open(QString::fromStdString(Path("missing.DG4")));
+  Flush();
+  EXPECT_EQ(f->DrawingCount(), 0);
+}
+
+}  // namespace
+}  // namespace korvo::test
