@@ -110,6 +110,7 @@ TKorvoForm::~TKorvoForm() {
   if (&Shell() == this) SetShellLink(nullptr);
   if (KorvoForm == this) KorvoForm = nullptr;
   InputShell.ClearToolSelection = nullptr;
+  InputShell.ChooseSymbolFile = nullptr;
   qApp->removeEventFilter(this);
   delete MdiArea;
   MdiArea = nullptr;
@@ -135,6 +136,15 @@ void TKorvoForm::FormCreate() {
   KorvoForm = this;
   SetShellLink(this);
   InputShell.ClearToolSelection = [] {};  // the strip keeps no selection to clear
+  InputShell.ChooseSymbolFile = []() -> std::optional<std::string> {
+    FileDialogOptions o;
+    o.folder = KorvoForm ? KorvoForm->KVSOpenFolder : QString();
+    o.filter = U("ZentoＣＡＤシンボル形式(*.KVS)|*.KVS");
+    o.defaultExt = QStringLiteral("KVS");
+    std::optional<QString> path = OpenFileDialog(o);
+    if (!path || path->isEmpty()) return std::nullopt;
+    return path->toStdString();
+  };
   qApp->installEventFilter(this);         // hints off (ShowHint) for every control
 
   IniFile ini(IniFileName);
@@ -510,6 +520,20 @@ void TKorvoForm::BuildStatusBar() {
       b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
       connect(b, &QToolButton::clicked, this, [this, i] { StatusBarPanelClick(i); });
       panel = b;
+    } else if (i == spPrompt || i == spPage) {
+      // A picture before the text: the prompt's kind, or the page mark.
+      panel = new QWidget(bar);
+      auto* row = new QHBoxLayout(panel);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->setSpacing(4);
+      auto* picture = new QLabel(panel);
+      picture->setObjectName(QStringLiteral("StatusPicture%1").arg(i));
+      picture->setPixmap(i == spPage ? PageShownIcon(true).pixmap(16, 16) : QPixmap());
+      auto* label = new QLabel(panel);
+      row->addWidget(picture);
+      row->addWidget(label, 1);
+      StatusTexts[std::size_t(i)] = label;
+      if (i == spPrompt) promptPicture_ = picture;
     } else {
       auto* label = new QLabel(bar);
       StatusTexts[std::size_t(i)] = label;
@@ -830,7 +854,7 @@ void TKorvoForm::ShowStatusPanel(int panel, const QString& text, int image) {
   } else if (auto* button = qobject_cast<QToolButton*>(StatusPanels[std::size_t(panel)])) {
     button->setText(text);
   }
-  if (panel == spPrompt) StatusTexts[spPrompt]->setProperty("image", image);
+  if (panel == spPrompt) promptPicture_->setPixmap(PromptIcon(image).pixmap(16, 16));
 }
 
 void TKorvoForm::DisableDrawingItems() {

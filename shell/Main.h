@@ -220,6 +220,7 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   int ActivePageIndex() const;
   void ShowRibbonPage(int index, bool runChange);
 
+  QLabel* promptPicture_ = nullptr;
   QString argument_;
   bool shown_ = false;
   bool destroyed_ = false;

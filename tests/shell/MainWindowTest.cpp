@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -59,6 +60,7 @@ TEST_F(MainWindowTest, DrawSaveCloseAndReopen) {
   EXPECT_EQ(CommandCode, 256);
   EXPECT_TRUE(f->CommandButtons[rpLine][0]->isChecked());
   EXPECT_EQ(StatusPanelText(spPrompt), "始点");
+  EXPECT_EQ(f->StatusTexts[spPrompt]->text(), U("始点"));
 
   w->setFocus();
   const QPoint clicks[4] = {{60, 50}, {200, 140}, {80, 160}, {220, 60}};
