@@ -1,0 +1,73 @@
+#include "core/SymbolFile.h"
+
+#include "core/ElementRecords.h"
+#include "core/Helpers.h"
+#include "core/StrokeFont.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace korvo {
+
+SymbolParts ParseSymbolFile(std::string_view bytes) {
+  SymbolParts result;
+  if (bytes.size() < kSymbolHeaderSize || std::memcmp(bytes.data(), kSymbolMagic, kSymbolMagicLength) != 0)
+    return result;
+  result.valid = true;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (std::size_t at = kSymbolHeaderSize; at + kSymbolRecordSize <= bytes.size(); at += kSymbolRecordSize) {
+    const std::uint8_t* r = p + at;
+    const int kind = r[0] & 0x0F;
+    if (kind != spLine && kind != spCircle && kind != spArc) continue;
+    SymbolPart part{kind, r[0] >> 4, (r[1] >> 4) & 0x03, {}, r[1] & 0x0F};
+    for (int i = 0; i < 5; ++i) part.d[i] = le::GetDouble(r + 2 + 8 * i);
+    result.parts.push_back(part);
+  }
+  return result;
+}
+
+std::optional<SymbolParts> LoadSymbolParts(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParseSymbolFile(bytes);
+}
+
+void EncodeSymbolRecord(const SymbolPart& part, std::uint8_t* out) {
+  out[0] = std::uint8_t((part.kind & 0x0F) | (part.linetype & 0x0F) << 4);
+  out[1] = std::uint8_t((part.pen & 0x0F) | (part.widthFlag & 0x03) << 4);
+  for (int i = 0; i < 5; ++i) le::PutDouble(out + 2 + 8 * i, part.d[i]);
+}
+
+std::string EncodeSymbolFile(const std::vector<SymbolPart>& parts) {
+  std::string bytes(kSymbolHeaderSize + kSymbolRecordSize * parts.size(), '\0');
+  std::memcpy(bytes.data(), kSymbolMagic, kSymbolMagicLength);
+  auto* out = reinterpret_cast<std::uint8_t*>(bytes.data()) + kSymbolHeaderSize;
+  for (const SymbolPart& part : parts) {
+    EncodeSymbolRecord(part, out);
+    out += kSymbolRecordSize;
+  }
+  return bytes;
+}
+
+std::vector<std::uint16_t> StrokeTextCodes(std::string_view text) {
+  std::vector<std::uint16_t> codes;
+  for (std::size_t i = 0; i < text.size() && text[i] != '\0';) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((b >= 0x81 && b <= 0x9F) || b >= 0xE0) {
+      if (i + 1 >= text.size() || text[i + 1] == '\0') break;
+      codes.push_back(static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1])));
+      i += 2;
+    } else {
+      codes.push_back(ToFullWidthChar(b));
+      i += 1;
+    }
+  }
+  return codes;
+}
+
+const std::uint8_t* StrokeGlyphOf(std::uint16_t code) { return StrokeGlyph(code); }
+
+}  // namespace korvo
