@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace korvo {
 
@@ -38,7 +41,31 @@ void PaintSquare(DrawCanvas& canvas, int px, int py) {
   canvas.LineTo(px - 1, py - 1);
 }
 
+int symbolScopeDepth = 0;
+std::map<std::string, std::shared_ptr<const SymbolParts>> scopeSymbols;
+
+// The parts of the symbol file a stored name resolves to in the symbol folder;
+// null for a missing file or a name outside the folder.
+std::shared_ptr<const SymbolParts> ReadSymbol(const std::string& storedName) {
+  std::optional<SymbolParts> parts = LoadSymbolParts(SymbolPath(storedName));
+  if (!parts) return nullptr;
+  return std::make_shared<const SymbolParts>(std::move(*parts));
+}
+
+std::shared_ptr<const SymbolParts> SymbolPartsOf(const std::string& storedName) {
+  if (symbolScopeDepth == 0) return ReadSymbol(storedName);
+  auto found = scopeSymbols.find(storedName);
+  if (found == scopeSymbols.end()) found = scopeSymbols.emplace(storedName, ReadSymbol(storedName)).first;
+  return found->second;
+}
+
 }  // namespace
+
+SymbolReadScope::SymbolReadScope() { ++symbolScopeDepth; }
+
+SymbolReadScope::~SymbolReadScope() {
+  if (--symbolScopeDepth == 0) scopeSymbols.clear();
+}
 
 bool PaintPointMark(TChildForm* form, double x, double y) {
   int px, py;
@@ -106,7 +133,7 @@ bool PaintArc(TChildForm* form, double cx, double cy, double r, double start, do
 bool PaintSymbol(TChildForm* form, std::int32_t nameIndex, int paletteIndex, double x, double y,
                  double angle, double scale) {
   const std::string& name = GetPoolText(form, nameIndex);
-  const std::optional<SymbolParts> parts = LoadSymbolParts(SymbolPath(name));
+  const std::shared_ptr<const SymbolParts> parts = SymbolPartsOf(name);
   if (!parts || !parts->valid) {
     SelectPen(form, ltSolid, paletteIndex, 0);
     PaintText(form, false, name, x, y, 0.0, 1.0);

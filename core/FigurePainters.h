@@ -65,6 +65,17 @@ bool PaintEllipse(TChildForm* form, double cx, double cy, double rotation, doubl
 bool PaintCurve(TChildForm* form, std::int32_t& index);
 bool PaintHatching(TChildForm* form, std::int32_t& index);
 
+// While one exists, placed symbols resolve and read each symbol file once: a
+// full repaint draws many placements of the same symbols, and no file changes
+// while it runs. Outside such a scope every placement reads its file again.
+class SymbolReadScope {
+ public:
+  SymbolReadScope();
+  ~SymbolReadScope();
+  SymbolReadScope(const SymbolReadScope&) = delete;
+  SymbolReadScope& operator=(const SymbolReadScope&) = delete;
+};
+
 // Curves: a natural cubic spline through at most kMaxCurvePoints points,
 // 20 chords a span, in single precision.
 inline constexpr int kMaxCurvePoints = 200;

@@ -72,6 +72,7 @@ std::int32_t ElementEnd(const TChildForm* form, std::int32_t i) {
 
 void RepaintDrawing(TChildForm* form, bool direct) {
   if (direct) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  const SymbolReadScope symbolFiles;
   const std::int32_t current = form->CurrentPage;
   ScaleDimSizes(form, form->Pages[current].DimScale);
 

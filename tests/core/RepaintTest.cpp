@@ -216,6 +216,21 @@ TEST_F(RepaintTest, CurvePointsCarryTheirNumbers) {
   }
 }
 
+// A repaint reads each symbol file once for all its placements; a file
+// registered again in between shows in the next repaint.
+TEST_F(RepaintTest, SymbolFilesAreReadAgainForEveryRepaint) {
+  for (int k = 0; k < 5; ++k) AppendSymbol(w.get(), false, "BOLT.KVS", -40 + 20 * k, 0, 0, 1);
+  const QImage bolts = Repaint();
+  EXPECT_EQ(Colours(bolts), std::set<QRgb>{kRed});
+  WriteFile("SYMBOL/BOLT.KVS", std::string("KVSYMBOL V1\0", 12));  // now empty
+  const QImage marks = Repaint();
+  EXPECT_NE(marks, bolts);
+  int set = 0;
+  for (int y = 0; y < marks.height(); ++y)
+    for (int x = 0; x < marks.width(); ++x) set += marks.pixel(x, y) != kWhite;
+  EXPECT_EQ(set, 5 * 8);  // only the insertion squares
+}
+
 // A chain whose first slot is skipped is skipped whole: its other slots are
 // not drawn as curves of their own.
 TEST_F(RepaintTest, ChainsAreDrawnAndSkippedWhole) {
