@@ -4,7 +4,8 @@
 //
 // Views: the whole drawing fitted into the window (every element drawn, a few
 // pixels each), a detail at scale 1 (most elements rejected by their outcodes),
-// and the fitted view with figures only, to tell the texts' share.
+// and the fitted view with figures only, to tell the texts' share, or with
+// placed symbols (a cross, a circle and an arc each) in place of the notes.
 
 #include "core/AnnotationPainters.h"
 #include "core/Child.h"
@@ -17,8 +18,11 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -48,8 +52,29 @@ void EnsureApplication() {
   InstallAnnotationPainters();
 }
 
+enum Fourth { kFigures = 0, kNotes = 1, kSymbols = 2 };
+
+// A symbol file of a cross, a circle and an arc in the symbol folder.
+void WriteSymbol() {
+  static QTemporaryDir folder;
+  SymbolFolder = folder.path().toStdString() + "/";
+  std::string bytes("KVSYMBOL V1\0", 12);
+  auto part = [&](int kind, double a, double b, double c, double d, double e) {
+    char r[42] = {char(kind), 0};
+    const double v[5] = {a, b, c, d, e};
+    std::memcpy(r + 2, v, sizeof v);  // little-endian, as the file keeps them
+    bytes.append(r, sizeof r);
+  };
+  part(1, -0.5, 0, 0.5, 0, 0);
+  part(1, 0, -0.5, 0, 0.5, 0);
+  part(2, 0, 0, 0.3, 0, 6.283185307179586);
+  part(3, 0, 0, 0.6, 0, 1.5);
+  std::ofstream(SymbolFolder + "CROSS.KVS", std::ios::binary) << bytes;
+}
+
 // 1000 columns by 320 rows, 1.5 units apart.
-std::unique_ptr<TChildForm> MakeDrawing(bool texts) {
+std::unique_ptr<TChildForm> MakeDrawing(int fourth) {
+  if (fourth == kSymbols) WriteSymbol();
   auto w = std::make_unique<TChildForm>();
   w->resize(1920, 1080);
   w->FormResize();
@@ -61,7 +86,9 @@ std::unique_ptr<TChildForm> MakeDrawing(bool texts) {
       case 1: AppendCircle(w.get(), false, x, y, 0.7); break;
       case 2: AppendArc(w.get(), false, x, y, 0.7, 0.5, 2.5); break;
       default:
-        if (texts) {
+        if (fourth == kSymbols) {
+          AppendSymbol(w.get(), false, "CROSS.KVS", x, y, 0.3, 1.0);
+        } else if (fourth == kNotes) {
           ElementData d{};
           d.SetFloat(0, float(x));
           d.SetFloat(1, float(y));
@@ -89,7 +116,7 @@ void Detail(TChildForm* w) {
 template <void (*View)(TChildForm*)>
 void BM_Repaint(benchmark::State& state) {
   EnsureApplication();
-  auto w = MakeDrawing(state.range(0) != 0);
+  auto w = MakeDrawing(int(state.range(0)));
   View(w.get());
   for (auto _ : state) {
     RepaintDrawing(w.get(), false);
@@ -100,8 +127,8 @@ void BM_Repaint(benchmark::State& state) {
   state.counters["displayed"] = displayed;
   state.SetItemsProcessed(state.iterations() * kElements);
 }
-BENCHMARK_TEMPLATE(BM_Repaint, Fit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Repaint, Detail)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Repaint, Fit)->Arg(kNotes)->Arg(kFigures)->Arg(kSymbols)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Repaint, Detail)->Arg(kNotes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvo
