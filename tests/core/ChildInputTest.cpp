@@ -273,6 +273,59 @@ TEST_F(ChildInputTest, AltThenLeftUndoesOnceAndTabStartsTheViewSubFunctions) {
   EXPECT_EQ(SubFunction, 0);
 }
 
+int traceState = 0;
+std::vector<std::string> traceCalls;
+
+TEST_F(ChildInputTest, ContourTraceTakesLeftClicksAndEsc) {
+  ContourTrace.State = [] { return traceState; };
+  ContourTrace.Abandon = [](TChildForm*) {
+    traceCalls.push_back("abandon");
+    traceState = 0;
+  };
+  ContourTrace.Trace = [](TChildForm*) {
+    traceCalls.push_back("trace");
+    return traceState == 2;  // the trace ends on the click in state 2
+  };
+  StartRecorder(ifYesNo, pfLine);
+  traceState = 1;
+  Click(Qt::LeftButton, QPoint(500, 400));
+  EXPECT_EQ(traceCalls, std::vector<std::string>{"trace"});
+  EXPECT_TRUE(EventsAfterStart().empty()) << "the trace comes before the yes of the step";
+  traceState = 2;
+  Click(Qt::LeftButton, QPoint(500, 400));
+  EXPECT_EQ(EventsAfterStart(), std::vector<int>{ceContourDone});
+
+  // Esc at a branch abandons the trace and tells the command.
+  traceState = 3;
+  QTest::keyClick(window.get(), Qt::Key_Escape);
+  EXPECT_EQ(traceState, 0);
+  EXPECT_EQ(EventsAfterStart(), (std::vector<int>{ceContourDone, ceContourCancel}));
+  // A restart abandons a trace in progress.
+  traceState = 1;
+  traceCalls.clear();
+  ResetCommand(window.get(), test::kRecorderCode);
+  EXPECT_EQ(traceCalls, std::vector<std::string>{"abandon"});
+  ContourTrace = ContourTraceHooks{};
+}
+
+TEST_F(ChildInputTest, AClickOnAWindowWithoutFocusOnlyFocusesIt) {
+  StartRecorder(ifRightClick, pfFreePoint);
+  QWidget other;
+  other.setFocusPolicy(Qt::StrongFocus);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_FALSE(window->hasFocus());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->clearFocus();
+  window->FormMouseDown(Qt::RightButton, Qt::NoModifier, 500, 400);
+  EXPECT_TRUE(window->hasFocus());
+  EXPECT_TRUE(EventsAfterStart().empty());
+  window->FormMouseDown(Qt::RightButton, Qt::NoModifier, 500, 400);
+  EXPECT_EQ(EventsAfterStart(), std::vector<int>{cePoint});
+}
+
 std::vector<std::string> helpCalls;
 TEST_F(ChildInputTest, InputLineKeysAndSymbolFiles) {
   // Space without a last value opens the input line empty; with one it repeats it.
