@@ -6,7 +6,7 @@
 #include "core/Helpers.h"
 #include "core/Pens.h"
 #include "core/StrokeFont.h"
-#include "core/SymbolPaint.h"
+#include "core/SymbolFile.h"
 #include "core/ViewMapping.h"
 
 #include <algorithm>

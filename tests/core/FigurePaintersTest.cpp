@@ -11,7 +11,7 @@
 #include "core/Pens.h"
 #include "core/Settings.h"
 #include "core/StrokeFont.h"
-#include "core/SymbolPaint.h"
+#include "core/SymbolFile.h"
 #include "core/ViewMapping.h"
 
 #include <QDir>
