@@ -1,16 +1,12 @@
 #include "shell/Program.h"
 
+#include "commands/LineCommands.h"
 #include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "script/ScriptHost.h"
 #include "shell/Main.h"
-
-#if __has_include("commands/LineCommands.h")
-#include "commands/LineCommands.h"
-#define KORVO_HAS_LINE_COMMANDS 1
-#endif
 
 #include <clocale>
 #include <exception>
@@ -37,9 +33,7 @@ void ShowExceptionBox(const QString& message) {
 void InstallServices() {
   InstallScriptHost();
   RegisterDrawingFileWriter();
-#ifdef KORVO_HAS_LINE_COMMANDS
   RegisterLineCommands();
-#endif
 }
 
 int RunProgram(int argc, char** argv) {

@@ -105,6 +105,58 @@ TEST_F(MainWindowTest, DrawSaveCloseAndReopen) {
   EXPECT_EQ(dialog_seam::Unanswered(), 0);
 }
 
+TEST_F(MainWindowTest, LinePageCommandsDrawThroughTheMainWindow) {
+  RegisterCommand(256, saved256_);  // the program's own two-point line
+  TKorvoForm* f = Open();
+  f->FileNewItem->trigger();
+  TChildForm* w = f->ActiveDrawing();
+  ClickTab(f, rpLine);
+  EXPECT_EQ(CommandCode, 256);
+  w->setFocus();
+  // Points are given with the right button: the grid point under the cursor.
+  auto point = [&](QPoint p) {
+    QTest::mouseMove(w, p);
+    QTest::mouseClick(w, Qt::RightButton, {}, p);
+  };
+  point({100, 100});
+  point({260, 180});
+  ASSERT_EQ(w->ElementCount, 1);
+  QTest::mouseClick(f->CommandButtons[rpLine][2], Qt::LeftButton);  // 四角形
+  EXPECT_EQ(CommandCode, 258);
+  point({120, 220});
+  point({300, 120});
+  ASSERT_EQ(w->ElementCount, 5);
+  // The rectangle closes on itself.
+  for (int i = 1; i <= 4; ++i) {
+    const ElementData& a = w->ElementRecords[i];
+    const ElementData& b = w->ElementRecords[i % 4 + 1];
+    EXPECT_EQ(a.Double(2), b.Double(0)) << i;
+    EXPECT_EQ(a.Double(3), b.Double(1)) << i;
+  }
+
+  // Saved with Ctrl+S, closed, and opened again: the same elements.
+  std::string path = w->windowTitle().toStdString();
+  QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_FALSE(w->Modified);
+  std::vector<std::string> before;
+  for (int i = 0; i < w->ElementCount; ++i)
+    before.push_back(std::string(reinterpret_cast<const char*>(w->ElementHeaders[i].bytes), 4) +
+                     std::string(reinterpret_cast<const char*>(w->ElementRecords[i].bytes), 32));
+  FrameOf(w)->close();
+  Flush();
+  ASSERT_EQ(f->DrawingCount(), 0);
+  dialog_seam::Push(QString::fromStdString(path));
+  f->FileOpenItem->trigger();
+  TChildForm* again = f->ActiveDrawing();
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->ElementCount, 5);
+  for (int i = 0; i < again->ElementCount; ++i)
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again->ElementHeaders[i].bytes), 4) +
+                  std::string(reinterpret_cast<const char*>(again->ElementRecords[i].bytes), 32),
+              before[std::size_t(i)])
+        << i;
+}
+
 TEST_F(MainWindowTest, RecentFilesKeepTenNewestFirstAndSurviveARestart) {
   TKorvoForm* f = Open();
   std::vector<std::string> files;
