@@ -129,8 +129,11 @@ class DimLayouter {
     if (!text.empty()) sink_.Text(slant_, text, at.x, at.y, angle, 1.6);
   }
 
-  // Tolerances are drawn when a dimension has any: a missing one stays empty.
-  static bool HasTolerances(std::int32_t upper, std::int32_t lower) { return upper != -1 || lower != -1; }
+  // Tolerances are drawn when a dimension has any (a missing one stays
+  // empty), or only when it has both where the layout asks so.
+  bool HasTolerances(std::int32_t upper, std::int32_t lower) const {
+    return L_.BothTolerances ? upper != -1 && lower != -1 : upper != -1 || lower != -1;
+  }
 
   // Width of the tolerance column, by bytes or by characters.
   double ToleranceWidth(std::int32_t upper, std::int32_t lower, bool bytes) const {

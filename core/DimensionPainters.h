@@ -26,6 +26,8 @@ struct DimLayout {
   double Pitch;           // character pitch and height of the main text
   double DimScale;        // the page's dimension scale
   double ArcRunOut;       // angle dimension arc beyond its far arrow: OutLen on screen
+  // Tolerances are drawn only when both are set (print); otherwise when either is.
+  bool BothTolerances = false;
 };
 
 // The layout sizes of a drawing window: its ScaledDimSizes and the current

@@ -1,6 +1,7 @@
 #include "core/GeometrySink.h"
 
 #include "core/Child.h"
+#include "core/DimensionPainters.h"
 #include "core/FigurePainters.h"
 #include "core/Pens.h"
 #include "core/StrokeFont.h"
@@ -35,6 +36,14 @@ bool ScreenSink::Inside(double x, double y) {
   double sx, sy;
   WorldToScreen(form_, x, y, sx, sy);
   return ClipOutcode(form_, sx, sy) == 0;
+}
+
+DimLayout HardCopyDimLayout(const TChildForm* form, double pageDimScale) {
+  DimLayout layout = ScreenDimLayout(form);
+  layout.DimScale = pageDimScale;
+  layout.ArcRunOut = layout.OverLen;
+  layout.BothTolerances = true;
+  return layout;
 }
 
 }  // namespace korvo

@@ -10,6 +10,7 @@
 namespace korvo {
 
 class TChildForm;
+struct DimLayout;
 
 class GeometrySink {
  public:
@@ -56,5 +57,11 @@ class ScreenSink final : public GeometrySink {
   TChildForm* form_;
   int palette_;
 };
+
+// The dimension layout of the hard-copy outputs: the window's scaled sizes
+// with the printed page's dimension scale, the angle dimension's extra arc
+// running on by the extension-line overshoot, and tolerances only when both
+// are set.
+DimLayout HardCopyDimLayout(const TChildForm* form, double pageDimScale);
 
 }  // namespace korvo

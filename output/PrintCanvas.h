@@ -1,0 +1,78 @@
+#pragma once
+// The surface the print renderer draws on: integer coordinates in tenths of a
+// millimetre from the top left corner of the sheet, y downward. The line
+// painter moves a pen and draws straight pieces; outline-font texts are
+// written at an anchor. The preview, the printer, images and SVG files draw
+// through QPainter; tests record what is drawn.
+
+#include "core/Color.h"
+
+#include <QFont>
+#include <QLine>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+
+namespace korvo {
+
+class PrintCanvas {
+ public:
+  virtual ~PrintCanvas() = default;
+
+  // Canvas units per inch, horizontally: what dash lengths in hundredths of an
+  // inch are converted with.
+  virtual double UnitsPerInch() const = 0;
+  // A solid pen of width canvas units (at least 1).
+  virtual void SetPen(TColor color, int width) = 0;
+  virtual TColor PenColor() const = 0;
+  virtual int PenWidth() const = 0;
+  // A straight piece in the current pen.
+  virtual void Line(int x1, int y1, int x2, int y2) = 0;
+  // A text whose cell's bottom left corner lies on (x, y); angle in degrees,
+  // counter-clockwise.
+  virtual void Text(int x, int y, double angleDegrees, const QFont& font, TColor color,
+                    const QString& text) = 0;
+
+  void MoveTo(int x, int y) { penX_ = x, penY_ = y; }
+  void LineTo(int x, int y) {
+    Line(penX_, penY_, x, y);
+    penX_ = x, penY_ = y;
+  }
+  int PenX() const { return penX_; }
+  int PenY() const { return penY_; }
+
+ private:
+  int penX_ = 0, penY_ = 0;
+};
+
+// Draws on a painter whose coordinates are canvas units (the caller sets its
+// transform). Pieces of one pen are drawn together.
+class PainterPrintCanvas final : public PrintCanvas {
+ public:
+  explicit PainterPrintCanvas(QPainter* painter, double unitsPerInch = 254.0);
+  ~PainterPrintCanvas() override;
+
+  double UnitsPerInch() const override { return unitsPerInch_; }
+  void SetPen(TColor color, int width) override;
+  TColor PenColor() const override { return color_; }
+  int PenWidth() const override { return width_; }
+  void Line(int x1, int y1, int x2, int y2) override;
+  void Text(int x, int y, double angleDegrees, const QFont& font, TColor color,
+            const QString& text) override;
+  // Draws the pieces still kept.
+  void Flush();
+
+ private:
+  QPainter* painter_;
+  double unitsPerInch_;
+  TColor color_ = 0;
+  int width_ = 1;
+  std::vector<QLine> lines_;
+};
+
+// The Qt colour of a TColor (0x00BBGGRR).
+QColor ToQColor(TColor color);
+
+}  // namespace korvo

@@ -1,0 +1,487 @@
+#include "output/PrintRender.h"
+
+#include "core/AnnotationPainters.h"
+#include "core/Child.h"
+#include "core/DimensionPainters.h"
+#include "core/ElementStore.h"
+#include "core/FigurePainters.h"
+#include "core/GeometrySink.h"
+#include "core/Helpers.h"
+#include "core/Pens.h"
+#include "core/Repaint.h"
+#include "core/Settings.h"
+#include "core/SymbolFile.h"
+#include "core/TitleFrame.h"
+#include "output/PrintCanvas.h"
+#include "platform/Sjis.h"
+
+#include <QFont>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace korvo {
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+
+// Cuts the piece from (x1, y1) to (x2, y2) to the paper, keeping its
+// direction; false when nothing of it lies on the paper.
+bool ClipToPaper(const PrintRenderContext& ctx, double& x1, double& y1, double& x2, double& y2) {
+  for (int guard = 0; guard < 16; ++guard) {
+    std::uint32_t c1 = PrintOutcode(ctx, x1, y1), c2 = PrintOutcode(ctx, x2, y2);
+    if ((c1 | c2) == 0) return true;
+    if (c1 & c2) return false;
+    // Move the end that lies outside onto the first boundary it violates.
+    const bool second = c2 != 0;
+    double& ox = second ? x2 : x1;
+    double& oy = second ? y2 : y1;
+    const double ix = second ? x1 : x2, iy = second ? y1 : y2;
+    const std::uint32_t c = second ? c2 : c1;
+    if (c & (ocXMin | ocXMax)) {
+      const double xb = (c & ocXMin) ? ctx.ClipXMin : ctx.ClipXMax;
+      oy = oy + (iy - oy) * (xb - ox) / (ix - ox);
+      ox = xb;
+    } else {
+      const double yb = (c & ocYMin) ? ctx.ClipYMin : ctx.ClipYMax;
+      ox = ox + (ix - ox) * (yb - oy) / (iy - oy);
+      oy = yb;
+    }
+    if (!std::isfinite(ox) || !std::isfinite(oy)) return false;
+  }
+  return false;
+}
+
+// Radius-dependent angle step of circles and arcs on the canvas, in radians.
+double AngleStep(double r) {
+  double degrees;
+  if (r < 16) degrees = 10;
+  else if (r < 3200) degrees = 2;
+  else if (r < 6400) degrees = 1;
+  else if (r < 12800) degrees = 0.5;
+  else if (r < 25600) degrees = 0.25;
+  else degrees = 0.125;
+  return degrees * std::numbers::pi / 180;
+}
+
+bool BoxMissesPaper(const PrintRenderContext& ctx, double xmin, double ymin, double xmax, double ymax) {
+  return xmax < ctx.ClipXMin || xmin > ctx.ClipXMax || ymax < ctx.ClipYMin || ymin > ctx.ClipYMax;
+}
+
+// Dimensions and annotations into the print primitives.
+class PrintSink final : public GeometrySink {
+ public:
+  PrintSink(PrintRenderContext& ctx, int paletteIndex) : ctx_(ctx), palette_(paletteIndex) {}
+  void Pen(int linetype, int widthFlag) override { PrintPenSelect(ctx_, linetype, palette_, widthFlag); }
+  bool Segment(double x1, double y1, double x2, double y2) override {
+    return PrintSegment(ctx_, x1, y1, x2, y2) != 0;
+  }
+  bool Arc(double cx, double cy, double r, double start, double end) override {
+    return PrintArc(ctx_, cx, cy, r, start, end) != 0;
+  }
+  bool Circle(double cx, double cy, double r) override { return PrintCircle(ctx_, cx, cy, r) != 0; }
+  // The paper outline is the screen's alone.
+  void Rectangle(double, double, double, double) override {}
+  bool Text(bool slant, std::string_view text, double x, double y, double angle, double height) override {
+    PrintText(ctx_, x, y, angle, height, slant, text);
+    return Inside(x, y);
+  }
+  bool RefMark(double, double) override { return false; }
+  bool Inside(double x, double y) override {
+    double px, py;
+    WorldToPrint(ctx_, x, y, px, py);
+    return PrintOutcode(ctx_, px, py) == 0;
+  }
+
+ private:
+  PrintRenderContext& ctx_;
+  int palette_;
+};
+
+// Symbol files read while one page is drawn: a page places the same symbols
+// many times and no file changes meanwhile.
+std::map<std::string, std::optional<SymbolParts>>* symbolCache = nullptr;
+
+const std::optional<SymbolParts>& SymbolFileOf(const std::string& name) {
+  static std::optional<SymbolParts> uncached;
+  if (!symbolCache) return uncached = LoadSymbolParts(SymbolPath(name));
+  auto found = symbolCache->find(name);
+  if (found == symbolCache->end()) found = symbolCache->emplace(name, LoadSymbolParts(SymbolPath(name))).first;
+  return found->second;
+}
+
+const PageRecord& PrintedPageRecord(const PrintRenderContext& ctx) {
+  return ctx.Window->Pages[std::clamp(ctx.PrintedPage, 0, kPageCount - 1)];
+}
+
+}  // namespace
+
+TKVLinePattern PrintDashPattern() {
+  TKVLinePattern p;
+  p.DashLength = 24, p.DashSpace = 12;
+  p.DotLength = 4, p.DotSpace = 8;
+  p.DashDotDash = 32, p.DashDotSpace = 8, p.DashDotDot = 8;
+  p.DashDotDotDash = 32, p.DashDotDotSpace = 8, p.DashDotDotDot = 8;
+  return p;
+}
+
+void BindSheet(PrintRenderContext& ctx, TChildForm* window, int page, double paperWidth,
+               double paperHeight, PrintCanvas* canvas) {
+  ctx.Window = window;
+  ctx.PrintedPage = page;
+  ctx.ClipXMin = 0, ctx.ClipYMin = 0, ctx.ClipXMax = paperWidth, ctx.ClipYMax = paperHeight;
+  ctx.SheetHeight = paperHeight;
+  ctx.PageDrawScale = PrintedPageRecord(ctx).DrawScale;
+  ctx.Line.Canvas = canvas;
+  ctx.Line.SetLinePattern(PrintDashPattern());
+  ctx.Line.SetColor(0);
+}
+
+void PrintPenSelect(PrintRenderContext& ctx, int linetype, int paletteIndex, int widthFlag) {
+  // The thick line type is a solid line of the thick width.
+  if (linetype == ltThick) linetype = ltSolid, widthFlag = 1;
+  ctx.Line.SetWidth((widthFlag + 1) * (PrnLineWidth + 1));
+  if (paletteIndex < 0 || paletteIndex >= kPaletteSize) paletteIndex = 0;
+  ctx.Line.SetColor(ColorPrint && paletteIndex == 7 ? Palette[0] : Palette[paletteIndex]);
+  switch (linetype) {
+    case ltSolid: ctx.Line.SetStyle(lsSolid); break;
+    case ltDashed: ctx.Line.SetStyle(lsDash); break;
+    case ltDotted: ctx.Line.SetStyle(lsDot); break;
+    case ltChain: ctx.Line.SetStyle(lsDashDot); break;
+    case ltDoubleChain: ctx.Line.SetStyle(lsDashDotDot); break;
+    default: break;
+  }
+}
+
+void WorldToPrint(const PrintRenderContext& ctx, double x, double y, double& px, double& py) {
+  const PageRecord& page = PrintedPageRecord(ctx);
+  const double k = ctx.PageDrawScale / ctx.CanvasUnit;
+  px = (x - page.OriginX) * k;
+  px += px >= 0 ? 0.5 : -0.5;
+  px += PrnMoveX * 0.1 / ctx.CanvasUnit;
+  py = -(y - page.OriginY) * k + ctx.SheetHeight;
+  py += py >= 0 ? 0.5 : -0.5;
+  py -= PrnMoveY * 0.1 / ctx.CanvasUnit;
+}
+
+std::uint32_t PrintOutcode(const PrintRenderContext& ctx, double x, double y) {
+  std::uint32_t code = 0;
+  if (x > ctx.ClipXMax) code = ocXMax;
+  else if (x < ctx.ClipXMin) code = ocXMin;
+  if (y < ctx.ClipYMin) code |= ocYMin;
+  if (y > ctx.ClipYMax) code |= ocYMax;
+  // A point that is no number lies nowhere on the paper.
+  if (std::isnan(x) || std::isnan(y)) code = ocXMin | ocXMax | ocYMin | ocYMax;
+  return code;
+}
+
+int PrintClipSegment(PrintRenderContext& ctx, double x1, double y1, double x2, double y2) {
+  for (int guard = 0; guard < 16; ++guard) {
+    std::uint32_t c1 = PrintOutcode(ctx, x1, y1), c2 = PrintOutcode(ctx, x2, y2);
+    if (c1 & c2) return 0;
+    if ((c1 | c2) == 0) {
+      ctx.Line.MoveTo(Trunc(x1), Trunc(y1));
+      ctx.Line.LineTo(Trunc(x2), Trunc(y2));
+      return 1;
+    }
+    // The second point is always one outside.
+    if (c2 == 0) std::swap(x1, x2), std::swap(y1, y2), std::swap(c1, c2);
+    if (c2 & ocXMin) {
+      y2 = y2 + (y1 - y2) * (ctx.ClipXMin - x2) / (x1 - x2), x2 = ctx.ClipXMin;
+    } else if (c2 & ocXMax) {
+      y2 = y2 + (y1 - y2) * (ctx.ClipXMax - x2) / (x1 - x2), x2 = ctx.ClipXMax;
+    } else if (c2 & ocYMin) {
+      x2 = x2 + (x1 - x2) * (ctx.ClipYMin - y2) / (y1 - y2), y2 = ctx.ClipYMin;
+    } else {
+      x2 = x2 + (x1 - x2) * (ctx.ClipYMax - y2) / (y1 - y2), y2 = ctx.ClipYMax;
+    }
+  }
+  return 0;
+}
+
+int PrintPolylineTo(PrintRenderContext& ctx, double x, double y, bool start) {
+  if (start) {
+    ctx.LastPolylineX = x, ctx.LastPolylineY = y;
+    if (PrintOutcode(ctx, x, y) == 0) ctx.Line.MoveTo(Trunc(x), Trunc(y));
+  }
+  double x1 = ctx.LastPolylineX, y1 = ctx.LastPolylineY, x2 = x, y2 = y;
+  ctx.LastPolylineX = x, ctx.LastPolylineY = y;
+  if (PrintOutcode(ctx, x1, y1) & PrintOutcode(ctx, x2, y2)) return 0;
+  // The piece is cut to the paper before it is dashed: the dash walk then
+  // never runs over more than a sheet, and no coordinate leaves the integers.
+  if (!ClipToPaper(ctx, x1, y1, x2, y2)) return 0;
+  const int sx = Trunc(x1), sy = Trunc(y1);
+  if (!ctx.Line.Canvas || ctx.Line.Canvas->PenX() != sx || ctx.Line.Canvas->PenY() != sy)
+    ctx.Line.MoveTo(sx, sy);
+  ctx.Line.LineTo(Trunc(x2), Trunc(y2));
+  return 1;
+}
+
+int PrintCanvasCircle(PrintRenderContext& ctx, double cx, double cy, double r) {
+  if (!std::isfinite(r) || BoxMissesPaper(ctx, cx - r, cy - r, cx + r, cy + r)) return 0;
+  const double step = AngleStep(r);
+  int drawn = PrintPolylineTo(ctx, cx + r, cy, true);
+  for (double t = step; t < kTwoPi; t += step)
+    drawn |= PrintPolylineTo(ctx, cx + r * std::cos(t), cy - r * std::sin(t), false);
+  drawn |= PrintPolylineTo(ctx, cx + r * std::cos(kTwoPi), cy - r * std::sin(kTwoPi), false);
+  return drawn;
+}
+
+int PrintCanvasArc(PrintRenderContext& ctx, double cx, double cy, double r, double start, double end) {
+  if (!std::isfinite(r) || !std::isfinite(start) || !std::isfinite(end)) return 0;
+  const double sx = cx + r * std::cos(start), sy = cy - r * std::sin(start);
+  const double ex = cx + r * std::cos(end), ey = cy - r * std::sin(end);
+  double xmin = std::min(sx, ex), xmax = std::max(sx, ex), ymin = std::min(sy, ey), ymax = std::max(sy, ey);
+  auto quadrant = [](double a) {
+    if (a < 0) a += kTwoPi;
+    const int q = 1 + static_cast<int>(std::clamp(2 * a / std::numbers::pi, 0.0, 64.0));
+    return (q - 1) % 4 + 1;
+  };
+  const int qs = quadrant(start), qe = std::min(quadrant(end), 4);
+  if (qs == qe) {
+    xmin = cx - r, xmax = cx + r, ymin = cy - r, ymax = cy + r;
+  } else {
+    // The axis extremes at the end of each quadrant passed counter-clockwise.
+    for (int q = qs; q != qe; q = q % 4 + 1) {
+      switch (q) {
+        case 1: ymin = std::min(ymin, cy - r); break;
+        case 2: xmin = std::min(xmin, cx - r); break;
+        case 3: ymax = std::max(ymax, cy + r); break;
+        default: xmax = std::max(xmax, cx + r); break;
+      }
+    }
+  }
+  if (BoxMissesPaper(ctx, xmin, ymin, xmax, ymax)) return 0;
+  const double step = AngleStep(r);
+  int drawn = PrintPolylineTo(ctx, sx, sy, true);
+  // Arcs of more than a few turns come only from damaged records; one turn is enough.
+  const double stop = std::min(end, start + 2 * kTwoPi);
+  for (double t = start + step; t < stop; t += step)
+    drawn |= PrintPolylineTo(ctx, cx + r * std::cos(t), cy - r * std::sin(t), false);
+  drawn |= PrintPolylineTo(ctx, ex, ey, false);
+  return drawn;
+}
+
+int PrintSegment(PrintRenderContext& ctx, double x1, double y1, double x2, double y2) {
+  double a, b, c, d;
+  WorldToPrint(ctx, x1, y1, a, b);
+  WorldToPrint(ctx, x2, y2, c, d);
+  return PrintClipSegment(ctx, a, b, c, d);
+}
+
+int PrintCircle(PrintRenderContext& ctx, double cx, double cy, double r) {
+  double px, py;
+  WorldToPrint(ctx, cx, cy, px, py);
+  return PrintCanvasCircle(ctx, px, py, r * ctx.PageDrawScale / ctx.CanvasUnit);
+}
+
+int PrintArc(PrintRenderContext& ctx, double cx, double cy, double r, double start, double end) {
+  double px, py;
+  WorldToPrint(ctx, cx, cy, px, py);
+  return PrintCanvasArc(ctx, px, py, r * ctx.PageDrawScale / ctx.CanvasUnit, start, end);
+}
+
+void PrintSymbol(PrintRenderContext& ctx, double x, double y, double angle, double scale,
+                 std::int32_t nameIndex, int paletteIndex) {
+  const std::string& name = GetPoolText(ctx.Window, nameIndex);
+  const std::optional<SymbolParts>& file = SymbolFileOf(name);
+  if (!file) {
+    PrintPenSelect(ctx, ltSolid, paletteIndex, 0);
+    PrintText(ctx, x, y, 0.0, 1.0, false, name);
+    return;
+  }
+  if (!file->valid) return;
+  const bool turned = angle != 0;
+  const double cs = turned ? std::cos(angle) : 1.0, sn = turned ? std::sin(angle) : 0.0;
+  auto place = [&](double px, double py, double& ox, double& oy) {
+    ox = x + scale * (px * cs - py * sn);
+    oy = y + scale * (px * sn + py * cs);
+  };
+  for (const SymbolPart& part : file->parts) {
+    PrintPenSelect(ctx, part.linetype, paletteIndex, part.widthFlag);
+    double ax, ay;
+    place(part.d[0], part.d[1], ax, ay);
+    switch (part.kind) {
+      case spLine: {
+        double bx, by;
+        place(part.d[2], part.d[3], bx, by);
+        PrintSegment(ctx, ax, ay, bx, by);
+        break;
+      }
+      case spCircle: PrintCircle(ctx, ax, ay, scale * part.d[2]); break;
+      case spArc: {
+        double start = part.d[3], end = part.d[4];
+        if (turned) {
+          start += angle, end += angle;
+          if (start < -kTwoPi) start += kTwoPi, end += kTwoPi;
+          else if (end > kTwoPi) start -= kTwoPi, end -= kTwoPi;
+        }
+        PrintArc(ctx, ax, ay, scale * part.d[2], start, end);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void PrintEllipse(PrintRenderContext& ctx, double cx, double cy, double rotation, double a, double b,
+                  double start, double end) {
+  constexpr double step = 0.08726646259971647;
+  if (!std::isfinite(start) || !std::isfinite(end)) return;
+  const double cr = std::cos(rotation), sr = std::sin(rotation);
+  auto point = [&](double t, bool first) {
+    double x = a * std::cos(t), y = b * std::sin(t);
+    if (rotation != 0) {
+      const double rx = x * cr - y * sr, ry = x * sr + y * cr;
+      x = rx, y = ry;
+    }
+    double px, py;
+    WorldToPrint(ctx, cx + x, cy + y, px, py);
+    PrintPolylineTo(ctx, px, py, first);
+  };
+  point(start, true);
+  // Bounded like the arcs: a record of many turns draws at most two.
+  const double stop = std::min(end, start + 2 * kTwoPi);
+  for (double t = start + step;; t += step) {
+    if (t + step > stop + 0.00005) {
+      point(end, false);
+      break;
+    }
+    point(t, false);
+  }
+}
+
+void PrintCurve(PrintRenderContext& ctx, std::int32_t& index) {
+  TChildForm* form = ctx.Window;
+  const std::int32_t last = ChainEnd(form, index);
+  float px[kMaxCurvePoints], py[kMaxCurvePoints];
+  int n = 0;
+  for (std::int32_t i = index; i <= last && n < kMaxCurvePoints; ++i) {
+    const ElementData& d = form->ElementRecords[i];
+    const int count = std::min(form->ElementHeaders[i].Count(), kCurvePointsPerRecord);
+    for (int k = 0; k < count && n < kMaxCurvePoints; ++k, ++n) px[n] = d.CurveX(k), py[n] = d.CurveY(k);
+  }
+  index = last;
+  static float outX[kMaxCurveOutput], outY[kMaxCurveOutput];
+  const int m = CurveSplinePoints(px, py, n, outX, outY);
+  for (int i = 0; i < m; ++i) {
+    double x, y;
+    WorldToPrint(ctx, outX[i], outY[i], x, y);
+    PrintPolylineTo(ctx, x, y, i == 0);
+  }
+}
+
+void PrintHatching(PrintRenderContext& ctx, std::int32_t& index) {
+  TChildForm* form = ctx.Window;
+  const std::int32_t last = ChainEnd(form, index);
+  for (std::int32_t i = index; i <= last; ++i) {
+    const ElementData& d = form->ElementRecords[i];
+    const int count = std::min(form->ElementHeaders[i].Count(), kHatchSegmentsPerRecord);
+    for (int k = 0; k < count; ++k) PrintSegment(ctx, d.HatchX1(k), d.HatchY1(k), d.HatchX2(k), d.HatchY2(k));
+  }
+  index = last;
+}
+
+void PrintText(PrintRenderContext& ctx, double x, double y, double angle, double size, bool slant,
+               std::string_view text) {
+  if (PrnTrueType == 0)
+    PrintStrokeText(ctx, x, y, angle, size, slant, text);
+  else
+    PrintOutlineText(ctx, x, y, angle, size, slant, text);
+}
+
+void PrintStrokeText(PrintRenderContext& ctx, double x, double y, double angle, double size,
+                     bool slant, std::string_view text) {
+  const double h = size * PrintedPageRecord(ctx).DimScale;
+  ForEachStrokeSegment(text, x, y, angle, h, slant ? TextSlantFactor : 0.0,
+                       [&](double x1, double y1, double x2, double y2) { PrintSegment(ctx, x1, y1, x2, y2); });
+}
+
+void PrintOutlineText(PrintRenderContext& ctx, double x, double y, double angle, double size,
+                      bool slant, std::string_view text) {
+  if (!ctx.Line.Canvas) return;
+  const QString wide = FromSjis(ToFullWidth(std::string(text)));
+  double px, py;
+  WorldToPrint(ctx, x, y, px, py);
+  // The canvas clips what falls outside the sheet; an anchor beyond any sheet
+  // is not written.
+  if (!(std::fabs(px) < 1e8 && std::fabs(py) < 1e8)) return;
+  const double raw = size * ctx.PageDrawScale * PrintedPageRecord(ctx).DimScale / ctx.CanvasUnit;
+  const int height = std::clamp(std::isfinite(raw) ? static_cast<int>(std::min(raw, 1e6)) : 1, 1, 1000);
+  if (angle < 0) angle += kTwoPi;
+  const int escapement = static_cast<int>(10 * angle * 180 / std::numbers::pi);
+  QFont font(QString::fromStdString(PrnFont));
+  font.setPixelSize(height);
+  font.setItalic(slant);
+  font.setFixedPitch(true);
+  font.setStyleHint(QFont::TypeWriter, QFont::PreferQuality);
+  ctx.Line.Canvas->Text(Trunc(px), Trunc(py), escapement / 10.0, font, ColorPrint ? ctx.Line.Color : 0, wide);
+}
+
+void PrintDrawPage(PrintRenderContext& ctx) {
+  TChildForm* form = ctx.Window;
+  if (!form || !ctx.Line.Canvas) return;
+  std::map<std::string, std::optional<SymbolParts>> symbols;
+  symbolCache = &symbols;
+  const PageRecord& page = PrintedPageRecord(ctx);
+
+  if (page.TitleIndex != -1) {
+    if (std::shared_ptr<const TitleFrame> frame = CachedTitleFrame(GetPoolText(form, page.TitleIndex))) {
+      PrintSink sink(ctx, ColorPrint ? int(pcTitle) : 0);
+      LayoutTitleFrame(sink, page, page.DimScale, frame.get());
+    }
+  }
+
+  const DimLayout layout = HardCopyDimLayout(form, page.DimScale);
+  for (std::int32_t i = 0; i < form->ElementCount; ++i) {
+    const ElementHeader& h = form->ElementHeaders[i];
+    const int kind = h.Kind();
+    const bool skip = (ctx.AllPages && h.Page() != ctx.PrintedPage) || !form->PageShown[h.Page()] ||
+                      (form->ElementStates[i] & esDeleted) || (IsDimensionKind(kind) && !DimShowChecked) ||
+                      (IsAnnotationKind(kind) && !TextShowChecked) ||
+                      (IsFigureKind(kind) && h.LineType() == ltConstruction);
+    if (skip) {
+      // A skipped curve or hatching is skipped with its whole chain.
+      if (kind == ekCurve || kind == ekHatch) i = ChainEnd(form, i);
+      continue;
+    }
+    const int pen = ColorPrint ? h.Pen() : 0;
+    const ElementData& d = form->ElementRecords[i];
+    if (kind > 15) {
+      PrintPenSelect(ctx, ltSolid, pen, 0);
+      PrintSink sink(ctx, pen);
+      if (IsDimensionKind(kind))
+        LayoutDimension(sink, layout, form, h, d);
+      else
+        LayoutAnnotation(sink, layout, form, h, d);
+      continue;
+    }
+    PrintPenSelect(ctx, h.LineType(), pen, h.Thick() ? 1 : 0);
+    switch (kind) {
+      case ekLine: PrintSegment(ctx, d.Double(0), d.Double(1), d.Double(2), d.Double(3)); break;
+      case ekCircle: PrintCircle(ctx, d.Double(0), d.Double(1), d.Double(2)); break;
+      case ekArc: PrintArc(ctx, d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Double(4)); break;
+      case ekSymbol:
+        PrintSymbol(ctx, d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Int(kSymbolNameSlot), pen);
+        break;
+      case ekEllipse:
+        PrintEllipse(ctx, d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Double(4), d.Double(5),
+                     d.Double(6));
+        break;
+      case ekCurve: PrintCurve(ctx, i); break;
+      case ekHatch: PrintHatching(ctx, i); break;
+      default: break;
+    }
+  }
+  symbolCache = nullptr;
+}
+
+}  // namespace korvo
