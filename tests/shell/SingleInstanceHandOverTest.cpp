@@ -45,7 +45,8 @@ int RunSecondStart(const QString& program, const QStringList& arguments) {
 TEST_F(SingleInstanceHandOverTest, ASecondStartOpensItsDrawingInTheRunningProgram) {
   QString folder = QDir(dir_.path()).canonicalPath();
   QString program = folder + "/korvo";
-  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/korvo", program));
+  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/korvo", program))
+      << "the program (target korvo) is built beside the tests";
   ProgramFolder = folder.toStdString() + "/";
 
   SingleInstance instance(QString::fromStdString(ProgramFolder));
