@@ -3,6 +3,7 @@
 #include "core/Command.h"
 #include "core/Helpers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,16 @@ namespace {
 constexpr double kInputLimit = 100000.0;
 // Deeper nesting than an entry of the input line can hold is refused, not recursed into.
 constexpr int kMaxNesting = 300;
+
+// A decimal number as checked by the callers, whatever the locale. Digits
+// without a fraction may end in "."; a leading "+" is dropped.
+double ReadDecimal(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double v = 0.0;
+  if (std::from_chars(s.data(), s.data() + s.size(), v).ec == std::errc::result_out_of_range)
+    v = s.find_first_of("123456789") < s.find('.') ? (s.front() == '-' ? -HUGE_VAL : HUGE_VAL) : 0.0;
+  return v;
+}
 
 enum TokenKind { tkEnd, tkNumber, tkAdd, tkSub, tkMul, tkDiv, tkOpen, tkClose, tkInvalid };
 
@@ -43,8 +54,7 @@ class Evaluator {
         ++pos_;
         while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
       }
-      std::string digits(text_.substr(start, pos_ - start));
-      number_ = std::strtod(digits.c_str(), nullptr);
+      number_ = ReadDecimal(text_.substr(start, pos_ - start));
       token_ = tkNumber;
       return;
     }
@@ -150,7 +160,7 @@ bool ReadPlainNumber(std::string_view s, double& value) {
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
   }
   if (digits == 0 || i != s.size()) return false;
-  value = std::strtod(std::string(s).c_str(), nullptr);
+  value = ReadDecimal(s);
   return std::isfinite(value);
 }
 

@@ -50,6 +50,9 @@ TEST(ParseInputTest, EntriesAndOutcomes) {
     double value, x, y;   // accepted entries
   };
   const char* none = "";
+  // Beyond the range of a double: below it reads as 0, above it is no number.
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  const std::string huge = "-1" + std::string(320, '0');
   const Case cases[] = {
       {num, "12.5", prAccepted, none, none, 12.5, 0, 0},
       {num, "d20", prAccepted, none, none, 10, 0, 0},
@@ -73,6 +76,10 @@ TEST(ParseInputTest, EntriesAndOutcomes) {
       {num, "12a", prRefused, "不正な文字が混じっています", none, 0, 0, 0},
       {num, "1e5", prRefused, "不正な文字が混じっています", none, 0, 0, 0},
       {num, "100001", prRefused, "入力許容値オーバー", none, 0, 0, 0},
+      {num, tiny.c_str(),
+       prAccepted, none, none, 0, 0, 0},
+      {num, huge.c_str(),
+       prRefused, "不正な文字が混じっています", none, 0, 0, 0},
       {num, "", prRefused, "数値未入力", none, 0, 0, 0},
       {num, "d", prRefused, "数値未入力", none, 0, 0, 0},
       {num, "3,4", prRefused, "単項入力なのに \",\" があります", none, 0, 0, 0},
