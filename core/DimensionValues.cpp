@@ -62,13 +62,12 @@ std::string FixedHalfAway(double v, int d) {
   return "1" + text;
 }
 
-// A text pool that takes no further text (the rule of AddPoolText).
-bool PoolFull(const TChildForm* window) {
+}  // namespace
+
+bool TextPoolFull(const TChildForm* window) {
   const std::int32_t limit = std::min(TextPoolCapacity, window->PoolSlots - kSpareSlots);
   return window->PoolTextCount >= limit - 1;
 }
-
-}  // namespace
 
 int TextCharCount(std::string_view text) {
   int n = 0;
@@ -163,7 +162,7 @@ std::int32_t AddDimension(TChildForm* window, std::int32_t kind, DimensionRecord
   // A dimension without its text would be lost on the drawing: a full pool
   // refuses it like a full store.
   if (!IsDimensionKind(kind) || textSlots.empty()) return -1;
-  if (StoreFull(window) || (!text.empty() && PoolFull(window))) {
+  if (StoreFull(window) || (!text.empty() && TextPoolFull(window))) {
     WarnCapacity(window);
     return -1;
   }

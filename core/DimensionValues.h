@@ -32,6 +32,10 @@ int TextCharCount(std::string_view text);
 // Bytes of a text up to its NUL.
 int TextByteCount(std::string_view text);
 
+// True when the text pool takes no further text (the rule of AddPoolText):
+// commands that add an element with a text refuse it then, as for a full store.
+bool TextPoolFull(const TChildForm* window);
+
 // The false scale of dimension texts (the Dim page's setting; 1 at start).
 extern double DimOutScale;
 // The Dim page's centring button is down: new and moved linear dimensions get

@@ -1,0 +1,15 @@
+#include "annotation/AnnotationCommands.h"
+
+#include "annotation/DimCommands.h"
+#include "annotation/NoteCommands.h"
+#include "core/AnnotationPainters.h"
+
+namespace korvo {
+
+void RegisterAnnotationCommands() {
+  InstallAnnotationPainters();
+  RegisterDimCommands();
+  RegisterNoteCommands();
+}
+
+}  // namespace korvo
