@@ -112,6 +112,7 @@ TKorvoForm::~TKorvoForm() {
   InputShell.ClearToolSelection = nullptr;
   InputShell.ChooseSymbolFile = nullptr;
   qApp->removeEventFilter(this);
+  MdiArea->disconnect(this);
   delete MdiArea;
   MdiArea = nullptr;
 }
