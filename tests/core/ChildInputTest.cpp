@@ -277,6 +277,8 @@ int traceState = 0;
 std::vector<std::string> traceCalls;
 
 TEST_F(ChildInputTest, ContourTraceTakesLeftClicksAndEsc) {
+  traceCalls.clear();
+  traceState = 0;
   ContourTrace.State = [] { return traceState; };
   ContourTrace.Abandon = [](TChildForm*) {
     traceCalls.push_back("abandon");
@@ -394,6 +396,7 @@ TEST_F(ChildInputTest, InputLineKeysAndSymbolFiles) {
   NonSymbolDialog = false;
 
   // F1 opens the help.
+  helpCalls.clear();
   InputShell.OpenHelp = [] { helpCalls.push_back("help"); };
   QTest::keyClick(window.get(), Qt::Key_F1);
   EXPECT_EQ(helpCalls.size(), 1u);
