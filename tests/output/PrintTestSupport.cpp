@@ -1,0 +1,61 @@
+#include "PrintTestSupport.h"
+
+#include "core/ElementStore.h"
+#include "core/Pens.h"
+#include "core/Repaint.h"
+#include "core/Settings.h"
+
+#include <cmath>
+
+namespace korvo::test {
+
+double CanvasLine::Length() const { return std::hypot(double(x2 - x1), double(y2 - y1)); }
+
+void PrintFixture::SetUp() {
+  ProgramFolderTest::SetUp();
+  ElementCapacity = 200;
+  TextPoolCapacity = 50;
+  CurrentLineType = 0;
+  CurrentPen = 1;
+  CurrentLineWidth = 0;
+  PrnLineWidth = 0;
+  PrnMoveX = PrnMoveY = 0;
+  PrnTrueType = 0;
+  ColorPrint = false;
+  DimShowChecked = TextShowChecked = true;
+  for (int i = 0; i < 16; ++i) Palette[i] = TColor(0x010101 * i);
+  SymbolFolder = Path("SYMBOL/");
+  TitleFolder = Path("TITLE/");
+  w = std::make_unique<TChildForm>();
+  w->resize(400, 300);
+  PageRecord& page = w->Pages[0];
+  page.Paper = paA4;
+  page.Orientation = orLandscape;
+  page.OriginX = page.OriginY = 0;
+  page.DrawScale = page.DimScale = 1;
+  page.TitleIndex = -1;
+  w->PageUsed[0] = w->PageShown[0] = 1;
+  w->CurrentPage = 0;
+  for (int i = 0; i < 7; ++i) w->ScaledDimSizes[i] = 1.0;
+}
+
+void PrintFixture::TearDown() {
+  w.reset();
+  CurrentPen = -1;
+  SymbolFolder.clear();
+  TitleFolder.clear();
+  ColorPrint = false;
+  PrnMoveX = PrnMoveY = PrnLineWidth = 0;
+  ProgramFolderTest::TearDown();
+}
+
+void PrintFixture::Render(bool allPages, int page) {
+  canvas.lines.clear();
+  canvas.texts.clear();
+  ctx.CanvasUnit = 0.1;
+  ctx.AllPages = allPages;
+  BindSheet(ctx, w.get(), page, 2970, 2100, &canvas);
+  PrintDrawPage(ctx);
+}
+
+}  // namespace korvo::test
