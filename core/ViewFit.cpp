@@ -22,23 +22,32 @@ struct Box {
   }
 };
 
+// The angle swept counter-clockwise from start to end: an end stored below
+// its start still runs on through zero.
+double Sweep(double start, double end) {
+  double sweep = end - start;
+  if (sweep < 0) sweep = std::fmod(sweep, kTwoPi) + kTwoPi;
+  return sweep;
+}
+
+// Whether the direction a lies on the sweep from start.
+bool OnSweep(double a, double start, double sweep) {
+  if (!(sweep < kTwoPi)) return true;
+  double t = std::fmod(a - start, kTwoPi);
+  if (t < 0) t += kTwoPi;
+  return t <= sweep;
+}
+
 // The arc's end points and every extreme point of its circle that the arc passes,
 // whatever turn its stored angles lie in.
 void AddArc(Box& box, double cx, double cy, double r, double start, double end) {
   box.Add(cx + r * std::cos(start), cy + r * std::sin(start));
   box.Add(cx + r * std::cos(end), cy + r * std::sin(end));
-  if (!(end - start < kTwoPi)) {
-    box.Add(cx - r, cy - r);
-    box.Add(cx + r, cy + r);
-    return;
-  }
+  const double sweep = Sweep(start, end);
   static constexpr double kExtremes[4][3] = {{0.0, 1.0, 0.0}, {kPi / 2, 0.0, 1.0}, {kPi, -1.0, 0.0},
                                              {3 * kPi / 2, 0.0, -1.0}};
-  for (const auto& e : kExtremes) {
-    double t = std::fmod(e[0] - start, kTwoPi);
-    if (t < 0) t += kTwoPi;
-    if (start + t <= end) box.Add(cx + r * e[1], cy + r * e[2]);
-  }
+  for (const auto& e : kExtremes)
+    if (OnSweep(e[0], start, sweep)) box.Add(cx + r * e[1], cy + r * e[2]);
 }
 
 // An ellipse (centre, rotation, semi-axes, parameter angles start to end):
@@ -52,13 +61,9 @@ void AddEllipse(Box& box, const ElementData& d) {
   add(end);
   const double tx = std::atan2(-b * s, a * c);
   const double ty = std::atan2(b * c, a * s);
-  const double extremes[4] = {tx, tx + kPi, ty, ty + kPi};
-  const bool whole = !(end - start < kTwoPi) || !std::isfinite(end - start);
-  for (double e : extremes) {
-    double t = std::fmod(e - start, kTwoPi);
-    if (t < 0) t += kTwoPi;
-    if (whole || start + t <= end) add(start + t);
-  }
+  const double sweep = Sweep(start, end);
+  for (double e : {tx, tx + kPi, ty, ty + kPi})
+    if (OnSweep(e, start, sweep)) add(e);
 }
 
 void AddElement(Box& box, const ElementHeader& h, const ElementData& d) {

@@ -264,6 +264,13 @@ TEST_F(ViewHistoryTest, FitToThePaper) {
       {"arc stored below zero through 0 degrees",
        [](TChildForm* w) { AppendArc(w, false, 500, 100, 50, DegToRadian(-10), DegToRadian(10)); },
        {0, 0, 550, 299.5}},
+      {"arc stored with its end below its start runs on through 0 degrees",
+       [](TChildForm* w) {
+         std::int32_t i = AppendArc(w, false, 500, 100, 50, DegToRadian(10), DegToRadian(20));
+         w->ElementRecords[i].SetDouble(3, DegToRadian(350));
+         w->ElementRecords[i].SetDouble(4, DegToRadian(10));
+       },
+       {0, 0, 550, 299.5}},
       {"rotated ellipse by its true extent",
        [](TChildForm* w) { AppendEllipse(w, false, {-100, 100, kPi / 6, 100, 20, 0, kTwoPi}); },
        {-100 - std::sqrt(100 * 100 * c * c + 20 * 20 * s * s), 0, 422.5, 299.5}},
