@@ -1,6 +1,7 @@
 #include "shell/Program.h"
 
 #include "commands/LineCommands.h"
+#include "core/AnnotationPainters.h"
 #include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -34,6 +35,7 @@ void InstallServices() {
   InstallScriptHost();
   RegisterDrawingFileWriter();
   RegisterLineCommands();
+  InstallAnnotationPainters();
 }
 
 int RunProgram(int argc, char** argv) {
