@@ -229,8 +229,9 @@ int PrintCanvasCircle(PrintRenderContext& ctx, double cx, double cy, double r) {
   if (!std::isfinite(r) || BoxMissesPaper(ctx, cx - r, cy - r, cx + r, cy + r)) return 0;
   const double step = AngleStep(r);
   int drawn = PrintPolylineTo(ctx, cx + r, cy, true);
-  for (double t = step; t < kTwoPi; t += step)
-    drawn |= PrintPolylineTo(ctx, cx + r * std::cos(t), cy - r * std::sin(t), false);
+  // Steps are counted, not summed, so that rounding adds no sliver before 2 pi.
+  for (int j = 1; j * step < kTwoPi - 1e-9; ++j)
+    drawn |= PrintPolylineTo(ctx, cx + r * std::cos(j * step), cy - r * std::sin(j * step), false);
   drawn |= PrintPolylineTo(ctx, cx + r * std::cos(kTwoPi), cy - r * std::sin(kTwoPi), false);
   return drawn;
 }
@@ -264,8 +265,10 @@ int PrintCanvasArc(PrintRenderContext& ctx, double cx, double cy, double r, doub
   int drawn = PrintPolylineTo(ctx, sx, sy, true);
   // Arcs of more than a few turns come only from damaged records; one turn is enough.
   const double stop = std::min(end, start + 2 * kTwoPi);
-  for (double t = start + step; t < stop; t += step)
+  for (int j = 1; start + j * step < stop - 1e-9; ++j) {
+    const double t = start + j * step;
     drawn |= PrintPolylineTo(ctx, cx + r * std::cos(t), cy - r * std::sin(t), false);
+  }
   drawn |= PrintPolylineTo(ctx, ex, ey, false);
   return drawn;
 }

@@ -1,0 +1,277 @@
+// The print renderer on a recording canvas: scale and origin on every paper,
+// the print offsets, widths and colours, clipping, circle steps, line types,
+// stroke texts, symbols, which elements a sheet carries, and dimensions.
+
+#include "PrintTestSupport.h"
+#include "core/DimensionPainters.h"
+#include "core/ElementStore.h"
+#include "core/GeometrySink.h"
+#include "core/Pens.h"
+#include "core/RecordingCanvas.h"
+#include "core/Repaint.h"
+#include "core/Settings.h"
+#include "core/SymbolFile.h"
+#include "output/PrintForm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace korvo {
+namespace {
+
+using test::CanvasLine;
+
+class PrintRenderTest : public test::PrintFixture {};
+
+// A horizontal line 100 drawing units long at (10, 10) printed on every
+// paper and orientation at several scales, with and without the offsets.
+TEST_F(PrintRenderTest, PrintsToScaleFromTheLowerLeftCorner) {
+  struct Case {
+    int paper, orientation;
+    double drawScale;
+    int moveX, moveY;
+  } cases[] = {
+      {paA4, orLandscape, 1, 0, 0},  {paA4, orPortrait, 1, 0, 0},  {paA3, orLandscape, 1, 0, 0},
+      {paA3, orPortrait, 0.5, 0, 0}, {paA4, orLandscape, 2, 0, 0}, {paA4, orLandscape, 1, 100, 0},
+      {paA4, orLandscape, 1, 0, 100}, {paA0, orPortrait, 1, 0, 0},
+  };
+  AppendLine(w.get(), false, 10, 10, 110, 10);
+  for (const Case& c : cases) {
+    PageRecord& page = w->Pages[0];
+    page.Paper = std::uint8_t(c.paper), page.Orientation = std::uint8_t(c.orientation);
+    page.DrawScale = c.drawScale;
+    PrnMoveX = c.moveX, PrnMoveY = c.moveY;
+    double pw, ph;
+    PrintPaperSize(page, pw, ph);
+    canvas.lines.clear();
+    ctx.CanvasUnit = 0.1;
+    BindSheet(ctx, w.get(), 0, pw, ph, &canvas);
+    PrintDrawPage(ctx);
+    ASSERT_EQ(canvas.lines.size(), 1u) << c.paper;
+    const CanvasLine& l = canvas.lines[0];
+    // 100 units at DrawScale s are 100 s mm, in tenths of a millimetre, within 0.1 mm.
+    EXPECT_NEAR(l.Length(), 1000 * c.drawScale, 1) << c.paper << " " << c.drawScale;
+    EXPECT_NEAR(l.x1, 100 * c.drawScale + c.moveX, 1);
+    EXPECT_NEAR(l.y1, ph - 100 * c.drawScale - c.moveY, 1);
+    EXPECT_EQ(l.y1, l.y2);
+  }
+}
+
+TEST_F(PrintRenderTest, WidthsAndColours) {
+  PrnLineWidth = 1;
+  CurrentPen = 7;
+  AppendLine(w.get(), false, 10, 10, 20, 10);
+  CurrentLineWidth = 1;
+  CurrentPen = 3;
+  AppendLine(w.get(), false, 10, 20, 20, 20);
+  struct Case {
+    bool colorPrint;
+    TColor first, second;
+  } cases[] = {{false, Palette[0], Palette[0]}, {true, Palette[0], Palette[3]}};
+  for (const Case& c : cases) {
+    ColorPrint = c.colorPrint;
+    Render();
+    ASSERT_EQ(canvas.lines.size(), 2u);
+    EXPECT_EQ(canvas.lines[0].width, 2);
+    EXPECT_EQ(canvas.lines[1].width, 4);
+    EXPECT_EQ(canvas.lines[0].color, c.first) << c.colorPrint;
+    EXPECT_EQ(canvas.lines[1].color, c.second) << c.colorPrint;
+  }
+}
+
+TEST_F(PrintRenderTest, ClippingAndCircleSteps) {
+  ctx.CanvasUnit = 0.1;
+  BindSheet(ctx, w.get(), 0, 2970, 2100, &canvas);
+  PrintPenSelect(ctx, ltSolid, 0, 0);
+  EXPECT_EQ(PrintClipSegment(ctx, 1000, 1000, 1e7, 1000), 1);
+  ASSERT_EQ(canvas.lines.size(), 1u);
+  EXPECT_EQ(std::max(canvas.lines[0].x1, canvas.lines[0].x2), 2970);
+  EXPECT_EQ(PrintClipSegment(ctx, -500, 100, -10, 1900), 0);
+  EXPECT_EQ(canvas.lines.size(), 1u);
+
+  struct Case {
+    double r;
+    std::size_t pieces;
+  } circles[] = {{15, 36}, {16, 180}};
+  for (const Case& c : circles) {
+    canvas.lines.clear();
+    PrintCanvasCircle(ctx, 1500, 1000, c.r);
+    // The start point yields one line of no length.
+    EXPECT_EQ(canvas.lines.size(), c.pieces + 1) << c.r;
+  }
+  // A circle far larger than the sheet passes only pieces cut to the paper.
+  canvas.lines.clear();
+  EXPECT_EQ(PrintCanvasCircle(ctx, 1500, 1e9, 1e9 - 1000), 1);
+  for (const CanvasLine& l : canvas.lines) EXPECT_TRUE(l.x1 >= 0 && l.x2 <= 2970 && l.y1 >= 0 && l.y2 <= 2100);
+}
+
+TEST_F(PrintRenderTest, LineTypesDashInPhysicalLengths) {
+  struct Case {
+    int linetype;
+    int firstDash, firstGap;
+  } cases[] = {{ltDashed, 61, 30}, {ltDotted, 10, 20}, {ltChain, 81, 20}, {ltThick, 1000, 0}};
+  for (const Case& c : cases) {
+    w->ElementCount = 0;
+    CurrentLineType = c.linetype;
+    AppendLine(w.get(), false, 0, 100, 100, 100);
+    Render();
+    ASSERT_FALSE(canvas.lines.empty()) << c.linetype;
+    EXPECT_EQ(canvas.lines[0].Length(), c.firstDash) << c.linetype;
+    if (canvas.lines.size() > 1) {
+      EXPECT_EQ(canvas.lines[1].x1 - canvas.lines[0].x2, c.firstGap) << c.linetype;
+    }
+  }
+  // The thick line type prints solid in the thick width.
+  EXPECT_EQ(canvas.lines.size(), 1u);
+  EXPECT_EQ(canvas.lines[0].width, 2);
+}
+
+TEST_F(PrintRenderTest, StrokeTextsAdvanceByTheirHeightAndScaleWithThePage) {
+  ctx.CanvasUnit = 0.1;
+  BindSheet(ctx, w.get(), 0, 2970, 2100, &canvas);
+  PrintPenSelect(ctx, ltSolid, 0, 0);
+  PrintStrokeText(ctx, 10, 10, 0, 5, false, "AB");
+  const std::vector<CanvasLine> half = canvas.lines;
+  canvas.lines.clear();
+  PrintStrokeText(ctx, 10, 10, 0, 5, false, "\x82\x60\x82\x61");  // full-width A B
+  ASSERT_FALSE(half.empty());
+  ASSERT_EQ(half.size(), canvas.lines.size());
+  for (std::size_t i = 0; i < half.size(); ++i) EXPECT_EQ(half[i].x2, canvas.lines[i].x2);
+  // Every stroke lies inside the two 5 mm cells from (10, 10).
+  for (const CanvasLine& l : half) {
+    EXPECT_GE(std::min(l.x1, l.x2), 100);
+    EXPECT_LE(std::max(l.x1, l.x2), 201);
+    EXPECT_LE(std::max(l.y1, l.y2), 2000);
+    EXPECT_GE(std::min(l.y1, l.y2), 1949);
+  }
+  // The page's DimScale doubles the height.
+  auto top = [&] {
+    int y = 2000;
+    for (const CanvasLine& l : canvas.lines) y = std::min({y, l.y1, l.y2});
+    return 2000 - y;
+  };
+  canvas.lines.clear();
+  PrintStrokeText(ctx, 10, 10, 0, 5, false, "A");
+  const int single = top();
+  w->Pages[0].DimScale = 2;
+  canvas.lines.clear();
+  PrintStrokeText(ctx, 10, 10, 0, 5, false, "A");
+  EXPECT_NEAR(top(), 2 * single, 1);
+  EXPECT_GT(single, 40);
+
+  // The outline font: heights limited to 1-1000 canvas units.
+  PrnTrueType = 1;
+  for (double size : {0.003, 150.0}) {
+    canvas.texts.clear();
+    PrintText(ctx, 10, 10, 0, size / 2, false, "A");
+    ASSERT_EQ(canvas.texts.size(), 1u);
+    EXPECT_EQ(canvas.texts[0].height, size < 1 ? 1 : 1000);
+  }
+  PrnTrueType = 0;
+}
+
+TEST_F(PrintRenderTest, SymbolsFromTheirFilesOrTheirName) {
+  SymbolPart line{spLine, 0, 0, {0, 0, 10, 0, 0}};
+  SymbolPart circle{spCircle, 0, 0, {0, 0, 5, 0, 2 * std::numbers::pi}};
+  WriteFile("SYMBOL/S.KVS", EncodeSymbolFile({line, circle}));
+  WriteFile("SYMBOL/FOREIGN.KVS", "KVSYMBOL V2" + std::string(60, '\0'));
+  AppendSymbol(w.get(), false, "S.KVS", 100, 100, std::numbers::pi / 2, 2);
+  Render();
+  ASSERT_GT(canvas.lines.size(), 2u);
+  // The part line turned a quarter and doubled: from (100, 100) to (100, 120).
+  EXPECT_EQ(canvas.lines[0].x1, 1000);
+  EXPECT_EQ(canvas.lines[0].x2, 1000);
+  EXPECT_EQ(std::abs(canvas.lines[0].y2 - canvas.lines[0].y1), 200);
+
+  // A foreign file prints nothing; a missing one its name, 1.0 x DimScale high.
+  w->ElementCount = 0;
+  AppendSymbol(w.get(), false, "FOREIGN.KVS", 100, 100, 0, 1);
+  Render();
+  EXPECT_TRUE(canvas.lines.empty());
+  w->ElementCount = 0;
+  AppendSymbol(w.get(), false, "NONE.KVS", 100, 100, 0, 1);
+  auto height = [&] {
+    int top = 2100;
+    for (const CanvasLine& l : canvas.lines) top = std::min({top, l.y1, l.y2});
+    return 1100 - top;
+  };
+  Render();
+  ASSERT_FALSE(canvas.lines.empty());
+  const int single = height();
+  EXPECT_GT(single, 7);
+  EXPECT_LE(single, 10);
+  w->Pages[0].DimScale = 3;
+  Render();
+  EXPECT_NEAR(height(), 3 * single, 1);
+}
+
+TEST_F(PrintRenderTest, WhichElementsASheetCarries) {
+  AppendPoint(w.get(), false, 50, 50);
+  CurrentLineType = ltConstruction;
+  AppendLine(w.get(), false, 0, 50, 100, 50);
+  CurrentLineType = ltSolid;
+  const std::int32_t other = AppendLine(w.get(), false, 10, 10, 20, 10);
+  w->ElementHeaders[other].SetPage(1);
+  w->Pages[1] = w->Pages[0];
+  w->Pages[1].OriginX = 1000;
+  w->PageUsed[1] = w->PageShown[1] = 1;
+  struct Case {
+    bool allPages, pageShown;
+    std::size_t lines;
+  } cases[] = {{false, true, 1}, {true, true, 0}, {false, false, 0}};
+  for (const Case& c : cases) {
+    w->PageShown[1] = c.pageShown;
+    Render(c.allPages);
+    ASSERT_EQ(canvas.lines.size(), c.lines) << c.allPages << c.pageShown;
+    // Mapped with page 0's origin.
+    if (c.lines) {
+      EXPECT_EQ(canvas.lines[0].x1, 100);
+    }
+  }
+}
+
+ElementData LinearDimension(TChildForm* w, int upper, int lower) {
+  ElementData r{};
+  const float v[8] = {35, 60, 10, 50, 60, 50, 0, 1};
+  for (int i = 0; i < 8; ++i) r.SetFloat(i, v[i]);
+  r.SetInt(10, AddPoolText(w, "50"));
+  r.SetInt(11, upper == -1 ? -1 : AddPoolText(w, "+0.1"));
+  r.SetInt(12, lower == -1 ? -1 : AddPoolText(w, "-0.1"));
+  return r;
+}
+
+TEST_F(PrintRenderTest, DimensionsUseTheSharedLayoutWithPrintParameters) {
+  // Tolerances only when both are set.
+  struct Case {
+    int upper, lower;
+    std::size_t texts;
+  } cases[] = {{0, -1, 1}, {-1, 0, 1}, {0, 0, 3}};
+  ElementHeader h{};
+  h.SetKind(ekDimLinear);
+  for (const Case& c : cases) {
+    RecordingCanvas rec;
+    LayoutDimension(rec, HardCopyDimLayout(w.get(), 1), w.get(), h, LinearDimension(w.get(), c.upper, c.lower));
+    EXPECT_EQ(rec.Of(RecordedShape::Text).size(), c.texts) << c.upper << c.lower;
+  }
+  const DimLayout layout = HardCopyDimLayout(w.get(), 2.5);
+  EXPECT_EQ(layout.DimScale, 2.5);
+  EXPECT_EQ(layout.ArcRunOut, layout.OverLen);
+
+  // On paper: the dimension line at y = 60 from x = 10 to x = 60, solid.
+  AppendDimension(w.get(), false, ekDimLinear, LinearDimension(w.get(), -1, -1));
+  Render();
+  const bool found = std::any_of(canvas.lines.begin(), canvas.lines.end(), [](const CanvasLine& l) {
+    return l.y1 == 1500 && l.y2 == 1500 && std::min(l.x1, l.x2) == 100 && std::max(l.x1, l.x2) == 600;
+  });
+  EXPECT_TRUE(found);
+  // Hidden dimensions are left out.
+  DimShowChecked = false;
+  Render();
+  EXPECT_TRUE(canvas.lines.empty());
+}
+
+}  // namespace
+}  // namespace korvo
