@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "annotation/AnnotationCommands.h"
 #include "commands/LineCommands.h"
 #include "core/AnnotationPainters.h"
 #include "files/DrawingFile.h"
@@ -36,6 +37,7 @@ void InstallServices() {
   RegisterDrawingFileWriter();
   RegisterLineCommands();
   InstallAnnotationPainters();
+  RegisterAnnotationCommands();
 }
 
 int RunProgram(int argc, char** argv) {
