@@ -1,0 +1,160 @@
+// The print form and printing to PDF through QPrinter: the sheets recorded
+// for one or all pages, the paper of the current page, the caption, the job
+// title, zoom, the SVG file, and the PDF parsed back (its page size and the
+// length of a known line).
+
+#include "PrintTestSupport.h"
+#include "core/Command.h"
+#include "core/ElementStore.h"
+#include "core/Settings.h"
+#include "output/PrintForm.h"
+#include "platform/Dialogs.h"
+#include "platform/Sjis.h"
+
+#include <QAction>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace korvo {
+namespace {
+
+QString RunTool(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(60000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class PrintFormTest : public test::PrintFixture {
+ protected:
+  // Prints page 0 into a PDF file through QPrinter.
+  std::string PrintPdf() {
+    const std::string path = Path("page.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter painter(&printer);
+    PaintPrintSheet(ctx, painter, w.get(), 0, false, w->Pages[0], printer.logicalDpiX(), printer.logicalDpiY());
+    painter.end();
+    return path;
+  }
+};
+
+TEST_F(PrintFormTest, PdfKeepsPaperSizeAndScale) {
+  AppendLine(w.get(), false, 10, 10, 110, 10);
+  PrnTrueType = 1;
+  PrnFont = "IPAGothic";
+  ElementData note{};
+  note.SetFloat(0, 20), note.SetFloat(1, 100), note.SetFloat(2, 0), note.SetFloat(3, 5);
+  note.SetInt(4, AddPoolText(w.get(), "KORVO"));
+  AppendNote(w.get(), false, ekNote, note);
+  const QString pdf = QString::fromStdString(PrintPdf());
+  PrnTrueType = 0;
+
+  const QString info = RunTool("pdfinfo", {pdf});
+  ASSERT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+  const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+  ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+  EXPECT_NEAR(size.captured(1).toDouble(), 841.89, 0.5);
+  EXPECT_NEAR(size.captured(2).toDouble(), 595.28, 0.5);
+
+  // The outline text is text in the PDF, in its full-width form.
+  EXPECT_TRUE(RunTool("pdftotext", {pdf, "-"}).contains(QStringLiteral("ＫＯＲＶＯ")));
+
+  // Rendered back at 254 dpi a pixel is 0.1 mm.
+  const QString ppm = QString::fromStdString(Path("page"));
+  RunTool("pdftoppm", {"-r", "254", "-gray", "-singlefile", pdf, ppm});
+  QImage image(ppm + ".pgm");
+  ASSERT_FALSE(image.isNull());
+  ASSERT_NEAR(image.width(), 2970, 1);
+  int bestRun = 0, bestRow = -1;
+  for (int y = 1900; y < 2100 && y < image.height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < image.width(); ++x) run += qGray(image.pixel(x, y)) < 128;
+    if (run > bestRun) bestRun = run, bestRow = y;
+  }
+  EXPECT_NEAR(bestRow, 2000, 2);
+  // In points: 100 mm within 0.1 mm, plus at most the pen width of 0.2 mm for the caps.
+  const double points = bestRun * 72.0 / 254.0, expected = 100 / 25.4 * 72, tenth = 0.1 / 25.4 * 72;
+  EXPECT_GE(points, expected - tenth);
+  EXPECT_LE(points, expected + 3 * tenth);
+}
+
+TEST_F(PrintFormTest, AllPagesRecordUsedAndShownPagesOnTheCurrentPaper) {
+  w->Pages[0].Paper = paA3;
+  w->Pages[0].Orientation = orLandscape;
+  w->Pages[3] = w->Pages[0];
+  w->Pages[3].Paper = paA4;
+  w->Pages[3].Orientation = orPortrait;
+  w->Pages[1] = w->Pages[0];
+  w->PageUsed[1] = 1, w->PageShown[1] = 0;
+  w->PageUsed[3] = w->PageShown[3] = 1;
+  w->PageShown[2] = 1;  // shown but unused
+  w->setWindowTitle("/home/user/DRAW/PLAN.DG4");
+
+  TPrintForm form;
+  form.Window = w.get();
+  form.AllPages = true;
+  form.FormShow();
+  EXPECT_EQ(form.RecordedPages, (std::vector<int>{0, 3}));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("印刷プレビュー [A3-横]"));
+  EXPECT_EQ(form.PaperWidth, 4200);
+  EXPECT_EQ(form.PaperHeight, 2970);
+  EXPECT_FALSE(form.ClipItem->isVisible());
+  EXPECT_FALSE(form.MetaFileItem->isVisible());
+  EXPECT_EQ(form.ThumbnailPreview1->count(), 2);
+  EXPECT_EQ(form.JobTitle(), QStringLiteral("ZentoＣＡＤ( PLAN.DG4 )"));
+
+  form.ZoomClick(50);
+  const double half = form.PP->zoomFactor();
+  form.ZoomClick(100);
+  EXPECT_DOUBLE_EQ(form.PP->zoomFactor(), 2 * half);
+
+  // Printing through the print dialog into a PDF file: two A3 landscape sheets.
+  const QString pdf = QString::fromStdString(Path("all.pdf"));
+  form.Printer.setOutputFormat(QPrinter::PdfFormat);
+  form.Printer.setOutputFileName(pdf);
+  dialog_seam::Push(int(mrOk));
+  form.PrintItemClick();
+  const QString info = RunTool("pdfinfo", {pdf});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+  EXPECT_TRUE(info.contains("(A3)") && info.contains("1191 x 842")) << info.toStdString();
+}
+
+TEST_F(PrintFormTest, OnePageOffersClipboardAndSvg) {
+  AppendLine(w.get(), false, 10, 10, 110, 10);
+  SubFunction = 0;
+  bool checked = false;
+  dialog_seam::Push(DialogHandler([&](QDialog& d) {
+    auto& form = static_cast<TPrintForm&>(d);
+    EXPECT_EQ(form.RecordedPages, std::vector<int>{0});
+    EXPECT_TRUE(form.ClipItem->isVisible());
+    EXPECT_FALSE(form.ThumbnailPreview1->isVisibleTo(&form));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("印刷プレビュー [A4-横]"));
+    // The page as an SVG file.
+    dialog_seam::Push(QString::fromStdString(Path("page.svg")));
+    form.MetaFileItemClick();
+    checked = true;
+    return int(mrCancel);
+  }));
+  ShowPrintForm(w.get(), false);
+  EXPECT_TRUE(checked);
+  // Printing is no sub-function.
+  EXPECT_EQ(SubFunction, 0);
+  const std::string svg = ReadFile("page.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find("viewBox=\"0 0 2970 2100\""), std::string::npos);
+  EXPECT_NE(svg.find("M100 2000 L1100 2000"), std::string::npos) << svg;
+}
+
+}  // namespace
+}  // namespace korvo
