@@ -290,12 +290,13 @@ int DrawingBodySize(std::int32_t kind) {
   }
 }
 
+bool WriteDrawingFile(TChildForm* window, const std::string& path) {
+  BusyCursor busy;
+  return WriteFileSafely(path, EncodeDrawing(window));
+}
+
 bool SaveDrawing(TChildForm* window, const std::string& path) {
-  bool ok;
-  {
-    BusyCursor busy;
-    ok = WriteFileSafely(path, EncodeDrawing(window));
-  }
+  bool ok = WriteDrawingFile(window, path);
   if (!ok) WarningBox(QString::fromUtf8("保存に失敗しました！"));
   return ok;
 }
@@ -340,7 +341,9 @@ bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption) {
 }
 
 void RegisterDrawingFileWriter() {
-  DrawingWriter = [](TChildForm* window, const std::string& path) { return SaveDrawing(window, path); };
+  // The automatic backup runs in the middle of mouse input: it reports a
+  // failure in the status bar itself, never with a box.
+  DrawingWriter = WriteDrawingFile;
 }
 
 }  // namespace korvo

@@ -29,6 +29,8 @@ int DrawingBodySize(std::int32_t kind);
 // file renamed over the target, so a failed save keeps the previous file.
 // Shows "保存に失敗しました！" and returns false on failure.
 bool SaveDrawing(TChildForm* window, const std::string& path);
+// The same without any message: false when the file could not be written.
+bool WriteDrawingFile(TChildForm* window, const std::string& path);
 
 // Reads a drawing file into the window. A file that cannot be opened, has the
 // wrong magic or whose fixed part is cut short leaves the window exactly as it

@@ -539,3 +539,27 @@ TEST_F(DrawingFileTest, FailedSaveSaysSoAndWritesNothing) {
 
 }  // namespace
 }  // namespace korvo
+
+namespace korvo {
+namespace {
+
+// The automatic backup goes through the registered writer, in the middle of
+// mouse input: a failure must reach the status bar only, never a box.
+TEST_F(DrawingFileTest, RegisteredBackupWriterShowsNoBox) {
+  DrawingFileWriter saved = DrawingWriter;
+  RegisterDrawingFileWriter();
+  auto w = NewWindow();
+  AppendPoint(w.get(), false, 1, 2);
+  QDir().mkpath(QString::fromStdString(Path("DIR.DG4")));
+  dialog_seam::Clear();
+  EXPECT_FALSE(DrawingWriter(w.get(), Path("DIR.DG4")));
+  EXPECT_TRUE(DrawingWriter(w.get(), Path("B.DG4")));
+  EXPECT_TRUE(dialog_seam::Shown().empty());
+  auto copy = NewWindow();
+  EXPECT_TRUE(Load(copy.get(), Path("B.DG4")));
+  EXPECT_EQ(copy->ElementCount, 1);
+  DrawingWriter = saved;
+}
+
+}  // namespace
+}  // namespace korvo
