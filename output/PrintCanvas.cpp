@@ -16,7 +16,9 @@ PainterPrintCanvas::~PainterPrintCanvas() { Flush(); }
 
 void PainterPrintCanvas::Flush() {
   if (lines_.empty()) return;
-  QPen pen(ToQColor(color_), width_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  // Flat ends keep every dash its exact length on paper (and round ends cost
+  // the raster engine a path per piece).
+  QPen pen(ToQColor(color_), width_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
   painter_->setPen(pen);
   painter_->drawLines(lines_.data(), int(lines_.size()));
   lines_.clear();

@@ -38,7 +38,7 @@ void SvgPrintCanvas::SetPen(TColor color, int width) {
 void SvgPrintCanvas::Line(int x1, int y1, int x2, int y2) {
   if (!pathOpen_) {
     body_ += "<path fill=\"none\" stroke=\"" + Hex(color_) + "\" stroke-width=\"" + std::to_string(width_) +
-             "\" stroke-linecap=\"round\" d=\"";
+             "\" stroke-linecap=\"butt\" d=\"";
     pathOpen_ = true;
   } else if (x1 == lastX_ && y1 == lastY_) {
     body_ += "L" + std::to_string(x2) + " " + std::to_string(y2) + " ";
