@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "core/UndoJournal.h"
 #include "files/DrawingFile.h"
+#include "output/PrintForm.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -184,8 +185,8 @@ void TKorvoForm::BuildMenus() {
   AcOverWrite->setEnabled(false);
   AcSaveAs = FileMenu->addAction(U("名前を付けて保存(&A)..."), this, &TKorvoForm::AcSaveAsExecute);
   FileMenu->addSeparator();
-  Pending(FileMenu, "印刷(&P)", Qt::Key_F6);
-  Pending(FileMenu, "マルチ印刷(&M)", Qt::Key_F7);
+  FileMenu->addAction(U("印刷(&P)"), this, &TKorvoForm::PrintBtnClick)->setShortcut(Qt::Key_F6);
+  FileMenu->addAction(U("マルチ印刷(&M)"), this, &TKorvoForm::MultiPrintItemClick)->setShortcut(Qt::Key_F7);
   FileMenu->addSeparator();
   for (int k = 0; k < 10; ++k) {
     History[std::size_t(k)] = FileMenu->addAction(QString(), this, [this, k] { History0Click(k); });
@@ -704,6 +705,24 @@ std::vector<TChildForm*> TKorvoForm::DrawingWindows() const {
 }
 
 int TKorvoForm::DrawingCount() const { return int(DrawingWindows().size()); }
+
+void TKorvoForm::PrintBtnClick() {
+  TChildForm* w = ActiveDrawing();
+  if (!w || SubFunction != 0) {
+    Beep();
+    return;
+  }
+  ShowPrintForm(w, false);
+}
+
+void TKorvoForm::MultiPrintItemClick() {
+  TChildForm* w = ActiveDrawing();
+  if (!w || SubFunction != 0) {
+    Beep();
+    return;
+  }
+  ShowPrintForm(w, true);
+}
 
 TChildForm* TKorvoForm::ActiveDrawing() const {
   if (!MdiArea) return nullptr;

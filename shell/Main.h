@@ -102,6 +102,9 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void AcOverWriteExecute();
   void AcOverWriteUpdate();
   void AcSaveAsExecute();
+  // The print form for the current page, or for every used and shown page.
+  void PrintBtnClick();
+  void MultiPrintItemClick();
   void DataBasePackClick();
   void UpdateFileMenu();
 

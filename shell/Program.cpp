@@ -1,6 +1,7 @@
 #include "shell/Program.h"
 
 #include "annotation/AnnotationCommands.h"
+#include "annotation/SymbolRegister.h"
 #include "commands/LineCommands.h"
 #include "core/AnnotationPainters.h"
 #include "files/DrawingFile.h"
@@ -38,6 +39,7 @@ void InstallServices() {
   RegisterLineCommands();
   InstallAnnotationPainters();
   RegisterAnnotationCommands();
+  RegisterSymbolCommands();
 }
 
 int RunProgram(int argc, char** argv) {
