@@ -129,11 +129,7 @@ TPrintForm::TPrintForm(QWidget* parent) : QDialog(parent) {
 
 TPrintForm::~TPrintForm() = default;
 
-void TPrintForm::FormCreate() {}
-
-void TPrintForm::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-}
+void TPrintForm::FormCreate() { SaveFolder = QString::fromStdString(ProgramFolder); }
 
 void TPrintForm::SetPreviewPaper(int paper, bool portrait) {
   paper = std::clamp(paper, 0, 4);
@@ -254,7 +250,7 @@ void TPrintForm::ClipItemClick() {
 
 void TPrintForm::MetaFileItemClick() {
   FileDialogOptions options;
-  options.folder = QString::fromStdString(ProgramFolder);
+  options.folder = SaveFolder;
   options.filter = QStringLiteral("*.svg|*.svg");
   options.defaultExt = QStringLiteral("svg");
   const std::optional<QString> path = SaveFileDialog(options);

@@ -62,6 +62,7 @@ class TPrintForm : public QDialog {
   // The pages of the recorded sheets, in order.
   std::vector<int> RecordedPages;
   double PaperWidth = 0, PaperHeight = 0;  // canvas units
+  QString SaveFolder;                      // where the SVG save dialog opens
 
   void FormCreate();
   void FormShow();
@@ -83,9 +84,6 @@ class TPrintForm : public QDialog {
   QImage SheetImage(int sheet, double dpi);
   // The SVG document of a sheet.
   std::string SheetSvg(int sheet);
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   void PaintRequested(QPrinter* printer);

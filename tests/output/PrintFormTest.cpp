@@ -12,6 +12,9 @@
 #include "platform/Sjis.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -113,6 +116,7 @@ TEST_F(PrintFormTest, AllPagesRecordUsedAndShownPagesOnTheCurrentPaper) {
   EXPECT_FALSE(form.MetaFileItem->isVisible());
   EXPECT_EQ(form.ThumbnailPreview1->count(), 2);
   EXPECT_EQ(form.JobTitle(), QStringLiteral("ZentoＣＡＤ( PLAN.DG4 )"));
+  EXPECT_EQ(form.StatusPanels[2]->text(), QStringLiteral("横"));
 
   form.ZoomClick(50);
   const double half = form.PP->zoomFactor();
@@ -143,6 +147,11 @@ TEST_F(PrintFormTest, OnePageOffersClipboardAndSvg) {
     // The page as an SVG file.
     dialog_seam::Push(QString::fromStdString(Path("page.svg")));
     form.MetaFileItemClick();
+    // The page to the clipboard as an image of the sheet's proportions.
+    form.ClipItemClick();
+    const QImage image = QApplication::clipboard()->image();
+    EXPECT_FALSE(image.isNull());
+    EXPECT_NEAR(double(image.width()) / image.height(), 297.0 / 210.0, 0.01);
     checked = true;
     return int(mrCancel);
   }));

@@ -4,6 +4,7 @@
 
 #include "PrintTestSupport.h"
 #include "core/DimensionPainters.h"
+#include "core/ElementRecords.h"
 #include "core/ElementStore.h"
 #include "core/GeometrySink.h"
 #include "core/Pens.h"
@@ -11,6 +12,7 @@
 #include "core/Repaint.h"
 #include "core/Settings.h"
 #include "core/SymbolFile.h"
+#include "core/TitleFrame.h"
 #include "output/PrintForm.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +273,53 @@ TEST_F(PrintRenderTest, DimensionsUseTheSharedLayoutWithPrintParameters) {
   DimShowChecked = false;
   Render();
   EXPECT_TRUE(canvas.lines.empty());
+}
+
+// The title frame file of a page: stored in paper millimetres, drawn at the
+// page origin divided by its scale, in the title colour when printing in colour.
+TEST_F(PrintRenderTest, TitleFrameFromItsFile) {
+  std::string bytes = std::string("KVTITLE V4") + '\0';
+  auto header = [&](int kind, int linetype) {
+    bytes += char(kind), bytes += '\0', bytes += char(linetype), bytes += '\0';
+  };
+  auto doubles = [&](std::initializer_list<double> values) {
+    for (double v : values) {
+      std::uint8_t b[8];
+      le::PutDouble(b, v);
+      bytes.append(reinterpret_cast<const char*>(b), 8);
+    }
+  };
+  header(ekLine, ltThick);
+  doubles({10, 10, 110, 10});
+  header(ekPoint, 0);  // a kind without a body
+  header(ekCircle, ltSolid);
+  doubles({50, 50, 10, 0, 0});
+  WriteFile("TITLE/A4.WK4", bytes);
+  w->Pages[0].TitleIndex = AddPoolText(w.get(), "A4.WK4");
+  w->Pages[0].OriginX = 100, w->Pages[0].OriginY = 50;
+  w->Pages[0].DrawScale = 2;
+  Palette[pcTitle] = 0x123456;
+  ColorPrint = true;
+  Render();
+  ASSERT_GT(canvas.lines.size(), 1u);
+  // Paper millimetres land where they were saved, whatever the page's scale.
+  const CanvasLine& l = canvas.lines[0];
+  EXPECT_EQ(l.x1, 100);
+  EXPECT_EQ(l.x2, 1100);
+  EXPECT_EQ(l.y1, 2000);
+  EXPECT_EQ(l.width, 2);  // the thick line type: solid and thick
+  EXPECT_EQ(l.color, Palette[pcTitle]);
+  int right = 0;
+  for (std::size_t i = 1; i < canvas.lines.size(); ++i) right = std::max(right, canvas.lines[i].x2);
+  EXPECT_NEAR(right, 600, 1);
+
+  // A foreign file prints no frame, the elements all the same.
+  WriteFile("TITLE/A4.WK4", "KVTITLE V3" + bytes.substr(10));
+  ForgetTitleFrames();
+  AppendLine(w.get(), false, 100, 60, 110, 60);
+  Render();
+  ASSERT_EQ(canvas.lines.size(), 1u);
+  EXPECT_EQ(canvas.lines[0].x1, 0);
 }
 
 }  // namespace
