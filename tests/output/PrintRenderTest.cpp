@@ -275,6 +275,40 @@ TEST_F(PrintRenderTest, DimensionsUseTheSharedLayoutWithPrintParameters) {
   EXPECT_TRUE(canvas.lines.empty());
 }
 
+// Ellipse arcs in 5 degree steps with a last step to the end; curves and
+// hatching as whole chains, the walk going on after them.
+TEST_F(PrintRenderTest, EllipsesCurvesAndHatching) {
+  const double deg = std::numbers::pi / 180;
+  AppendEllipse(w.get(), false, EllipseValues{100, 100, 0, 50, 20, 0, 12 * deg});
+  Render();
+  // The start point's line of no length, then 0 -> 5 and 5 -> 12 degrees.
+  ASSERT_EQ(canvas.lines.size(), 3u);
+  EXPECT_NEAR(canvas.lines[2].x2, 1000 + 500 * std::cos(12 * deg), 1);
+  EXPECT_NEAR(canvas.lines[1].x2, 1000 + 500 * std::cos(5 * deg), 1);
+
+  w->ElementCount = 0;
+  auto chain = [&](int kind, int records, int count) {
+    for (int k = 0; k < records; ++k) {
+      ElementData d{};
+      for (int i = 0; i < 16; ++i) d.SetFloat(i, float(10 + 10 * k + i));
+      const std::int32_t at = AppendLine(w.get(), false, 0, 0, 1, 1);
+      w->ElementRecords[at] = d;
+      ElementHeader& h = w->ElementHeaders[at];
+      h.SetKind(std::uint8_t(kind));
+      h.SetCount(count);
+      h.SetContinuation(k + 1 < records ? 1 : 0);
+    }
+  };
+  chain(ekHatch, 2, 3);
+  AppendLine(w.get(), false, 10, 150, 20, 150);
+  Render();
+  EXPECT_EQ(canvas.lines.size(), 2u * 3 + 1);
+  w->ElementCount = 0;
+  chain(ekCurve, 2, 2);  // four points: three spans of 20 chords
+  Render();
+  EXPECT_EQ(canvas.lines.size(), 3u * 20 + 1);
+}
+
 // The title frame file of a page: stored in paper millimetres, drawn at the
 // page origin divided by its scale, in the title colour when printing in colour.
 TEST_F(PrintRenderTest, TitleFrameFromItsFile) {
