@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QShortcut>
 #include <QStatusBar>
@@ -284,7 +285,8 @@ void TPrintForm::ShowPrinterStatus() {
 }
 
 TPrintForm* PrintForm() {
-  static TPrintForm* form = nullptr;
+  // Over the main window; made again should that window have taken it down.
+  static QPointer<TPrintForm> form;
   if (!form) form = new TPrintForm(QApplication::activeWindow());
   return form;
 }
