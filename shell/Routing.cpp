@@ -119,6 +119,7 @@ void TKorvoForm::ToolSelectorSelect(int index) {
     case 1: FileOpenItemClick(); break;
     case 2: AcOverWriteExecute(); break;
     case 3: AcSaveAsExecute(); break;
+    case 5: PrintBtnClick(); break;
     default: break;
   }
 }

@@ -187,7 +187,14 @@ TEST_F(RibbonTest, StatusPanelsAndToolStrip) {
   // Items whose commands come later are there, disabled, with their hints.
   ASSERT_EQ(f->ToolItems.size(), 23u);
   EXPECT_EQ(f->ToolItems[12]->toolTip(), QString::fromUtf8("全体表示 (F2)"));
-  for (int i = 4; i < 23; ++i) EXPECT_FALSE(f->ToolItems[std::size_t(i)]->isEnabled()) << i;
+  EXPECT_TRUE(f->ToolItems[5]->isEnabled());  // printing shows the print form
+  dialog_seam::Clear();
+  ClickTool(5);
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_EQ(dialog_seam::Shown()[0].caption, "korvo::TPrintForm");
+  for (int i = 4; i < 23; ++i) {
+    if (i != 5) EXPECT_FALSE(f->ToolItems[std::size_t(i)]->isEnabled()) << i;
+  }
 }
 
 }  // namespace
