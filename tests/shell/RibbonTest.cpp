@@ -193,7 +193,8 @@ TEST_F(RibbonTest, StatusPanelsAndToolStrip) {
   ASSERT_EQ(dialog_seam::Shown().size(), 1u);
   EXPECT_EQ(dialog_seam::Shown()[0].caption, "korvo::TPrintForm");
   for (int i = 4; i < 23; ++i) {
-    if (i != 5) EXPECT_FALSE(f->ToolItems[std::size_t(i)]->isEnabled()) << i;
+    if (i == 5) continue;
+    EXPECT_FALSE(f->ToolItems[std::size_t(i)]->isEnabled()) << i;
   }
 }
 
