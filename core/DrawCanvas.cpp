@@ -397,9 +397,20 @@ void CirclePixels(double cx, double cy, double r, std::vector<QPoint>& out) {
     const int i = static_cast<int>(t);
     return i > t ? i - 1 : i;
   };
-  auto add = [&out, &round](double x, double y) {
+  // Rounding in two octants that meet can leave a one-pixel hole where they
+  // join (centres half a pixel apart in x and y): such holes are bridged.
+  auto bridge = [&out](QPoint to) {
+    QPoint q = out.back();
+    while (std::abs(to.x() - q.x()) > 1 || std::abs(to.y() - q.y()) > 1) {
+      q += QPoint((to.x() > q.x()) - (to.x() < q.x()), (to.y() > q.y()) - (to.y() < q.y()));
+      out.push_back(q);
+    }
+  };
+  auto add = [&out, &round, &bridge](double x, double y) {
     const QPoint p(round(x), round(y));
-    if (out.empty() || out.back() != p) out.push_back(p);
+    if (!out.empty() && out.back() == p) return;
+    if (!out.empty()) bridge(p);
+    out.push_back(p);
   };
   // Integer pixel coordinates q with (q - centre) * sign in [lo, hi], in the
   // order given by step.
@@ -424,7 +435,11 @@ void CirclePixels(double cx, double cy, double r, std::vector<QPoint>& out) {
   range(cx, 0, diag, false, true, +1, [&](double x) { add(x, cy + other(x - cx)); });       // 270-315
   range(-cy, -diag, 0, false, true, +1, [&](double ny) { add(cx + other(ny + cy), -ny); }); // 315-360
   while (out.size() > 1 && out.back() == out.front()) out.pop_back();
-  if (out.empty()) add(cx, cy);  // a circle in a box of one pixel
+  if (out.empty()) {
+    add(cx, cy);  // a circle in a box of one pixel
+    return;
+  }
+  bridge(out.front());
 }
 
 }  // namespace

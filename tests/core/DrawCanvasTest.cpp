@@ -366,6 +366,39 @@ TEST(DrawCanvasTest, CircleArcsCoverTheirSweepOnce) {
   EXPECT_EQ(canvas.Pixel(6, 6), 0xFFFFFFu);
 }
 
+// A whole one-pixel circle is a closed chain: every pixel has two neighbours
+// on it, whatever the radius and however the centre falls between pixels, and
+// no pixel is drawn twice (XOR equals copy).
+TEST(DrawCanvasTest, WholeCirclesHaveNoHoles) {
+  for (int box = 4; box < 400; box += 3) {
+    for (const QSize size : {QSize(box, box), QSize(box + 1, box), QSize(box, box + 1)}) {
+      const int n = box + 4;
+      QImage copy(n, n, QImage::Format_RGB32), xored(n, n, QImage::Format_RGB32);
+      copy.fill(Qt::white);
+      xored.fill(Qt::white);
+      DrawCanvas a(&copy), b(&xored);
+      a.SetPenColor(0x000000);
+      b.SetPenMode(pmXor);
+      b.SetPenColor(0xFFFFFF);
+      a.Arc(1, 1, 1 + size.width(), 1 + size.height(), 0, 0, 0, 0);
+      b.Arc(1, 1, 1 + size.width(), 1 + size.height(), 0, 0, 0, 0);
+      a.End();
+      b.End();
+      ASSERT_TRUE(SameBytes(copy, xored)) << size.width() << "x" << size.height();
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+          if (copy.pixel(x, y) != qRgb(0, 0, 0)) continue;
+          int neighbours = 0;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              if ((dx || dy) && copy.valid(x + dx, y + dy) && copy.pixel(x + dx, y + dy) == qRgb(0, 0, 0))
+                ++neighbours;
+          ASSERT_GE(neighbours, 2) << size.width() << "x" << size.height() << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(DrawCanvasTest, TextOutWithBottomAlignmentEndsAboveTheGivenY) {
   QImage image(120, 60, QImage::Format_RGB32);
   image.fill(Qt::white);
