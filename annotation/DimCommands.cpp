@@ -1,6 +1,6 @@
 #include "annotation/DimCommands.h"
 
-#include "annotation/AnnotationSteps.h"
+#include "core/CommandSteps.h"
 #include "core/Child.h"
 #include "core/Command.h"
 #include "core/DimensionValues.h"
@@ -16,10 +16,6 @@ namespace korvo {
 
 namespace {
 
-using annotation::kPointStepFilter;
-using annotation::SetPointStep;
-using annotation::SetValueStep;
-using annotation::TakePoint;
 
 constexpr double kCoordTolerance = 0.00005;  // coordinates that count as equal
 constexpr double kMinDistance = 0.001;       // shorter distances are no distance

@@ -1,6 +1,6 @@
 #include "annotation/NoteCommands.h"
 
-#include "annotation/AnnotationSteps.h"
+#include "core/CommandSteps.h"
 #include "core/Child.h"
 #include "core/Command.h"
 #include "core/DimensionValues.h"
@@ -25,10 +25,6 @@ double NoteAngle = 0.0;
 
 namespace {
 
-using annotation::kPointStepFilter;
-using annotation::SetPointStep;
-using annotation::SetValueStep;
-using annotation::TakePoint;
 
 // ---- the points the running command has taken ----
 double textX = 0, textY = 0;  // text position, free end or balloon centre

@@ -1,6 +1,6 @@
 #include "annotation/SymbolRegister.h"
 
-#include "annotation/AnnotationSteps.h"
+#include "core/CommandSteps.h"
 #include "core/Child.h"
 #include "core/ElementStore.h"
 #include "core/FigurePainters.h"
@@ -158,11 +158,11 @@ void CmdSymbolRegister(TChildForm* form, int event) {
   switch (CommandStep) {
     case 0:
       SetPrompt(form, "登録原点を入力して下さい。");
-      annotation::SetPointStep(form);
+      SetPointStep(form);
       CommandStep = 1;
       break;
     case 1:
-      if (!annotation::TakePoint(form, event, originX, originY)) {
+      if (!TakePoint(form, event, originX, originY)) {
         Beep();
         break;
       }
@@ -170,7 +170,7 @@ void CmdSymbolRegister(TChildForm* form, int event) {
       CommandStep = 2;
       break;
     case 2:
-      if (!annotation::TakePoint(form, event, cornerX, cornerY)) {
+      if (!TakePoint(form, event, cornerX, cornerY)) {
         Beep();
         break;
       }
@@ -180,7 +180,7 @@ void CmdSymbolRegister(TChildForm* form, int event) {
       break;
     case 3: {
       double x, y;
-      if (!annotation::TakePoint(form, event, x, y)) {
+      if (!TakePoint(form, event, x, y)) {
         Beep();
         break;
       }

@@ -1,6 +1,6 @@
 #include "commands/LineCommands.h"
 
-#include "commands/CommandSteps.h"
+#include "commands/StoreLines.h"
 #include "core/Child.h"
 #include "core/Command.h"
 #include "core/ElementStore.h"

@@ -1,12 +1,10 @@
 #pragma once
-// Step patterns that the drafting commands share: the point step and the value
-// step with what they accept, the point an event of a point step gives, and
-// storing new lines as one undo step.
+// Step patterns every command library shares: the point step and the value
+// step with what they accept, and the point an event of a point step gives.
 
 #include "core/Command.h"
 
 #include <cstdint>
-#include <span>
 
 namespace korvo {
 
@@ -25,16 +23,5 @@ void SetValueStep(TChildForm* window);
 // ceIntersection, the picked element's snap point for ceElement. False for any
 // other event (the caller beeps).
 bool TakePoint(TChildForm* window, int event, double& x, double& y);
-
-struct LineSegment {
-  double X1, Y1, X2, Y2;
-};
-
-// Appends one line on the current page with the current attributes and closes
-// its undo step. The index, or -1 when nothing was stored (too short, or the
-// store is full, which has been told).
-std::int32_t StoreLine(TChildForm* window, double x1, double y1, double x2, double y2);
-// Appends several lines as one undo step; lines too short are dropped.
-void StoreLines(TChildForm* window, std::span<const LineSegment> lines);
 
 }  // namespace korvo

@@ -1,38 +1,10 @@
-#include "commands/CommandSteps.h"
+#include "commands/StoreLines.h"
 
 #include "core/Child.h"
 #include "core/ElementStore.h"
-#include "core/Picking.h"
 #include "core/UndoJournal.h"
 
 namespace korvo {
-
-void SetPointStep(TChildForm* window) {
-  SetPickFilter(window, kPointStepFilter);
-  SetInputFlags(window, kPointStepFlags);
-}
-
-void SetValueStep(TChildForm* window) {
-  SetPickFilter(window, 0);
-  SetInputFlags(window, ifNumber);
-}
-
-bool TakePoint(TChildForm* window, int event, double& x, double& y) {
-  switch (event) {
-    case ceValue:
-    case cePoint:
-    case ceIntersection:
-      x = CursorX;
-      y = CursorY;
-      return true;
-    case ceElement:
-      x = CursorX;
-      y = CursorY;
-      ElementSnapPoint(window, x, y);
-      return true;
-    default: return false;
-  }
-}
 
 std::int32_t StoreLine(TChildForm* window, double x1, double y1, double x2, double y2) {
   const std::int32_t index = AppendLine(window, true, x1, y1, x2, y2);

@@ -1,9 +1,9 @@
-#include "annotation/AnnotationSteps.h"
+#include "core/CommandSteps.h"
 
 #include "core/Child.h"
 #include "core/Picking.h"
 
-namespace korvo::annotation {
+namespace korvo {
 
 void SetPointStep(TChildForm* window) {
   SetPickFilter(window, kPointStepFilter);
@@ -32,4 +32,4 @@ bool TakePoint(TChildForm* window, int event, double& x, double& y) {
   }
 }
 
-}  // namespace korvo::annotation
+}  // namespace korvo
