@@ -2,37 +2,25 @@
 // store, and saving and loading them as a drawing file. Goal: save plus load
 // within 0.3 s on one core.
 
+#include "BenchSupport.h"
 #include "core/Child.h"
 #include "core/ElementStore.h"
 #include "core/Settings.h"
 #include "files/DrawingFile.h"
-#include "platform/Dialogs.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <memory>
+#include <string>
 
 namespace korvo {
 namespace {
 
-constexpr int kElements = 320000;
+using bench::kElements;
 
 void EnsureApplication() {
-  static std::unique_ptr<QApplication> app;
-  if (app) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "bench_drawing_file";
-  static char* argv[] = {name, nullptr};
-  app = std::make_unique<QApplication>(argc, argv);
-  dialog_seam::SetTestMode(true);
+  if (!bench::StartApplication("bench_drawing_file")) return;
   Memory = kElements;
-  ElementCapacity = kElements;
   TextPoolCapacity = int(0.3 * kElements);
-  Scale = 1.0;
-  Grid = 10.0;
 }
 
 // A quarter each of lines, circles, arcs and notes with a text of their own.
@@ -40,20 +28,13 @@ void FillDrawing(TChildForm* w) {
   w->ElementCount = 0;
   w->PoolTextCount = 0;
   for (int i = 0; i < kElements; ++i) {
-    double x = (i % 1000) * 1.5, y = (i / 1000) * 1.5;
-    switch (i % 4) {
-      case 0: AppendLine(w, false, x, y, x + 1.0, y + 0.5); break;
-      case 1: AppendCircle(w, false, x, y, 0.7); break;
-      case 2: AppendArc(w, false, x, y, 0.7, 0.5, 2.5); break;
-      default: {
-        ElementData d{};
-        d.SetFloat(0, float(x));
-        d.SetFloat(1, float(y));
-        d.SetFloat(3, 3.5f);
-        d.SetInt(4, AddPoolText(w, "NOTE " + std::to_string(i)));
-        AppendNote(w, false, ekNote, d);
-      }
-    }
+    if (bench::AppendCellFigure(w, i)) continue;
+    ElementData d{};
+    d.SetFloat(0, float(bench::CellX(i)));
+    d.SetFloat(1, float(bench::CellY(i)));
+    d.SetFloat(3, 3.5f);
+    d.SetInt(4, AddPoolText(w, "NOTE " + std::to_string(i)));
+    AppendNote(w, false, ekNote, d);
   }
 }
 

@@ -2,36 +2,24 @@
 // default Memory setting): a click visits every element once. Goal: under
 // 5 ms per pick on one core.
 
+#include "BenchSupport.h"
 #include "core/Child.h"
 #include "core/Command.h"
 #include "core/ElementStore.h"
 #include "core/Picking.h"
 #include "core/Settings.h"
-#include "platform/Dialogs.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <memory>
 
 namespace korvo {
 namespace {
 
-constexpr int kElements = 320000;
+using bench::kElements;
 
 void EnsureApplication() {
-  static std::unique_ptr<QApplication> app;
-  if (app) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "bench_picking";
-  static char* argv[] = {name, nullptr};
-  app = std::make_unique<QApplication>(argc, argv);
-  dialog_seam::SetTestMode(true);
-  ElementCapacity = kElements;
+  if (!bench::StartApplication("bench_picking")) return;
   TextPoolCapacity = 100;
-  Scale = 1.0;
-  Grid = 10.0;
   PickFlashMilliseconds = 0;
 }
 
@@ -42,7 +30,7 @@ std::unique_ptr<TChildForm> MakeDrawing() {
   auto w = std::make_unique<TChildForm>();
   w->resize(1024, 768);
   for (int i = 0; i < kElements; ++i) {
-    double x = (i % 1000) * 1.5, y = (i / 1000) * 1.5;
+    const double x = bench::CellX(i), y = bench::CellY(i);
     switch (i % 4) {
       case 0: AppendPoint(w.get(), false, x, y); break;
       case 1: AppendLine(w.get(), false, x, y, x + 1.0, y + 0.5); break;

@@ -7,6 +7,7 @@
 // and the fitted view with figures only, to tell the texts' share, or with
 // placed symbols (a cross, a circle and an arc each) in place of the notes.
 
+#include "BenchSupport.h"
 #include "core/AnnotationPainters.h"
 #include "core/Child.h"
 #include "core/ElementStore.h"
@@ -15,12 +16,9 @@
 #include "core/Settings.h"
 #include "core/ViewFit.h"
 #include "core/ViewMapping.h"
-#include "platform/Dialogs.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -29,22 +27,12 @@
 namespace korvo {
 namespace {
 
-constexpr int kElements = 320000;
+using bench::kElements;
 
 void EnsureApplication() {
-  static std::unique_ptr<QApplication> app;
-  if (app) return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "bench_repaint";
-  static char* argv[] = {name, nullptr};
-  app = std::make_unique<QApplication>(argc, argv);
-  dialog_seam::SetTestMode(true);
+  if (!bench::StartApplication("bench_repaint")) return;
   Memory = kElements;
-  ElementCapacity = kElements;
   TextPoolCapacity = kElements / 4 + 20;
-  Scale = 1.0;
-  Grid = 10.0;
   ShowGrid = false;
   TextBoxDisp = false;
   Palette[pcScreen] = 0xFFFFFF;
@@ -80,24 +68,19 @@ std::unique_ptr<TChildForm> MakeDrawing(int fourth) {
   w->FormResize();
   InitPage(w.get(), 0);
   for (int i = 0; i < kElements; ++i) {
-    const double x = (i % 1000) * 1.5, y = (i / 1000) * 1.5;
-    switch (i % 4) {
-      case 0: AppendLine(w.get(), false, x, y, x + 1.0, y + 0.5); break;
-      case 1: AppendCircle(w.get(), false, x, y, 0.7); break;
-      case 2: AppendArc(w.get(), false, x, y, 0.7, 0.5, 2.5); break;
-      default:
-        if (fourth == kSymbols) {
-          AppendSymbol(w.get(), false, "CROSS.KVS", x, y, 0.3, 1.0);
-        } else if (fourth == kNotes) {
-          ElementData d{};
-          d.SetFloat(0, float(x));
-          d.SetFloat(1, float(y));
-          d.SetFloat(3, 1.0f);
-          d.SetInt(4, AddPoolText(w.get(), "N" + std::to_string(i % 100)));
-          AppendNote(w.get(), false, ekNote, d);
-        } else {
-          AppendLine(w.get(), false, x, y, x + 0.5, y + 1.0);
-        }
+    if (bench::AppendCellFigure(w.get(), i)) continue;
+    const double x = bench::CellX(i), y = bench::CellY(i);
+    if (fourth == kSymbols) {
+      AppendSymbol(w.get(), false, "CROSS.KVS", x, y, 0.3, 1.0);
+    } else if (fourth == kNotes) {
+      ElementData d{};
+      d.SetFloat(0, float(x));
+      d.SetFloat(1, float(y));
+      d.SetFloat(3, 1.0f);
+      d.SetInt(4, AddPoolText(w.get(), "N" + std::to_string(i % 100)));
+      AppendNote(w.get(), false, ekNote, d);
+    } else {
+      AppendLine(w.get(), false, x, y, x + 0.5, y + 1.0);
     }
   }
   return w;
