@@ -4,6 +4,7 @@
 // compares the lines the store gained, the beeps and the messages.
 
 #include "commands/LineCommands.h"
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/Command.h"
@@ -20,9 +21,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -37,79 +35,15 @@ struct Seg {
   double x1, y1, x2, y2;
 };
 
-class LineCommandsTest : public test::ProgramFolderTest {
+class LineCommandsTest : public test::DrawingWindowFixture {
  public:
   void SetUp() override {
-    ProgramFolderTest::SetUp();
-    ElementCapacity = 1000;
-    TextPoolCapacity = 100;
-    Scale = 1.0;
+    DrawingWindowFixture::SetUp();
+    if (HasFatalFailure()) return;
     Grid = 1.0;
-    ShowGrid = false;
-    PaperSize = 3;
-    ZoomFac = 2.0;
-    ScrollFac = 200;
     AutoSave = 3200;
-    MaxChildWindow = false;
-    CommandRestart = nullptr;
-    SubFunction = 0;
-    SubFunctionStep = 0;
-    AltPending = false;
-    PickFlashMilliseconds = 0;
-    CurrentLineType = 0;
-    CurrentPen = -1;
-    CurrentLineWidth = 0;
-    SetKeyModifiersForTest(std::nullopt);
-    ASSERT_TRUE(OpenUndoJournals());
     RegisterLineCommands();
-    area = std::make_unique<QMdiArea>();
-    area->resize(1100, 860);
-    area->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
-    NewWindow();
-  }
-  void TearDown() override {
-    area.reset();
-    CloseUndoJournals();
-    SetKeyModifiersForTest(std::nullopt);
-    PickFlashMilliseconds = 350;
-    ProgramFolderTest::TearDown();
-  }
-
-  // A fresh, empty drawing window, active and focused, at scale 1 with a 1 mm grid.
-  void NewWindow() {
-    if (sub) delete sub;
-    window = new TChildForm;
-    sub = area->addSubWindow(window);
-    sub->resize(1040, 800);
-    sub->show();
-    area->setActiveSubWindow(sub);
-    window->activateWindow();
-    window->setFocus();
-    ASSERT_TRUE(window->hasFocus());
-    InitPage(window, 0);
-    window->ViewOffsetX = 0;
-    window->ViewOffsetY = 0;
-    window->ViewScale = 1.0;
-    window->GridPitch = 1.0;
-    dialog_seam::Clear();
-  }
-
-  QPoint Pixel(double x, double y) const {
-    double sx = 0, sy = 0;
-    WorldToScreen(window, x, y, sx, sy);
-    return QPoint(int(sx), int(sy));
-  }
-  // The exact drawing point a left click at the pixel of (x, y) gives.
-  void ClickPoint(double x, double y, double& cx, double& cy) const {
-    QPoint p = Pixel(x, y);
-    ScreenToWorld(window, p.x(), p.y(), cx, cy);
-  }
-
-  void MoveTo(QPoint p) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(window->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(window, &e);
+    ShowArea();
   }
 
   // The lines of the store from index `from` on that are not deleted.
@@ -122,50 +56,15 @@ class LineCommandsTest : public test::ProgramFolderTest {
     }
     return out;
   }
-
-  std::unique_ptr<QMdiArea> area;
-  QMdiSubWindow* sub = nullptr;
-  TChildForm* window = nullptr;
 };
 
 using Act = std::function<void(LineCommandsTest&)>;
 
-// Types an entry into the input line the next key opens and presses Enter.
-Act Typed(const char* entry) {
-  return [entry](LineCommandsTest& t) {
-    dialog_seam::Push(DialogHandler([entry](QDialog& d) {
-      auto& dlg = dynamic_cast<TInputDlg&>(d);
-      dlg.ComboBox->setEditText(QString::fromUtf8(entry));
-      QTest::keyClick(dlg.ComboBox->lineEdit(), Qt::Key_Return);
-      return dlg.result() == 0 ? int(mrCancel) : dlg.result();
-    }));
-    QTest::keyClicks(t.window, "1");
-  };
-}
-// Moves to the grid point and right-clicks there.
-Act RightAt(double x, double y) {
-  return [x, y](LineCommandsTest& t) {
-    t.MoveTo(t.Pixel(x, y));
-    QTest::mouseClick(t.window, Qt::RightButton, Qt::NoModifier, t.Pixel(x, y));
-  };
-}
-// Left-clicks the pixel of (x, y), with Shift when asked.
-Act PickAt(double x, double y, bool shift = false) {
-  return [x, y, shift](LineCommandsTest& t) {
-    if (shift) SetKeyModifiersForTest(Qt::ShiftModifier);
-    QTest::mouseClick(t.window, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier, t.Pixel(x, y));
-    SetKeyModifiersForTest(std::nullopt);
-  };
-}
-// Ctrl + left click: the intersection snap.
-Act SnapAt(double x, double y) {
-  return [x, y](LineCommandsTest& t) {
-    QTest::mouseClick(t.window, Qt::LeftButton, Qt::ControlModifier, t.Pixel(x, y));
-  };
-}
-Act SpaceKey() {
-  return [](LineCommandsTest& t) { QTest::keyClick(t.window, Qt::Key_Space); };
-}
+using test::PickAt;
+using test::RightAt;
+using test::SnapAt;
+using test::SpaceKey;
+using test::Typed;
 
 struct Case {
   const char* name;

@@ -3,6 +3,7 @@
 // visibility results, placed symbols from a real symbol file, ellipse chords,
 // the curve spline and hatching chains.
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/ElementStore.h"
@@ -14,8 +15,6 @@
 #include "core/SymbolFile.h"
 #include "core/ViewMapping.h"
 
-#include <QDir>
-#include <QFile>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -40,12 +39,8 @@ class FigurePaintersTest : public test::ProgramFolderTest {
     CurrentLineWidth = 0;
     Palette[pcScreen] = 0xFFFFFF;
     SymbolFolder = Path("SYMBOL/");
-    QDir().mkpath(QString::fromStdString(SymbolFolder));
-    QFile::copy(QString::fromStdString(test::DataPath("BOLT.KVS")),
-                QString::fromStdString(SymbolFolder + "BOLT.KVS"));
-    w = std::make_unique<TChildForm>();
-    w->resize(400, 300);
-    w->FormResize();
+    test::CopyTestSymbol(SymbolFolder);
+    w = test::NewPaintWindow();
   }
   void TearDown() override {
     w.reset();

@@ -3,6 +3,7 @@
 // recording command installed at a code of the table: the common ground of the
 // command protocol, input handler, picking and view tests.
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/Command.h"
@@ -72,23 +73,10 @@ class InputFixture : public ProgramFolderTest {
  public:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    ElementCapacity = 1000;
-    TextPoolCapacity = 100;
-    Scale = 1.0;
+    SetInteractiveDefaults();
     Grid = 10.0;
-    ShowGrid = false;
-    PaperSize = 3;
-    ZoomFac = 2.0;
-    ScrollFac = 200;
     AutoSave = 256;
-    MaxChildWindow = false;
     NonSymbolDialog = false;
-    CommandRestart = nullptr;
-    SubFunction = 0;
-    SubFunctionStep = 0;
-    AltPending = false;
-    PickFlashMilliseconds = 0;
-    SetKeyModifiersForTest(std::nullopt);
     received.clear();
     StepFlags = 0;
     StepFilter = 0;
@@ -126,11 +114,7 @@ class InputFixture : public ProgramFolderTest {
   }
 
   // The pixel a drawing point is shown at.
-  QPoint Pixel(double x, double y) const {
-    double sx = 0, sy = 0;
-    WorldToScreen(window.get(), x, y, sx, sy);
-    return QPoint(int(sx), int(sy));
-  }
+  QPoint Pixel(double x, double y) const { return PixelOf(window.get(), x, y); }
 
   std::unique_ptr<TChildForm> window;
 };

@@ -4,6 +4,7 @@
 // curve point labels, chains, and the drawing and erasing hooked into the
 // element store, undo and redo, and the resize path.
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/ElementStore.h"
@@ -14,8 +15,6 @@
 #include "core/UndoJournal.h"
 #include "core/ViewMapping.h"
 
-#include <QDir>
-#include <QFile>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,12 +46,8 @@ class RepaintTest : public test::ProgramFolderTest {
     Palette[pcSeek] = 0xC00000;
     Palette[pcHit] = 0xC000C0;
     SymbolFolder = Path("SYMBOL/");
-    QDir().mkpath(QString::fromStdString(SymbolFolder));
-    QFile::copy(QString::fromStdString(test::DataPath("BOLT.KVS")),
-                QString::fromStdString(SymbolFolder + "BOLT.KVS"));
-    w = std::make_unique<TChildForm>();
-    w->resize(400, 300);
-    w->FormResize();
+    test::CopyTestSymbol(SymbolFolder);
+    w = test::NewPaintWindow();
     w->PageUsed[1] = w->PageShown[1] = 1;
     // The paper outline and title frame are not what these tests look at.
     savedLayers = RepaintLayer;

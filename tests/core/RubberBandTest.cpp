@@ -4,6 +4,7 @@
 // shapes, the three-point circle's missing images, hiding around a
 // sub-function and a repaint during a band.
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/Command.h"
@@ -14,8 +15,6 @@
 #include "core/Settings.h"
 #include "core/ViewMapping.h"
 
-#include <QDir>
-#include <QFile>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,14 +39,10 @@ class RubberBandTest : public test::ProgramFolderTest {
     Palette[pcGrid] = 0x808080;
     Palette[pcXor] = 0x00FFFF;
     SymbolFolder = Path("SYMBOL/");
-    QDir().mkpath(QString::fromStdString(SymbolFolder));
-    QFile::copy(QString::fromStdString(test::DataPath("BOLT.KVS")),
-                QString::fromStdString(SymbolFolder + "BOLT.KVS"));
+    test::CopyTestSymbol(SymbolFolder);
     SubFunction = 0;
     CursorX = CursorY = 0;
-    w = std::make_unique<TChildForm>();
-    w->resize(400, 300);
-    w->FormResize();
+    w = test::NewPaintWindow();
     // Something under the bands: lines, a circle and the grid.
     AppendLine(w.get(), false, -50, -30, 50, 30);
     AppendLine(w.get(), false, -50, 10, 50, 10);

@@ -6,6 +6,7 @@
 
 #include "annotation/AnnotationCommands.h"
 #include "annotation/NoteCommands.h"
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/Command.h"
@@ -56,12 +57,7 @@ class AnnotationRoundTripTest : public test::ProgramFolderTest {
     ProgramFolderTest::TearDown();
   }
 
-  std::unique_ptr<TChildForm> NewWindow() {
-    auto w = std::make_unique<TChildForm>();
-    w->resize(800, 600);
-    InitPage(w.get(), 0);
-    return w;
-  }
+  std::unique_ptr<TChildForm> NewWindow() { return test::NewPagedWindow(800, 600); }
 
   // The inputs of a command step, as the drawing window routes them.
   void At(double x, double y) {

@@ -3,6 +3,7 @@
 // the loader's rules (thick bit, revision-0 upgrade, arc angles, capacity), a
 // failed open that leaves the open drawing alone, and a table of damaged files.
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/ElementStore.h"
@@ -44,12 +45,7 @@ class DrawingFileTest : public test::ProgramFolderTest {
     AutoPenText = 4;
   }
 
-  std::unique_ptr<TChildForm> NewWindow() {
-    auto w = std::make_unique<TChildForm>();
-    w->resize(800, 600);
-    InitPage(w.get(), 0);
-    return w;
-  }
+  std::unique_ptr<TChildForm> NewWindow() { return test::NewPagedWindow(800, 600); }
 
   // Loads with a fresh record of boxes and beeps.
   bool Load(TChildForm* w, const std::string& path, bool caption = false) {

@@ -1,0 +1,198 @@
+#pragma once
+// A real drawing window in an MDI area, driven by real mouse and key events,
+// with the input line answered through the dialog layer's queue; the ground
+// the command suites build on. Header-only since it needs the core, which the
+// platform tests do not link.
+
+#include "common/TestSupport.h"
+#include "core/Child.h"
+#include "core/Command.h"
+#include "core/ElementStore.h"
+#include "core/InputLine.h"
+#include "core/Picking.h"
+#include "core/Settings.h"
+#include "core/UndoJournal.h"
+#include "core/ViewMapping.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace korvo::test {
+
+// The settings every interactive drawing-window test starts from: a small
+// store, scale 1, no grid shown, no command pending, no pick flash and the
+// real keyboard state. Grid and autosave are left to each suite.
+inline void SetInteractiveDefaults() {
+  ElementCapacity = 1000;
+  TextPoolCapacity = 100;
+  Scale = 1.0;
+  ShowGrid = false;
+  PaperSize = 3;
+  ZoomFac = 2.0;
+  ScrollFac = 200;
+  MaxChildWindow = false;
+  CommandRestart = nullptr;
+  SubFunction = 0;
+  SubFunctionStep = 0;
+  AltPending = false;
+  PickFlashMilliseconds = 0;
+  SetKeyModifiersForTest(std::nullopt);
+}
+
+// Solid lines in the automatic pen, as at program start.
+inline void SetDefaultAttributes() {
+  CurrentLineType = 0;
+  CurrentPen = -1;
+  CurrentLineWidth = 0;
+}
+
+// The pixel a drawing point is shown at.
+inline QPoint PixelOf(const TChildForm* window, double x, double y) {
+  double sx = 0, sy = 0;
+  WorldToScreen(window, x, y, sx, sy);
+  return QPoint(int(sx), int(sy));
+}
+
+// A mouse move without buttons, as the pointer crossing the window sends it.
+inline void SendMouseMove(TChildForm* window, QPoint p) {
+  QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(window->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                Qt::NoModifier);
+  QApplication::sendEvent(window, &e);
+}
+
+// A drawing window of the given size with page 0 set up, never shown: enough
+// for the store, the files and the commands driven by hand.
+inline std::unique_ptr<TChildForm> NewPagedWindow(int width, int height) {
+  auto w = std::make_unique<TChildForm>();
+  w->resize(width, height);
+  InitPage(w.get(), 0);
+  return w;
+}
+
+// A drawing window of 400 x 300 pixels with its back buffer made; at view
+// scale 1 the drawing origin is at pixel (200, 150).
+inline std::unique_ptr<TChildForm> NewPaintWindow() {
+  auto w = std::make_unique<TChildForm>();
+  w->resize(400, 300);
+  w->FormResize();
+  return w;
+}
+
+// Makes the folder and copies the test symbol BOLT.KVS into it.
+inline void CopyTestSymbol(const std::string& folder) {
+  QDir().mkpath(QString::fromStdString(folder));
+  QFile::copy(QString::fromStdString(DataPath("BOLT.KVS")), QString::fromStdString(folder + "BOLT.KVS"));
+}
+
+// The MDI area and its undo journals; a suite sets its own settings and
+// registers its commands in SetUp, then calls ShowArea.
+class DrawingWindowFixture : public ProgramFolderTest {
+ public:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    SetInteractiveDefaults();
+    SetDefaultAttributes();
+    ASSERT_TRUE(OpenUndoJournals());
+  }
+  void TearDown() override {
+    area.reset();
+    CloseUndoJournals();
+    SetKeyModifiersForTest(std::nullopt);
+    PickFlashMilliseconds = 350;
+    ProgramFolderTest::TearDown();
+  }
+
+  // Shows the MDI area with a first drawing window in it.
+  void ShowArea() {
+    area = std::make_unique<QMdiArea>();
+    area->resize(1100, 860);
+    area->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+    NewWindow();
+  }
+
+  // A fresh, empty drawing window, active and focused, at scale 1 with a 1 mm grid.
+  void NewWindow() {
+    if (sub) delete sub;
+    window = new TChildForm;
+    sub = area->addSubWindow(window);
+    sub->resize(1040, 800);
+    sub->show();
+    area->setActiveSubWindow(sub);
+    window->activateWindow();
+    window->setFocus();
+    ASSERT_TRUE(window->hasFocus());
+    InitPage(window, 0);
+    window->ViewOffsetX = 0;
+    window->ViewOffsetY = 0;
+    window->ViewScale = 1.0;
+    window->GridPitch = 1.0;
+    dialog_seam::Clear();
+  }
+
+  QPoint Pixel(double x, double y) const { return PixelOf(window, x, y); }
+  // The exact drawing point a left click at the pixel of (x, y) gives.
+  void ClickPoint(double x, double y, double& cx, double& cy) const {
+    const QPoint p = Pixel(x, y);
+    ScreenToWorld(window, p.x(), p.y(), cx, cy);
+  }
+  void MoveTo(QPoint p) { SendMouseMove(window, p); }
+
+  std::unique_ptr<QMdiArea> area;
+  QMdiSubWindow* sub = nullptr;
+  TChildForm* window = nullptr;
+};
+
+// One input of a table case; a suite's own Act of its fixture takes these too.
+using WindowAct = std::function<void(DrawingWindowFixture&)>;
+
+// Types an entry (UTF-8) into the input line the next key opens and presses Enter.
+inline WindowAct Typed(std::string entry) {
+  return [entry](DrawingWindowFixture& t) {
+    dialog_seam::Push(DialogHandler([entry](QDialog& d) {
+      auto& dlg = dynamic_cast<TInputDlg&>(d);
+      dlg.ComboBox->setEditText(QString::fromStdString(entry));
+      QTest::keyClick(dlg.ComboBox->lineEdit(), Qt::Key_Return);
+      return dlg.result() == 0 ? int(mrCancel) : dlg.result();
+    }));
+    QTest::keyClicks(t.window, "1");
+  };
+}
+// Moves to the grid point and right-clicks there.
+inline WindowAct RightAt(double x, double y) {
+  return [x, y](DrawingWindowFixture& t) {
+    t.MoveTo(t.Pixel(x, y));
+    QTest::mouseClick(t.window, Qt::RightButton, Qt::NoModifier, t.Pixel(x, y));
+  };
+}
+// Left-clicks the pixel of (x, y), with Shift when asked.
+inline WindowAct PickAt(double x, double y, bool shift = false) {
+  return [x, y, shift](DrawingWindowFixture& t) {
+    if (shift) SetKeyModifiersForTest(Qt::ShiftModifier);
+    QTest::mouseClick(t.window, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier, t.Pixel(x, y));
+    SetKeyModifiersForTest(std::nullopt);
+  };
+}
+// Ctrl + left click: the intersection snap.
+inline WindowAct SnapAt(double x, double y) {
+  return [x, y](DrawingWindowFixture& t) {
+    QTest::mouseClick(t.window, Qt::LeftButton, Qt::ControlModifier, t.Pixel(x, y));
+  };
+}
+inline WindowAct SpaceKey() {
+  return [](DrawingWindowFixture& t) { QTest::keyClick(t.window, Qt::Key_Space); };
+}
+
+}  // namespace korvo::test
