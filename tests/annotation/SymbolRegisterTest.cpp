@@ -4,6 +4,7 @@
 // as the registered elements, and damaged symbol files.
 
 #include "annotation/SymbolRegister.h"
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/Command.h"
@@ -64,9 +65,7 @@ class SymbolRegisterTest : public test::ProgramFolderTest {
     SymbolFolder = Path("SYMBOL/");
     QDir().mkpath(QString::fromStdString(SymbolFolder));
     RegisterSymbolCommands();
-    w = std::make_unique<TChildForm>();
-    w->resize(400, 300);
-    w->FormResize();
+    w = test::NewPaintWindow();
     w->Pages[0].DimScale = 2;
     dialog_seam::Clear();
   }

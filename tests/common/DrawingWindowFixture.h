@@ -1,8 +1,8 @@
 #pragma once
-// A real drawing window in an MDI area, driven by real mouse and key events,
-// with the input line answered through the dialog layer's queue; the ground
-// the command suites build on. Header-only since it needs the core, which the
-// platform tests do not link.
+// Drawing windows for tests: the settings they start from, windows hidden or
+// in an MDI area driven by real mouse and key events (the input line answered
+// through the dialog layer's queue), and the inputs of table cases.
+// Header-only since it needs the core, which the platform tests do not link.
 
 #include "common/TestSupport.h"
 #include "core/Child.h"
@@ -95,6 +95,25 @@ inline void CopyTestSymbol(const std::string& folder) {
   QDir().mkpath(QString::fromStdString(folder));
   QFile::copy(QString::fromStdString(DataPath("BOLT.KVS")), QString::fromStdString(folder + "BOLT.KVS"));
 }
+
+// A drawing window, never shown, over a store of 20 elements and 30 texts:
+// the ground of the painter tests that record shapes rather than pixels.
+class RecordingWindowTest : public ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    ElementCapacity = 20;
+    TextPoolCapacity = 30;
+    Scale = 1.0;
+    w = std::make_unique<TChildForm>();
+  }
+  void TearDown() override {
+    w.reset();
+    ProgramFolderTest::TearDown();
+  }
+
+  std::unique_ptr<TChildForm> w;
+};
 
 // The MDI area and its undo journals; a suite sets its own settings and
 // registers its commands in SetUp, then calls ShowArea.

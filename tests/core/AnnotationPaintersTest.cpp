@@ -4,6 +4,7 @@
 
 #include "core/AnnotationPainters.h"
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/DimensionPainters.h"
@@ -21,20 +22,8 @@
 namespace korvo {
 namespace {
 
-class AnnotationPaintersTest : public test::ProgramFolderTest {
+class AnnotationPaintersTest : public test::RecordingWindowTest {
  protected:
-  void SetUp() override {
-    ProgramFolderTest::SetUp();
-    ElementCapacity = 20;
-    TextPoolCapacity = 30;
-    Scale = 1.0;
-    w = std::make_unique<TChildForm>();
-  }
-  void TearDown() override {
-    w.reset();
-    ProgramFolderTest::TearDown();
-  }
-
   ElementData Record(std::initializer_list<double> floats, int textSlot = -1, const char* text = nullptr) {
     ElementData r{};
     int slot = 0;
@@ -61,7 +50,6 @@ class AnnotationPaintersTest : public test::ProgramFolderTest {
 
   // Dimension scale 2: pitch 6.4, text shift 2.
   DimLayout layout{5, 1, 8, 6, 2, 2, 6.4, 2, 8};
-  std::unique_ptr<TChildForm> w;
 };
 
 TEST_F(AnnotationPaintersTest, LeaderNoteUnderlineRunsAwayFromTheTip) {

@@ -5,6 +5,7 @@
 
 #include "core/DimensionPainters.h"
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/AnnotationPainters.h"
 #include "core/Child.h"
@@ -68,20 +69,8 @@ std::vector<std::string> Describe(const RecordingCanvas& canvas) {
   return out;
 }
 
-class DimensionPaintersTest : public test::ProgramFolderTest {
+class DimensionPaintersTest : public test::RecordingWindowTest {
  protected:
-  void SetUp() override {
-    ProgramFolderTest::SetUp();
-    ElementCapacity = 20;
-    TextPoolCapacity = 30;
-    Scale = 1.0;
-    w = std::make_unique<TChildForm>();
-  }
-  void TearDown() override {
-    w.reset();
-    ProgramFolderTest::TearDown();
-  }
-
   // A record from slot values (floats) with texts at the given slots.
   ElementData Record(std::initializer_list<double> floats,
                      std::initializer_list<std::pair<int, const char*>> texts = {}) {
@@ -106,7 +95,6 @@ class DimensionPaintersTest : public test::ProgramFolderTest {
   // Arrowheads 2.5 long and 0.5 to each side, run-out 4, overshoot 3, gap 1,
   // text 1 above its line.
   DimLayout layout{2.5, 0.5, 4.0, 3.0, 1.0, 1.0, 3.2, 1.0, 4.0};
-  std::unique_ptr<TChildForm> w;
 };
 
 TEST_F(DimensionPaintersTest, LinearDimensionWithItsTextBetweenTheFeet) {

@@ -4,6 +4,7 @@
 
 #include "core/DimensionValues.h"
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/ElementStore.h"
@@ -86,9 +87,7 @@ class DimensionTailTest : public test::ProgramFolderTest {
     DimSetCenterDown = false;
     CurrentPen = -1;
     AutoPenDim = 3;
-    w = std::make_unique<TChildForm>();
-    w->resize(400, 300);
-    w->FormResize();
+    w = test::NewPaintWindow();
     dialog_seam::Clear();
   }
   void TearDown() override {

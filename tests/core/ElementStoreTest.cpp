@@ -1,6 +1,7 @@
 // The element store and text pool: the Append refusals, header stamping from
 // the current attributes, state bits, and the pool's limits.
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/ElementStore.h"
@@ -22,9 +23,7 @@ class ElementStoreTest : public test::ProgramFolderTest {
     TextPoolCapacity = 30;
     Scale = 1.0;
     Grid = 10.0;
-    CurrentLineType = 0;
-    CurrentPen = -1;
-    CurrentLineWidth = 0;
+    test::SetDefaultAttributes();
     TextSlantState = 0;
     AutoPenLine = 1;
     AutoPenSymbol = 2;

@@ -4,6 +4,7 @@
 
 #include "core/ElementTrackers.h"
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/AnnotationPainters.h"
 #include "core/Child.h"
@@ -28,9 +29,7 @@ class ElementTrackersTest : public test::ProgramFolderTest {
     Palette[pcScreen] = 0xFFFFFF;
     Palette[pcXor] = 0x00FF00;
     InstallAnnotationPainters();
-    w = std::make_unique<TChildForm>();
-    w->resize(400, 300);
-    w->FormResize();
+    w = test::NewPaintWindow();
     w->ClearBackBuffer();
     ScaleDimSizes(w.get(), 1.0);
   }

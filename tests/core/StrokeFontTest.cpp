@@ -1,5 +1,6 @@
 #include "core/StrokeFont.h"
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/Geometry.h"
@@ -134,9 +135,7 @@ class TextPaintTest : public test::ProgramFolderTest {
     TextPoolCapacity = 10;
     Scale = 1.0;
     Palette[pcScreen] = 0xFFFFFF;
-    window = std::make_unique<TChildForm>();
-    window->resize(400, 300);
-    window->FormResize();
+    window = test::NewPaintWindow();
     SelectPen(window.get(), ltSolid, 0, 0);
   }
   void TearDown() override {

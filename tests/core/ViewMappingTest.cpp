@@ -2,6 +2,7 @@
 // window centre, and the grid dots, on a real drawing window of 400 x 300
 // pixels (centre (200, 150)).
 
+#include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/Pens.h"
@@ -28,9 +29,7 @@ class ViewMappingTest : public test::ProgramFolderTest {
     ShowGrid = false;
     Palette[pcScreen] = 0xFFFFFF;
     Palette[pcGrid] = 0x808080;
-    w = std::make_unique<TChildForm>();
-    w->resize(400, 300);
-    w->FormResize();
+    w = test::NewPaintWindow();
     dialog_seam::Clear();
   }
   void TearDown() override {

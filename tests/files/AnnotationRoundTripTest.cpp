@@ -34,9 +34,7 @@ class AnnotationRoundTripTest : public test::ProgramFolderTest {
     Scale = 1.0;
     Grid = 1.0;
     PaperSize = 3;
-    CurrentPen = -1;
-    CurrentLineType = 0;
-    CurrentLineWidth = 0;
+    test::SetDefaultAttributes();
     TextSlantState = 0;
     AutoPenDim = 3;
     AutoPenText = 4;

@@ -35,9 +35,7 @@ class DrawingFileTest : public test::ProgramFolderTest {
     Scale = 1.0;
     Grid = 10.0;
     PaperSize = 3;
-    CurrentPen = -1;
-    CurrentLineType = 0;
-    CurrentLineWidth = 0;
+    test::SetDefaultAttributes();
     TextSlantState = 0;
     AutoPenLine = 1;
     AutoPenSymbol = 2;
