@@ -65,10 +65,11 @@ inline QPoint PixelOf(const TChildForm* window, double x, double y) {
   return QPoint(int(sx), int(sy));
 }
 
-// A mouse move without buttons, as the pointer crossing the window sends it.
-inline void SendMouseMove(TChildForm* window, QPoint p) {
-  QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(window->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
-                Qt::NoModifier);
+// A mouse move as the pointer crossing the window sends it; QTest's own move
+// carries no modifiers or held buttons.
+inline void SendMouseMove(TChildForm* window, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                          Qt::MouseButtons buttons = Qt::NoButton) {
+  QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(window->mapToGlobal(p)), Qt::NoButton, buttons, mods);
   QApplication::sendEvent(window, &e);
 }
 

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QInputMethodEvent>
-#include <QMouseEvent>
 #include <QWheelEvent>
 
 namespace korvo {
@@ -34,8 +33,7 @@ void RecordingCut(TChildForm*, int event) { subEvents.push_back(event); }
 class ChildInputTest : public test::InputFixture {
  public:
   void Move(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButtons buttons = Qt::NoButton) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(window->mapToGlobal(p)), Qt::NoButton, buttons, mods);
-    QApplication::sendEvent(window.get(), &e);
+    test::SendMouseMove(window.get(), p, mods, buttons);
   }
   void Click(Qt::MouseButton button, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::mouseClick(window.get(), button, mods, p);
