@@ -37,13 +37,7 @@ class AnnotationCommandsTest : public DrawingWindowFixture {
     if (HasFatalFailure()) return;
     Grid = 1.0;
     AutoSave = 3200;
-    AutoPenDim = 3;
-    AutoPenText = 4;
-    TextSlantState = 0;
-    CurrentTextSize = 3.5;
-    DimDecimals = 2;
-    DimOutScale = 1.0;
-    DimSetCenterDown = false;
+    SetAnnotationDefaults();
     BalloonDiameter = 10.0;  // as at program start
     NoteAngle = 0.0;
     QuickTextList.clear();

@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/Command.h"
+#include "core/DimensionValues.h"
 #include "core/ElementStore.h"
 #include "core/InputLine.h"
 #include "core/Picking.h"
@@ -56,6 +57,19 @@ inline void SetDefaultAttributes() {
   CurrentLineType = 0;
   CurrentPen = -1;
   CurrentLineWidth = 0;
+}
+
+// The dimension and note settings the annotation tests start from: upright
+// 3.5 mm texts, two decimals at scale 1, automatic pens 3 for dimensions and
+// 4 for texts.
+inline void SetAnnotationDefaults() {
+  AutoPenDim = 3;
+  AutoPenText = 4;
+  TextSlantState = 0;
+  CurrentTextSize = 3.5;
+  DimDecimals = 2;
+  DimOutScale = 1.0;
+  DimSetCenterDown = false;
 }
 
 // The pixel a drawing point is shown at.

@@ -35,13 +35,7 @@ class AnnotationRoundTripTest : public test::ProgramFolderTest {
     Grid = 1.0;
     PaperSize = 3;
     test::SetDefaultAttributes();
-    TextSlantState = 0;
-    AutoPenDim = 3;
-    AutoPenText = 4;
-    CurrentTextSize = 3.5;
-    DimDecimals = 2;
-    DimOutScale = 1.0;
-    DimSetCenterDown = false;
+    test::SetAnnotationDefaults();
     CommandRestart = nullptr;
     SubFunction = 0;
     ASSERT_TRUE(OpenUndoJournals());
