@@ -10,6 +10,7 @@
 #include "core/DimensionValues.h"
 #include "core/ElementStore.h"
 #include "core/InputLine.h"
+#include "core/Pens.h"
 #include "core/Picking.h"
 #include "core/Settings.h"
 #include "core/UndoJournal.h"
@@ -124,6 +125,32 @@ class RecordingWindowTest : public ProgramFolderTest {
   }
   void TearDown() override {
     w.reset();
+    ProgramFolderTest::TearDown();
+  }
+
+  std::unique_ptr<TChildForm> w;
+};
+
+// Painting into a 400 x 300 window (made by the suite once its own settings
+// are in) in pen 1 on a white screen, with the test symbol in the symbol
+// folder.
+class PaintWindowTest : public ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    ElementCapacity = 100;
+    TextPoolCapacity = 20;
+    Scale = 1.0;
+    CurrentPen = 1;
+    Palette[pcScreen] = 0xFFFFFF;
+    SymbolFolder = Path("SYMBOL/");
+    CopyTestSymbol(SymbolFolder);
+  }
+  void TearDown() override {
+    w.reset();
+    CurrentPen = -1;
+    Palette[pcScreen] = 0;
+    SymbolFolder.clear();
     ProgramFolderTest::TearDown();
   }
 

@@ -27,27 +27,13 @@ namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFFu;
 
-class FigurePaintersTest : public test::ProgramFolderTest {
+class FigurePaintersTest : public test::PaintWindowTest {
  protected:
   void SetUp() override {
-    ProgramFolderTest::SetUp();
-    ElementCapacity = 100;
-    TextPoolCapacity = 20;
-    Scale = 1.0;
+    PaintWindowTest::SetUp();
     CurrentLineType = 0;
-    CurrentPen = 1;
     CurrentLineWidth = 0;
-    Palette[pcScreen] = 0xFFFFFF;
-    SymbolFolder = Path("SYMBOL/");
-    test::CopyTestSymbol(SymbolFolder);
     w = test::NewPaintWindow();
-  }
-  void TearDown() override {
-    w.reset();
-    CurrentPen = -1;
-    Palette[pcScreen] = 0;
-    SymbolFolder.clear();
-    ProgramFolderTest::TearDown();
   }
 
   // The back buffer after painting on a clean one.
@@ -95,7 +81,6 @@ class FigurePaintersTest : public test::ProgramFolderTest {
     return n;
   }
 
-  std::unique_ptr<TChildForm> w;
 };
 
 TEST_F(FigurePaintersTest, PaintersReportWhetherTheElementIsVisible) {

@@ -29,24 +29,17 @@ constexpr QRgb kTrap = 0xFF00C000u;    // 0x00C000
 constexpr QRgb kSeek = 0xFF0000C0u;    // 0xC00000
 constexpr QRgb kHit = 0xFFC000C0u;     // 0xC000C0
 
-class RepaintTest : public test::ProgramFolderTest {
+class RepaintTest : public test::PaintWindowTest {
  protected:
   void SetUp() override {
-    ProgramFolderTest::SetUp();
-    ElementCapacity = 100;
-    TextPoolCapacity = 20;
-    Scale = 1.0;
+    PaintWindowTest::SetUp();
     ShowGrid = false;
     CurrentLineType = 0;
-    CurrentPen = 1;
     CurrentLineWidth = 0;
-    Palette[pcScreen] = 0xFFFFFF;
     Palette[pcBackPage] = 0x408080;
     Palette[pcTrap] = 0x00C000;
     Palette[pcSeek] = 0xC00000;
     Palette[pcHit] = 0xC000C0;
-    SymbolFolder = Path("SYMBOL/");
-    test::CopyTestSymbol(SymbolFolder);
     w = test::NewPaintWindow();
     w->PageUsed[1] = w->PageShown[1] = 1;
     // The paper outline and title frame are not what these tests look at.
@@ -56,13 +49,11 @@ class RepaintTest : public test::ProgramFolderTest {
   void TearDown() override {
     w.reset();
     RepaintLayer = savedLayers;
-    CurrentPen = -1;
     BackColorDown = false;
     DimShowChecked = TextShowChecked = true;
     CurvePointCount = 0;
-    for (int i : {pcScreen, pcBackPage, pcTrap, pcSeek, pcHit}) Palette[i] = 0;
-    SymbolFolder.clear();
-    ProgramFolderTest::TearDown();
+    for (int i : {pcBackPage, pcTrap, pcSeek, pcHit}) Palette[i] = 0;
+    PaintWindowTest::TearDown();
   }
 
   QImage Repaint() {
@@ -89,7 +80,6 @@ class RepaintTest : public test::ProgramFolderTest {
   }
   bool Displayed(std::int32_t i) const { return (w->ElementStates[i] & esDisplayed) != 0; }
 
-  std::unique_ptr<TChildForm> w;
   RepaintLayers savedLayers;
 };
 

@@ -25,21 +25,14 @@ namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFFu;
 
-class RubberBandTest : public test::ProgramFolderTest {
+class RubberBandTest : public test::PaintWindowTest {
  protected:
   void SetUp() override {
-    ProgramFolderTest::SetUp();
-    ElementCapacity = 100;
-    TextPoolCapacity = 20;
-    Scale = 1.0;
+    PaintWindowTest::SetUp();
     Grid = 5.0;
     ShowGrid = true;
-    CurrentPen = 1;
-    Palette[pcScreen] = 0xFFFFFF;
     Palette[pcGrid] = 0x808080;
     Palette[pcXor] = 0x00FFFF;
-    SymbolFolder = Path("SYMBOL/");
-    test::CopyTestSymbol(SymbolFolder);
     SubFunction = 0;
     CursorX = CursorY = 0;
     w = test::NewPaintWindow();
@@ -54,11 +47,9 @@ class RubberBandTest : public test::ProgramFolderTest {
   void TearDown() override {
     w->RubberBandMode = rbNone;
     w.reset();
-    CurrentPen = -1;
     ShowGrid = false;
-    Palette[pcScreen] = Palette[pcGrid] = Palette[pcXor] = 0;
-    SymbolFolder.clear();
-    ProgramFolderTest::TearDown();
+    Palette[pcGrid] = Palette[pcXor] = 0;
+    PaintWindowTest::TearDown();
   }
 
   QImage Image() {
@@ -72,7 +63,6 @@ class RubberBandTest : public test::ProgramFolderTest {
     return n;
   }
 
-  std::unique_ptr<TChildForm> w;
   std::int32_t symbol = -1;
   QImage base;
 };
