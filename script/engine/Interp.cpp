@@ -502,6 +502,8 @@ namespace {
 
 // Arguments of a native call: value arguments get cells of their own, var
 // arguments point at the script's variables.
+}  // namespace
+
 struct ArgPack {
   CellVec vals;
   std::vector<Ref> refs;
@@ -513,7 +515,22 @@ struct ArgPack {
   }
 };
 
-}  // namespace
+void Interp::PackArgs(ArgPack& pack, const std::vector<Param>& params, const std::vector<Expr*>& args) {
+  for (std::size_t i = 0; i < args.size() && !err_; ++i) {
+    const Param& p = params[i];
+    TIfVariant& v = pack.list.items[i];
+    v.type = p.type;
+    if (p.mode == ParamMode::Var) {
+      pack.refs[i] = MakeRef(args[i]);
+      v.cell = pack.refs[i].p;
+      v.isVar = true;
+    } else {
+      InitCell(pack.vals[i], p.type);
+      EvalInto(pack.vals[i], args[i]);
+      v.cell = &pack.vals[i];
+    }
+  }
+}
 
 std::uint16_t Interp::Invoke(const std::function<std::uint16_t(TIfVariant*, TIfList&)>& fn,
                              TIfVariant* result, TIfList& args) {
@@ -536,20 +553,7 @@ std::uint16_t Interp::Invoke(const std::function<std::uint16_t(TIfVariant*, TIfL
 void Interp::CallNative(const Expr* e, Cell& result) {
   const TIfProcRec* f = e->native;
   ArgPack pack(e->args.size());
-  for (std::size_t i = 0; i < e->args.size() && !err_; ++i) {
-    const Param& p = f->params[i];
-    TIfVariant& v = pack.list.items[i];
-    v.type = p.type;
-    if (p.mode == ParamMode::Var) {
-      pack.refs[i] = MakeRef(e->args[i]);
-      v.cell = pack.refs[i].p;
-      v.isVar = true;
-    } else {
-      InitCell(pack.vals[i], p.type);
-      EvalInto(pack.vals[i], e->args[i]);
-      v.cell = &pack.vals[i];
-    }
-  }
+  PackArgs(pack, f->params, e->args);
   if (err_) return;
   if (f->result) InitCell(result, f->result);
   TIfVariant rv;
@@ -713,20 +717,7 @@ void Interp::CallMember(const Expr* e, Cell& result) {
     fn = &e->prop->get;
   }
   ArgPack pack(e->args.size());
-  for (std::size_t i = 0; i < e->args.size() && !err_; ++i) {
-    const Param& p = (*params)[i];
-    TIfVariant& v = pack.list.items[i];
-    v.type = p.type;
-    if (p.mode == ParamMode::Var) {
-      pack.refs[i] = MakeRef(e->args[i]);
-      v.cell = pack.refs[i].p;
-      v.isVar = true;
-    } else {
-      InitCell(pack.vals[i], p.type);
-      EvalInto(pack.vals[i], e->args[i]);
-      v.cell = &pack.vals[i];
-    }
-  }
+  PackArgs(pack, *params, e->args);
   if (err_) return;
   if (rtype) InitCell(result, rtype);
   TIfVariant rv{rtype, &result, false};

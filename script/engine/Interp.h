@@ -19,6 +19,8 @@ namespace korvo::pascal {
 // Evaluates an expression made of constants only; false when it is not one.
 bool EvalConstant(const Expr* e, Cell& out);
 
+struct ArgPack;
+
 struct Frame {
   CellVec cells;
   std::vector<Ref> refs;
@@ -64,6 +66,9 @@ class Interp {
   void Call(const Expr* e, Cell& result);
   void CallScript(const Expr* e, Cell& result);
   void CallNative(const Expr* e, Cell& result);
+  // Evaluates the arguments of a host call into pack: var parameters as
+  // references, the others as values of their parameter's type.
+  void PackArgs(ArgPack& pack, const std::vector<Param>& params, const std::vector<Expr*>& args);
   void CallBuiltin(const Expr* e, Cell& result);
   void CallMember(const Expr* e, Cell& result);
   void SetProperty(const Stmt* s);
