@@ -498,12 +498,8 @@ void Interp::CallScript(const Expr* e, Cell& result) {
   if (r->resultSlot >= 0) result = std::move(f.cells[static_cast<std::size_t>(r->resultSlot)]);
 }
 
-namespace {
-
 // Arguments of a native call: value arguments get cells of their own, var
 // arguments point at the script's variables.
-}  // namespace
-
 struct ArgPack {
   CellVec vals;
   std::vector<Ref> refs;
