@@ -7,18 +7,32 @@
 
 #include <QImage>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
 namespace korvo {
 
-TColor Palette[kPaletteSize] = {
+namespace {
+
+// The pens and the fixed entries; the setting colours (16, 20-27) come from
+// ApplyPaletteSettings and 17-19, 28, 29 and 32 stay 0.
+constexpr TColor kFixedPalette[kPaletteSize] = {
     0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00, 0xFFFFFF,  // pens 0-7
     0x8000C0, 0x4080C0, 0x0080FF, 0x80C080, 0xFF8000, 0xFF4080, 0xC0C0C0, 0x808080,  // pens 8-15
     0,        0,        0,        0,                                                 // 16-19
     0,        0,        0,        0,        0,        0,        0,        0,         // 20-27
     0,        0,        0xFF00FF, 0x0000FF, 0,        0xFF00FF, 0x00FFFF, 0x008000,  // 28-35
 };
+
+}  // namespace
+
+std::array<TColor, kPaletteSize> Palette = std::to_array(kFixedPalette);
+
+void SetFixedPaletteColors() {
+  for (int i = 0; i < kPaletteSize; ++i)
+    if (i < 16 || kFixedPalette[i] != 0) Palette[i] = kFixedPalette[i];
+}
 
 int PenLinetype = ltSolid;
 int DashPhase = 0;

@@ -7,6 +7,7 @@
 #include "core/Color.h"
 #include "core/DrawCanvas.h"
 
+#include <array>
 #include <cstdint>
 
 namespace korvo {
@@ -17,7 +18,7 @@ inline constexpr int kPaletteSize = 36;
 
 // The program-wide colour table. Entries 0-15 are the pens; the named entries
 // below are copied from the colour settings by ApplyPaletteSettings.
-extern TColor Palette[kPaletteSize];
+extern std::array<TColor, kPaletteSize> Palette;
 
 enum PaletteColor : int {
   pcTemp = 16,
@@ -34,6 +35,8 @@ enum PaletteColor : int {
 
 // Copies the colour settings into the reserved entries; the next repaint uses them.
 void ApplyPaletteSettings();
+// Sets the pens 0-15 and the fixed entries (30, 31, 33, 34, 35) to their colours.
+void SetFixedPaletteColors();
 
 enum Linetype : int {
   ltSolid = 0,

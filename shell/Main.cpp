@@ -563,15 +563,7 @@ void TKorvoForm::FormShow() {
   ApplySettings();
   DG4OpenFolder = DG4SaveFolder = Q(Dg4Folder);
   KVSOpenFolder = Q(SymbolFolder);
-  static const TColor pens[16] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF,
-                                  0xFFFF00, 0xFFFFFF, 0x8000C0, 0x4080C0, 0x0080FF, 0x80C080,
-                                  0xFF8000, 0xFF4080, 0xC0C0C0, 0x808080};
-  for (int i = 0; i < 16; ++i) Palette[i] = pens[i];
-  Palette[30] = 0xFF00FF;
-  Palette[31] = 0x0000FF;
-  Palette[33] = 0xFF00FF;
-  Palette[34] = 0x00FFFF;
-  Palette[35] = 0x008000;
+  SetFixedPaletteColors();
 
   FixStartValues();
   DimSetCenterBtn->setChecked(DimSetCenter);

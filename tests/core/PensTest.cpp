@@ -32,6 +32,29 @@ struct Screen {
 
 bool MaskOn(std::uint32_t mask, int step) { return (mask >> (31 - step % 32)) & 1u; }
 
+// The main window's first showing sets the pens and fixed entries; the entries
+// that come from the colour settings keep their setting.
+TEST(PensTest, FixedPaletteColoursLeaveTheSettingEntries) {
+  const auto saved = Palette;
+  const TColor savedTemp = TempColor, savedScreen = ScreenColor;
+  TempColor = 0x123456;
+  ScreenColor = 0x654321;
+  ApplyPaletteSettings();
+  Palette[3] = 0x111111;
+  Palette[33] = 0x222222;
+  SetFixedPaletteColors();
+  EXPECT_EQ(Palette[3], 0xFF0000u);
+  EXPECT_EQ(Palette[15], 0x808080u);
+  EXPECT_EQ(Palette[33], 0xFF00FFu);
+  EXPECT_EQ(Palette[35], 0x008000u);
+  EXPECT_EQ(Palette[pcTemp], 0x123456u);
+  EXPECT_EQ(Palette[pcScreen], 0x654321u);
+  EXPECT_EQ(Palette[17], 0u);
+  TempColor = savedTemp;
+  ScreenColor = savedScreen;
+  Palette = saved;
+}
+
 TEST(PensTest, OnePixelPensUseTheCanvasStyles) {
   struct Case {
     int linetype;
