@@ -2,7 +2,7 @@
 
 #include "annotation/DimCommands.h"
 #include "annotation/NoteCommands.h"
-#include "core/AnnotationPainters.h"
+#include "core/view/AnnotationPainters.h"
 
 namespace korvo {
 

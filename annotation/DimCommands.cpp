@@ -1,11 +1,11 @@
 #include "annotation/DimCommands.h"
 
-#include "core/CommandSteps.h"
+#include "core/input/CommandSteps.h"
 #include "core/Child.h"
-#include "core/Command.h"
-#include "core/DimensionValues.h"
-#include "core/ElementRecords.h"
-#include "core/Geometry.h"
+#include "core/input/Command.h"
+#include "core/model/DimensionValues.h"
+#include "core/model/ElementRecords.h"
+#include "core/geometry/Geometry.h"
 #include "platform/Dialogs.h"
 
 #include <QString>

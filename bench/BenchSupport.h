@@ -4,7 +4,7 @@
 // cells the elements stand in.
 
 #include "core/Child.h"
-#include "core/ElementStore.h"
+#include "core/model/ElementStore.h"
 #include "core/Settings.h"
 #include "platform/Dialogs.h"
 

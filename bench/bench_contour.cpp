@@ -3,8 +3,8 @@
 // The contours have 9,998 segments: the split adds one, and the work list of
 // the offset must stay below 10,000.
 
-#include "core/ContourGeometry.h"
-#include "core/Geometry.h"
+#include "core/geometry/ContourGeometry.h"
+#include "core/geometry/Geometry.h"
 #include "platform/Dialogs.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 
 #include "BenchSupport.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
+#include "core/model/ElementStore.h"
 #include "core/Settings.h"
 #include "files/DrawingFile.h"
 

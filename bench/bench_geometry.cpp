@@ -1,7 +1,7 @@
 // Baseline timings of the kernel's intersections and PseudoAngle functions.
 // Inputs cycle through a small table so that every branch that matters is run.
 
-#include "core/Geometry.h"
+#include "core/geometry/Geometry.h"
 
 #include <benchmark/benchmark.h>
 

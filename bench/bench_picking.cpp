@@ -4,9 +4,9 @@
 
 #include "BenchSupport.h"
 #include "core/Child.h"
-#include "core/Command.h"
-#include "core/ElementStore.h"
-#include "core/Picking.h"
+#include "core/input/Command.h"
+#include "core/model/ElementStore.h"
+#include "core/input/Picking.h"
 #include "core/Settings.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // font and linear dimensions, spread over the sheet. Goal: under 2 s.
 
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/Pens.h"
-#include "core/Repaint.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Pens.h"
+#include "core/view/Repaint.h"
 #include "core/Settings.h"
 #include "output/PrintForm.h"
 #include "output/PrintRender.h"

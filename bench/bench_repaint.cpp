@@ -8,14 +8,14 @@
 // placed symbols (a cross, a circle and an arc each) in place of the notes.
 
 #include "BenchSupport.h"
-#include "core/AnnotationPainters.h"
+#include "core/view/AnnotationPainters.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/Pens.h"
-#include "core/Repaint.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Pens.h"
+#include "core/view/Repaint.h"
 #include "core/Settings.h"
-#include "core/ViewFit.h"
-#include "core/ViewMapping.h"
+#include "core/view/ViewFit.h"
+#include "core/view/ViewMapping.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -2,13 +2,13 @@
 
 #include "commands/StoreLines.h"
 #include "core/Child.h"
-#include "core/Command.h"
-#include "core/ElementStore.h"
-#include "core/FigurePainters.h"
-#include "core/Geometry.h"
-#include "core/Pens.h"
-#include "core/RubberBand.h"
-#include "core/UndoJournal.h"
+#include "core/input/Command.h"
+#include "core/model/ElementStore.h"
+#include "core/view/FigurePainters.h"
+#include "core/geometry/Geometry.h"
+#include "core/view/Pens.h"
+#include "core/input/RubberBand.h"
+#include "core/model/UndoJournal.h"
 #include "platform/Dialogs.h"
 
 #include <QString>

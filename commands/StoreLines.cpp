@@ -1,8 +1,8 @@
 #include "commands/StoreLines.h"
 
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/UndoJournal.h"
+#include "core/model/ElementStore.h"
+#include "core/model/UndoJournal.h"
 
 namespace korvo {
 

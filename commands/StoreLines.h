@@ -1,7 +1,7 @@
 #pragma once
 // Storing the new lines of a drafting command as one undo step.
 
-#include "core/CommandSteps.h"
+#include "core/input/CommandSteps.h"
 
 #include <cstdint>
 #include <span>

@@ -1,11 +1,12 @@
 #include "core/Child.h"
 
 #include "core/Helpers.h"
-#include "core/Repaint.h"
+#include "core/view/FigurePainters.h"
+#include "core/view/Repaint.h"
 #include "core/Settings.h"
 #include "core/ScriptLink.h"
 #include "core/ShellLink.h"
-#include "core/UndoJournal.h"
+#include "core/model/UndoJournal.h"
 #include "platform/Dialogs.h"
 
 #include <QCloseEvent>
@@ -58,26 +59,6 @@ TChildForm::~TChildForm() {
 
 int TChildForm::WindowCount() { return windowCount; }
 
-bool TChildForm::AllocateStore() {
-  std::size_t elements = std::size_t(ElementCapacity > 0 ? ElementCapacity : 0) + kSpareSlots;
-  std::size_t texts = std::size_t(TextPoolCapacity > 0 ? TextPoolCapacity : 0) + kSpareSlots;
-  // Largest first, and nothing touched before all allocations have succeeded.
-  ElementRecords.reset(new (std::nothrow) ElementData[elements]);
-  if (ElementRecords) ElementHeaders.reset(new (std::nothrow) ElementHeader[elements]);
-  if (ElementHeaders) ElementStates.reset(new (std::nothrow) ElementState[elements]);
-  if (ElementStates) PoolTexts.reset(new (std::nothrow) std::string[texts]);
-  if (!PoolTexts) {
-    ElementHeaders.reset();
-    ElementRecords.reset();
-    ElementStates.reset();
-    return false;
-  }
-  std::memset(ElementStates.get(), 0, elements * sizeof(ElementState));
-  ElementSlots = std::int32_t(elements);
-  PoolSlots = std::int32_t(texts);
-  return true;
-}
-
 void TChildForm::FormCreate() {
   // 1. The store; on failure the window stays consistent (no slots) until it closes.
   if (!AllocateStore()) {
@@ -88,29 +69,13 @@ void TChildForm::FormCreate() {
   // 2. The canvas over the back buffer, which follows the client size (FormResize).
   canvas_ = std::make_unique<korvo::DrawCanvas>(&BackBuffer);
   DrawCanvas = canvas_.get();
-  // 3.
-  std::memset(&Info, 0, sizeof Info);
-  Info.CreateDate = 0.0;
-  Info.UpdateDate = 0.0;
-  // 4.
-  for (StoredView& v : StoredViews) v = {0.0, 0.0, 1.0};
+  // 3, 4, 6, 7: information, stored views, store and pages.
+  ClearDocument();
   // 5.
   ViewScale = Scale;
   GridPitch = Grid;
   GridShown = ShowGrid;
   ScaleDimSizes(ScaledDimSizes, 1.0);
-  // 6.
-  ElementCount = 0;
-  PoolTextCount = 0;
-  // 7.
-  for (int n = 0; n < kPageCount; ++n) {
-    PageUsed[n] = 0;
-    PageShown[n] = 0;
-    Pages[n] = PageRecord{paA4, orPortrait, {0, 0}, 0.0, 0.0, 1.0, 1.0, -1, -1};
-  }
-  CurrentPage = 0;
-  PageUsed[0] = 1;
-  PageShown[0] = 1;
   // 8.
   FormResize();
   // 9.
@@ -140,6 +105,20 @@ void TChildForm::FormCreate() {
   // 14. The command that ran in the previous window restarts in this one.
   RestartCommand(this, CommandCode);
 }
+
+bool TChildForm::ShowElement(std::int32_t index, int pen) { return DrawElement(this, index, pen); }
+
+bool TChildForm::ShowNewElement(std::int32_t index, int pen) {
+  // Dimensions and annotations count as shown until their painters are installed.
+  const bool unpainted = !IsFigureKind(ElementHeaders[index].Kind()) && !AnnotationPainter;
+  return DrawElement(this, index, pen) || unpainted;
+}
+
+void TChildForm::HideElement(std::int32_t index) { DrawElement(this, index, pcScreen); }
+
+void TChildForm::ViewChanged() { update(); }
+
+void TChildForm::StepReplayed() { RestartCommand(this, -1); }
 
 void TChildForm::ClearBackBuffer() {
   DrawCanvas->End();

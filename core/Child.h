@@ -1,16 +1,16 @@
 #pragma once
-// The drawing window: one open drawing, window and document in one. It owns the
-// element store and text pool, the 256 page records, the drawing information,
-// the view with its history and stored views, and the per-window input state of
-// the running command. It lives inside the main window's MDI area.
+// The drawing window: one open drawing (the TDrawing it is) shown with its view,
+// view history and the per-window input state of the running command. It lives
+// inside the main window's MDI area.
 //
 // Painting goes through the back-buffer image: painters draw into it at once,
 // the paint event only copies it to the screen.
 
-#include "core/Command.h"
-#include "core/DrawCanvas.h"
-#include "core/ElementRecords.h"
-#include "core/Pens.h"
+#include "core/input/Command.h"
+#include "core/view/DrawCanvas.h"
+#include "core/model/Drawing.h"
+#include "core/model/ElementRecords.h"
+#include "core/view/Pens.h"
 
 #include <QImage>
 #include <QWidget>
@@ -41,14 +41,11 @@ struct FeedbackShape {
   double Values[4];
 };
 
-inline constexpr int kPageCount = 256;
 inline constexpr int kViewRingSize = 32;
-inline constexpr int kStoredViewCount = 5;
 inline constexpr int kFeedbackCapacity = 8;
 inline constexpr int kCandidateCapacity = 128;
-inline constexpr int kSpareSlots = 10;  // headroom of the store for chained records
 
-class TChildForm : public QWidget {
+class TChildForm : public QWidget, public TDrawing {
   Q_OBJECT
 
  public:
@@ -63,15 +60,9 @@ class TChildForm : public QWidget {
   korvo::DrawCanvas* DrawCanvas = nullptr;
   std::int32_t PanLastX = 0, PanLastY = 0;
   std::int32_t ScriptEvent = -1;  // -1 none; event kept for a script; 255 stop requested
-  DrawingInfo Info{};
-  std::unique_ptr<ElementHeader[]> ElementHeaders;
-  std::unique_ptr<ElementData[]> ElementRecords;
-  std::unique_ptr<ElementState[]> ElementStates;
-  std::unique_ptr<std::string[]> PoolTexts;
   ViewState ViewUndoRing[kViewRingSize]{};
   ViewState ViewRedoRing[kViewRingSize]{};
   std::int32_t ViewUndoCount = 0, ViewRedoCount = 0;
-  std::int32_t ElementCount = 0, PoolTextCount = 0;
   std::int32_t PickedElement = -1;
   std::int32_t ExcludedElement = -1;
   std::int32_t EventCount = 0;
@@ -87,7 +78,6 @@ class TChildForm : public QWidget {
   double RubberBandAngle = 0.0;
   double LastValue = 0.0;
   ScreenRect ViewWindow{};  // the client area in pixels: the painters' clip window
-  StoredView StoredViews[kStoredViewCount]{};
   std::int32_t FeedbackCount = 0;
   FeedbackShape FeedbackShapes[kFeedbackCapacity]{};
   std::int32_t CandidateIndex = 0;
@@ -95,20 +85,10 @@ class TChildForm : public QWidget {
   std::int32_t CandidateMode = 0;
   std::int32_t LastCandidate = -1;
   bool GridShown = false;
-  bool Modified = false;
   bool ShowRefMarks = true;
   double ScaledDimSizes[7]{};
-  PageRecord Pages[kPageCount]{};
-  std::uint8_t PageUsed[kPageCount]{};
-  std::uint8_t PageShown[kPageCount]{};
-  std::int32_t CurrentPage = 0;
   bool LocalOriginSet = false;
   double LocalOriginX = 0.0, LocalOriginY = 0.0;
-
-  // Slots allocated for the element store and the text pool (0 when the
-  // allocation failed): writers never go beyond them.
-  std::int32_t ElementSlots = 0;
-  std::int32_t PoolSlots = 0;
 
   // The back-buffer image every painter draws into.
   QImage BackBuffer;
@@ -131,6 +111,13 @@ class TChildForm : public QWidget {
   // Fills the back buffer with the screen colour (Palette[pcScreen]).
   void ClearBackBuffer();
 
+  // The document's drawing, done in the back buffer.
+  bool ShowElement(std::int32_t index, int pen) override;
+  bool ShowNewElement(std::int32_t index, int pen) override;
+  void HideElement(std::int32_t index) override;
+  void ViewChanged() override;
+  void StepReplayed() override;
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -147,7 +134,6 @@ class TChildForm : public QWidget {
 
  private:
   void FormCreate();
-  bool AllocateStore();
   void AttachToSubWindow();
 
   std::unique_ptr<korvo::DrawCanvas> canvas_;

@@ -2,17 +2,17 @@
 // events of the command protocol and into view changes.
 
 #include "core/Child.h"
-#include "core/Command.h"
-#include "core/FigurePainters.h"
-#include "core/InputLine.h"
-#include "core/Picking.h"
-#include "core/Repaint.h"
-#include "core/RubberBand.h"
+#include "core/input/Command.h"
+#include "core/view/FigurePainters.h"
+#include "core/input/InputLine.h"
+#include "core/input/Picking.h"
+#include "core/view/Repaint.h"
+#include "core/input/RubberBand.h"
 #include "core/ScriptLink.h"
 #include "core/Settings.h"
-#include "core/UndoJournal.h"
-#include "core/ViewHistory.h"
-#include "core/ViewMapping.h"
+#include "core/model/UndoJournal.h"
+#include "core/input/ViewHistory.h"
+#include "core/view/ViewMapping.h"
 #include "platform/Dialogs.h"
 
 #include <QInputMethodEvent>

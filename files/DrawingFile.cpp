@@ -1,11 +1,12 @@
 #include "files/DrawingFile.h"
 
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/Geometry.h"
+#include "core/model/Drawing.h"
+#include "core/model/ElementStore.h"
+#include "core/geometry/Geometry.h"
 #include "core/Settings.h"
 #include "core/ShellLink.h"
-#include "core/ViewFit.h"
+#include "core/view/ViewFit.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
@@ -39,7 +40,7 @@ void PutText(std::string& out, const std::string& text) {
   out.push_back('\0');
 }
 
-std::string EncodeDrawing(TChildForm* w) {
+std::string EncodeDrawing(TDrawing* w) {
   std::string out;
   out.reserve(kDrawingFixedSize + std::size_t(w->ElementCount) * 48);
   PutBytes(out, kDrawingMagic, 10);
@@ -83,7 +84,7 @@ std::string EncodeDrawing(TChildForm* w) {
 // read whole, so a damaged file keeps everything before the damage.
 class DrawingReader {
  public:
-  DrawingReader(TChildForm* w, const std::string& bytes) : w_(w), data_(bytes), pos_(kDrawingFixedSize) {}
+  DrawingReader(TDrawing* w, const std::string& bytes) : w_(w), data_(bytes), pos_(kDrawingFixedSize) {}
 
   bool damaged = false;
 
@@ -201,14 +202,14 @@ class DrawingReader {
     return true;
   }
 
-  TChildForm* w_;
+  TDrawing* w_;
   const std::string& data_;
   std::size_t pos_;
 };
 
 // Files of the oldest revision knew no automatic pens and kept thick lines as
 // a line type of their own.
-void UpgradeRevision0(TChildForm* w) {
+void UpgradeRevision0(TDrawing* w) {
   for (std::int32_t i = 0; i < w->ElementCount; ++i) {
     ElementHeader& h = w->ElementHeaders[i];
     int kind = h.Kind();
@@ -224,7 +225,7 @@ void UpgradeRevision0(TChildForm* w) {
   }
 }
 
-void ResetForLoad(TChildForm* w) {
+void ResetForLoad(TDrawing* w) {
   for (std::int32_t i = 0; i < w->PoolTextCount; ++i) w->PoolTexts[i].clear();
   w->ElementCount = 0;
   w->PoolTextCount = 0;
@@ -290,18 +291,18 @@ int DrawingBodySize(std::int32_t kind) {
   }
 }
 
-bool WriteDrawingFile(TChildForm* window, const std::string& path) {
+bool WriteDrawingFile(TDrawing* window, const std::string& path) {
   BusyCursor busy;
   return WriteFileSafely(path, EncodeDrawing(window));
 }
 
-bool SaveDrawing(TChildForm* window, const std::string& path) {
+bool SaveDrawing(TDrawing* window, const std::string& path) {
   bool ok = WriteDrawingFile(window, path);
   if (!ok) WarningBox(QString::fromUtf8("保存に失敗しました！"));
   return ok;
 }
 
-bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption) {
+bool ReadDrawing(TDrawing* window, const std::string& path) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
     WarningBox(QString::fromStdString(path) + QString::fromUtf8(" が開けません"));
@@ -326,7 +327,6 @@ bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption) {
       p += kStoredViewSize;
     }
     window->Info = DecodeDrawingInfo(p);
-    if (setCaption) window->setWindowTitle(QString::fromStdString(path));
     reader.ReadRecords();
     reader.EndOpenChains();
     if (window->Info.FormatRevision == 0) UpgradeRevision0(window);
@@ -334,6 +334,12 @@ bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption) {
   if (reader.damaged)
     WarningBox(QString::fromStdString(path) +
                QString::fromUtf8("\n図面ファイルが壊れています。壊れた部分は読み込んでいません。"));
+  return true;
+}
+
+bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption) {
+  if (!ReadDrawing(window, path)) return false;
+  if (setCaption) window->setWindowTitle(QString::fromStdString(path));
   FitPaperView(window);
   Shell().RefreshPageView();
   window->update();
@@ -343,7 +349,7 @@ bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption) {
 void RegisterDrawingFileWriter() {
   // The automatic backup runs in the middle of mouse input: it reports a
   // failure in the status bar itself, never with a box.
-  DrawingWriter = WriteDrawingFile;
+  DrawingWriter = [](TChildForm* window, const std::string& path) { return WriteDrawingFile(window, path); };
 }
 
 }  // namespace korvo

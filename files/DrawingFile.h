@@ -16,6 +16,7 @@
 namespace korvo {
 
 class TChildForm;
+class TDrawing;
 
 inline constexpr char kDrawingMagic[] = "KVDRAW V4";
 inline constexpr std::size_t kDrawingFixedSize = 10 + 5 * 24 + 1024;
@@ -25,17 +26,20 @@ inline constexpr std::int32_t kDrawingFormatRevision = 6;
 // Bytes of an element's record that the file carries, by kind (0 for unknown kinds).
 int DrawingBodySize(std::int32_t kind);
 
-// Writes the window's drawing (deleted elements left out) through a temporary
+// Writes a drawing (deleted elements left out) through a temporary
 // file renamed over the target, so a failed save keeps the previous file.
 // Shows "保存に失敗しました！" and returns false on failure.
-bool SaveDrawing(TChildForm* window, const std::string& path);
+bool SaveDrawing(TDrawing* drawing, const std::string& path);
 // The same without any message: false when the file could not be written.
-bool WriteDrawingFile(TChildForm* window, const std::string& path);
+bool WriteDrawingFile(TDrawing* drawing, const std::string& path);
 
-// Reads a drawing file into the window. A file that cannot be opened, has the
-// wrong magic or whose fixed part is cut short leaves the window exactly as it
+// Reads a drawing file into a drawing. A file that cannot be opened, has the
+// wrong magic or whose fixed part is cut short leaves the drawing exactly as it
 // was and gives false. A damaged file keeps what was read intact, says so, and
-// gives true. With setCaption the window caption becomes the path.
+// gives true.
+bool ReadDrawing(TDrawing* drawing, const std::string& path);
+// Reads a drawing file into the window and shows it fitted to its paper. With
+// setCaption the window caption becomes the path.
 bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption);
 
 // Lets the core write drawing files (the automatic backup): fills DrawingWriter.

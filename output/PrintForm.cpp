@@ -1,8 +1,8 @@
 #include "output/PrintForm.h"
 
 #include "core/Child.h"
-#include "core/ElementRecords.h"
-#include "core/ViewFit.h"
+#include "core/model/ElementRecords.h"
+#include "core/view/ViewFit.h"
 #include "output/PrintCanvas.h"
 #include "output/SvgCanvas.h"
 #include "platform/Dialogs.h"

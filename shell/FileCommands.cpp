@@ -2,10 +2,10 @@
 // compaction, and the menu's enabled state.
 
 #include "core/Child.h"
-#include "core/Repaint.h"
+#include "core/view/Repaint.h"
 #include "core/Settings.h"
-#include "core/UndoJournal.h"
-#include "core/ViewFit.h"
+#include "core/model/UndoJournal.h"
+#include "core/view/ViewFit.h"
 #include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"

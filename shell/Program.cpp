@@ -3,7 +3,7 @@
 #include "annotation/AnnotationCommands.h"
 #include "annotation/SymbolRegister.h"
 #include "commands/LineCommands.h"
-#include "core/AnnotationPainters.h"
+#include "core/view/AnnotationPainters.h"
 #include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"

@@ -2,10 +2,10 @@
 // click shows or hides a page or makes it the current one.
 
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/Repaint.h"
-#include "core/UndoJournal.h"
-#include "core/ViewFit.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Repaint.h"
+#include "core/model/UndoJournal.h"
+#include "core/view/ViewFit.h"
 #include "platform/Sjis.h"
 #include "shell/Main.h"
 #include "shell/Ribbon.h"

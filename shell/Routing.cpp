@@ -3,8 +3,8 @@
 // drawing command starts through ResetCommand in the active drawing window.
 
 #include "core/Child.h"
-#include "core/Command.h"
-#include "core/RubberBand.h"
+#include "core/input/Command.h"
+#include "core/input/RubberBand.h"
 #include "core/ScriptLink.h"
 #include "platform/Dialogs.h"
 #include "shell/Main.h"

@@ -5,8 +5,8 @@
 
 #include "AnnotationFixture.h"
 
-#include "core/ElementRecords.h"
-#include "core/RubberBand.h"
+#include "core/model/ElementRecords.h"
+#include "core/input/RubberBand.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 
 #include "AnnotationFixture.h"
 
-#include "core/ElementRecords.h"
-#include "core/Geometry.h"
+#include "core/model/ElementRecords.h"
+#include "core/geometry/Geometry.h"
 
 #include <cmath>
 

@@ -6,15 +6,15 @@
 
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/Command.h"
-#include "core/DimensionValues.h"
-#include "core/ElementStore.h"
-#include "core/InputLine.h"
-#include "core/Pens.h"
-#include "core/Picking.h"
+#include "core/input/Command.h"
+#include "core/model/DimensionValues.h"
+#include "core/model/ElementStore.h"
+#include "core/input/InputLine.h"
+#include "core/view/Pens.h"
+#include "core/input/Picking.h"
 #include "core/Settings.h"
-#include "core/UndoJournal.h"
-#include "core/ViewMapping.h"
+#include "core/model/UndoJournal.h"
+#include "core/view/ViewMapping.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>

@@ -2,18 +2,19 @@
 // balloon without text), arrows' visibility by their tail, the paper outline,
 // and the axis mark on a real window.
 
-#include "core/AnnotationPainters.h"
+#include "core/view/AnnotationPainters.h"
 
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/DimensionPainters.h"
-#include "core/ElementStore.h"
-#include "core/Pens.h"
-#include "core/RecordingCanvas.h"
+#include "core/view/DimensionPainters.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Pens.h"
+#include "core/view/RecordingCanvas.h"
 #include "core/Settings.h"
-#include "core/TitleFrame.h"
-#include "core/ViewMapping.h"
+#include "core/model/TitleFrame.h"
+#include "core/view/TitleFrameLayout.h"
+#include "core/view/ViewMapping.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "core/ArcTangent3.h"
+#include "core/geometry/ArcTangent3.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // (script, sub-function, command), the view keys, panning and the wheel.
 
 #include "InputFixture.h"
-#include "core/ElementStore.h"
+#include "core/model/ElementStore.h"
 #include "core/Helpers.h"
 #include "core/ScriptLink.h"
-#include "core/UndoJournal.h"
-#include "core/ViewHistory.h"
-#include "core/ViewMapping.h"
+#include "core/model/UndoJournal.h"
+#include "core/input/ViewHistory.h"
+#include "core/view/ViewMapping.h"
 
 #include <QApplication>
 #include <QPushButton>

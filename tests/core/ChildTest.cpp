@@ -4,13 +4,13 @@
 
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/Geometry.h"
+#include "core/model/ElementStore.h"
+#include "core/geometry/Geometry.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
 #include "core/ShellLink.h"
-#include "core/UndoJournal.h"
-#include "core/ViewFit.h"
+#include "core/model/UndoJournal.h"
+#include "core/view/ViewFit.h"
 #include "platform/Dialogs.h"
 
 #include <QCoreApplication>

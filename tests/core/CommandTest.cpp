@@ -2,9 +2,9 @@
 // sub-functions with their saved state, and the automatic backup.
 
 #include "InputFixture.h"
-#include "core/GridDlg.h"
+#include "core/input/GridDlg.h"
 #include "core/Helpers.h"
-#include "core/RubberBand.h"
+#include "core/input/RubberBand.h"
 #include "core/ScriptLink.h"
 #include "core/ShellLink.h"
 

@@ -1,6 +1,6 @@
-#include "core/ContourGeometry.h"
+#include "core/geometry/ContourGeometry.h"
 
-#include "core/Geometry.h"
+#include "core/geometry/Geometry.h"
 #include "platform/Dialogs.h"
 
 #include <gtest/gtest.h>

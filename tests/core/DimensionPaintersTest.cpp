@@ -3,18 +3,18 @@
 // with their extension rule and extension arcs, radius, datum and automatic
 // dimensions), and on a real window the visibility stored by PaintDimension.
 
-#include "core/DimensionPainters.h"
+#include "core/view/DimensionPainters.h"
 
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
-#include "core/AnnotationPainters.h"
+#include "core/view/AnnotationPainters.h"
 #include "core/Child.h"
-#include "core/DimensionValues.h"
-#include "core/ElementStore.h"
-#include "core/FigurePainters.h"
-#include "core/Geometry.h"
-#include "core/Pens.h"
-#include "core/RecordingCanvas.h"
+#include "core/model/DimensionValues.h"
+#include "core/model/ElementStore.h"
+#include "core/view/FigurePainters.h"
+#include "core/geometry/Geometry.h"
+#include "core/view/Pens.h"
+#include "core/view/RecordingCanvas.h"
 #include "core/Settings.h"
 #include "platform/Sjis.h"
 

@@ -2,15 +2,15 @@
 // nearer of two candidates, the centring of a linear dimension's text and the
 // tail that adds a new dimension.
 
-#include "core/DimensionValues.h"
+#include "core/model/DimensionValues.h"
 
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/Geometry.h"
+#include "core/model/ElementStore.h"
+#include "core/geometry/Geometry.h"
 #include "core/Settings.h"
-#include "core/UndoJournal.h"
+#include "core/model/UndoJournal.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 

@@ -1,4 +1,4 @@
-#include "core/DrawCanvas.h"
+#include "core/view/DrawCanvas.h"
 
 #include <QImage>
 #include <cmath>

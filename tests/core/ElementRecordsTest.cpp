@@ -2,7 +2,7 @@
 // accessors (including the unaligned value at byte 28), the 44-byte page record
 // and the 1024-byte drawing information block.
 
-#include "core/ElementRecords.h"
+#include "core/model/ElementRecords.h"
 
 #include <gtest/gtest.h>
 #include <vector>

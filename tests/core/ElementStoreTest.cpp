@@ -4,8 +4,8 @@
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/Geometry.h"
+#include "core/model/ElementStore.h"
+#include "core/geometry/Geometry.h"
 #include "core/Settings.h"
 #include "platform/Dialogs.h"
 

@@ -2,15 +2,15 @@
 // each move in NOT-XOR and the screen comes back exactly when the band is
 // erased; the stored element never changes; a plain note has no tip band.
 
-#include "core/ElementTrackers.h"
+#include "core/input/ElementTrackers.h"
 
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
-#include "core/AnnotationPainters.h"
+#include "core/view/AnnotationPainters.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/Pens.h"
-#include "core/RubberBand.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Pens.h"
+#include "core/input/RubberBand.h"
 #include "core/Settings.h"
 
 #include <QImage>

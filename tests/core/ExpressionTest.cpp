@@ -1,8 +1,8 @@
 // The arithmetic of the input line: the evaluator's values and error codes,
 // and the check of number and coordinate entries with every message.
 
-#include "core/Command.h"
-#include "core/Expression.h"
+#include "core/input/Command.h"
+#include "core/input/Expression.h"
 #include "core/Helpers.h"
 #include "platform/Sjis.h"
 

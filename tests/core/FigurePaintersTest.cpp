@@ -6,14 +6,14 @@
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/FigurePainters.h"
-#include "core/Geometry.h"
-#include "core/Pens.h"
+#include "core/model/ElementStore.h"
+#include "core/view/FigurePainters.h"
+#include "core/geometry/Geometry.h"
+#include "core/view/Pens.h"
 #include "core/Settings.h"
-#include "core/StrokeFont.h"
-#include "core/SymbolFile.h"
-#include "core/ViewMapping.h"
+#include "core/view/StrokeFont.h"
+#include "core/model/SymbolFile.h"
+#include "core/view/ViewMapping.h"
 
 #include <cmath>
 #include <functional>

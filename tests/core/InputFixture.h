@@ -6,11 +6,11 @@
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/Command.h"
-#include "core/InputLine.h"
-#include "core/Picking.h"
+#include "core/input/Command.h"
+#include "core/input/InputLine.h"
+#include "core/input/Picking.h"
 #include "core/Settings.h"
-#include "core/ViewMapping.h"
+#include "core/view/ViewMapping.h"
 #include "platform/Dialogs.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "core/Pens.h"
+#include "core/view/Pens.h"
 
-#include "core/Geometry.h"
+#include "core/geometry/Geometry.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
 

@@ -3,10 +3,10 @@
 // snap points, intersection snaps, segment clipping and feedback shapes.
 
 #include "InputFixture.h"
-#include "core/ElementStore.h"
-#include "core/Geometry.h"
+#include "core/model/ElementStore.h"
+#include "core/geometry/Geometry.h"
 #include "core/Helpers.h"
-#include "core/Repaint.h"
+#include "core/view/Repaint.h"
 
 #include <cmath>
 

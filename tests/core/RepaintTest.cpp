@@ -7,13 +7,13 @@
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/FigurePainters.h"
-#include "core/Pens.h"
-#include "core/Repaint.h"
+#include "core/model/ElementStore.h"
+#include "core/view/FigurePainters.h"
+#include "core/view/Pens.h"
+#include "core/view/Repaint.h"
 #include "core/Settings.h"
-#include "core/UndoJournal.h"
-#include "core/ViewMapping.h"
+#include "core/model/UndoJournal.h"
+#include "core/view/ViewMapping.h"
 
 #include <memory>
 #include <set>

@@ -7,13 +7,13 @@
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/Command.h"
-#include "core/ElementStore.h"
-#include "core/Pens.h"
-#include "core/Repaint.h"
-#include "core/RubberBand.h"
+#include "core/input/Command.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Pens.h"
+#include "core/view/Repaint.h"
+#include "core/input/RubberBand.h"
 #include "core/Settings.h"
-#include "core/ViewMapping.h"
+#include "core/view/ViewMapping.h"
 
 #include <functional>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "core/StrokeFont.h"
+#include "core/view/StrokeFont.h"
 
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/Geometry.h"
-#include "core/Pens.h"
+#include "core/geometry/Geometry.h"
+#include "core/view/Pens.h"
 #include "core/Settings.h"
-#include "core/ViewFit.h"
+#include "core/view/ViewFit.h"
 
 #include <QImage>
 #include <cmath>

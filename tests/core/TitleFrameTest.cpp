@@ -2,15 +2,16 @@
 // its placement on another page, names resolved only inside the title folder,
 // the kept copy, and drawing it behind a window.
 
-#include "core/TitleFrame.h"
+#include "core/model/TitleFrame.h"
+#include "core/view/TitleFrameLayout.h"
 
 #include "common/TestSupport.h"
-#include "core/AnnotationPainters.h"
+#include "core/view/AnnotationPainters.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/Geometry.h"
-#include "core/Pens.h"
-#include "core/RecordingCanvas.h"
+#include "core/model/ElementStore.h"
+#include "core/geometry/Geometry.h"
+#include "core/view/Pens.h"
+#include "core/view/RecordingCanvas.h"
 #include "core/Settings.h"
 
 #include <QDir>

@@ -5,9 +5,9 @@
 
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
+#include "core/model/ElementStore.h"
 #include "core/Settings.h"
-#include "core/UndoJournal.h"
+#include "core/model/UndoJournal.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>

@@ -3,14 +3,14 @@
 // fit to the paper.
 
 #include "InputFixture.h"
-#include "core/ElementStore.h"
-#include "core/Geometry.h"
+#include "core/model/ElementStore.h"
+#include "core/geometry/Geometry.h"
 #include "core/Helpers.h"
-#include "core/RubberBand.h"
+#include "core/input/RubberBand.h"
 #include "core/ShellLink.h"
-#include "core/ViewFit.h"
-#include "core/ViewHistory.h"
-#include "core/ViewMapping.h"
+#include "core/view/ViewFit.h"
+#include "core/input/ViewHistory.h"
+#include "core/view/ViewMapping.h"
 
 #include <cmath>
 #include <limits>

@@ -5,9 +5,9 @@
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/Pens.h"
+#include "core/view/Pens.h"
 #include "core/Settings.h"
-#include "core/ViewMapping.h"
+#include "core/view/ViewMapping.h"
 #include "platform/Dialogs.h"
 
 #include <cmath>

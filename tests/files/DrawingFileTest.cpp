@@ -6,8 +6,9 @@
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/ElementStore.h"
-#include "core/Geometry.h"
+#include "core/model/Drawing.h"
+#include "core/model/ElementStore.h"
+#include "core/geometry/Geometry.h"
 #include "core/Settings.h"
 #include "core/ShellLink.h"
 #include "files/DrawingFile.h"
@@ -293,6 +294,35 @@ TEST_F(DrawingFileTest, FullDrawingSurvivesSaveAndLoad) {
   ASSERT_TRUE(Load(again.get(), Path("AGAIN.DG4")));
   ASSERT_TRUE(SaveDrawing(again.get(), Path("THIRD.DG4")));
   EXPECT_TRUE(ReadFile("AGAIN.DG4") == ReadFile("THIRD.DG4"));
+}
+
+TEST_F(DrawingFileTest, DrawingWithoutAWindowReadsAndWritesTheSameFile) {
+  {
+    auto w = NewWindow();
+    BuildFullDrawing(w.get());
+    ASSERT_TRUE(SaveDrawing(w.get(), Path("FULL.DG4")));
+    auto r = NewWindow();
+    ASSERT_TRUE(Load(r.get(), Path("FULL.DG4")));
+    ASSERT_TRUE(SaveDrawing(r.get(), Path("BYWINDOW.DG4")));
+  }
+  ASSERT_EQ(TChildForm::WindowCount(), 0);
+
+  TDrawing doc;
+  ASSERT_TRUE(doc.AllocateStore());
+  doc.ClearDocument();
+  dialog_seam::Clear();
+  ASSERT_TRUE(ReadDrawing(&doc, Path("FULL.DG4")));
+  EXPECT_TRUE(dialog_seam::Shown().empty());
+  EXPECT_GT(doc.ElementCount, 0);
+  EXPECT_EQ(GetPoolText(&doc, doc.Pages[0].NameIndex), U8ToSjis("正面図"));
+  ASSERT_TRUE(WriteDrawingFile(&doc, Path("DOC.DG4")));
+  EXPECT_TRUE(ReadFile("DOC.DG4") == ReadFile("BYWINDOW.DG4"));
+  EXPECT_EQ(TChildForm::WindowCount(), 0);
+
+  // A failed read leaves the drawing as it was.
+  const std::int32_t count = doc.ElementCount;
+  EXPECT_FALSE(ReadDrawing(&doc, Path("MISSING.DG4")));
+  EXPECT_EQ(doc.ElementCount, count);
 }
 
 TEST_F(DrawingFileTest, LoaderRulesForThickBitsOldRevisionsAndArcs) {

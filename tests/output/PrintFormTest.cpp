@@ -4,8 +4,8 @@
 // length of a known line).
 
 #include "PrintTestSupport.h"
-#include "core/Command.h"
-#include "core/ElementStore.h"
+#include "core/input/Command.h"
+#include "core/model/ElementStore.h"
 #include "core/Settings.h"
 #include "output/PrintForm.h"
 #include "platform/Dialogs.h"

@@ -3,16 +3,16 @@
 // stroke texts, symbols, which elements a sheet carries, and dimensions.
 
 #include "PrintTestSupport.h"
-#include "core/DimensionPainters.h"
-#include "core/ElementRecords.h"
-#include "core/ElementStore.h"
-#include "core/GeometrySink.h"
-#include "core/Pens.h"
-#include "core/RecordingCanvas.h"
-#include "core/Repaint.h"
+#include "core/view/DimensionPainters.h"
+#include "core/model/ElementRecords.h"
+#include "core/model/ElementStore.h"
+#include "core/view/GeometrySink.h"
+#include "core/view/Pens.h"
+#include "core/view/RecordingCanvas.h"
+#include "core/view/Repaint.h"
 #include "core/Settings.h"
-#include "core/SymbolFile.h"
-#include "core/TitleFrame.h"
+#include "core/model/SymbolFile.h"
+#include "core/model/TitleFrame.h"
 #include "output/PrintForm.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "PrintTestSupport.h"
 
-#include "core/ElementStore.h"
-#include "core/Pens.h"
-#include "core/Repaint.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Pens.h"
+#include "core/view/Repaint.h"
 #include "core/Settings.h"
 
 #include <cmath>

@@ -2,9 +2,9 @@
 // failures, dropped files, compaction.
 
 #include "ShellFixture.h"
-#include "core/ElementStore.h"
+#include "core/model/ElementStore.h"
 #include "core/Settings.h"
-#include "core/UndoJournal.h"
+#include "core/model/UndoJournal.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>

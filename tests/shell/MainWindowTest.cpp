@@ -2,9 +2,9 @@
 // closed and opened again; the recent files; the close queries.
 
 #include "ShellFixture.h"
-#include "core/ElementStore.h"
+#include "core/model/ElementStore.h"
 #include "core/Settings.h"
-#include "core/ViewMapping.h"
+#include "core/view/ViewMapping.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Sjis.h"

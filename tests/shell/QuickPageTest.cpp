@@ -2,8 +2,8 @@
 // switching the current page, and the buttons for all pages.
 
 #include "ShellFixture.h"
-#include "core/ElementStore.h"
-#include "core/UndoJournal.h"
+#include "core/model/ElementStore.h"
+#include "core/model/UndoJournal.h"
 #include "platform/Sjis.h"
 
 #include <QAction>

@@ -3,9 +3,9 @@
 // compared with anything; it shows what the program looks like.
 
 #include "ShellFixture.h"
-#include "core/ElementStore.h"
-#include "core/Repaint.h"
-#include "core/ViewFit.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Repaint.h"
+#include "core/view/ViewFit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 
-#include "core/ElementStore.h"
+#include "core/model/ElementStore.h"
 #include "core/Settings.h"
-#include "core/UndoJournal.h"
+#include "core/model/UndoJournal.h"
 #include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
 #include "script/ScriptHost.h"

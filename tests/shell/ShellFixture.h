@@ -5,7 +5,7 @@
 
 #include "common/TestSupport.h"
 #include "core/Child.h"
-#include "core/Command.h"
+#include "core/input/Command.h"
 #include "shell/Main.h"
 
 #include <QString>

@@ -2,10 +2,10 @@
 // first showing, written back at the end; the drawing of the command line.
 
 #include "ShellFixture.h"
-#include "core/ElementStore.h"
-#include "core/Pens.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Pens.h"
 #include "core/Settings.h"
-#include "core/UndoJournal.h"
+#include "core/model/UndoJournal.h"
 #include "platform/IniFile.h"
 #include "platform/Sjis.h"
 

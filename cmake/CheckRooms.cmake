@@ -1,0 +1,17 @@
+# Refuses an include from core's model or geometry into the view, the input or
+# the drawing window: those two rooms must stand without a window.
+set(violations "")
+foreach(room model geometry)
+  file(GLOB files ${SOURCE_DIR}/core/${room}/*.h ${SOURCE_DIR}/core/${room}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${lines})
+      if(line MATCHES "\"(core/view/|core/input/|core/Child\\.h|commands/|annotation/|files/|output/|script/|shell/)")
+        string(APPEND violations "\n  ${f}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(violations)
+  message(FATAL_ERROR "core/model and core/geometry may not include the view, the input or the window:${violations}")
+endif()

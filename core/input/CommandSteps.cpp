@@ -1,0 +1,35 @@
+#include "core/input/CommandSteps.h"
+
+#include "core/Child.h"
+#include "core/input/Picking.h"
+
+namespace korvo {
+
+void SetPointStep(TChildForm* window) {
+  SetPickFilter(window, kPointStepFilter);
+  SetInputFlags(window, kPointStepFlags);
+}
+
+void SetValueStep(TChildForm* window) {
+  SetPickFilter(window, 0);
+  SetInputFlags(window, ifNumber);
+}
+
+bool TakePoint(TChildForm* window, int event, double& x, double& y) {
+  switch (event) {
+    case ceValue:
+    case cePoint:
+    case ceIntersection:
+      x = CursorX;
+      y = CursorY;
+      return true;
+    case ceElement:
+      x = CursorX;
+      y = CursorY;
+      ElementSnapPoint(window, x, y);
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace korvo

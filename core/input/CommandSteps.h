@@ -1,0 +1,27 @@
+#pragma once
+// Step patterns every command library shares: the point step and the value
+// step with what they accept, and the point an event of a point step gives.
+
+#include "core/input/Command.h"
+
+#include <cstdint>
+
+namespace korvo {
+
+class TChildForm;
+
+// A point step picks points, lines, circles, arcs, symbols and ellipses, and
+// takes typed coordinates, right clicks and intersection snaps.
+inline constexpr std::int32_t kPointStepFilter = pfPoint | pfLine | pfCircle | pfArc | pfSymbol | pfEllipse;
+inline constexpr std::int32_t kPointStepFlags = ifCoordinate | ifRightClick | ifIntersection;
+
+void SetPointStep(TChildForm* window);
+// No picks, one number in the input line.
+void SetValueStep(TChildForm* window);
+
+// The point of a point-step event: the cursor for ceValue, cePoint and
+// ceIntersection, the picked element's snap point for ceElement. False for any
+// other event (the caller beeps).
+bool TakePoint(TChildForm* window, int event, double& x, double& y);
+
+}  // namespace korvo

@@ -1,0 +1,51 @@
+#include "core/model/Drawing.h"
+
+#include "core/Settings.h"
+
+#include <cstring>
+#include <new>
+
+namespace korvo {
+
+bool TDrawing::AllocateStore() {
+  std::size_t elements = std::size_t(ElementCapacity > 0 ? ElementCapacity : 0) + kSpareSlots;
+  std::size_t texts = std::size_t(TextPoolCapacity > 0 ? TextPoolCapacity : 0) + kSpareSlots;
+  // Largest first, and nothing touched before all allocations have succeeded.
+  ElementRecords.reset(new (std::nothrow) ElementData[elements]);
+  if (ElementRecords) ElementHeaders.reset(new (std::nothrow) ElementHeader[elements]);
+  if (ElementHeaders) ElementStates.reset(new (std::nothrow) ElementState[elements]);
+  if (ElementStates) PoolTexts.reset(new (std::nothrow) std::string[texts]);
+  if (!PoolTexts) {
+    ElementHeaders.reset();
+    ElementRecords.reset();
+    ElementStates.reset();
+    return false;
+  }
+  std::memset(ElementStates.get(), 0, elements * sizeof(ElementState));
+  ElementSlots = std::int32_t(elements);
+  PoolSlots = std::int32_t(texts);
+  return true;
+}
+
+void TDrawing::ClearDocument() {
+  std::memset(&Info, 0, sizeof Info);
+  Info.CreateDate = 0.0;
+  Info.UpdateDate = 0.0;
+  for (StoredView& v : StoredViews) v = {0.0, 0.0, 1.0};
+  ElementCount = 0;
+  PoolTextCount = 0;
+  for (int n = 0; n < kPageCount; ++n) {
+    PageUsed[n] = 0;
+    PageShown[n] = 0;
+    Pages[n] = PageRecord{paA4, orPortrait, {0, 0}, 0.0, 0.0, 1.0, 1.0, -1, -1};
+  }
+  CurrentPage = 0;
+  PageUsed[0] = 1;
+  PageShown[0] = 1;
+}
+
+bool TDrawing::ShowElement(std::int32_t, int) { return false; }
+
+bool TDrawing::ShowNewElement(std::int32_t, int) { return false; }
+
+}  // namespace korvo

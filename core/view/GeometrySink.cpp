@@ -1,0 +1,49 @@
+#include "core/view/GeometrySink.h"
+
+#include "core/Child.h"
+#include "core/view/DimensionPainters.h"
+#include "core/view/FigurePainters.h"
+#include "core/view/Pens.h"
+#include "core/view/StrokeFont.h"
+#include "core/view/ViewMapping.h"
+
+namespace korvo {
+
+void ScreenSink::Pen(int linetype, int widthFlag) { SelectPen(form_, linetype, palette_, widthFlag); }
+
+bool ScreenSink::Segment(double x1, double y1, double x2, double y2) {
+  return PaintWorldLine(form_, x1, y1, x2, y2);
+}
+
+bool ScreenSink::Arc(double cx, double cy, double r, double start, double end) {
+  return PaintArc(form_, cx, cy, r, start, end);
+}
+
+bool ScreenSink::Circle(double cx, double cy, double r) { return PaintCircle(form_, cx, cy, r); }
+
+void ScreenSink::Rectangle(double x1, double y1, double x2, double y2) {
+  PaintWorldRectangle(form_, x1, y1, x2, y2);
+}
+
+bool ScreenSink::Text(bool slant, std::string_view text, double x, double y, double angle,
+                      double height) {
+  return PaintText(form_, slant, text, x, y, angle, height);
+}
+
+bool ScreenSink::RefMark(double x, double y) { return PaintRefMark(form_, x, y); }
+
+bool ScreenSink::Inside(double x, double y) {
+  double sx, sy;
+  WorldToScreen(form_, x, y, sx, sy);
+  return ClipOutcode(form_, sx, sy) == 0;
+}
+
+DimLayout HardCopyDimLayout(const TChildForm* form, double pageDimScale) {
+  DimLayout layout = ScreenDimLayout(form);
+  layout.DimScale = pageDimScale;
+  layout.ArcRunOut = layout.OverLen;
+  layout.BothTolerances = true;
+  return layout;
+}
+
+}  // namespace korvo
