@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/ShellLink.h"
 #include "core/view/ViewFit.h"
+#include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
@@ -19,15 +20,6 @@
 namespace korvo {
 
 namespace {
-
-// The hourglass for the length of a read or write.
-class BusyCursor {
- public:
-  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 void PutBytes(std::string& out, const void* p, std::size_t n) {
   out.append(static_cast<const char*>(p), n);

@@ -1,0 +1,123 @@
+#include "files/exchange/ExchangeCommon.h"
+
+#include "core/model/Drawing.h"
+#include "core/model/ElementStore.h"
+#include "platform/Dialogs.h"
+#include "platform/SafeFile.h"
+
+#include <QFileInfo>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace korvo::exchange {
+
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+  if (QFileInfo(QString::fromStdString(path)).isDir()) return std::nullopt;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::string bytes;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return std::nullopt;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    if (end == std::string::npos) end = bytes.size();
+    std::size_t stop = end;
+    if (stop > start && bytes[stop - 1] == '\r') --stop;
+    lines.emplace_back(bytes, start, stop - start);
+    start = next;
+  }
+  return lines;
+}
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::optional<double> ParseNumber(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  // Only digits, signs, a point and an exponent: "inf" and "nan" are no numbers here.
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'E' || c == 'e'))
+      return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<long> ParseInteger(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string_view> Columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (first < 1 || last < first || line.size() < last) return std::nullopt;
+  return line.substr(first - 1, last - first + 1);
+}
+
+char LinetypeDigit(int linetype) {
+  switch (linetype) {
+    case ltDashed: return '3';
+    case ltDotted: return '4';
+    case ltChain: return '5';
+    case ltDoubleChain: return '6';
+    default: return '0';
+  }
+}
+
+int DigitLinetype(char digit) {
+  switch (digit) {
+    case '3': return ltDashed;
+    case '4': return ltDotted;
+    case '5': return ltChain;
+    case '6': return ltDoubleChain;
+    default: return ltSolid;
+  }
+}
+
+bool MayOverwrite(const std::string& path) {
+  if (!QFileInfo::exists(QString::fromStdString(path))) return true;
+  return MessageBox(QString::fromUtf8("上書きしますか！"), MessageCaption, MsgIcon::Question, MsgButtons::YesNo) ==
+         mrYes;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  if (WriteFileSafely(path, text)) return true;
+  WarningBox(QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。"));
+  return false;
+}
+
+ImportScope::ImportScope(TDrawing* drawing) : drawing_(drawing), lineType_(CurrentLineType) {}
+
+ImportScope::~ImportScope() { CurrentLineType = lineType_; }
+
+bool ImportScope::Room() {
+  if (full_) return false;
+  if (!StoreFull(drawing_)) return true;
+  full_ = true;
+  WarnCapacity(drawing_);
+  return false;
+}
+
+}  // namespace korvo::exchange

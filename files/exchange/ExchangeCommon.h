@@ -1,0 +1,61 @@
+#pragma once
+// What the exchange files share: the file as whole lines,
+// strict C-locale numbers, the line-type digit, the overwrite question and the
+// safe write, and the reading state every import restores.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvo {
+
+class TDrawing;
+
+namespace exchange {
+
+// The bytes of a file as lines: LF or CR LF ends a line, a last line end adds
+// no empty line, NUL bytes stay. Nothing when the file cannot be read.
+std::optional<std::vector<std::string>> ReadLines(const std::string& path);
+
+// A number in the "C" locale with blanks around it and an optional leading
+// "+"; nothing for text that is not wholly one finite number.
+std::optional<double> ParseNumber(std::string_view text);
+// A whole integer with blanks around it.
+std::optional<long> ParseInteger(std::string_view text);
+
+// Columns first..last (1-based) of a line; nothing when the line ends before last.
+std::optional<std::string_view> Columns(std::string_view line, std::size_t first, std::size_t last);
+
+// The line-type digit of a card and the line type it stands for.
+char LinetypeDigit(int linetype);
+int DigitLinetype(char digit);
+
+// Asks "上書きしますか！" when the file exists; false when the user says No.
+bool MayOverwrite(const std::string& path);
+// Writes the text through a temporary file; on failure says
+// "<path> に書き込めません。" and keeps the old file.
+bool WriteText(const std::string& path, const std::string& text);
+
+// Keeps the current attributes that an import changes per element and puts
+// them back when the import ends; tells when the store filled up, once.
+class ImportScope {
+ public:
+  explicit ImportScope(TDrawing* drawing);
+  ~ImportScope();
+  ImportScope(const ImportScope&) = delete;
+  ImportScope& operator=(const ImportScope&) = delete;
+
+  // True when one more element fits; the first time it does not, the
+  // capacity warning is given and the import is over.
+  bool Room();
+  bool Full() const { return full_; }
+
+ private:
+  TDrawing* drawing_;
+  int lineType_;
+  bool full_ = false;
+};
+
+}  // namespace exchange
+}  // namespace korvo
