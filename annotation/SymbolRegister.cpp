@@ -1,5 +1,7 @@
 #include "annotation/SymbolRegister.h"
 
+#include "annotation/SymbolCommands.h"
+
 #include "core/input/CommandSteps.h"
 #include "core/Child.h"
 #include "core/model/ElementStore.h"
@@ -203,6 +205,9 @@ void CmdSymbolRegister(TChildForm* form, int event) {
   }
 }
 
-void RegisterSymbolCommands() { RegisterCommand(kSymbolRegisterCode, CmdSymbolRegister); }
+void RegisterSymbolCommands() {
+  RegisterSymbolPlacementCommands();
+  RegisterCommand(kSymbolRegisterCode, CmdSymbolRegister);
+}
 
 }  // namespace korvo

@@ -16,7 +16,7 @@ extern std::string CurrentSymbolName;
 
 void CmdSymbolRegister(TChildForm* form, int event);
 
-// Installs the registration command by its code.
+// Installs the Symbol page's commands (placement and editing, registration) by their codes.
 void RegisterSymbolCommands();
 
 }  // namespace korvo

@@ -67,6 +67,21 @@ bool StoreFull(const TDrawing* window) {
   return window->ElementCount >= limit;
 }
 
+std::int32_t StoreRoom(const TDrawing* window) {
+  return std::max(0, std::min(ElementCapacity, window->ElementSlots - kSpareSlots) - window->ElementCount);
+}
+
+std::int32_t PoolRoom(const TDrawing* window) {
+  return std::max(0, std::min(TextPoolCapacity, window->PoolSlots - kSpareSlots) - 1 - window->PoolTextCount);
+}
+
+void RedrawElement(TDrawing* window, std::int32_t index) {
+  if (window->ShowElement(index, window->ElementHeaders[index].Pen()))
+    window->ElementStates[index] |= esDisplayed;
+  else
+    window->ElementStates[index] &= ~esDisplayed;
+}
+
 void WarnCapacity(TDrawing*) {
   Beep();
   MessageBox(QString::fromUtf8("データ量が設定値を超えました"), QStringLiteral("_SystemMessage"),

@@ -42,6 +42,9 @@ std::int32_t AppendNote(TDrawing* window, bool draw, std::int32_t kind, const El
 // True when no further element fits (the limit is ElementCapacity, and never
 // beyond the slots the window allocated).
 bool StoreFull(const TDrawing* window);
+// The elements that still fit, and the texts the pool still takes.
+std::int32_t StoreRoom(const TDrawing* window);
+std::int32_t PoolRoom(const TDrawing* window);
 // Beep and "データ量が設定値を超えました".
 void WarnCapacity(TDrawing* window);
 
@@ -51,6 +54,9 @@ void WarnCapacity(TDrawing* window);
 std::int32_t AddPoolText(TDrawing* window, const std::string& text);
 // The text of a pool index; -1 (and any index not in use) gives the empty text.
 const std::string& GetPoolText(const TDrawing* window, std::int32_t index);
+
+// Draws an element back with its own pen; what it shows decides whether it can be picked.
+void RedrawElement(TDrawing* window, std::int32_t index);
 
 // The last index of the chain that starts at index (curves and hatching run
 // over consecutive slots while the continuation bits are set).

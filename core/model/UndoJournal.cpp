@@ -78,14 +78,6 @@ void SetDeleted(TDrawing* window, std::int32_t index, bool deleted) {
   }
 }
 
-// Draws an element back with its own pen; what it shows decides whether it can be picked.
-void RedrawElement(TDrawing* window, std::int32_t index) {
-  if (window->ShowElement(index, window->ElementHeaders[index].Pen()))
-    window->ElementStates[index] |= esDisplayed;
-  else
-    window->ElementStates[index] &= ~esDisplayed;
-}
-
 // Takes the newest step of one journal back and writes its inverse into the
 // other: the common body of undo and redo.
 void ReplayStep(TDrawing* window, std::FILE* from, std::int32_t& fromSteps, std::int32_t& fromRecords,
