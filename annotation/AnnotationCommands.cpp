@@ -2,6 +2,7 @@
 
 #include "annotation/DimCommands.h"
 #include "annotation/NoteCommands.h"
+#include "annotation/NoteEditCommands.h"
 #include "core/view/AnnotationPainters.h"
 
 namespace korvo {
@@ -10,6 +11,7 @@ void RegisterAnnotationCommands() {
   InstallAnnotationPainters();
   RegisterDimCommands();
   RegisterNoteCommands();
+  RegisterNoteEditCommands();
 }
 
 }  // namespace korvo

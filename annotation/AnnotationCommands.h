@@ -5,7 +5,7 @@
 namespace korvo {
 
 // Installs the Dim page's linear dimension commands (1024-1026), the Text
-// page's creation commands (1280-1287) and the annotation painters.
+// page's commands (1280-1293) and the annotation painters.
 void RegisterAnnotationCommands();
 
 }  // namespace korvo

@@ -1,5 +1,8 @@
 #include "annotation/NoteCommands.h"
 
+#include "annotation/ElementChange.h"
+#include "annotation/NoteSteps.h"
+
 #include "core/input/CommandSteps.h"
 #include "core/Child.h"
 #include "core/input/Command.h"
@@ -23,8 +26,41 @@ namespace korvo {
 double BalloonDiameter = 10.0;
 double NoteAngle = 0.0;
 
+namespace notes {
+
+const char* const kNoteLengthMessage = "注記文字数は２５４文字までです。";
+
+void Warn(const char* text) { WarningBox(QString::fromUtf8(text)); }
+
+void AskPoint(TChildForm* form, const char* prompt) {
+  SetPrompt(form, prompt);
+  SetPointStep(form);
+}
+
+void AskAnnotation(TChildForm* form, const char* prompt) {
+  SetPrompt(form, prompt);
+  SetPickFilter(form, pfAnnotation | pfCurrentPage);
+  SetInputFlags(form, 0);
+  ShowLastValue(form, false, 0);
+}
+
+bool TakeTip(TChildForm* form, int event, double& x, double& y) {
+  if (event != ceElement) return TakePoint(form, event, x, y);
+  x = CursorX;
+  y = CursorY;
+  LeaderStartPoint(form, form->PickedElement, CursorX, CursorY, x, y);
+  return true;
+}
+
+bool IsKind(const TChildForm* form, std::int32_t index, std::uint8_t kind) {
+  return index >= 0 && index < form->ElementCount && form->ElementHeaders[index].Kind() == kind;
+}
+
+}  // namespace notes
+
 namespace {
 
+using namespace notes;
 
 // ---- the points the running command has taken ----
 double textX = 0, textY = 0;  // text position, free end or balloon centre
@@ -36,24 +72,7 @@ std::int32_t balloon = -1;  // the balloon whose diameter changes
 constexpr double kMinBalloonDiameter = 0.05;
 constexpr double kMaxBalloonDiameter = 300.0;
 
-const char* const kNoteLengthMessage = "注記文字数は２５４文字までです。";
 const char* const kBalloonLengthMessage = "バルーン文字数は２５４文字までです。";
-
-void Warn(const char* text) { WarningBox(QString::fromUtf8(text)); }
-
-void AskPoint(TChildForm* form, const char* prompt) {
-  SetPrompt(form, prompt);
-  SetPointStep(form);
-}
-
-// A tip: where a leader starts on a picked element, else the point given.
-bool TakeTip(TChildForm* form, int event, double& x, double& y) {
-  if (event != ceElement) return TakePoint(form, event, x, y);
-  x = CursorX;
-  y = CursorY;
-  LeaderStartPoint(form, form->PickedElement, CursorX, CursorY, x, y);
-  return true;
-}
 
 // Steps that take a point; false (with a beep) for an event that gives none.
 bool TakeTextPoint(TChildForm* form, int event) {
@@ -148,17 +167,6 @@ bool TakeBalloonDiameter(int event) {
   }
   BalloonDiameter = InputValue;
   return true;
-}
-
-bool IsKind(const TChildForm* form, std::int32_t index, std::uint8_t kind) {
-  return index >= 0 && index < form->ElementCount && form->ElementHeaders[index].Kind() == kind;
-}
-
-void Redraw(TChildForm* form, std::int32_t index) {
-  if (DrawElement(form, index, form->ElementHeaders[index].Pen()))
-    form->ElementStates[index] |= esDisplayed;
-  else
-    form->ElementStates[index] &= ~esDisplayed;
 }
 
 }  // namespace
@@ -411,10 +419,7 @@ void CmdBalloon(TChildForm* form, int event) {
 void CmdBalloonDiameter(TChildForm* form, int event) {
   switch (CommandStep) {
     case 0:
-      SetPrompt(form, "直径変更バルーンを選択してください。");
-      SetPickFilter(form, pfAnnotation | pfCurrentPage);
-      SetInputFlags(form, 0);
-      ShowLastValue(form, false, 0);
+      AskAnnotation(form, "直径変更バルーンを選択してください。");
       CommandStep = 1;
       break;
     case 1:
@@ -436,10 +441,7 @@ void CmdBalloonDiameter(TChildForm* form, int event) {
         ResetCommand(form, -1);
         break;
       }
-      if (JournalElement(form, uaChanged, balloon)) CommitUndoStep(form);
-      DrawElement(form, balloon, pcScreen);
-      form->ElementRecords[balloon].SetFloat(4, float(BalloonDiameter / 2));
-      Redraw(form, balloon);
+      ChangeInPlace(form, balloon, [](ElementData& d) { d.SetFloat(4, float(BalloonDiameter / 2)); });
       ResetCommand(form, -1);
       break;
     }
