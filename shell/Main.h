@@ -108,6 +108,13 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void DataBasePackClick();
   void UpdateFileMenu();
 
+  // ---- interchange: BMI in both precisions, NC programs ----
+  void BmiInClick();
+  void BmiOutClick();
+  void BmiDblInClick();
+  void BmiDblOutClick();
+  void NcDataInItemClick();
+
   // ---- ribbon and command routing ----
   // The shared handler of a page's command buttons (Point1Click ... Calc1Click).
   void CommandButtonClick(int ribbonPage, int index);
@@ -190,6 +197,9 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   QString DG4OpenFolder;
   QString DG4SaveFolder;
   QString KVSOpenFolder;
+  // Folders the BMI dialogs start in; they follow the last file chosen.
+  QString BmiOpenFolder;
+  QString BmiSaveFolder;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -199,6 +209,11 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A new drawing window for an import of the file at path, captioned with
+  // its import name, page 0 fresh; null when it could not be made.
+  TChildForm* NewImportWindow(const std::string& path);
+  void ImportBmi(bool doublePrecision);
+  void ExportBmi(bool doublePrecision);
   void FormCreate();
   void FormShow();
   void FormDestroy();

@@ -53,13 +53,13 @@ void TKorvoForm::BuildMenus() {
   Pending(train, "DXF書き出し(&W)");
   Pending(train, "DWG読込み(&G)");
   QMenu* bmi = train->addMenu(U("ＢＭＩ(&B)"));
-  Pending(bmi, "読込み(&R)");
-  Pending(bmi, "書き出し(&W)");
+  bmi->addAction(U("読込み(&R)"), this, &TKorvoForm::BmiInClick);
+  bmi->addAction(U("書き出し(&W)"), this, &TKorvoForm::BmiOutClick);
   QMenu* bmiDbl = train->addMenu(U("ＢＭＩ倍精度(&D)"));
-  Pending(bmiDbl, "読込み(&R)");
-  Pending(bmiDbl, "書き出し(&W)");
+  bmiDbl->addAction(U("読込み(&R)"), this, &TKorvoForm::BmiDblInClick);
+  bmiDbl->addAction(U("書き出し(&W)"), this, &TKorvoForm::BmiDblOutClick);
   Pending(train, "ＨＰＧＬ出力(&H)");
-  Pending(train, "ＮＣ図形変換(&N)");
+  train->addAction(U("ＮＣ図形変換(&N)"), this, &TKorvoForm::NcDataInItemClick);
 
   QMenu* edit = bar->addMenu(U("編集(&E)"));
   Pending(edit, "切り取り(&T)", QKeySequence(Qt::CTRL | Qt::Key_X));

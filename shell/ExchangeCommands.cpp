@@ -1,0 +1,112 @@
+// The interchange menu's BMI commands, in both precisions, and the NC program
+// import: each import fills a new drawing window named after the file below
+// DRAW, never the chosen file itself.
+
+#include "core/Child.h"
+#include "core/Settings.h"
+#include "core/view/Repaint.h"
+#include "core/view/ViewFit.h"
+#include "files/ImportName.h"
+#include "files/exchange/Bmi.h"
+#include "files/exchange/BmiDouble.h"
+#include "files/exchange/NcProgram.h"
+#include "platform/Dialogs.h"
+#include "shell/Main.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace korvo {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+FileDialogOptions BmiDialog(bool doublePrecision, const QString& folder) {
+  FileDialogOptions o;
+  o.folder = folder.isEmpty() ? QString::fromStdString(BmiFolder) : folder;
+  o.filter = doublePrecision ? U("MicroCADAM BMI倍精度形式(*.BMW)|*.BMW") : U("MicroCADAM BMI形式(*.BMI)|*.BMI");
+  o.defaultExt = doublePrecision ? QStringLiteral("BMW") : QStringLiteral("BMI");
+  return o;
+}
+
+}  // namespace
+
+TChildForm* TKorvoForm::NewImportWindow(const std::string& path) {
+  std::vector<std::string> taken;
+  for (TChildForm* w : DrawingWindows()) taken.push_back(w->windowTitle().toStdString());
+  const std::string caption = ImportDrawingName(path, taken);
+  if (!CreateDrawingWindow(caption)) return nullptr;
+  TChildForm* w = ActiveDrawing();
+  if (w) InitPage(w, 0);
+  return w;
+}
+
+void TKorvoForm::ImportBmi(bool doublePrecision) {
+  if (ExchangeBusy()) {
+    Beep();
+    return;
+  }
+  FileDialogOptions options = BmiDialog(doublePrecision, BmiOpenFolder);
+  const std::optional<QString> chosen = OpenFileDialog(options);
+  if (!chosen || chosen->isEmpty()) return;
+  const std::string path = chosen->toStdString();
+  QPointer<TChildForm> w = NewImportWindow(path);
+  if (!w) return;
+  if (doublePrecision)
+    ReadBmiDouble(w, path);
+  else
+    ReadBmi(w, path);
+  if (w) RepaintDrawing(w, true);
+  BmiOpenFolder = BmiSaveFolder = QFileInfo(*chosen).absolutePath();
+  UpdateFileMenu();
+}
+
+void TKorvoForm::ExportBmi(bool doublePrecision) {
+  TChildForm* w = ActiveDrawing();
+  if (!w || ExchangeBusy()) {
+    Beep();
+    return;
+  }
+  FileDialogOptions options = BmiDialog(doublePrecision, doublePrecision ? QString::fromStdString(BmiFolder)
+                                                                         : BmiSaveFolder);
+  const std::optional<QString> chosen = SaveFileDialog(options);
+  if (!chosen || chosen->isEmpty()) return;
+  if (doublePrecision)
+    WriteBmiDouble(w, chosen->toStdString());
+  else
+    WriteBmi(w, chosen->toStdString());
+  BmiOpenFolder = BmiSaveFolder = QFileInfo(*chosen).absolutePath();
+}
+
+void TKorvoForm::BmiInClick() { ImportBmi(false); }
+void TKorvoForm::BmiDblInClick() { ImportBmi(true); }
+void TKorvoForm::BmiOutClick() { ExportBmi(false); }
+void TKorvoForm::BmiDblOutClick() { ExportBmi(true); }
+
+void TKorvoForm::NcDataInItemClick() {
+  if (ExchangeBusy()) {
+    Beep();
+    return;
+  }
+  FileDialogOptions options;
+  options.title = U("図形変換するＮＣファイルを入力して下さい。");
+  options.folder = QString::fromStdString(NcFolder);
+  options.filter = U("ＮＣデータファイル(*.nc;*.ncd)|*.nc;*.ncd|全てのファイル(*.*)|*.*");
+  options.defaultExt = QStringLiteral("NC");
+  const std::optional<QString> chosen = OpenFileDialog(options);
+  if (!chosen || chosen->isEmpty()) return;
+  const std::string path = chosen->toStdString();
+  // The import lets events through: it holds on to its own window, which a
+  // queued open or close may no longer leave the active one.
+  QPointer<TChildForm> w = NewImportWindow(path);
+  if (!w) return;
+  ReadNcProgram(w, path);
+  if (!w) return;
+  FitPaperView(w);
+  RepaintDrawing(w, true);
+  RefreshPageView();
+  UpdateFileMenu();
+}
+
+}  // namespace korvo

@@ -1,0 +1,105 @@
+// The interchange menu's BMI and NC commands through the main window: each
+// import's window and name, an overwrite save that cannot reach the imported
+// file, exports, and calls queued while an NC import lets events through.
+
+#include "ShellFixture.h"
+#include "core/Settings.h"
+#include "core/model/ElementStore.h"
+#include "files/exchange/Bmi.h"
+#include "platform/Dialogs.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QTimer>
+
+namespace korvo::test {
+namespace {
+
+using ExchangeCommandsTest = ShellTest;
+
+const std::string kBmiLine = "LINE   0   0   0 .000000E+00 .000000E+00 .100000E+03 .500000E+02\r\n";
+const std::string kBmwLine =
+    "BMI DOUBLE DATA FORMAT\r\nLINE\r\n STXY +0.0E+000,+0.0E+000\r\n EDXY +1.0E+001,+1.0E+001\r\nFLEN\r\n";
+
+TEST_F(ExchangeCommandsTest, ImportsFillNewWindowsNamedBelowDraw) {
+  TKorvoForm* f = Open();
+  WriteFile("IN/part.v2.bmi", kBmiLine);
+  WriteFile("IN/PLATE.BMW", kBmwLine);
+  WriteFile("IN/cut.nc", "G01 X10.0 Y5.0\nG00 X0 Y0\n");
+
+  dialog_seam::Clear();
+  dialog_seam::Push(QString::fromStdString(Path("IN/part.v2.bmi")));
+  f->BmiInClick();
+  TChildForm* bmi = f->ActiveDrawing();
+  ASSERT_NE(bmi, nullptr);
+  EXPECT_EQ(bmi->windowTitle().toStdString(), Path("DRAW/PART.DG4"));
+  EXPECT_EQ(bmi->ElementCount, 1);
+  EXPECT_TRUE(bmi->ElementStates[0] & esDisplayed);  // painted at once
+
+  dialog_seam::Push(QString::fromStdString(Path("IN/PLATE.BMW")));
+  f->BmiDblInClick();
+  TChildForm* bmw = f->ActiveDrawing();
+  ASSERT_NE(bmw, bmi);
+  EXPECT_EQ(bmw->windowTitle().toStdString(), Path("DRAW/PLATE.DG4"));
+  EXPECT_EQ(bmw->ElementCount, 1);
+  // An overwrite save writes the drawing below DRAW, never over the .BMW.
+  f->AcOverWriteExecute();
+  EXPECT_EQ(ReadFile("IN/PLATE.BMW"), kBmwLine);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Path("DRAW/PLATE.DG4"))));
+
+  // A second import of the same name takes the next free one.
+  dialog_seam::Push(QString::fromStdString(Path("IN/PLATE.BMW")));
+  f->BmiDblInClick();
+  EXPECT_EQ(f->ActiveDrawing()->windowTitle().toStdString(), Path("DRAW/PLATE_2.DG4"));
+
+  dialog_seam::Push(QString::fromStdString(Path("IN/cut.nc")));
+  f->NcDataInItemClick();
+  TChildForm* nc = f->ActiveDrawing();
+  EXPECT_EQ(nc->windowTitle().toStdString(), Path("DRAW/CUT.DG4"));
+  EXPECT_EQ(nc->ElementCount, 2);
+  const ShownBox& open = dialog_seam::Shown().back();
+  EXPECT_EQ(open.caption, QString::fromUtf8("図形変換するＮＣファイルを入力して下さい。"));
+}
+
+TEST_F(ExchangeCommandsTest, ExportsWriteTheCurrentPage) {
+  TKorvoForm* f = Open();
+  dialog_seam::Clear();
+  f->BmiOutClick();  // no drawing: a beep
+  EXPECT_EQ(dialog_seam::BeepCount(), 1);
+  f->FileNewItemClick();
+  AppendLine(f->ActiveDrawing(), false, 0, 0, 100, 50);
+  dialog_seam::Push(QString::fromStdString(Path("OUT/a.bmi")));
+  QDir().mkpath(QString::fromStdString(Path("OUT")));
+  f->BmiOutClick();
+  EXPECT_NE(ReadFile("OUT/a.bmi").find(kBmiLine.substr(0, 64) + std::string(16, ' ') + "\r\n"), std::string::npos);
+  dialog_seam::Push(QString::fromStdString(Path("OUT/a.bmw")));
+  f->BmiDblOutClick();
+  EXPECT_NE(ReadFile("OUT/a.bmw").find(" STXY "), std::string::npos);
+}
+
+TEST_F(ExchangeCommandsTest, CallsQueuedDuringAnNcImportDoNotDisturbIt) {
+  TKorvoForm* f = Open();
+  std::string program;
+  for (int k = 1; k <= 200000; ++k) program += "G01 X" + std::to_string(k % 100) + ".0 Y" + std::to_string(k) + "\n";
+  WriteFile("IN/LONG.NC", program);
+  WriteDrawing(Path("OTHER.DG4"), {{0, 0, 1, 1}});
+  ElementCapacity = 250000;
+  dialog_seam::Clear();
+  dialog_seam::Push(QString::fromStdString(Path("IN/LONG.NC")));
+  // Queued while the import runs: another import (refused with a beep) and an
+  // open that makes another window the active one.
+  QTimer::singleShot(0, f, [f] { f->NcDataInItemClick(); });
+  QTimer::singleShot(0, f, [f, this] { f->WMCopyData(QString::fromStdString(Path("OTHER.DG4"))); });
+  f->NcDataInItemClick();
+  std::vector<TChildForm*> windows = f->DrawingWindows();
+  ASSERT_EQ(windows.size(), 2u);
+  TChildForm* nc = nullptr;
+  for (TChildForm* w : windows)
+    if (w->windowTitle().toStdString() == Path("DRAW/LONG.DG4")) nc = w;
+  ASSERT_NE(nc, nullptr);
+  EXPECT_EQ(nc->ElementCount, 200000);
+  EXPECT_GE(dialog_seam::BeepCount(), 1);
+}
+
+}  // namespace
+}  // namespace korvo::test
