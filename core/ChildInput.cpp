@@ -305,9 +305,16 @@ void TChildForm::wheelEvent(QWheelEvent* e) {
 void TChildForm::inputMethodEvent(QInputMethodEvent* e) {
   const bool composingNow = !e->preeditString().isEmpty();
   const bool starts = composingNow && !composing;
+  const bool wasComposing = composing;
   composing = composingNow;
   e->accept();
-  if (starts) FormKeyDown(Qt::Key_Kanji, Qt::NoModifier);
+  if (starts) {
+    FormKeyDown(Qt::Key_Kanji, Qt::NoModifier);
+  } else if (!wasComposing && !composingNow && !e->commitString().isEmpty()) {
+    // Text an input method hands over at once is typed text: it opens the
+    // input line with all of it.
+    FormKeyPress(e->commitString());
+  }
 }
 
 }  // namespace korvo

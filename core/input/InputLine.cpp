@@ -22,12 +22,27 @@ namespace {
 
 bool inputLineOpen = false;
 
+// The entry of the input line. Opening the dialog focuses it the way a Tab
+// would, which selects the whole entry: the character that opened the line
+// would be replaced by the next key. The entry keeps it, caret at the end.
+class EntryEdit final : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    end(false);
+  }
+};
+
 }  // namespace
 
 TInputDlg::TInputDlg(QWidget* parent) : QDialog(parent) {
   auto* row = new QHBoxLayout(this);
   ComboBox = new QComboBox(this);
   ComboBox->setEditable(true);
+  ComboBox->setLineEdit(new EntryEdit(ComboBox));
   ComboBox->setInsertPolicy(QComboBox::NoInsert);
   ComboBox->setMaxVisibleItems(16);
   ComboBox->lineEdit()->setMaxLength(kInputEntryLength);

@@ -6,8 +6,10 @@
 #include "core/Settings.h"
 #include "platform/Sjis.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <functional>
 
 namespace korvo {
 namespace {
@@ -113,6 +115,58 @@ TEST_F(InputLineTest, TextQuickTextsAndButtons) {
   EXPECT_EQ(dialog_seam::BeepCount(), beeps + 1);
   EXPECT_TRUE(EventsAfterStart().empty());
   QuickTextList.clear();
+}
+
+// The line opened by a key or by an input method's commit, shown for real:
+// what opened it stays, the caret after it, and typing goes on behind it.
+TEST_F(InputLineTest, TheOpeningCharacterStaysAndTypingContinues) {
+  auto typeOn = [](QDialog& d, QString* opened, bool* selected, int* caret,
+                   const std::function<void(QLineEdit*)>& type) {
+    auto& dlg = dynamic_cast<TInputDlg&>(d);
+    dlg.show();
+    dlg.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QLineEdit* entry = dlg.ComboBox->lineEdit();
+    *opened = entry->text();
+    *selected = entry->hasSelectedText();
+    *caret = entry->cursorPosition();
+    type(entry);
+    QTest::keyClick(entry, Qt::Key_Return);
+    return dlg.result() == 0 ? int(mrCancel) : dlg.result();
+  };
+  QString opened;
+  bool selected = true;
+  int caret = -1;
+
+  StartRecorder(ifCoordinate, 0);
+  dialog_seam::Push(DialogHandler([&](QDialog& d) {
+    return typeOn(d, &opened, &selected, &caret, [](QLineEdit* e) { QTest::keyClicks(e, "0,50"); });
+  }));
+  QTest::keyClicks(window.get(), "5");
+  EXPECT_EQ(opened, "5");
+  EXPECT_FALSE(selected);
+  EXPECT_EQ(caret, 1);
+  EXPECT_EQ(EventsAfterStart(), std::vector<int>{ceValue});
+  EXPECT_EQ(CursorX, 50);
+  EXPECT_EQ(CursorY, 50);
+
+  // A note typed through an input method: its first commit opens the line.
+  StartRecorder(ifText, 0);
+  auto commit = [](QWidget* target, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(target, &event);
+  };
+  dialog_seam::Push(DialogHandler([&](QDialog& d) {
+    return typeOn(d, &opened, &selected, &caret,
+                  [&](QLineEdit* e) { commit(e, QString::fromUtf8("品図テスト")); });
+  }));
+  commit(window.get(), QString::fromUtf8("部"));
+  EXPECT_EQ(opened, QString::fromUtf8("部"));
+  EXPECT_FALSE(selected);
+  EXPECT_EQ(caret, 1);
+  EXPECT_EQ(EventsAfterStart(), std::vector<int>{ceValue});
+  EXPECT_EQ(InputText, U8ToSjis("部品図テスト"));
 }
 
 TEST_F(InputLineTest, MinMaxDialog) {
