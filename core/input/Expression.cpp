@@ -173,8 +173,9 @@ const char* const kNoSeparator = "２項入力なのに \",\" がありません
 
 enum PartResult { partRefused, partNumber, partEvaluated };
 
-// One number or one coordinate: an expression is evaluated, a plain number read.
-PartResult ReadPart(std::string_view part, double& value, std::string& message) {
+// One number or one coordinate: an expression is evaluated, a plain number read
+// and multiplied by factor before its limit is checked.
+PartResult ReadPart(std::string_view part, double& value, std::string& message, double factor = 1.0) {
   part = TrimBlanks(part);
   if (part.empty()) {
     message = kNoEntry;
@@ -191,6 +192,7 @@ PartResult ReadPart(std::string_view part, double& value, std::string& message) 
     message = kBadCharacter;
     return partRefused;
   }
+  value *= factor;
   if (value > kInputLimit) {
     message = kTooLarge;
     return partRefused;
@@ -235,10 +237,11 @@ int ParseInput(std::string& entry, std::int32_t flags, double& x, double& y, dou
       message = kCommaInNumber;
       return prRefused;
     }
+    // A diameter typed for a radius is halved before the limit applies.
     double v = 0.0;
-    PartResult r = ReadPart(text, v, message);
+    PartResult r = ReadPart(text, v, message, halve ? 0.5 : 1.0);
     if (r == partRefused) return prRefused;
-    if (halve) v *= 0.5;
+    if (halve && r == partEvaluated) v *= 0.5;
     if (r == partEvaluated) {
       entry = FormatEvaluated(v);
       return prEvaluated;

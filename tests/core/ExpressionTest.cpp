@@ -76,6 +76,9 @@ TEST(ParseInputTest, EntriesAndOutcomes) {
       {num, "12a", prRefused, "不正な文字が混じっています", none, 0, 0, 0},
       {num, "1e5", prRefused, "不正な文字が混じっています", none, 0, 0, 0},
       {num, "100001", prRefused, "入力許容値オーバー", none, 0, 0, 0},
+      // The halving comes before the limit.
+      {num, "d150000", prAccepted, none, none, 75000, 0, 0},
+      {num, "d200002", prRefused, "入力許容値オーバー", none, 0, 0, 0},
       {num, tiny.c_str(),
        prAccepted, none, none, 0, 0, 0},
       {num, huge.c_str(),
