@@ -629,8 +629,9 @@ void Parser::ParseStmtList(std::vector<Stmt*>& out, Tok end1, Tok end2, std::uin
       continue;
     }
     if (tok_.kind == end1 || tok_.kind == end2) return;
+    // The program's final "." ends every block still open.
     if (tok_.kind == Tok::Eof || tok_.kind == Tok::End || tok_.kind == Tok::Until ||
-        tok_.kind == Tok::Except || tok_.kind == Tok::Finally) {
+        tok_.kind == Tok::Except || tok_.kind == Tok::Finally || tok_.kind == Tok::Dot) {
       Fail(missing, tok_.pos);
     }
     if (tok_.kind == Tok::RParen) Fail(kErrBracketClosed, tok_.pos);

@@ -56,6 +56,8 @@ const ErrorCase kCompileErrors[] = {
     {"var i: Integer; begin case i of 1: i := 2 until end.", kErrEndExpected, "until", nullptr},
     {"type T = record a: Integer; begin end.", kErrEndExpected, "begin", nullptr},
     {"begin Out('x');", kErrBlockOpen, "", nullptr},
+    {"begin begin Out('x'); end.", kErrBlockOpen, ".", nullptr},
+    {"procedure P; begin begin Out('x'); end. begin P; end.", kErrBlockOpen, ". begin", nullptr},
     {"begin end; end.", kErrBlockClosed, "end.", nullptr},
     {"var v: Integer; const C = v; begin end.", kErrConstExpected, "v; begin", nullptr},
     {"var a: array[1.5..2] of Integer; begin end.", kErrIntegerExpected, "1.5", nullptr},
