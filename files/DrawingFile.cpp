@@ -79,6 +79,8 @@ class DrawingReader {
   DrawingReader(TDrawing* w, const std::string& bytes) : w_(w), data_(bytes), pos_(kDrawingFixedSize) {}
 
   bool damaged = false;
+  // Reading stopped at the store's capacity, maybe inside a chain.
+  bool full = false;
 
   void ReadRecords() {
     while (pos_ < data_.size()) {
@@ -95,6 +97,7 @@ class DrawingReader {
       }
       if (StoreFull(w_)) {
         WarningBox(QString::fromUtf8("図面要素数が設定より多過ぎるので\n読み込みを途中で打切ります"));
+        full = true;
         return;
       }
       pos_ += 4;
@@ -103,14 +106,15 @@ class DrawingReader {
   }
 
   // A curve or hatching record that continues into nothing would make every
-  // chain walker run into the next element: its chain is ended here.
+  // chain walker run into the next element: its chain is ended here. A chain
+  // cut by the capacity is no damage; the capacity message has said so.
   void EndOpenChains() {
     for (std::int32_t i = 0; i < w_->ElementCount; ++i) {
       ElementHeader& h = w_->ElementHeaders[i];
       if ((h.Kind() != ekCurve && h.Kind() != ekHatch) || !h.Continues()) continue;
       if (i + 1 < w_->ElementCount && w_->ElementHeaders[i + 1].Kind() == h.Kind()) continue;
       h.SetContinuation(0);
-      damaged = true;
+      if (!(full && i + 1 == w_->ElementCount)) damaged = true;
     }
   }
 
@@ -168,7 +172,7 @@ class DrawingReader {
       }
       if (kind == ekArc) {
         double start = d.Double(3), end = d.Double(4);
-        NormalizeArcAngles(start, end);
+        ArcIntoOneTurn(start, end);
         d.SetDouble(3, start);
         d.SetDouble(4, end);
       }
@@ -238,20 +242,6 @@ void ResetForLoad(TDrawing* w) {
   }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(std::size_t(size));
-    ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  return ok;
-}
-
 }  // namespace
 
 int DrawingBodySize(std::int32_t kind) {
@@ -296,7 +286,7 @@ bool SaveDrawing(TDrawing* window, const std::string& path) {
 
 bool ReadDrawing(TDrawing* window, const std::string& path) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  if (!ReadRegularFile(path, bytes)) {
     WarningBox(QString::fromStdString(path) + QString::fromUtf8(" が開けません"));
     return false;
   }

@@ -1,5 +1,8 @@
 #include "platform/SafeFile.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -7,8 +10,46 @@
 
 namespace korvo {
 
+namespace {
+
+// The file a path names: a symbolic link is followed to where it points, so
+// that the link stays a link and its target gets the new contents.
+std::string FinalTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(target.c_str(), buffer, sizeof buffer - 1);
+    if (n <= 0) return target;
+    std::string link(buffer, std::size_t(n));
+    if (link.front() != '/') {
+      const std::size_t slash = target.rfind('/');
+      link = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+    }
+    target = link;
+  }
+  return target;
+}
+
+}  // namespace
+
 bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& writer) {
-  std::string tmpl = path + ".tmpXXXXXX";
+  const std::string target = FinalTarget(path);
+  // The new file takes the old one's permissions; a file nobody may write is
+  // not replaced (root passes every access test, so the mode bits decide).
+  mode_t mode = 0;
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists) {
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return false;
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string tmpl = target + ".tmpXXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
   std::FILE* f = ::fdopen(fd, "wb");
@@ -21,13 +62,8 @@ bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
   ok = (std::fflush(f) == 0) && ok;
   ok = (::fsync(::fileno(f)) == 0) && ok;
   ok = (std::fclose(f) == 0) && ok;
-  // mkstemp makes the file private; a saved file gets the usual permissions.
-  if (ok) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ::chmod(tmpl.c_str(), 0666 & ~mask) == 0;
-  }
-  if (ok) ok = std::rename(tmpl.c_str(), path.c_str()) == 0;
+  if (ok) ok = ::chmod(tmpl.c_str(), mode) == 0;
+  if (ok) ok = std::rename(tmpl.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(tmpl.c_str());
   return ok;
 }
@@ -36,6 +72,34 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes) {
   return WriteFileSafely(path, [&](std::FILE* f) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   });
+}
+
+bool ReadRegularFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  // Opened without waiting, so that a FIFO without a writer cannot hold the
+  // program; only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    bytes.reserve(std::size_t(st.st_size));
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, std::size_t(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!ok) bytes.clear();
+  return ok;
 }
 
 }  // namespace korvo

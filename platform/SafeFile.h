@@ -1,7 +1,7 @@
 #pragma once
 // Writing a file in place of a user's file without risking it: the data goes to
 // a temporary file in the same folder, which is renamed over the target only
-// when everything was written.
+// when everything was written. Reading a file that may be something else.
 
 #include <cstdio>
 #include <functional>
@@ -11,11 +11,18 @@
 namespace korvo {
 
 // Writes the bytes to path through a temporary file; false when any step failed
-// (the old file, if any, is then untouched).
+// (the old file, if any, is then untouched). The new file keeps the old one's
+// permissions; a file that may not be written is refused. A path that is a
+// symbolic link writes the file it points to.
 bool WriteFileSafely(const std::string& path, std::string_view bytes);
 
 // The same for a writer that streams into an open FILE*; the writer returns
 // false to abandon the file.
 bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& writer);
+
+// Reads a whole regular file into bytes; false for a path that is no regular
+// file (a folder, a FIFO, a device), which is refused without waiting on it,
+// and when reading fails.
+bool ReadRegularFile(const std::string& path, std::string& bytes);
 
 }  // namespace korvo

@@ -361,4 +361,22 @@ void NormalizeArcAngles(double& start, double& end) {
   if (std::fabs(start - end) > kTwoPi) start += kTwoPi;
 }
 
+void ArcIntoOneTurn(double& start, double& end) {
+  NormalizeArcAngles(start, end);
+  if (!std::isfinite(start) || !std::isfinite(end)) return;
+  if (start > end)
+    start -= kTwoPi * std::ceil((start - end) / kTwoPi);
+  else if (end - start > kTwoPi)
+    start += kTwoPi * (std::ceil((end - start) / kTwoPi) - 1);
+  // Rounding may leave the result a few units of the last place outside.
+  if (start > end) start = end;
+  for (int i = 0; i < 8 && end - start > kTwoPi; ++i) start = std::nextafter(start, end);
+}
+
+int StepsBelow(double span, double step, int limit) {
+  if (!(span > 0) || !(step > 0) || !std::isfinite(span) || !std::isfinite(step)) return 0;
+  const double n = std::ceil(span / step) - 1;
+  return n <= 0 ? 0 : n >= limit ? limit : static_cast<int>(n);
+}
+
 }  // namespace korvo

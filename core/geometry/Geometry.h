@@ -84,5 +84,16 @@ double ArcDistance(double cx, double cy, double r, double start, double end, dou
                    double py);
 // Settles start <= end and end - start <= 2 pi for inputs within one turn.
 void NormalizeArcAngles(double& start, double& end);
+// NormalizeArcAngles, then the turns it leaves (angles further apart than one
+// turn, or start still above end) taken off start in one go: afterwards
+// start <= end <= start + 2 pi, so that doing it again changes nothing. Angles
+// that are not finite stay as they are.
+void ArcIntoOneTurn(double& start, double& end);
+
+// The whole steps k >= 1 with k * step < span, at most limit: loops that walk
+// an angle or a curve parameter count their steps over the span, because a
+// step added to a huge angle no longer changes it. 0 when span or step is not
+// finite or not positive.
+int StepsBelow(double span, double step, int limit);
 
 }  // namespace korvo

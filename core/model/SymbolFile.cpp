@@ -3,9 +3,9 @@
 #include "core/model/ElementRecords.h"
 #include "core/Helpers.h"
 
+#include "platform/SafeFile.h"
+
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace korvo {
 
@@ -28,9 +28,8 @@ SymbolParts ParseSymbolFile(std::string_view bytes) {
 
 std::optional<SymbolParts> LoadSymbolParts(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadRegularFile(path, bytes)) return std::nullopt;
   return ParseSymbolFile(bytes);
 }
 

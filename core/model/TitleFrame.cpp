@@ -10,8 +10,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace korvo {
@@ -91,9 +89,8 @@ std::optional<TitleFrame> ParseTitleFrame(std::string_view bytes) {
 }
 
 std::optional<TitleFrame> LoadTitleFrame(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadRegularFile(path, bytes)) return std::nullopt;
   return ParseTitleFrame(bytes);
 }
 

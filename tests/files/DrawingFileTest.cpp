@@ -22,6 +22,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korvo {
@@ -411,6 +413,109 @@ TEST_F(DrawingFileTest, CapacityStopsReadingOnlyWhenElementsAreLeftOut) {
   EXPECT_TRUE(Load(exact.get(), Path("SEVEN.DG4")));
   EXPECT_EQ(exact->ElementCount, 7);
   EXPECT_TRUE(dialog_seam::Shown().empty());
+
+  // Cut inside a curve chain: the chain ends there, and the intact file is not
+  // called damaged.
+  ElementCapacity = 200;
+  auto chain = NewWindow();
+  AppendPoint(chain.get(), false, 1, 1);
+  for (int r = 0; r < 3; ++r) {
+    std::int32_t i = chain->ElementCount++;
+    ElementHeader h{{ekCurve, 0, 0, 0}};
+    h.SetCount(8);
+    h.SetContinuation(r < 2 ? 1 : 0);
+    chain->ElementHeaders[i] = h;
+    ElementData d{};
+    for (int k = 0; k < 8; ++k) d.SetCurvePoint(k, float(r * 8 + k), 0);
+    chain->ElementRecords[i] = d;
+    chain->ElementStates[i] = esDisplayed;
+  }
+  ASSERT_TRUE(SaveDrawing(chain.get(), Path("CHAIN.DG4")));
+  ElementCapacity = 3;
+  auto cut = NewWindow();
+  EXPECT_TRUE(Load(cut.get(), Path("CHAIN.DG4")));
+  EXPECT_EQ(cut->ElementCount, 3);
+  EXPECT_FALSE(cut->ElementHeaders[2].Continues());
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_EQ(LastBox(), "図面要素数が設定より多過ぎるので\n読み込みを途中で打切ります");
+}
+
+// Arcs of more than one turn, or with the end below the start, are brought
+// into one turn by the first load; after that a load and a save change nothing.
+TEST_F(DrawingFileTest, ArcAnglesSettleAtTheFirstLoad) {
+  const double angles[][2] = {{0, 20}, {0, 10}, {-1, -8}, {5, 1}, {1, 1 + 4 * kTwoPi}, {0.5, 2.5}};
+  auto w = NewWindow();
+  for (const auto& a : angles) {
+    std::int32_t i = w->ElementCount++;
+    w->ElementHeaders[i] = ElementHeader{{ekArc, 0, 0, 0}};
+    ElementData d{};
+    d.SetDouble(2, 3.0);
+    d.SetDouble(3, a[0]);
+    d.SetDouble(4, a[1]);
+    w->ElementRecords[i] = d;
+    w->ElementStates[i] = esDisplayed;
+  }
+  ASSERT_TRUE(SaveDrawing(w.get(), Path("ARCS0.DG4")));
+  auto first = NewWindow();
+  ASSERT_TRUE(Load(first.get(), Path("ARCS0.DG4")));
+  for (std::size_t n = 0; n < std::size(angles); ++n) {
+    const double start = first->ElementRecords[n].Double(3), end = first->ElementRecords[n].Double(4);
+    EXPECT_LE(start, end) << n;
+    EXPECT_LE(end - start, kTwoPi) << n;
+    EXPECT_NEAR(std::remainder(end - angles[n][1], kTwoPi), 0.0, 1e-9) << n;
+    EXPECT_NEAR(std::remainder((end - start) - (angles[n][1] - angles[n][0]), kTwoPi), 0.0, 1e-9) << n;
+  }
+  ASSERT_TRUE(SaveDrawing(first.get(), Path("ARCS1.DG4")));
+  auto second = NewWindow();
+  ASSERT_TRUE(Load(second.get(), Path("ARCS1.DG4")));
+  ASSERT_TRUE(SaveDrawing(second.get(), Path("ARCS2.DG4")));
+  EXPECT_EQ(ReadFile("ARCS2.DG4"), ReadFile("ARCS1.DG4"));
+}
+
+// Paths that are no drawing file at all are refused like a missing file, at once.
+TEST_F(DrawingFileTest, PathsThatAreNoFileAreRefused) {
+  QDir().mkpath(QString::fromStdString(Path("FOLDER.DG4")));
+  ASSERT_EQ(::mkfifo(Path("PIPE.DG4").c_str(), 0600), 0);
+  for (const std::string& path : {Path("FOLDER.DG4"), Path("PIPE.DG4"), std::string("/dev/zero")}) {
+    auto r = NewWindow();
+    AppendPoint(r.get(), false, 1, 2);
+    EXPECT_FALSE(Load(r.get(), path)) << path;
+    EXPECT_EQ(LastBox(), path + " が開けません") << path;
+    EXPECT_EQ(r->ElementCount, 1) << path;
+  }
+}
+
+// Saving keeps the protection of the file it replaces, and writes through a
+// symbolic link to the file it names.
+TEST_F(DrawingFileTest, SavingKeepsTheFilesPermissionsAndLinks) {
+  auto w = NewWindow();
+  AppendPoint(w.get(), false, 1, 2);
+  auto mode = [&](const std::string& relative) {
+    struct stat st {};
+    ::stat(Path(relative).c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  WriteFile("LOCKED.DG4", "old contents");
+  ASSERT_EQ(::chmod(Path("LOCKED.DG4").c_str(), 0444), 0);
+  dialog_seam::Clear();
+  EXPECT_FALSE(SaveDrawing(w.get(), Path("LOCKED.DG4")));
+  EXPECT_EQ(LastBox(), "保存に失敗しました！");
+  EXPECT_EQ(ReadFile("LOCKED.DG4"), "old contents");
+  EXPECT_EQ(mode("LOCKED.DG4"), 0444u);
+
+  WriteFile("PRIVATE.DG4", "old contents");
+  ASSERT_EQ(::chmod(Path("PRIVATE.DG4").c_str(), 0600), 0);
+  ASSERT_TRUE(SaveDrawing(w.get(), Path("PRIVATE.DG4")));
+  EXPECT_EQ(mode("PRIVATE.DG4"), 0600u);
+  EXPECT_EQ(ReadFile("PRIVATE.DG4").substr(0, 9), "KVDRAW V4");
+
+  QDir().mkpath(QString::fromStdString(Path("REAL")));
+  WriteFile("REAL/TARGET.DG4", "old contents");
+  ASSERT_EQ(::symlink("REAL/TARGET.DG4", Path("LINK.DG4").c_str()), 0);
+  ASSERT_TRUE(SaveDrawing(w.get(), Path("LINK.DG4")));
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(Path("LINK.DG4"))).isSymLink());
+  EXPECT_EQ(ReadFile("REAL/TARGET.DG4").substr(0, 9), "KVDRAW V4");
+  EXPECT_TRUE(QDir(QString::fromStdString(Path("REAL"))).entryList(QDir::Files).size() == 1);
 }
 
 TEST_F(DrawingFileTest, TextsLostToAFullPoolLeaveTheSlotEmpty) {
