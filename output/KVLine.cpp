@@ -1,7 +1,9 @@
 #include "output/KVLine.h"
 
+#include "core/geometry/Geometry.h"
 #include "output/PrintCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -148,13 +150,16 @@ void TKVLine::Circle(int x, int y, int r) {
 }
 
 void TKVLine::Arc(int x, int y, int r, double start, double end) {
-  double a = start;
-  MoveTo(x + static_cast<int>(std::trunc(r * std::cos(a))), y - static_cast<int>(std::trunc(r * std::sin(a))));
-  do {
-    a += std::numbers::pi / 180;
-    if (a > end) a = end;
+  if (!std::isfinite(start) || !std::isfinite(end)) return;
+  constexpr double step = std::numbers::pi / 180;
+  auto to = [&](double a) {
     LineTo(x + static_cast<int>(std::trunc(r * std::cos(a))), y - static_cast<int>(std::trunc(r * std::sin(a))));
-  } while (a < end);
+  };
+  MoveTo(x + static_cast<int>(std::trunc(r * std::cos(start))), y - static_cast<int>(std::trunc(r * std::sin(start))));
+  // Degree steps counted over the span (two turns at most), then the end.
+  const int steps = StepsBelow(std::min(end - start, 2 * 2 * std::numbers::pi), step, 720);
+  for (int k = 1; k <= steps; ++k) to(start + k * step);
+  to(end);
 }
 
 }  // namespace korvo

@@ -1,5 +1,6 @@
 #include "output/PrintRender.h"
 
+#include "core/geometry/Geometry.h"
 #include "core/view/AnnotationPainters.h"
 #include "core/Child.h"
 #include "core/view/DimensionPainters.h"
@@ -31,8 +32,6 @@ namespace korvo {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
 // Cuts the piece from (x1, y1) to (x2, y2) to the paper, keeping its
@@ -61,6 +60,9 @@ bool ClipToPaper(const PrintRenderContext& ctx, double& x1, double& y1, double& 
   }
   return false;
 }
+
+// Two turns in the finest step: arcs and ellipses draw at most two turns.
+constexpr int kMaxSweepSteps = 2 * 2880;
 
 // Radius-dependent angle step of circles and arcs on the canvas, in radians.
 double AngleStep(double r) {
@@ -266,8 +268,10 @@ int PrintCanvasArc(PrintRenderContext& ctx, double cx, double cy, double r, doub
   const double step = AngleStep(r);
   int drawn = PrintPolylineTo(ctx, sx, sy, true);
   // Arcs of more than a few turns come only from damaged records; one turn is enough.
+  // The steps are counted over the span: added to a huge angle a step changes nothing.
   const double stop = std::min(end, start + 2 * kTwoPi);
-  for (int j = 1; start + j * step < stop - 1e-9; ++j) {
+  const int steps = StepsBelow(stop - start - 1e-9, step, kMaxSweepSteps);
+  for (int j = 1; j <= steps; ++j) {
     const double t = start + j * step;
     drawn |= PrintPolylineTo(ctx, cx + r * std::cos(t), cy - r * std::sin(t), false);
   }
@@ -353,15 +357,11 @@ void PrintEllipse(PrintRenderContext& ctx, double cx, double cy, double rotation
     PrintPolylineTo(ctx, px, py, first);
   };
   point(start, true);
-  // Bounded like the arcs: a record of many turns draws at most two.
+  // Bounded and counted like the arcs: a record of many turns draws at most two.
   const double stop = std::min(end, start + 2 * kTwoPi);
-  for (double t = start + step;; t += step) {
-    if (t + step > stop + 0.00005) {
-      point(end, false);
-      break;
-    }
-    point(t, false);
-  }
+  const int steps = StepsBelow(stop + 0.00005 - start - step, step, kMaxSweepSteps);
+  for (int j = 1; j <= steps; ++j) point(start + j * step, false);
+  point(end, false);
 }
 
 void PrintCurve(PrintRenderContext& ctx, std::int32_t& index) {

@@ -203,17 +203,14 @@ bool PaintEllipse(TChildForm* form, double cx, double cy, double rotation, doubl
       WorldToScreen(form, cx + u, cy + v, sx, sy);
     PolylineToScreen(form, first, sx, sy);
   };
-  vertex(true, start);
-  // One turn has 72 chords; a damaged range (not a number, or many turns)
-  // must not keep the painter going.
-  constexpr int kMaxChords = 2 * 72 + 2;
-  double t = start + step;
-  for (int chord = 0; chord < kMaxChords; ++chord) {
-    const bool last = !(t + step <= limit);
-    if (last) t = end;
-    vertex(false, t);
-    if (last) break;
-    t += step;
+  if (std::isfinite(start) && std::isfinite(end)) {
+    vertex(true, start);
+    // The steps are counted: one turn has 72 chords, and a damaged range of
+    // many turns or of huge angles must not keep the painter going.
+    constexpr int kMaxChords = 2 * 72 + 1;
+    const int steps = StepsBelow(limit - start - step, step, kMaxChords);
+    for (int k = 1; k <= steps; ++k) vertex(false, start + k * step);
+    vertex(false, end);
   }
   return PaintRefMark(form, cx, cy);
 }

@@ -59,6 +59,9 @@ double PolylineStep(double r) {
   return 0.125 * kDegree;
 }
 
+// One turn in the finest step.
+constexpr int kMaxSweepSteps = 2880;
+
 // The cosine and sine of start, start + step, start + 2 step, ... by rotation,
 // one sine and cosine per polyline rather than per vertex.
 struct Rotor {
@@ -338,6 +341,8 @@ ScreenRect ScreenArcBox(double cx, double cy, double r, double start, double end
 
 bool PaintScreenArc(DrawCanvas& canvas, const ScreenRect& w, double cx, double cy, double r,
                     double start, double end) {
+  // A damaged record's angles that are no numbers draw nothing.
+  if (!std::isfinite(start) || !std::isfinite(end)) return false;
   // The sweep runs counter-clockwise from start to end within one turn.
   if (!(end >= start)) end = start + (std::fmod(end - start, kTwoPi) + kTwoPi);
   if (end - start > kTwoPi) end = start + kTwoPi;
@@ -365,7 +370,8 @@ bool PaintScreenArc(DrawCanvas& canvas, const ScreenRect& w, double cx, double c
   bool drawn = false;
   PolylineToScreen(canvas, w, true, sx, sy);
   Rotor turn(start, step);
-  for (double a = start + step; a < end; a += step) {
+  const int steps = StepsBelow(end - start, step, kMaxSweepSteps);
+  for (int k = 0; k < steps; ++k) {
     turn.Next();
     drawn |= PolylineToScreen(canvas, w, false, cx + r * turn.c, cy - r * turn.s);
   }

@@ -3,6 +3,7 @@
 // stroke texts, symbols, which elements a sheet carries, and dimensions.
 
 #include "PrintTestSupport.h"
+#include "core/view/AnnotationPainters.h"
 #include "core/view/DimensionPainters.h"
 #include "core/model/ElementRecords.h"
 #include "core/model/ElementStore.h"
@@ -10,6 +11,7 @@
 #include "core/view/Pens.h"
 #include "core/view/RecordingCanvas.h"
 #include "core/view/Repaint.h"
+#include "core/view/ViewFit.h"
 #include "core/Settings.h"
 #include "core/model/SymbolFile.h"
 #include "core/model/TitleFrame.h"
@@ -354,6 +356,47 @@ TEST_F(PrintRenderTest, TitleFrameFromItsFile) {
   Render();
   ASSERT_EQ(canvas.lines.size(), 1u);
   EXPECT_EQ(canvas.lines[0].x1, 0);
+}
+
+// Angles of damaged files, so large that adding a step no longer changes
+// them, or no numbers at all: the drawing, its symbol and its title frame
+// repaint and print at once, and what is no number draws nothing.
+TEST_F(PrintRenderTest, HugeAndBrokenAnglesRepaintAndPrintAtOnce) {
+  const double huge = 1e16, hugeEllipse = 2e15, nan = std::nan("");
+  std::string frame = std::string("KVTITLE V4") + '\0';
+  frame += std::string("\x03\x00\x00\x80", 4);  // a thick arc
+  for (double v : {150.0, 100.0, 80.0, huge, huge + 64}) {
+    std::uint8_t b[8];
+    le::PutDouble(b, v);
+    frame.append(reinterpret_cast<const char*>(b), 8);
+  }
+  WriteFile("TITLE/HUGE.WK4", frame);
+  w->Pages[0].TitleIndex = AddPoolText(w.get(), "HUGE.WK4");
+  WriteFile("SYMBOL/HUGE.KVS", EncodeSymbolFile({SymbolPart{spArc, ltSolid, 1, {0, 0, 20, huge, huge + 64}, 0}}));
+  CurrentLineWidth = 1;  // two-pixel pens draw arcs as polylines on screen
+  AppendArc(w.get(), false, 150, 100, 60, huge, huge + 64);
+  AppendArc(w.get(), false, 150, 100, 50, nan, 1);
+  AppendSymbol(w.get(), false, "HUGE.KVS", 150, 100, 0.5, 1);
+  AppendEllipse(w.get(), false, EllipseValues{150, 100, 0, 80, 40, hugeEllipse, hugeEllipse + 1});
+  AppendEllipse(w.get(), false, EllipseValues{150, 100, 0, 70, 30, 0, nan});
+  CurrentLineWidth = 0;
+
+  w->FormResize();
+  FitPaperView(w.get());
+  RepaintDrawing(w.get(), false);
+  PaintTitleFrame(w.get(), pcTitle);
+  Render();
+  EXPECT_FALSE(canvas.lines.empty());
+  for (const CanvasLine& l : canvas.lines) EXPECT_LT(std::max(std::abs(l.x1), std::abs(l.x2)), 1 << 20);
+
+  // Not a number: nothing of the element on screen or on paper.
+  w->ElementCount = 0;
+  w->Pages[0].TitleIndex = -1;
+  AppendArc(w.get(), false, 150, 100, 50, nan, 1);
+  AppendEllipse(w.get(), false, EllipseValues{150, 100, 0, 70, 30, 0, nan});
+  w->ElementHeaders[1].SetPen(1);
+  Render();
+  EXPECT_TRUE(canvas.lines.empty());
 }
 
 }  // namespace
