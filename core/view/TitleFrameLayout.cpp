@@ -7,7 +7,7 @@
 namespace korvo {
 
 void LayoutTitleFrame(GeometrySink& sink, const PageRecord& page, double dimScale,
-                      const TitleFrame* frame) {
+                      const TitleFrame* frame, TitleNotePen notePen) {
   const double ox = page.OriginX, oy = page.OriginY, s = page.DrawScale;
   if (page.Paper <= paA4) {
     const PaperSizeMm paper = PaperDimensions[page.Paper];
@@ -22,15 +22,20 @@ void LayoutTitleFrame(GeometrySink& sink, const PageRecord& page, double dimScal
   for (const TitleFrameItem& item : frame->items) {
     const ElementHeader& h = item.header;
     const double* v = item.v;
+    // The thick line type of a frame is a solid line of the thick width.
+    const bool thickType = h.LineType() == ltThick;
+    const int linetype = thickType ? ltSolid : h.LineType();
+    const int widthFlag = thickType || h.Thick() ? 1 : 0;
     if (h.Kind() == ekNote) {
       if (item.text.empty()) continue;
-      sink.Pen(ltSolid, 0);
+      if (notePen == tnOwnPen)
+        sink.Pen(linetype, widthFlag);
+      else
+        sink.Pen(ltSolid, 0);
       sink.Text(h.Slant(), item.text, ox + f * v[0], oy + f * v[1], v[2], v[3] / dimScale / s);
       continue;
     }
-    // The thick line type of a frame is a solid line of the thick width.
-    const bool thickType = h.LineType() == ltThick;
-    sink.Pen(thickType ? ltSolid : h.LineType(), thickType || h.Thick() ? 1 : 0);
+    sink.Pen(linetype, widthFlag);
     switch (h.Kind()) {
       case ekLine: sink.Segment(ox + f * v[0], oy + f * v[1], ox + f * v[2], oy + f * v[3]); break;
       case ekCircle: sink.Circle(ox + f * v[0], oy + f * v[1], f * v[2]); break;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace korvo {
 namespace {
@@ -348,6 +349,35 @@ TEST_F(PrintRenderTest, TitleFrameFromItsFile) {
   int right = 0;
   for (std::size_t i = 1; i < canvas.lines.size(); ++i) right = std::max(right, canvas.lines[i].x2);
   EXPECT_NEAR(right, 600, 1);
+
+  // The frame's notes print in the pen of their own record, as every other
+  // record does: the thick line type solid and thick, the others as they are.
+  const std::string figures = bytes;
+  auto note = [&](int linetype, float x) {
+    header(ekNote, linetype);
+    for (float v : {x, 150.0f, 0.0f, 5.0f}) {
+      std::uint8_t b[4];
+      le::PutFloat(b, v);
+      bytes.append(reinterpret_cast<const char*>(b), 4);
+    }
+    std::uint8_t index[4];
+    le::PutInt32(index, 0);
+    bytes.append(reinterpret_cast<const char*>(index), 4);
+    bytes += char(2), bytes += 'A', bytes += '\0';
+  };
+  note(ltThick, 20);
+  note(ltSolid, 60);
+  WriteFile("TITLE/A4.WK4", bytes);
+  ForgetTitleFrames();
+  Render();
+  std::set<int> thickNote, plainNote;
+  for (const CanvasLine& line : canvas.lines) {
+    if (line.y1 > 1300 || line.y2 > 1300) continue;  // the figures lie below the notes
+    (line.x1 < 500 ? thickNote : plainNote).insert(line.width);
+  }
+  EXPECT_EQ(thickNote, std::set<int>{2});
+  EXPECT_EQ(plainNote, std::set<int>{1});
+  bytes = figures;
 
   // A foreign file prints no frame, the elements all the same.
   WriteFile("TITLE/A4.WK4", "KVTITLE V3" + bytes.substr(10));
