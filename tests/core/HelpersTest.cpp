@@ -6,6 +6,7 @@
 
 #include "common/TestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace korvo {
@@ -152,6 +153,14 @@ TEST_F(HelperPaths, ProgramPathAndSymbolPath) {
   EXPECT_EQ(SymbolPath("C:\\secret.KVS"), "");
   EXPECT_EQ(SymbolPath("missing.KVS"), "");
   EXPECT_EQ(SymbolPath("parts"), "");  // a folder is no symbol file
+  // The folder's listing is kept between lookups and follows its changes.
+  EXPECT_EQ(SymbolPath("parts\\NUT.kvs"), "");
+  WriteFile("SYMBOL/parts/Nut.KVS", "x");
+  EXPECT_EQ(SymbolPath("parts\\NUT.kvs"), ProgramFolder + "SYMBOL/parts/Nut.KVS");
+  ASSERT_TRUE(QFile::rename(QString::fromStdString(ProgramFolder + "SYMBOL/parts/Nut.KVS"),
+                            QString::fromStdString(ProgramFolder + "SYMBOL/parts/nut2.kvs")));
+  EXPECT_EQ(SymbolPath("parts\\NUT.kvs"), "");
+  EXPECT_EQ(SymbolPath("parts\\NUT2.KVS"), ProgramFolder + "SYMBOL/parts/nut2.kvs");
   SymbolFolder = saved;
 }
 
