@@ -8,6 +8,7 @@
 #include "core/Helpers.h"
 #include "core/model/ElementStore.h"
 #include "core/Settings.h"
+#include "core/view/Repaint.h"
 #include "files/DrawingFile.h"
 #include "output/PrintForm.h"
 #include "platform/Dialogs.h"
@@ -111,6 +112,8 @@ bool TKorvoForm::LoadIntoNewWindow(TChildForm* window, const std::string& path) 
   }
   // A drawing cut short at the capacity must never be saved over its complete file.
   if (StoreFull(window)) window->setWindowTitle(Q(NewDrawingName()));
+  // The window was painted empty when it was made; the fitted drawing is painted now.
+  RepaintDrawing(window, false);
   return true;
 }
 

@@ -148,6 +148,16 @@ TEST_F(FileCommandsTest, OpenFailuresAndLoadsCutShort) {
   EXPECT_EQ(ReadFile("big.DG4"), bytes);
 }
 
+TEST_F(FileCommandsTest, AnOpenedDrawingIsPaintedAsItOpens) {
+  TKorvoForm* f = Open();
+  WriteDrawing(Path("plate.DG4"), {{20, 30, 400, 280}});
+  dialog_seam::Clear();
+  dialog_seam::Push(QString::fromStdString(Path("plate.DG4")));
+  f->FileOpenItem->trigger();
+  ASSERT_NE(f->ActiveDrawing(), nullptr);
+  EXPECT_TRUE(BufferShowsLine(f->ActiveDrawing(), 20, 30, 400, 280));
+}
+
 TEST_F(FileCommandsTest, DroppedFiles) {
   TKorvoForm* f = Open();
   WriteDrawing(Path("one.dg4"), {{0, 0, 1, 1}});

@@ -2,6 +2,8 @@
 
 #include "core/model/ElementStore.h"
 #include "core/Settings.h"
+#include "common/DrawingWindowFixture.h"
+#include "core/view/DrawCanvas.h"
 #include "core/model/UndoJournal.h"
 #include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
@@ -108,6 +110,21 @@ void ShellTest::WriteDrawing(const std::string& path, const std::vector<std::arr
   }
   ElementCapacity = saved;
   Flush();
+}
+
+bool ShellTest::BufferShowsLine(const TChildForm* w, double x1, double y1, double x2, double y2) {
+  const QRgb background = ToQColor(Palette[pcScreen]).rgb();
+  for (double t : {0.3, 0.5, 0.7}) {
+    const QPoint p = PixelOf(w, x1 + t * (x2 - x1), y1 + t * (y2 - y1));
+    bool ink = false;
+    for (int dy = -1; dy <= 1 && !ink; ++dy)
+      for (int dx = -1; dx <= 1 && !ink; ++dx) {
+        const QPoint q(p.x() + dx, p.y() + dy);
+        ink = w->BackBuffer.valid(q) && w->BackBuffer.pixel(q) != background;
+      }
+    if (!ink) return false;
+  }
+  return true;
 }
 
 }  // namespace korvo::test

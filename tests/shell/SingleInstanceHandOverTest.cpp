@@ -55,7 +55,7 @@ TEST_F(SingleInstanceHandOverTest, ASecondStartOpensItsDrawingInTheRunningProgra
   QObject::connect(&instance, &SingleInstance::handOver, f, &TKorvoForm::WMCopyData);
 
   std::string drawing = ProgramFolder + "図面 1.DG4";
-  WriteDrawing(drawing, {{0, 0, 30, 40}, {5, 5, 6, 6}});
+  WriteDrawing(drawing, {{0, 0, 300, 200}, {5, 5, 6, 6}});
   std::string other = ProgramFolder + "other.DG4";
   WriteDrawing(other, {{1, 1, 2, 2}});
 
@@ -65,6 +65,7 @@ TEST_F(SingleInstanceHandOverTest, ASecondStartOpensItsDrawingInTheRunningProgra
   TChildForm* w = f->ActiveDrawing();
   EXPECT_EQ(w->windowTitle().toStdString(), drawing);
   EXPECT_EQ(w->ElementCount, 2);
+  EXPECT_TRUE(BufferShowsLine(w, 0, 0, 300, 200));
   // A hand-over does not touch the recent files.
   EXPECT_TRUE(f->RecentFiles[0].empty());
 

@@ -95,10 +95,12 @@ TEST_F(StartupTest, ToolBarsAndLayoutAreKept) {
 
 TEST_F(StartupTest, TheCommandLineDrawingOpensAtTheFirstShowing) {
   std::string path = Path("start.DG4");
-  WriteDrawing(path, {{0, 0, 1, 1}, {2, 2, 3, 3}, {4, 4, 5, 5}});
+  WriteDrawing(path, {{0, 0, 1, 1}, {2, 2, 3, 3}, {40, 40, 380, 260}});
   TKorvoForm* f = Open(QString::fromStdString(path));
   ASSERT_EQ(f->DrawingCount(), 1);
   EXPECT_EQ(f->ActiveDrawing()->ElementCount, 3);
+  // Fitted and painted as it opens, not only at the next repaint.
+  EXPECT_TRUE(BufferShowsLine(f->ActiveDrawing(), 40, 40, 380, 260));
   EXPECT_EQ(f->RecentFiles[0], path);
   EXPECT_TRUE(f->AcOverWrite->isEnabled());
   Destroy();
