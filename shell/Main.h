@@ -132,6 +132,8 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void RefreshPageView() override;
   void ClearPageView() override;
   void PageViewGridClickCell(int row, int column);
+  // Scrolls the page list back to its left edge, now and after the running event.
+  void KeepPageListAtLeftEdge();
   void AllPageShowClick();
   void AllPageNotShowClick();
   void BackColorCheckClick();

@@ -10,7 +10,9 @@
 #include "shell/Main.h"
 #include "shell/Ribbon.h"
 
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace korvo {
@@ -92,10 +94,19 @@ void TKorvoForm::PageViewGridClickCell(int row, int column) {
   } else {
     return;
   }
-  w->setFocus();
+  // The list stays at its left edge, where the page marks are (following the
+  // pointer scrolls the wide name column in), and the keys go to the drawing.
+  KeepPageListAtLeftEdge();
+  w->setFocus(Qt::OtherFocusReason);
   ShowPageNo(w);
   ResetUndo(w);
   RepaintDrawing(w, false);
+}
+
+void TKorvoForm::KeepPageListAtLeftEdge() {
+  PageViewGrid->horizontalScrollBar()->setValue(0);
+  // Once more after the click's own handling has finished.
+  QTimer::singleShot(0, PageViewGrid, [grid = PageViewGrid] { grid->horizontalScrollBar()->setValue(0); });
 }
 
 void TKorvoForm::AllPageShowClick() {

@@ -7,6 +7,8 @@
 #include "platform/Sjis.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -111,6 +113,30 @@ TEST_F(QuickPageTest, ShowingHidingAndSwitchingPages) {
   form_->PageViewGrid->setCurrentCell(0, 1);
   QTest::keyClick(form_->PageViewGrid, Qt::Key_Return);
   EXPECT_EQ(w->CurrentPage, 0);
+}
+
+// After a click the list stays at its left edge, where the page marks are, and
+// the keys go to the drawing again: PgDn zooms it rather than moving the list.
+TEST_F(QuickPageTest, AClickLeavesTheListAtItsLeftEdgeAndTheKeysWithTheDrawing) {
+  TChildForm* w = MakeDrawing();
+  form_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  QTableWidget* grid = form_->PageViewGrid;
+  ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0) << "the name column is wider than the panel";
+  for (int column : {1, 0}) {
+    SCOPED_TRACE(column);
+    grid->setFocus();
+    // The name column scrolled into view, as following the pointer does.
+    grid->scrollTo(grid->model()->index(2, 1));
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    Click(column == 1 ? 2 : 1, column);
+    Flush();
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), w);
+  }
+  const double scale = w->ViewScale;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  EXPECT_LT(w->ViewScale, scale);
 }
 
 TEST_F(QuickPageTest, AllPagesShownOrHidden) {
