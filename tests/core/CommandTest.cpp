@@ -2,6 +2,7 @@
 // sub-functions with their saved state, and the automatic backup.
 
 #include "InputFixture.h"
+#include "common/RibbonTable.h"
 #include "core/input/GridDlg.h"
 #include "core/Helpers.h"
 #include "core/input/RubberBand.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <fstream>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace korvo {
 namespace {
@@ -22,23 +25,12 @@ using test::EventsAfterStart;
 using test::received;
 using test::kRecorderCode;
 
-TEST(CommandTableTest, EveryCodeOnItsPageOnce) {
-  // Buttons per page: Point 7, Line 14, Circle 11, Symbol 9, Dim 16, Text 14, Edit 16, Move 14, Calc 6.
-  const int perPage[9] = {7, 14, 11, 9, 16, 14, 16, 14, 6};
-  int count[9] = {};
-  std::set<std::int32_t> codes;
-  std::set<std::string> names;
-  for (int i = 0; i < CommandTableSize; ++i) {
-    const CommandTableEntry& e = CommandTable[i];
-    ASSERT_TRUE(e.Code >= 0 && e.Code / 256 <= rpCalc) << e.Name;
-    ++count[e.Code / 256];
-    EXPECT_LT(e.Code % 256, perPage[e.Code / 256]) << e.Name << ": buttons are numbered from 0 without gaps";
-    EXPECT_TRUE(codes.insert(e.Code).second) << e.Code;
-    EXPECT_TRUE(names.insert(e.Name).second) << e.Name;
-  }
-  for (int page = 0; page <= rpCalc; ++page) EXPECT_EQ(count[page], perPage[page]) << page;
-  EXPECT_STREQ(CommandTable[0].Name, "CmdPoint");
-  EXPECT_TRUE(codes.count(265) && codes.count(1805) && codes.count(2053));
+TEST(CommandTableTest, EveryCodeWithItsCommand) {
+  std::set<std::pair<std::int32_t, std::string>> table, expected;
+  for (int i = 0; i < CommandTableSize; ++i) table.insert({CommandTable[i].Code, CommandTable[i].Name});
+  for (const test::RibbonButtonRow& row : test::kRibbonButtons) expected.insert({row.Code, row.Command});
+  EXPECT_EQ(table, expected);
+  EXPECT_EQ(CommandTableSize, int(std::size(test::kRibbonButtons))) << "every code once";
 
   // Only codes of the table take a command.
   EXPECT_FALSE(RegisterCommand(7, test::RecorderCommand));

@@ -4,6 +4,7 @@
 // sub-function runs.
 
 #include "ShellFixture.h"
+#include "common/RibbonTable.h"
 #include "platform/Dialogs.h"
 #include "script/ScriptHost.h"
 #include "shell/Ribbon.h"
@@ -92,6 +93,35 @@ TEST_F(RibbonTest, PagesRememberTheirLastCommand) {
   EXPECT_TRUE(Log.events.empty());
   ClickTab(rpLine);
   EXPECT_EQ(CommandCode, 263);
+}
+
+// Every command button: where it stands, its name and hint, and the command
+// code a click starts.
+TEST_F(RibbonTest, EveryButtonStartsItsCommand) {
+  TKorvoForm* f = Open();
+  f->FileNewItem->trigger();
+  std::vector<CommandFunction> saved;
+  for (const RibbonButtonRow& row : kRibbonButtons) {
+    saved.push_back(FindCommand(row.Code));
+    RegisterCommand(row.Code, RecordingCommand);
+  }
+  int perPage[9] = {};
+  for (const RibbonButtonRow& row : kRibbonButtons) ++perPage[row.Page];
+  for (int page = 0; page < 9; ++page)
+    EXPECT_EQ(f->CommandButtons[std::size_t(page)].size(), std::size_t(perPage[page])) << page;
+  for (const RibbonButtonRow& row : kRibbonButtons) {
+    SCOPED_TRACE(row.Name);
+    ASSERT_LT(std::size_t(row.Index), f->CommandButtons[std::size_t(row.Page)].size());
+    QToolButton* button = f->CommandButtons[std::size_t(row.Page)][std::size_t(row.Index)];
+    EXPECT_EQ(button->objectName(), QString::fromLatin1(row.Name));
+    EXPECT_EQ(button->toolTip(), QString::fromUtf8(row.Hint));
+    if (f->ToolPanel->currentIndex() != row.Page) ClickTab(row.Page);
+    Log = {};
+    ClickButton(row.Page, row.Index);
+    EXPECT_EQ(Log.starts, std::vector<std::int32_t>{row.Code});
+    EXPECT_EQ(CommandCode, row.Code);
+  }
+  for (std::size_t i = 0; i < std::size(kRibbonButtons); ++i) RegisterCommand(kRibbonButtons[i].Code, saved[i]);
 }
 
 TEST_F(RibbonTest, ScriptRunRefusesPagesButtonsShortcutsAndTools) {
