@@ -68,12 +68,40 @@ TEST_F(ScreenshotTest, MainWindowUnderX) {
   ASSERT_TRUE(shot.save(QString::fromLocal8Bit(target), "PNG"));
 }
 
-// Starts the test above under Xvfb when xvfb-run is there.
-TEST(Screenshot, MainWindowWithADrawing) {
+// Runs inside Xvfb only: the program started with a drawing as its argument,
+// shown as it comes up, without any repaint asked for.
+TEST_F(ScreenshotTest, OpenedByArgumentUnderX) {
+  const char* target = std::getenv(kTargetVariable);
+  if (!target || QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "runs only under Xvfb";
+  const std::string path = Path("FLANGE.DG4");
+  std::vector<std::array<double, 4>> lines = {{60, 60, 360, 60}, {360, 60, 360, 240}, {360, 240, 60, 240},
+                                              {60, 240, 60, 60}, {120, 150, 300, 150}, {210, 60, 210, 240}};
+  for (int k = 0; k < 12; ++k) {
+    const double a = k * 3.14159265358979 / 6, b = (k + 1) * 3.14159265358979 / 6;
+    lines.push_back({210 + 70 * std::cos(a), 150 + 70 * std::sin(a), 210 + 70 * std::cos(b), 150 + 70 * std::sin(b)});
+  }
+  WriteDrawing(path, lines);
+  TKorvoForm* f = Open(QString::fromStdString(path));
+  ASSERT_EQ(f->DrawingCount(), 1);
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(BufferShowsLine(f->ActiveDrawing(), 60, 60, 360, 60));
+
+  QImage shot = f->windowHandle()->screen()->grabWindow(f->winId()).toImage();
+  if (shot.isNull()) shot = f->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromLocal8Bit(target)).absolutePath()));
+  ASSERT_TRUE(shot.save(QString::fromLocal8Bit(target), "PNG"));
+}
+
+// Runs one of the tests above under Xvfb, when xvfb-run is there, and keeps
+// its picture under build/screenshots.
+void ShootUnderX(const char* innerTest, const char* file) {
   if (std::getenv(kTargetVariable)) GTEST_SKIP() << "the inner run";
   QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
   if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-  QString png = QCoreApplication::applicationDirPath() + "/../screenshots/main-window.png";
+  QString png = QCoreApplication::applicationDirPath() + "/../screenshots/" + QString::fromLatin1(file);
   QFile::remove(png);
   QProcess run;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,7 +111,7 @@ TEST(Screenshot, MainWindowWithADrawing) {
   run.setProcessChannelMode(QProcess::MergedChannels);
   run.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1400x900x24"),
                    QCoreApplication::applicationFilePath(),
-                   QStringLiteral("--gtest_filter=ScreenshotTest.MainWindowUnderX")});
+                   QStringLiteral("--gtest_filter=ScreenshotTest.") + QString::fromLatin1(innerTest)});
   ASSERT_TRUE(run.waitForStarted(10000));
   ASSERT_TRUE(run.waitForFinished(120000));
   QByteArray output = run.readAll();
@@ -91,8 +119,12 @@ TEST(Screenshot, MainWindowWithADrawing) {
   QImage image(png);
   ASSERT_FALSE(image.isNull()) << output.constData();
   EXPECT_GE(image.width(), 800);
-  RecordProperty("screenshot", QDir(png).absolutePath().toStdString());
+  ::testing::Test::RecordProperty("screenshot", QDir(png).absolutePath().toStdString());
 }
+
+TEST(Screenshot, MainWindowWithADrawing) { ShootUnderX("MainWindowUnderX", "main-window.png"); }
+
+TEST(Screenshot, DrawingOpenedByItsArgument) { ShootUnderX("OpenedByArgumentUnderX", "opened-by-argument.png"); }
 
 }  // namespace
 }  // namespace korvo::test
