@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBox>
@@ -19,6 +20,23 @@
 namespace korvo {
 
 using mainform::U;
+
+namespace {
+
+// The page list never scrolls sideways to show a cell: the name column is far
+// wider than the panel, and scrolling to a name (as following the pointer or
+// the arrow keys does) would push the page marks out of sight.
+class PageListGrid final : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+  void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+    const int sideways = horizontalScrollBar()->value();
+    QTableWidget::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(sideways);
+  }
+};
+
+}  // namespace
 
 void TKorvoForm::BuildSidePanel() {
   SlidePanel = new QDockWidget(this);
@@ -30,7 +48,7 @@ void TKorvoForm::BuildSidePanel() {
   pagePanel->setObjectName(QStringLiteral("PagePanel"));
   auto* layout = new QVBoxLayout(pagePanel);
   layout->setContentsMargins(0, 0, 0, 0);
-  PageViewGrid = new QTableWidget(0, 3, pagePanel);
+  PageViewGrid = new PageListGrid(0, 3, pagePanel);
   PageViewGrid->setObjectName(QStringLiteral("PageViewGrid"));
   PageViewGrid->horizontalHeader()->hide();
   PageViewGrid->verticalHeader()->hide();

@@ -126,8 +126,6 @@ TEST_F(QuickPageTest, AClickLeavesTheListAtItsLeftEdgeAndTheKeysWithTheDrawing) 
   for (int column : {1, 0}) {
     SCOPED_TRACE(column);
     grid->setFocus();
-    // The name column scrolled into view, as following the pointer does.
-    grid->scrollTo(grid->model()->index(2, 1));
     grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
     Click(column == 1 ? 2 : 1, column);
     Flush();
@@ -137,6 +135,14 @@ TEST_F(QuickPageTest, AClickLeavesTheListAtItsLeftEdgeAndTheKeysWithTheDrawing) 
   const double scale = w->ViewScale;
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
   EXPECT_LT(w->ViewScale, scale);
+
+  // Nor does showing a name cell, by the pointer or the arrow keys, scroll it.
+  grid->setFocus();
+  grid->setCurrentCell(0, 1);
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->currentRow(), 1);
+  grid->scrollTo(grid->model()->index(2, 1));
+  EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(QuickPageTest, AllPagesShownOrHidden) {
