@@ -13,16 +13,9 @@
 namespace korvo::exchange {
 
 std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
-  if (QFileInfo(QString::fromStdString(path)).isDir()) return std::nullopt;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
+  // A folder, a FIFO or a device is no program or card file: refused at once.
   std::string bytes;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
+  if (!ReadRegularFile(path, bytes)) return std::nullopt;
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < bytes.size()) {

@@ -10,8 +10,10 @@
 #include "files/exchange/NcProgram.h"
 #include "platform/Dialogs.h"
 
+#include <QDir>
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace korvo {
@@ -127,6 +129,14 @@ TEST_F(NcProgramTest, MissingFileAndFullStore) {
   EXPECT_FALSE(ReadNcProgram(w.get(), Path("NC/NONE.NC")));
   ASSERT_EQ(dialog_seam::Shown().size(), 1u);
   EXPECT_EQ(dialog_seam::Shown()[0].text, QString::fromUtf8("ＮＣファイルオープンできません"));
+  // Paths that are no file are refused the same way, at once.
+  QDir().mkpath(QString::fromStdString(Path("NC")));
+  ASSERT_EQ(::mkfifo(Path("NC/PIPE.NC").c_str(), 0600), 0);
+  for (const std::string& path : {Path("NC"), Path("NC/PIPE.NC"), std::string("/dev/zero")}) {
+    dialog_seam::Clear();
+    EXPECT_FALSE(ReadNcProgram(w.get(), path)) << path;
+    ASSERT_EQ(dialog_seam::Shown().size(), 1u) << path;
+  }
 
   ElementCapacity = 3;
   dialog_seam::Clear();
