@@ -1,5 +1,7 @@
 #include "annotation/DimCommands.h"
 
+#include "annotation/DimAuto.h"
+
 #include "core/input/CommandSteps.h"
 #include "core/Child.h"
 #include "core/input/Command.h"
@@ -361,6 +363,19 @@ void RegisterDimCommands() {
   RegisterCommand(1024, CmdDimHorizontal);
   RegisterCommand(1025, CmdDimVertical);
   RegisterCommand(1026, CmdDimDistance);
+  RegisterCommand(1027, CmdDimChamfer);
+  RegisterCommand(1028, CmdDimRadius);
+  RegisterCommand(1029, CmdDimRadiusInside);
+  RegisterCommand(1030, CmdDimRadiusShorten);
+  RegisterCommand(1031, CmdDimDiameter);
+  RegisterCommand(1032, CmdDimAngle);
+  RegisterCommand(1033, CmdDimCoordinate);
+  RegisterCommand(1034, CmdDimDatum);
+  RegisterCommand(1035, CmdDimAuto);
+  RegisterCommand(1036, CmdDimMove);
+  RegisterCommand(1037, CmdDimAlign);
+  RegisterCommand(1038, CmdDimEdit);
+  RegisterCommand(1039, CmdDimArcLength);
 }
 
 }  // namespace korvo

@@ -167,10 +167,10 @@ void ResetCommand(TChildForm* window, std::int32_t code) {
   CommandStep = 0;
   CurvePointCount = 0;
   if (window->RubberBandMode != rbNone) EraseRubberBand(window);
-  if (window->ExcludedElement != -1) {
-    if (ValidIndex(window, window->PickedElement))
-      DrawElement(window, window->PickedElement, window->ElementHeaders[window->PickedElement].Pen());
+  // The element being moved is shown again, whatever was picked meanwhile.
+  if (const std::int32_t moved = window->ExcludedElement; moved != -1) {
     window->ExcludedElement = -1;
+    if (ValidIndex(window, moved)) DrawElement(window, moved, window->ElementHeaders[moved].Pen());
   }
   DispatchCommand(window, ceValue);
 }

@@ -64,10 +64,7 @@ std::string FixedHalfAway(double v, int d) {
 
 }  // namespace
 
-bool TextPoolFull(const TDrawing* window) {
-  const std::int32_t limit = std::min(TextPoolCapacity, window->PoolSlots - kSpareSlots);
-  return window->PoolTextCount >= limit - 1;
-}
+bool TextPoolFull(const TDrawing* window) { return PoolRoom(window) == 0; }
 
 int TextCharCount(std::string_view text) {
   int n = 0;
@@ -124,7 +121,7 @@ double NearerValue(double reference, double a, double b) {
   return std::fabs(a - reference) < std::fabs(b - reference) ? a : b;
 }
 
-void PlaceDimText(const TDrawing* window, DimensionRecord& record) {
+void LinearDimFeet(const DimensionRecord& record, double& f1x, double& f1y, double& f2x, double& f2y) {
   const double ux = record.Float(6), uy = record.Float(7);
   const double tx = record.Float(0), ty = record.Float(1);
   const double qx = tx + 100 * uy, qy = ty - 100 * ux;
@@ -132,8 +129,15 @@ void PlaceDimText(const TDrawing* window, DimensionRecord& record) {
   const double p2x = record.Float(4), p2y = record.Float(5);
   const double t1 = SignedLineDistance(qx, qy, tx, ty, p1x, p1y);
   const double t2 = SignedLineDistance(qx, qy, tx, ty, p2x, p2y);
-  const double f1x = p1x + t1 * ux, f1y = p1y + t1 * uy;
-  const double f2x = p2x + t2 * ux, f2y = p2y + t2 * uy;
+  f1x = p1x + t1 * ux;
+  f1y = p1y + t1 * uy;
+  f2x = p2x + t2 * ux;
+  f2y = p2y + t2 * uy;
+}
+
+void PlaceDimText(const TDrawing* window, DimensionRecord& record) {
+  double f1x, f1y, f2x, f2y;
+  LinearDimFeet(record, f1x, f1y, f2x, f2y);
   double dx, dy;
   const double length = UnitVector(f1x, f1y, f2x, f2y, dx, dy);
   const double mx = f1x + length / 2 * dx, my = f1y + length / 2 * dy;

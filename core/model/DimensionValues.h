@@ -81,6 +81,9 @@ double NearerValue(double reference, double a, double b);
 // main text (s10) is centred on the dimension line and reads upright; the text
 // height is 3.2 x the DimScale of the current page.
 void PlaceDimText(const TDrawing* window, DimensionRecord& record);
+// The feet of a linear dimension's extension lines on its dimension line (the
+// line through pos across u).
+void LinearDimFeet(const DimensionRecord& record, double& f1x, double& f1y, double& f2x, double& f2y);
 
 // The value text of a new dimension with the mark of its kind: "C" before a
 // chamfer (17), "R" before a radius (18), "φ" before a diameter (19), "ﾟ" after
