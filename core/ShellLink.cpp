@@ -8,6 +8,7 @@ void ShellLink::ClearPageView() {}
 void ShellLink::DisableDrawingItems() {}
 void ShellLink::ShowLocalOriginTool(bool) {}
 void ShellLink::SetTempImageBrush(std::uint32_t) {}
+TChildForm* ShellLink::CreateDrawingWindow(const std::string&) { return nullptr; }
 
 namespace {
 ShellLink defaultShell;

@@ -28,6 +28,9 @@ class ShellLink {
   virtual void ShowLocalOriginTool(bool originSet);
   // The background brush of the main window's scratch image.
   virtual void SetTempImageBrush(std::uint32_t color);
+  // Makes a drawing window with that caption, which becomes the active one;
+  // nullptr when none could be made (or there is no main window).
+  virtual TChildForm* CreateDrawingWindow(const std::string& caption);
 };
 
 // The installed link; a default one when the shell has not installed its own.

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QMessageBox>
 
 namespace korvo {
@@ -167,6 +168,12 @@ int RunModal(QDialog& dialog) {
   }
   int r = dialog.exec();
   return r == QDialog::Accepted ? mrOk : (r == QDialog::Rejected ? mrCancel : r);
+}
+
+std::optional<QFont> FontDialog(const QFont& initial) {
+  QFontDialog dialog(initial, QApplication::activeWindow());
+  if (RunModal(dialog) != mrOk) return std::nullopt;
+  return dialog.currentFont();
 }
 
 namespace dialog_seam {

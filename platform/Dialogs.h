@@ -8,6 +8,7 @@
 // and every box and beep is recorded so that a test can check what the person
 // at the keyboard was told.
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -67,6 +68,11 @@ std::optional<QString> FolderDialog(const QString& title, const QString& folder)
 
 // Runs a dialog modally and returns its result (QDialog::Accepted is mrOk).
 int RunModal(QDialog& dialog);
+
+// The font dialog, starting at a font; the font chosen, or nothing when
+// cancelled. In test mode it is a modal dialog: a queued handler sets the
+// QFontDialog's current font and answers mrOk.
+std::optional<QFont> FontDialog(const QFont& initial);
 
 // ---- test seam ----
 

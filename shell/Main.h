@@ -32,6 +32,7 @@ class QButtonGroup;
 namespace korvo {
 
 class TChildForm;
+class TTtTextDlg;
 
 // The command code of the Script page: no command answers it.
 inline constexpr std::int32_t NoCommand = 65535;
@@ -74,15 +75,18 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   std::array<std::string, 10> RecentFiles;
   // The plot sender, while one exists: closing is refused meanwhile.
   QPointer<QThread> PlotSender;
+  // The hollow-letter dialog, made at its first showing.
+  TTtTextDlg* TtTextDlg = nullptr;
 
   // ---- life cycle ----
   bool FormCloseQuery();
   void ApplySettings();
 
   // ---- drawing windows ----
-  // Makes a new drawing window captioned with the path; false when its element
-  // store could not be allocated (the window has closed itself then).
-  bool CreateDrawingWindow(const std::string& path);
+  // Makes a new drawing window captioned with the path, the active one;
+  // nullptr when its element store could not be allocated (the window has
+  // closed itself then).
+  TChildForm* CreateDrawingWindow(const std::string& path) override;
   TChildForm* ActiveDrawing() const;
   int DrawingCount() const;
   std::vector<TChildForm*> DrawingWindows() const;
@@ -106,6 +110,8 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void PrintBtnClick();
   void MultiPrintItemClick();
   void DataBasePackClick();
+  // The hollow-letter dialog.
+  void TtTextItemClick();
   void UpdateFileMenu();
 
   // ---- interchange: BMI in both precisions, NC programs ----

@@ -68,10 +68,10 @@ TChildForm* TKorvoForm::ActiveDrawing() const {
   return qobject_cast<TChildForm*>(sub->widget());
 }
 
-bool TKorvoForm::CreateDrawingWindow(const std::string& path) {
+TChildForm* TKorvoForm::CreateDrawingWindow(const std::string& path) {
   ChildAllocFailed = false;
   auto* w = new TChildForm;
-  if (ChildAllocFailed) return false;  // it closes itself after its message
+  if (ChildAllocFailed) return nullptr;  // it closes itself after its message
   QMdiSubWindow* sub = MdiArea->addSubWindow(w);
   w->setWindowTitle(Q(path));
   sub->resize(std::max(400, MdiArea->width() * 3 / 4), std::max(300, MdiArea->height() * 3 / 4));
@@ -82,7 +82,7 @@ bool TKorvoForm::CreateDrawingWindow(const std::string& path) {
     CommandButtons[rpPoint][0]->setChecked(true);
     ResetCommand(w, -1);
   }
-  return true;
+  return w;
 }
 
 void TKorvoForm::CloseDrawingWindow(TChildForm* window) {

@@ -3,6 +3,9 @@
 #include "shell/Main.h"
 #include "shell/MainParts.h"
 
+#include "annotation/TtText.h"
+#include "platform/Dialogs.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -85,7 +88,7 @@ void TKorvoForm::BuildMenus() {
   QMenu* tools = bar->addMenu(U("ﾂｰﾙ(&T)"));
   Pending(tools, "NC編集ツールの起動(&N)", QKeySequence(Qt::CTRL | Qt::Key_N));
   Pending(tools, "PDF作成(&F)", QKeySequence(Qt::CTRL | Qt::Key_F));
-  Pending(tools, "袋文字作成(&F)");
+  tools->addAction(U("袋文字作成(&F)"), this, &TKorvoForm::TtTextItemClick);
   Pending(tools, "Zentoプリントの起動(&P)", QKeySequence(Qt::CTRL | Qt::Key_P));
   Pending(tools, "Zentoプリント即印刷(&D)", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
   Pending(tools, "環境設定(&O)", QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -129,6 +132,11 @@ void TKorvoForm::BuildMenus() {
     addAction(a);
     ShortcutActions[std::size_t(s)] = a;
   }
+}
+
+void TKorvoForm::TtTextItemClick() {
+  if (!TtTextDlg) TtTextDlg = new TTtTextDlg(this);
+  RunModal(*TtTextDlg);
 }
 
 }  // namespace korvo
