@@ -1,0 +1,237 @@
+// DWG into the CAD document: the dwgread helper (LibreDWG as WebAssembly under
+// Node.js) runs as a separate process per file and writes JSON, read here.
+
+#include "files/cadkit/CadKit.h"
+#include "files/cadkit/CadText.h"
+
+#include "platform/Sjis.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <cmath>
+
+namespace korvo::cadkit {
+
+namespace {
+
+constexpr double kDeg = 180 / M_PI;
+
+CadPoint Point(const QJsonValue& v) {
+  const QJsonObject o = v.toObject();
+  return {o.value("x").toDouble(), o.value("y").toDouble(), o.value("z").toDouble()};
+}
+
+std::string Sjis(const QJsonValue& v, bool mtext = false) { return ToSjis(ResolveCadEscapes(v.toString(), mtext)); }
+
+std::int32_t Bgr(std::int64_t rgb) {
+  return std::int32_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+
+void Common(const QJsonObject& o, CadEntity& e) {
+  e.layer = Sjis(o.value("layer"));
+  e.colorIndex = o.value("colorIndex").toInt(kByLayer);
+  if (e.colorIndex < 0 || e.colorIndex > 256) e.colorIndex = kByLayer;
+  if (o.contains("color") && e.colorIndex != kByLayer && e.colorIndex != kByBlock)
+    e.trueColor = Bgr(o.value("color").toInteger());
+  e.lineType = o.value("lineType").toString().toStdString();
+}
+
+std::vector<CadEntity> Entities(const QJsonArray& list);
+
+// An arc or circle whose extrusion points down is seen mirrored in x.
+void Extrude(const QJsonObject& o, CadEntity& e) {
+  if (!o.contains("extrusionDirection") || Point(o.value("extrusionDirection")).z >= 0) return;
+  e.points[0].x = -e.points[0].x;
+  const double start = 180 - e.endAngle, end = 180 - e.startAngle;
+  e.startAngle = start;
+  e.endAngle = end;
+}
+
+CadEntity Entity(const QJsonObject& o) {
+  CadEntity e;
+  Common(o, e);
+  const QString type = o.value("type").toString();
+  if (o.value("isInPaperSpace").toBool() || o.value("isVisible").toBool(true) == false) return e;
+  if (type == "LINE") {
+    e.kind = CadClass::Line;
+    e.points[0] = Point(o.value("startPoint"));
+    e.points[1] = Point(o.value("endPoint"));
+    e.thickness = o.value("thickness").toDouble();
+  } else if (type == "ARC" || type == "CIRCLE") {
+    e.kind = type == "ARC" ? CadClass::Arc : CadClass::Circle;
+    e.points[0] = Point(o.value("center"));
+    e.radius = o.value("radius").toDouble();
+    e.startAngle = o.value("startAngle").toDouble() * kDeg;
+    e.endAngle = o.value("endAngle").toDouble() * kDeg;
+    Extrude(o, e);
+  } else if (type == "ELLIPSE") {
+    e.kind = CadClass::Ellipse;
+    e.points[0] = Point(o.value("center"));
+    e.majorAxis = Point(o.value("majorAxisEndPoint"));
+    e.ratio = o.value("axisRatio").toDouble(1);
+    e.startAngle = o.value("startAngle").toDouble();
+    e.endAngle = o.value("endAngle").toDouble(2 * M_PI);
+  } else if (type == "SOLID" || type == "TRACE") {
+    e.kind = CadClass::Solid;
+    e.points[0] = Point(o.value("corner1"));
+    e.points[1] = Point(o.value("corner2"));
+    e.points[2] = Point(o.value("corner3"));
+    e.points[3] = o.contains("corner4") ? Point(o.value("corner4")) : e.points[2];
+  } else if (type == "LWPOLYLINE" || type == "POLYLINE2D" || type == "POLYLINE3D") {
+    const int flag = o.value("flag").toInt();
+    if (flag & (16 | 64)) return e;
+    e.kind = CadClass::Polyline;
+    e.closed = (flag & 1) != 0;
+    const QJsonArray vs = o.value("vertices").toArray();
+    std::vector<CadPoint> raw;
+    std::vector<double> bulges;
+    for (const QJsonValue& v : vs) {
+      raw.push_back(Point(v));
+      bulges.push_back(v.toObject().value("bulge").toDouble());
+    }
+    if (!raw.empty()) e.vertices.push_back(raw[0]);
+    for (std::size_t i = 1; i < raw.size(); ++i) AppendBulge(e.vertices, raw[i - 1], raw[i], bulges[i - 1]);
+    if (e.closed && raw.size() > 1) {
+      AppendBulge(e.vertices, raw.back(), raw[0], bulges.back());
+      e.vertices.pop_back();
+    }
+  } else if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") {
+    e.kind = type == "ATTDEF" ? CadClass::Attdef : CadClass::Text;
+    e.points[0] = Point(o.value("startPoint"));
+    e.height = o.value("textHeight").toDouble();
+    e.rotation = o.value("rotation").toDouble() * kDeg;
+    e.text = Sjis(o.value("text"));
+  } else if (type == "MTEXT") {
+    e.kind = CadClass::Text;
+    e.points[0] = Point(o.value("insertionPoint"));
+    e.height = o.value("textHeight").toDouble();
+    const CadPoint dir = Point(o.value("direction"));
+    e.rotation = dir.x == 0 && dir.y == 0 ? 0 : std::atan2(dir.y, dir.x) * kDeg;
+    e.text = Sjis(o.value("text"), true);
+  } else if (type == "INSERT") {
+    e.kind = CadClass::Insert;
+    e.block = Sjis(o.value("name"));
+    e.points[0] = Point(o.value("insertionPoint"));
+    e.xScale = o.value("xScale").toDouble(1);
+    e.yScale = o.value("yScale").toDouble(1);
+    e.zScale = o.value("zScale").toDouble(1);
+    e.rotation = o.value("rotation").toDouble() * kDeg;
+    e.columns = o.value("columnCount").toInt(1);
+    e.rows = o.value("rowCount").toInt(1);
+    e.columnSpacing = o.value("columnSpacing").toDouble();
+    e.rowSpacing = o.value("rowSpacing").toDouble();
+    e.attribs = Entities(o.value("attribs").toArray());
+  } else if (type == "DIMENSION") {
+    e.kind = CadClass::Dimension;
+    e.block = Sjis(o.value("name"));
+  }
+  return e;
+}
+
+std::vector<CadEntity> Entities(const QJsonArray& list) {
+  std::vector<CadEntity> out;
+  out.reserve(std::size_t(list.size()));
+  for (const QJsonValue& v : list) {
+    CadEntity e = Entity(v.toObject());
+    if (e.kind != CadClass::Other) out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::string HelperScript() {
+  const std::string& configured = DwgHelperSettings().script;
+  if (!configured.empty()) return configured;
+  const QString beside = QCoreApplication::applicationDirPath() + "/dwgread/dwgread.mjs";
+  if (QFileInfo::exists(beside)) return beside.toStdString();
+  return KORVO_DWGREAD_SCRIPT;
+}
+
+}  // namespace
+
+DwgHelper& DwgHelperSettings() {
+  static DwgHelper helper;
+  return helper;
+}
+
+CadLoad ParseDwgJson(const std::string& json) {
+  CadLoad load;
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    load.reason = "DWG 読込みプログラムの出力が壊れています";
+    return load;
+  }
+  const QJsonObject root = doc.object();
+  for (const QJsonValue& v : root.value("layers").toArray()) {
+    const QJsonObject o = v.toObject();
+    CadLayer layer;
+    layer.colorIndex = o.value("colorIndex").toInt(7);
+    layer.lineType = o.value("lineType").toString().toStdString();
+    load.doc.layers[UpperName(Sjis(o.value("name")))] = layer;
+  }
+  for (const QJsonValue& v : root.value("blocks").toArray()) {
+    const QJsonObject o = v.toObject();
+    const std::string name = UpperName(Sjis(o.value("name")));
+    if (name.rfind("*MODEL_SPACE", 0) == 0 || name.rfind("*PAPER_SPACE", 0) == 0) continue;
+    CadBlock& block = load.doc.blocks[name];
+    block.base = Point(o.value("basePoint"));
+    block.entities = Entities(o.value("entities").toArray());
+  }
+  load.doc.entities = Entities(root.value("entities").toArray());
+  load.doc.partial = root.value("partial").toBool();
+  load.ok = true;
+  return load;
+}
+
+CadLoad LoadDwg(const std::string& path) {
+  CadLoad load;
+  const QFileInfo info(QString::fromStdString(path));
+  if (!info.isFile()) {
+    load.reason = info.exists() ? "ファイルではありません" : "ファイルがありません";
+    return load;
+  }
+  const DwgHelper& helper = DwgHelperSettings();
+  const QString script = QString::fromStdString(HelperScript());
+  if (!QFileInfo::exists(script)) {
+    load.reason = "DWG 読込みプログラム (tools/dwgread) が用意されていません";
+    return load;
+  }
+  QProcess process;
+  process.setProgram(QString::fromStdString(helper.node));
+  process.setArguments({"--liftoff-only", script, info.absoluteFilePath()});
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start();
+  if (!process.waitForStarted(10000)) {
+    load.reason = "Node.js (20 以降) が見つかりません";
+    return load;
+  }
+  // QProcess drains the pipe while it waits, so a large drawing cannot block the helper.
+  if (!process.waitForFinished(helper.timeoutMs)) {
+    process.kill();
+    process.waitForFinished(5000);
+    load.reason = "DWG 読込みプログラムが時間内に終わりませんでした";
+    return load;
+  }
+  const QByteArray out = process.readAllStandardOutput();
+  if (process.exitStatus() != QProcess::NormalExit) {
+    load.reason = "DWG 読込みプログラムが異常終了しました";
+    return load;
+  }
+  if (process.exitCode() == 2) {
+    load.reason = "DWG として読めないか、対応していない版です";
+    return load;
+  }
+  if (process.exitCode() != 0) {
+    load.reason = "DWG 読込みプログラムが失敗しました";
+    return load;
+  }
+  load = ParseDwgJson(out.toStdString());
+  return load;
+}
+
+}  // namespace korvo::cadkit

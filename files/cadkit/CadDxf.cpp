@@ -1,0 +1,247 @@
+// DXF into the CAD document through dxflib.
+
+#include "files/cadkit/CadKit.h"
+#include "files/cadkit/CadText.h"
+
+#include "platform/Sjis.h"
+
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+namespace korvo::cadkit {
+
+namespace {
+
+class DxfAdapter : public DL_CreationAdapter {
+ public:
+  explicit DxfAdapter(CadDocument& doc) : doc_(doc), target_(&doc.entities) {}
+  DL_Dxf* dxf = nullptr;
+
+  void Finish() { ClosePolyline(); }
+
+  void setVariableString(const std::string& key, const std::string& value, int) override { Variable(key, value); }
+
+  void addLayer(const DL_LayerData& data) override {
+    CadLayer layer;
+    layer.colorIndex = attributes.getColor();
+    const int rgb = attributes.getColor24();
+    if (rgb >= 0) layer.trueColor = Bgr(rgb);
+    layer.lineType = attributes.getLinetype();
+    doc_.layers[UpperName(Text(data.name))] = layer;
+  }
+
+  void addBlock(const DL_BlockData& data) override {
+    ClosePolyline();
+    CadBlock& block = doc_.blocks[UpperName(Text(data.name))];
+    block = CadBlock{};
+    block.base = {data.bpx, data.bpy, data.bpz};
+    target_ = &block.entities;
+  }
+  void endBlock() override {
+    ClosePolyline();
+    target_ = &doc_.entities;
+  }
+
+  void addLine(const DL_LineData& d) override {
+    CadEntity* e = Add(CadClass::Line);
+    if (!e) return;
+    e->points[0] = {d.x1, d.y1, d.z1};
+    e->points[1] = {d.x2, d.y2, d.z2};
+    e->thickness = dxf->getRealValue(39, 0.0);
+  }
+  void addArc(const DL_ArcData& d) override {
+    CadEntity* e = Add(CadClass::Arc);
+    if (!e) return;
+    e->points[0] = {d.cx, d.cy, d.cz};
+    e->radius = d.radius;
+    e->startAngle = d.angle1;
+    e->endAngle = d.angle2;
+    Extrude(*e);
+  }
+  void addCircle(const DL_CircleData& d) override {
+    CadEntity* e = Add(CadClass::Circle);
+    if (!e) return;
+    e->points[0] = {d.cx, d.cy, d.cz};
+    e->radius = d.radius;
+    Extrude(*e);
+  }
+  void addEllipse(const DL_EllipseData& d) override {
+    CadEntity* e = Add(CadClass::Ellipse);
+    if (!e) return;
+    e->points[0] = {d.cx, d.cy, d.cz};
+    e->majorAxis = {d.mx, d.my, d.mz};
+    e->ratio = d.ratio;
+    e->startAngle = d.angle1;
+    e->endAngle = d.angle2;
+  }
+  void addSolid(const DL_SolidData& d) override { Solid(d); }
+  void addTrace(const DL_TraceData& d) override { Solid(d); }
+  void addPolyline(const DL_PolylineData& d) override {
+    CadEntity* e = Add(CadClass::Polyline);
+    if (!e) return;
+    e->closed = (d.flags & 1) != 0;
+    // Meshes and polyface meshes are 3D bodies, not outlines.
+    if (d.flags & (16 | 64)) e->kind = CadClass::Other;
+    openPolyline_ = true;
+  }
+  void addVertex(const DL_VertexData& d) override {
+    if (!openPolyline_) return;
+    raw_.push_back({d.x, d.y, d.z});
+    bulges_.push_back(d.bulge);
+  }
+  void endSequence() override { ClosePolyline(); }
+  void addText(const DL_TextData& d) override { Text(d, CadClass::Text); }
+  void addAttribute(const DL_AttributeData& d) override {
+    // Attributes follow their reference and stand in its container's coordinates.
+    Text(d, CadClass::Text);
+  }
+  void addMText(const DL_MTextData& d) override {
+    CadEntity* e = Add(CadClass::Text);
+    if (!e) return;
+    e->points[0] = {d.ipx, d.ipy, d.ipz};
+    e->height = d.height;
+    e->rotation = d.angle * 180 / M_PI;
+    e->text = ToSjis(ResolveCadEscapes(Decode(mtextChunks_ + d.text), true));
+    mtextChunks_.clear();
+  }
+  void addMTextChunk(const std::string& text) override { mtextChunks_ += text; }
+  void addInsert(const DL_InsertData& d) override {
+    CadEntity* e = Add(CadClass::Insert);
+    if (!e) return;
+    e->block = Text(d.name);
+    e->points[0] = {d.ipx, d.ipy, d.ipz};
+    e->xScale = d.sx;
+    e->yScale = d.sy;
+    e->zScale = d.sz;
+    e->rotation = d.angle;
+    e->columns = d.cols;
+    e->rows = d.rows;
+    e->columnSpacing = d.colSp;
+    e->rowSpacing = d.rowSp;
+  }
+  void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override { Dimension(); }
+  void addDimLinear(const DL_DimensionData&, const DL_DimLinearData&) override { Dimension(); }
+  void addDimRadial(const DL_DimensionData&, const DL_DimRadialData&) override { Dimension(); }
+  void addDimDiametric(const DL_DimensionData&, const DL_DimDiametricData&) override { Dimension(); }
+  void addDimAngular(const DL_DimensionData&, const DL_DimAngular2LData&) override { Dimension(); }
+  void addDimAngular3P(const DL_DimensionData&, const DL_DimAngular3PData&) override { Dimension(); }
+  void addDimOrdinate(const DL_DimensionData&, const DL_DimOrdinateData&) override { Dimension(); }
+
+ private:
+  CadDocument& doc_;
+  std::vector<CadEntity>* target_;
+  std::string acadVer_, codePage_, mtextChunks_;
+  bool openPolyline_ = false;
+  std::vector<CadPoint> raw_;
+  std::vector<double> bulges_;
+
+  void Variable(const std::string& key, const std::string& value) {
+    if (key == "$ACADVER") acadVer_ = value;
+    if (key == "$DWGCODEPAGE") codePage_ = value;
+  }
+
+  QString Decode(const std::string& raw) const { return DecodeDxfString(raw, acadVer_, codePage_); }
+  std::string Text(const std::string& raw) const { return ToSjis(ResolveCadEscapes(Decode(raw), false)); }
+
+  static std::int32_t Bgr(int rgb) {
+    return std::int32_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+  }
+
+  CadEntity* Add(CadClass kind) {
+    ClosePolyline();
+    if (attributes.isInPaperSpace() && target_ == &doc_.entities) return nullptr;
+    CadEntity& e = target_->emplace_back();
+    e.kind = kind;
+    e.layer = Text(attributes.getLayer());
+    e.colorIndex = attributes.getColor();
+    const int rgb = attributes.getColor24();
+    if (rgb >= 0) e.trueColor = Bgr(rgb);
+    e.lineType = attributes.getLinetype();
+    return &e;
+  }
+
+  // An arc or circle seen from below (extrusion 0,0,-1) is mirrored in x.
+  void Extrude(CadEntity& e) const {
+    if (dxf->getRealValue(230, 1.0) >= 0) return;
+    e.points[0].x = -e.points[0].x;
+    const double start = 180 - e.endAngle, end = 180 - e.startAngle;
+    e.startAngle = start;
+    e.endAngle = end;
+  }
+
+  void Solid(const DL_TraceData& d) {
+    CadEntity* e = Add(CadClass::Solid);
+    if (!e) return;
+    for (int i = 0; i < 4; ++i) e->points[i] = {d.x[i], d.y[i], d.z[i]};
+  }
+
+  void Text(const DL_TextData& d, CadClass kind) {
+    CadEntity* e = Add(kind);
+    if (!e) return;
+    e->points[0] = {d.ipx, d.ipy, d.ipz};
+    e->height = d.height;
+    e->rotation = d.angle * 180 / M_PI;
+    e->text = Text(d.text);
+  }
+
+  void Dimension() {
+    CadEntity* e = Add(CadClass::Dimension);
+    if (e) e->block = Text(dxf->getStringValue(2, ""));
+  }
+
+  void ClosePolyline() {
+    if (!openPolyline_) return;
+    openPolyline_ = false;
+    CadEntity& e = target_->back();
+    const std::size_t n = raw_.size();
+    if (n > 0) e.vertices.push_back(raw_[0]);
+    for (std::size_t i = 1; i < n; ++i) AppendBulge(e.vertices, raw_[i - 1], raw_[i], bulges_[i - 1]);
+    if (e.closed && n > 1) {
+      // The closing segment carries the last vertex's bulge; it ends where the polyline began.
+      AppendBulge(e.vertices, raw_[n - 1], raw_[0], bulges_[n - 1]);
+      e.vertices.pop_back();
+    }
+    raw_.clear();
+    bulges_.clear();
+  }
+};
+
+}  // namespace
+
+CadLoad LoadDxf(const std::string& path) {
+  CadLoad load;
+  const QFileInfo info(QString::fromStdString(path));
+  if (!info.isFile()) {
+    load.reason = info.exists() ? "ファイルではありません" : "ファイルがありません";
+    return load;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    load.reason = "ファイルを開けません";
+    return load;
+  }
+  DxfAdapter adapter(load.doc);
+  auto dxf = std::make_unique<DL_Dxf>();
+  adapter.dxf = dxf.get();
+  bool read = false;
+  try {
+    read = dxf->in(in, &adapter);
+  } catch (const std::exception&) {
+    read = false;
+  }
+  adapter.Finish();
+  if (!read || (load.doc.entities.empty() && load.doc.layers.empty() && load.doc.blocks.empty())) {
+    load.reason = "DXF として読めません";
+    return load;
+  }
+  load.ok = true;
+  return load;
+}
+
+}  // namespace korvo::cadkit

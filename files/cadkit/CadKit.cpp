@@ -1,0 +1,210 @@
+#include "files/cadkit/CadKit.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace korvo::cadkit {
+
+namespace {
+
+constexpr std::uint32_t kAciColors[256] = {
+    0x000000, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF, 0xFFFFFF,
+    0x808080, 0xC0C0C0, 0x0000FF, 0x7F7FFF, 0x0000A5, 0x5252A5, 0x00007F, 0x3F3F7F,
+    0x00004C, 0x26264C, 0x000026, 0x131326, 0x003FFF, 0x7F9FFF, 0x0029A5, 0x5267A5,
+    0x001F7F, 0x3F4F7F, 0x00134C, 0x262F4C, 0x000926, 0x131726, 0x007FFF, 0x7FBFFF,
+    0x0052A5, 0x527CA5, 0x003F7F, 0x3F5F7F, 0x00264C, 0x26394C, 0x001326, 0x131C26,
+    0x00BFFF, 0x7FDFFF, 0x007CA5, 0x5291A5, 0x005F7F, 0x3F6F7F, 0x00394C, 0x26424C,
+    0x001C26, 0x132126, 0x00FFFF, 0x7FFFFF, 0x00A5A5, 0x52A5A5, 0x007F7F, 0x3F7F7F,
+    0x004C4C, 0x264C4C, 0x002626, 0x132626, 0x00FFBF, 0x7FFFDF, 0x00A57C, 0x52A591,
+    0x007F5F, 0x3F7F6F, 0x004C39, 0x264C42, 0x00261C, 0x132621, 0x00FF7F, 0x7FFFBF,
+    0x00A552, 0x52A57C, 0x007F3F, 0x3F7F5F, 0x004C26, 0x264C39, 0x002613, 0x13261C,
+    0x00FF3F, 0x7FFF9F, 0x00A529, 0x52A567, 0x007F1F, 0x3F7F4F, 0x004C13, 0x264C2F,
+    0x002609, 0x132617, 0x00FF00, 0x7FFF7F, 0x00A500, 0x52A552, 0x007F00, 0x3F7F3F,
+    0x004C00, 0x264C26, 0x002600, 0x132613, 0x3FFF00, 0x9FFF7F, 0x29A500, 0x67A552,
+    0x1F7F00, 0x4F7F3F, 0x134C00, 0x2F4C26, 0x092600, 0x175813, 0x7FFF00, 0xBFFF7F,
+    0x52A500, 0x7CA552, 0x3F7F00, 0x5F7F3F, 0x264C00, 0x394C26, 0x132600, 0x1C5813,
+    0xBFFF00, 0xDFFF7F, 0x7CA500, 0x91A552, 0x5F7F00, 0x6F7F3F, 0x394C00, 0x424C26,
+    0x1C2600, 0x585813, 0xFFFF00, 0xFFFF7F, 0xA5A500, 0xA5A552, 0x7F7F00, 0x7F7F3F,
+    0x4C4C00, 0x4C4C26, 0x262600, 0x585813, 0xFFBF00, 0xFFDF7F, 0xA57C00, 0xA59152,
+    0x7F5F00, 0x7F6F3F, 0x4C3900, 0x7E4226, 0x261C00, 0x585813, 0xFF7F00, 0xFFBF7F,
+    0xA55200, 0xA57C52, 0x7F3F00, 0x7F5F3F, 0x4C2600, 0x7E3926, 0x261300, 0x581C13,
+    0xFF3F00, 0xFF9F7F, 0xA52900, 0xA56752, 0x7F1F00, 0x7F4F3F, 0x4C1300, 0x7E2F26,
+    0x260900, 0x581713, 0xFF0000, 0xFF7F7F, 0xA50000, 0xA55252, 0x7F0000, 0x7F3F3F,
+    0x4C0000, 0x7E2626, 0x260000, 0x581313, 0xFF003F, 0xFF7F9F, 0xA50029, 0xA55267,
+    0x7F001F, 0x7F3F4F, 0x4C0013, 0x7E262F, 0x260009, 0x581317, 0xFF007F, 0xFF7FBF,
+    0xA50052, 0xA5527C, 0x7F003F, 0x7F3F5F, 0x4C0026, 0x7E2639, 0x260013, 0x58131C,
+    0xFF00BF, 0xFF7FDF, 0xA5007C, 0xA55291, 0x7F005F, 0x7F3F6F, 0x4C0039, 0x4C2642,
+    0x26001C, 0x581358, 0xFF00FF, 0xFF7FFF, 0xA500A5, 0xA552A5, 0x7F007F, 0x7F3F7F,
+    0x4C004C, 0x4C264C, 0x260026, 0x581358, 0xBF00FF, 0xDF7FFF, 0x7C00A5, 0x9152A5,
+    0x5F007F, 0x6F3F7F, 0x39004C, 0x42264C, 0x1C0026, 0x581358, 0x7F00FF, 0xBF7FFF,
+    0x5200A5, 0x7C52A5, 0x3F007F, 0x5F3F7F, 0x26004C, 0x39264C, 0x130026, 0x1C1358,
+    0x3F00FF, 0x9F7FFF, 0x2900A5, 0x6752A5, 0x1F007F, 0x4F3F7F, 0x13004C, 0x2F264C,
+    0x090026, 0x171358, 0x000000, 0x656565, 0x666666, 0x999999, 0xCCCCCC, 0xFFFFFF
+};
+
+constexpr int kMaxDepth = 16;  // a block that inserts itself stops here
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+// out = a after b: out(p) = a(b(p)).
+void Compose(const double a[12], const double b[12], double out[12]) {
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 4; ++k) {
+      double v = k == 3 ? a[i + 9] : 0;
+      for (int j = 0; j < 3; ++j) v += a[i + 3 * j] * b[j + 3 * k];
+      out[i + 3 * k] = v;
+    }
+  }
+}
+
+struct Walker {
+  const CadDocument& doc;
+  const CadCallback& callback;
+  bool stopped = false;
+
+  const CadLayer* Layer(const std::string& name) const {
+    const auto it = doc.layers.find(UpperName(name));
+    return it == doc.layers.end() ? nullptr : &it->second;
+  }
+
+  std::uint32_t LayerColor(const std::string& name) const {
+    const CadLayer* layer = Layer(name);
+    if (!layer) return kWhite;
+    if (layer->trueColor >= 0) return std::uint32_t(layer->trueColor);
+    return AciColor(std::abs(layer->colorIndex));
+  }
+
+  // refColor and refLineType are the reference's, for BYBLOCK.
+  void Walk(const std::vector<CadEntity>& entities, const CadIterate& it, int depth, const std::string& refLayer,
+            std::uint32_t refColor, const std::string& refLineType) {
+    for (const CadEntity& e : entities) {
+      if (stopped) return;
+      CadVisit v;
+      v.entity = &e;
+      v.layer = depth > 0 && e.layer == "0" ? refLayer : e.layer;
+      if (e.trueColor >= 0) v.color = std::uint32_t(e.trueColor) & 0xFFFFFF;
+      else if (e.colorIndex == kByLayer) v.color = LayerColor(v.layer);
+      else if (e.colorIndex == kByBlock) v.color = depth > 0 ? refColor : kWhite;
+      else v.color = AciColor(e.colorIndex);
+      std::string lineType = e.lineType;
+      const std::string upper = UpperName(lineType);
+      if (upper.empty() || upper == "BYLAYER") {
+        const CadLayer* layer = Layer(v.layer);
+        lineType = layer ? layer->lineType : std::string();
+      } else if (upper == "BYBLOCK") {
+        lineType = refLineType;
+      }
+      v.style = LinetypeCode(lineType);
+
+      if (e.kind == CadClass::Insert) {
+        Insert(e, it, depth, v, lineType);
+      } else if (e.kind == CadClass::Dimension) {
+        // Dimension blocks are drawn where they stand.
+        const auto block = doc.blocks.find(UpperName(e.block));
+        if (block != doc.blocks.end() && depth < kMaxDepth)
+          Walk(block->second.entities, it, depth + 1, v.layer, v.color, lineType);
+      } else if (e.kind == CadClass::Attdef && depth > 0) {
+        // Attribute definitions inside a block are templates, not drawn.
+      } else if (e.kind != CadClass::Other) {
+        if (!callback(it, v)) stopped = true;
+      }
+    }
+  }
+
+  void Insert(const CadEntity& e, const CadIterate& it, int depth, const CadVisit& v, const std::string& lineType) {
+    const auto block = doc.blocks.find(UpperName(e.block));
+    if (block != doc.blocks.end() && depth < kMaxDepth) {
+      const double a = e.rotation * M_PI / 180, c = std::cos(a), s = std::sin(a);
+      const CadPoint& base = block->second.base;
+      const int columns = std::clamp(e.columns, 1, 1000), rows = std::clamp(e.rows, 1, 1000);
+      for (int row = 0; row < rows && !stopped; ++row) {
+        for (int col = 0; col < columns && !stopped; ++col) {
+          const double ox = col * e.columnSpacing, oy = row * e.rowSpacing;
+          double local[12] = {e.xScale * c, e.xScale * s, 0, -e.yScale * s, e.yScale * c, 0, 0, 0, e.zScale, 0, 0, 0};
+          local[9] = e.points[0].x + ox * c - oy * s - (local[0] * base.x + local[3] * base.y);
+          local[10] = e.points[0].y + ox * s + oy * c - (local[1] * base.x + local[4] * base.y);
+          local[11] = e.points[0].z - e.zScale * base.z;
+          CadIterate inner;
+          Compose(it.matrix, local, inner.matrix);
+          inner.rotation = it.rotation + e.rotation;
+          Walk(block->second.entities, inner, depth + 1, v.layer, v.color, lineType);
+        }
+      }
+    }
+    // Attributes stand in drawing coordinates beside the reference.
+    if (!stopped && !e.attribs.empty()) Walk(e.attribs, it, depth, v.layer, v.color, lineType);
+  }
+};
+
+}  // namespace
+
+double CadIterate::Scale2D() const { return std::sqrt(std::fabs(matrix[0] * matrix[4] - matrix[1] * matrix[3])); }
+
+bool CadIterate::Mirrored() const { return matrix[0] * matrix[4] - matrix[1] * matrix[3] < 0; }
+
+CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p) {
+  const double* m = it.matrix;
+  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
+          p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
+}
+
+void Iterate(const CadDocument& doc, const CadCallback& callback) {
+  Walker walker{doc, callback};
+  walker.Walk(doc.entities, CadIterate{}, 0, "0", kWhite, std::string());
+}
+
+std::uint32_t AciColor(int index) { return index >= 0 && index < 256 ? kAciColors[index] : kWhite; }
+
+int LinetypeCode(const std::string& name) {
+  const std::string n = UpperName(name);
+  auto has = [&](const char* part) { return n.find(part) != std::string::npos; };
+  if (has("SOLID") || has("CONTINUOUS")) return 0;
+  if (has("HIDDEN") || has("DASHED")) return 1;
+  if (has("DASHDOTDOT")) return 4;
+  if (has("DASHDOT")) return 3;
+  if (has("DASHE")) return 1;
+  if (has("CENTER")) return 3;
+  if (has("DOT")) return 2;
+  if (has("DIVIDE") || has("PHANTOM")) return 4;
+  return 0;
+}
+
+std::string UpperName(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void AppendBulge(std::vector<CadPoint>& out, const CadPoint& from, const CadPoint& to, double bulge) {
+  const double dx = to.x - from.x, dy = to.y - from.y, chord = std::hypot(dx, dy);
+  if (std::fabs(bulge) < 1e-9 || chord < 1e-12 || !std::isfinite(bulge)) {
+    out.push_back(to);
+    return;
+  }
+  const double sweep = 4 * std::atan(bulge);
+  const double radius = chord / (2 * std::sin(std::fabs(sweep) / 2));
+  // The centre lies to the left of the chord for a positive bulge.
+  const double h = radius * std::cos(sweep / 2) * (bulge > 0 ? 1 : -1);
+  const double mx = (from.x + to.x) / 2, my = (from.y + to.y) / 2;
+  const double cx = mx - dy / chord * h, cy = my + dx / chord * h;
+  const double start = std::atan2(from.y - cy, from.x - cx);
+  const int steps = std::max(2, int(std::ceil(std::fabs(sweep) / (M_PI / 36))));
+  for (int i = 1; i < steps; ++i) {
+    const double a = start + sweep * i / steps;
+    out.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a), from.z});
+  }
+  out.push_back(to);
+}
+
+CadLoad LoadCadFile(const std::string& path) {
+  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+  if (suffix == "dwg") return LoadDwg(path);
+  if (suffix == "dxf") return LoadDxf(path);
+  CadLoad load;
+  load.reason = "DXF でも DWG でもないファイルです";
+  return load;
+}
+
+}  // namespace korvo::cadkit

@@ -1,0 +1,130 @@
+#pragma once
+// The CAD-import layer: a DXF (through dxflib) or DWG (through the dwgread
+// helper process) file loaded into one document of blocks and entities, and
+// walked entity by entity in drawing order with block references and
+// dimension blocks expanded. Each visited entity comes with the composite
+// transformation of the references it sits in, their accumulated rotation,
+// and its effective layer, colour and line style.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvo::cadkit {
+
+enum class CadClass { Solid, Line, Ellipse, Arc, Circle, Polyline, Text, Attdef, Insert, Dimension, Other };
+
+struct CadPoint {
+  double x = 0, y = 0, z = 0;
+};
+
+// Colour index values with a meaning of their own.
+inline constexpr int kByBlock = 0;
+inline constexpr int kByLayer = 256;
+
+// An entity as the file has it, in its block's coordinates.
+struct CadEntity {
+  CadClass kind = CadClass::Other;
+  std::string layer;            // as the file has it (UTF-8 from DWG, decoded bytes from DXF)
+  int colorIndex = kByLayer;    // 0 BYBLOCK, 1-255, 256 BYLAYER
+  std::int32_t trueColor = -1;  // 0x00BBGGRR when the entity has one
+  std::string lineType;         // name, "BYLAYER" or "BYBLOCK"; empty means BYLAYER
+  CadPoint points[4];           // solid corners, line ends, centre, text position, insertion point
+  double thickness = 0;
+  double radius = 0;
+  double startAngle = 0, endAngle = 0;  // degrees (ellipse: parameters in radians)
+  CadPoint majorAxis;                   // ellipse: end of the major axis from the centre
+  double ratio = 1;                     // ellipse: minor to major
+  std::vector<CadPoint> vertices;       // polyline, bulges already tessellated
+  bool closed = false;
+  std::string text;  // CP932 bytes
+  double rotation = 0, height = 0;  // degrees; text height
+  // Block references (INSERT, DIMENSION).
+  std::string block;
+  double xScale = 1, yScale = 1, zScale = 1;
+  int columns = 1, rows = 1;
+  double columnSpacing = 0, rowSpacing = 0;
+  std::vector<CadEntity> attribs;
+};
+
+struct CadLayer {
+  int colorIndex = 7;
+  std::int32_t trueColor = -1;
+  std::string lineType;
+};
+
+struct CadBlock {
+  CadPoint base;
+  std::vector<CadEntity> entities;
+};
+
+struct CadDocument {
+  std::map<std::string, CadLayer> layers;  // by upper-cased name
+  std::map<std::string, CadBlock> blocks;  // by upper-cased name
+  std::vector<CadEntity> entities;         // model space in drawing order
+  bool partial = false;                    // the reader passed over damage
+};
+
+// The iteration parameters: three rows of linear coefficients and a
+// translation row, and the rotation (degrees) the references add to angles.
+struct CadIterate {
+  double matrix[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  double rotation = 0;
+  // The uniform scale of the matrix in the drawing plane (the root of the
+  // absolute determinant of its 2 x 2 part); sizes are multiplied by it.
+  double Scale2D() const;
+  bool Mirrored() const;
+};
+
+CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p);
+
+// What the callback gets beside the entity: the effective values.
+struct CadVisit {
+  const CadEntity* entity = nullptr;
+  std::string layer;   // effective layer name: "0" inside a block takes the reference's
+  std::uint32_t color = 0;  // 0x00BBGGRR after BYLAYER and BYBLOCK
+  int style = 0;            // line style code 0-4 of the line type name
+};
+
+// Returns false to stop the walk.
+using CadCallback = std::function<bool(const CadIterate&, const CadVisit&)>;
+
+// Walks the document's drawable entities in order, expanding references.
+void Iterate(const CadDocument& doc, const CadCallback& callback);
+
+// The standard colour of an index 1-255 as 0x00BBGGRR (8 grey 128, 9 grey 192).
+std::uint32_t AciColor(int index);
+// Line style code of a line type name: 0 solid, 1 dashed, 2 dotted, 3 chain, 4 double chain.
+int LinetypeCode(const std::string& name);
+
+// The result of loading a file.
+struct CadLoad {
+  bool ok = false;
+  std::string reason;  // UTF-8, for the message when not ok
+  CadDocument doc;
+};
+
+// Loads a .dxf or .dwg file (extension in any case).
+CadLoad LoadCadFile(const std::string& path);
+CadLoad LoadDxf(const std::string& path);
+CadLoad LoadDwg(const std::string& path);
+// Reads the dwgread helper's JSON output.
+CadLoad ParseDwgJson(const std::string& json);
+
+// The helper command: the node program and the script; tests point them elsewhere.
+struct DwgHelper {
+  std::string node = "node";
+  std::string script;      // empty: tools/dwgread/dwgread.mjs found from the program folder
+  int timeoutMs = 60000;
+};
+DwgHelper& DwgHelperSettings();
+
+std::string UpperName(const std::string& name);
+
+// Appends the points after `from` up to `to` along the arc that a polyline
+// bulge describes (only `to` for a straight segment).
+void AppendBulge(std::vector<CadPoint>& out, const CadPoint& from, const CadPoint& to, double bulge);
+
+}  // namespace korvo::cadkit

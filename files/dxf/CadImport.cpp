@@ -1,0 +1,230 @@
+#include "files/dxf/CadImport.h"
+
+#include "core/Child.h"
+#include "core/Settings.h"
+#include "core/ShellLink.h"
+#include "core/geometry/Geometry.h"
+#include "core/model/Drawing.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Repaint.h"
+#include "core/view/ViewFit.h"
+#include "files/exchange/ExchangeCommon.h"
+#include "platform/BusyCursor.h"
+#include "platform/Sjis.h"
+
+#include <cmath>
+
+namespace korvo {
+
+using cadkit::CadClass;
+using cadkit::CadPoint;
+
+LayerPageFn CadLayerPage = nullptr;
+
+namespace {
+
+struct PenColors {
+  int pen;
+  std::initializer_list<std::uint32_t> colors;
+};
+
+const PenColors kPenTable[] = {
+    {0, {0x000000, 0x808080}},
+    {1, {0x0000CC, 0x0000FF}},
+    {2, {0x00CC00, 0x00FF00}},
+    {3, {0xFF0000}},
+    {4, {0x00CCCC, 0x00FFFF}},
+    {5, {0xCC00CC, 0xFF00FF}},
+    {6, {0xBFFF00, 0xFFFF00}},
+    {7, {0xFFFFFF}},
+    {8, {0x9900CC}},
+    {9, {0x6699CC}},
+    {10, {0x007FFF, 0x00BFFF}},
+    {11, {0x4C994C, 0x66CC00}},
+    {12, {0x999900, 0xCC9900, 0xCCCC00, 0xDEC4B0, 0xFF7F00}},
+    {13, {0x4C4C99, 0xFF7F9F}},
+    {14, {0x848484, 0xC0C0C0}},
+    {15, {0x333333}},
+};
+
+// "%%c" and its kin into the characters they stand for (Shift-JIS).
+std::string SpecialCharacters(std::string text) {
+  const std::pair<const char*, std::string> codes[] = {
+      {"%%c", U8ToSjis("φ")}, {"%%d", U8ToSjis("°")}, {"%%p", U8ToSjis("±")}, {"%%%", "%"}};
+  for (const auto& [code, replacement] : codes) {
+    for (std::size_t at = 0; (at = text.find(code, at)) != std::string::npos; at += replacement.size())
+      text.replace(at, 3, replacement);
+  }
+  return text;
+}
+
+double Direction(const CadPoint& from, const CadPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
+
+void ImportArc(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
+  const CadPoint c = cadkit::TransformCadPoint(it, e.points[0]);
+  const double r = e.radius * it.Scale2D();
+  double s = e.startAngle + it.rotation, en = e.endAngle + it.rotation;
+  while (s > 360 || en > 360) {
+    s -= 360;
+    en -= 360;
+  }
+  if (s > en) s -= 360;
+  const double sweep = DegToRadian(en - s);
+  auto local = [&](double degrees) {
+    const double a = DegToRadian(degrees);
+    return CadPoint{e.points[0].x + e.radius * std::cos(a), e.points[0].y + e.radius * std::sin(a), e.points[0].z};
+  };
+  const double a = Direction(c, cadkit::TransformCadPoint(it, local(e.startAngle)));
+  const double g = Direction(c, cadkit::TransformCadPoint(it, local(e.endAngle)));
+  auto apart = [&](double t1, double t2) {
+    return std::hypot(r * (std::cos(t1) - std::cos(t2)), r * (std::sin(t1) - std::sin(t2))) >= 0.005;
+  };
+  // The ends land where the angles say unless the reference mirrors the arc.
+  if (apart(a, DegToRadian(s)) || apart(g, DegToRadian(en)))
+    AppendArc(d, false, c.x, c.y, r, a - sweep, a);
+  else
+    AppendArc(d, false, c.x, c.y, r, a, a + sweep);
+}
+
+void ImportEllipse(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
+  const CadPoint c = cadkit::TransformCadPoint(it, e.points[0]);
+  const double* m = it.matrix;
+  const double ux = e.majorAxis.x * m[0] + e.majorAxis.y * m[3], uy = e.majorAxis.x * m[1] + e.majorAxis.y * m[4];
+  const double a = std::hypot(ux, uy);
+  if (a <= 0) return;
+  double start = e.startAngle, end = e.endAngle;
+  if (it.Mirrored()) {
+    start = -e.endAngle;
+    end = -e.startAngle;
+  }
+  AppendEllipse(d, false, {c.x, c.y, std::atan2(uy, ux), a, a * e.ratio, start, end});
+}
+
+}  // namespace
+
+int RgbToPen(std::uint32_t color) {
+  const std::uint32_t rgb = color & 0xFFFFFF;
+  for (const PenColors& entry : kPenTable) {
+    for (std::uint32_t c : entry.colors)
+      if (c == rgb) return entry.pen;
+  }
+  return AutoPenLine;
+}
+
+bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages) {
+  if (StoreFull(d)) return false;
+  const cadkit::CadEntity& e = *visit.entity;
+  int pen = RgbToPen(visit.color);
+  if (BlackConvert && pen == 0) pen = AutoPenLine;
+  if (WhiteConvert && pen == 7) pen = AutoPenLine;
+  CurrentPen = pen;
+  if (visit.style >= 0 && visit.style <= 5) CurrentLineType = visit.style;
+  // Width belongs to each entity: only a line with thickness is thick.
+  CurrentLineWidth = e.kind == CadClass::Line && std::trunc(e.thickness) >= 1 ? 1 : 0;
+  if (layersToPages && CadLayerPage) CadLayerPage(d, visit.layer);
+
+  auto at = [&](int i) { return cadkit::TransformCadPoint(it, e.points[i]); };
+  bool refused = false;
+  auto line = [&](const CadPoint& p, const CadPoint& q) {
+    if (StoreFull(d)) refused = true;
+    else AppendLine(d, false, p.x, p.y, q.x, q.y);
+  };
+  switch (e.kind) {
+    case CadClass::Solid: {
+      const CadPoint p1 = at(0), p2 = at(1), p3 = at(2), p4 = at(3);
+      line(p1, p2);
+      line(p2, p4);
+      if (e.points[2].x != e.points[3].x || e.points[2].y != e.points[3].y) {
+        line(p4, p3);
+        line(p3, p1);
+      } else {
+        line(p4, p1);
+      }
+      break;
+    }
+    case CadClass::Line:
+      line(at(0), at(1));
+      break;
+    case CadClass::Ellipse:
+      ImportEllipse(d, it, e);
+      break;
+    case CadClass::Arc:
+      ImportArc(d, it, e);
+      break;
+    case CadClass::Circle: {
+      const CadPoint c = at(0);
+      AppendCircle(d, false, c.x, c.y, e.radius * it.Scale2D());
+      break;
+    }
+    case CadClass::Polyline: {
+      const std::size_t n = e.vertices.size();
+      if (n < 2) break;
+      std::vector<CadPoint> p(n);
+      for (std::size_t i = 0; i < n; ++i) p[i] = cadkit::TransformCadPoint(it, e.vertices[i]);
+      for (std::size_t i = 0; i + 1 < n; ++i) line(p[i], p[i + 1]);
+      if (e.closed) line(p[n - 1], p[0]);
+      break;
+    }
+    case CadClass::Text:
+    case CadClass::Attdef: {
+      const std::string text = SpecialCharacters(e.text);
+      if (text.empty()) break;
+      const CadPoint p = at(0);
+      ElementData r{};
+      r.SetFloat(0, float(p.x));
+      r.SetFloat(1, float(p.y));
+      r.SetFloat(2, float(DegToRadian(e.rotation + it.rotation)));
+      r.SetFloat(3, float(e.height * it.Scale2D()));
+      const std::int32_t index = AddPoolText(d, text);
+      if (index < 0) return false;
+      r.SetInt(4, index);
+      AppendNote(d, false, ekNote, r);
+      break;
+    }
+    default:
+      break;
+  }
+  return !refused;
+}
+
+CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersToPages) {
+  CadImportResult result;
+  BusyCursor busy;
+  const cadkit::CadLoad load = cadkit::LoadCadFile(path);
+  if (!load.ok) {
+    result.reason = load.reason;
+    return result;
+  }
+  const std::int32_t lineType = CurrentLineType, pen = CurrentPen, width = CurrentLineWidth;
+  d->CurrentPage = 0;
+  if (!layersToPages) {
+    const bool a4Portrait = PaperSize == 5;
+    d->Pages[0] = PageRecord{a4Portrait ? paA4 : Paper(std::clamp<int>(PaperSize, 0, 4)),
+                             a4Portrait ? orPortrait : orLandscape, {0, 0}, 0.0, 0.0, 1.0, 1.0, -1, -1};
+    d->PageUsed[0] = 1;
+    d->PageShown[0] = 1;
+  }
+  bool full = false;
+  cadkit::Iterate(load.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+    if (!ImportCadEntity(d, it, visit, layersToPages)) full = true;
+    return !full;
+  });
+  if (full) WarnCapacity(d);
+  CurrentLineType = lineType;
+  CurrentPen = pen;
+  CurrentLineWidth = width;
+  d->CurrentPage = 0;
+  result.read = true;
+  result.partial = load.doc.partial || full;
+  return result;
+}
+
+CadImportResult ImportCadPicture(TChildForm* window, const std::string& path, bool layersToPages) {
+  CadImportResult result = ImportCadInto(window, path, layersToPages);
+  FitPaperView(window);
+  RepaintDrawing(window, true);
+  Shell().RefreshPageView();
+  return result;
+}
+
+}  // namespace korvo

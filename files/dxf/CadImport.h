@@ -1,0 +1,43 @@
+#pragma once
+// DXF and DWG import through the CAD-import layer: every entity the layer
+// visits becomes elements of a drawing, on one page or a page per layer.
+
+#include "files/cadkit/CadKit.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korvo {
+
+class TChildForm;
+class TDrawing;
+
+// Pen of an entity colour (0x00BBGGRR, low 24 bits used); AutoPenLine for a
+// colour the pen table lacks.
+int RgbToPen(std::uint32_t color);
+
+// Turns one visited entity into elements of the drawing. False when the
+// store had no room for it (or for part of it).
+bool ImportCadEntity(TDrawing* drawing, const cadkit::CadIterate& it, const cadkit::CadVisit& visit,
+                     bool layersToPages);
+
+// The outcome of an import: not read (reason says why), read in part, or read.
+struct CadImportResult {
+  bool read = false;
+  bool partial = false;   // the reader passed over damage, or the store filled
+  std::string reason;     // UTF-8
+};
+
+// Loads the file and adds its entities to the drawing (page 0 set up as a
+// new import's unless layers go to pages). The current attributes are kept.
+CadImportResult ImportCadInto(TDrawing* drawing, const std::string& path, bool layersToPages);
+
+// ImportCadInto a drawing window, then page 0, the paper fitted, a repaint and the page list.
+CadImportResult ImportCadPicture(TChildForm* window, const std::string& path, bool layersToPages);
+
+// Until the layer table of the viewer's DXF import is in: the function that
+// picks the page of a layer when layers go to pages.
+using LayerPageFn = void (*)(TDrawing*, const std::string&);
+extern LayerPageFn CadLayerPage;
+
+}  // namespace korvo

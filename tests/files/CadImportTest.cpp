@@ -1,0 +1,331 @@
+// The CAD-import layer and the import through it: the pen table, DXF through
+// dxflib (fixtures written by ezdxf, tests/data/make_cad_fixtures.py), the
+// DWG helper's JSON by hand, real DWG files read in place, and bad input.
+
+#include "common/DrawingWindowFixture.h"
+#include "common/TestSupport.h"
+#include "core/Settings.h"
+#include "core/geometry/Geometry.h"
+#include "core/model/Drawing.h"
+#include "core/model/ElementStore.h"
+#include "files/cadkit/CadKit.h"
+#include "files/dxf/CadImport.h"
+#include "platform/Dialogs.h"
+#include "platform/Sjis.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace korvo {
+namespace {
+
+// The shared DWG corpus beside the project (or beside the folder of worktrees).
+const std::string& DwgFolder() {
+  static const std::string folder = [] {
+    QDir up(KORVO_TEST_DATA "/../..");
+    for (int level = 0; level < 3; ++level) {
+      if (!up.cdUp()) break;
+      if (up.exists("shared/fixtures/dwg")) return up.absoluteFilePath("shared/fixtures/dwg").toStdString();
+    }
+    return std::string();
+  }();
+  return folder;
+}
+
+class CadImportTest : public test::ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    ElementCapacity = 20000;
+    TextPoolCapacity = 2000;
+    test::SetDefaultAttributes();
+    AutoPenLine = 1;
+    BlackConvert = false;
+    WhiteConvert = false;
+    PaperSize = 3;
+    dialog_seam::Clear();
+    cadkit::DwgHelperSettings() = cadkit::DwgHelper{};
+    d_ = std::make_unique<TDrawing>();
+    ASSERT_TRUE(d_->AllocateStore());
+    d_->ClearDocument();
+  }
+  void TearDown() override {
+    cadkit::DwgHelperSettings() = cadkit::DwgHelper{};
+    ProgramFolderTest::TearDown();
+  }
+
+  struct Counts {
+    int lines = 0, circles = 0, arcs = 0, ellipses = 0, notes = 0;
+  };
+  Counts Count() const {
+    Counts c;
+    for (int i = 0; i < d_->ElementCount; ++i) {
+      switch (d_->ElementHeaders[i].Kind()) {
+        case ekLine: ++c.lines; break;
+        case ekCircle: ++c.circles; break;
+        case ekArc: ++c.arcs; break;
+        case ekEllipse: ++c.ellipses; break;
+        case ekNote: ++c.notes; break;
+        default: break;
+      }
+    }
+    return c;
+  }
+  std::vector<int> OfKind(int kind) const {
+    std::vector<int> out;
+    for (int i = 0; i < d_->ElementCount; ++i)
+      if (d_->ElementHeaders[i].Kind() == kind) out.push_back(i);
+    return out;
+  }
+  const ElementData& Rec(int i) const { return d_->ElementRecords[i]; }
+
+  static bool DwgReady() {
+    return !DwgFolder().empty() && !QStandardPaths::findExecutable("node").isEmpty() &&
+           QFileInfo::exists(KORVO_TEST_DATA "/../../tools/dwgread/node_modules/@mlightcad/libredwg-web");
+  }
+
+  std::unique_ptr<TDrawing> d_;
+};
+
+TEST_F(CadImportTest, PenTableMapsColoursAndFallsBackToTheAutomaticPen) {
+  AutoPenLine = 9;
+  const std::pair<std::uint32_t, int> cases[] = {
+      {0x000000, 0}, {0x808080, 0}, {0x0000FF, 1}, {0x0000CC, 1}, {0xFF0000, 3}, {0xFFFFFF, 7},
+      {0xDEC4B0, 12}, {0x333333, 15}, {0x123456, 9}, {0xFF0000FF, 1},  // the high byte is not looked at
+  };
+  for (const auto& [color, pen] : cases) EXPECT_EQ(RgbToPen(color), pen) << std::hex << color;
+  EXPECT_EQ(RgbToPen(cadkit::AciColor(1)), 1);
+  EXPECT_EQ(RgbToPen(cadkit::AciColor(8)), 0);
+  EXPECT_EQ(RgbToPen(cadkit::AciColor(9)), 14);
+}
+
+TEST_F(CadImportTest, DxfColoursPickPensAndOnlyAThickLineIsThick) {
+  AutoPenLine = 11;
+  const CadImportResult r = ImportCadInto(d_.get(), test::DataPath("cadkit/colors.dxf"), false);
+  ASSERT_TRUE(r.read) << r.reason;
+  EXPECT_FALSE(r.partial);
+  const std::vector<int> lines = OfKind(ekLine);
+  ASSERT_EQ(lines.size(), 6u);
+  const int pens[] = {1, 1, 0, 0, 11, 7};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(d_->ElementHeaders[lines[k]].Pen(), pens[k]) << "line " << k;
+  for (int k = 0; k < 5; ++k) EXPECT_FALSE(d_->ElementHeaders[lines[k]].Thick()) << "line " << k;
+  EXPECT_TRUE(d_->ElementHeaders[lines[5]].Thick());
+  const std::vector<int> circles = OfKind(ekCircle);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_FALSE(d_->ElementHeaders[circles[0]].Thick()) << "no width leaks into the next entity";
+  // The current attributes are the user's again; page 0 is a landscape A3.
+  EXPECT_EQ(CurrentPen, -1);
+  EXPECT_EQ(CurrentLineWidth, 0);
+  EXPECT_EQ(d_->Pages[0].Paper, paA3);
+  EXPECT_EQ(d_->Pages[0].Orientation, orLandscape);
+}
+
+TEST_F(CadImportTest, DxfBlocksMirroredAndScaledTurnArcsAndScaleSizes) {
+  const CadImportResult r = ImportCadInto(d_.get(), test::DataPath("cadkit/blocks.dxf"), false);
+  ASSERT_TRUE(r.read) << r.reason;
+  const std::vector<int> arcs = OfKind(ekArc);
+  ASSERT_GE(arcs.size(), 2u);
+  // Mirrored in x at (100, 0): 0-90 degrees becomes 90-180, BYBLOCK takes the reference's red.
+  const ElementData& m = Rec(arcs[0]);
+  EXPECT_NEAR(m.Double(0), 100, 1e-9);
+  EXPECT_NEAR(m.Double(2), 10, 1e-9);
+  EXPECT_NEAR(m.Double(3), M_PI / 2, 1e-9);
+  EXPECT_NEAR(m.Double(4), M_PI, 1e-9);
+  EXPECT_EQ(d_->ElementHeaders[arcs[0]].Pen(), 1);
+  // Scaled by two at (200, 0): radius 20, angles kept; the layer-0 circle is
+  // on the reference's layer WALLS (green, dashed).
+  const ElementData& s = Rec(arcs[1]);
+  EXPECT_NEAR(s.Double(0), 200, 1e-9);
+  EXPECT_NEAR(s.Double(2), 20, 1e-9);
+  EXPECT_NEAR(s.Double(3), 0, 1e-9);
+  EXPECT_NEAR(s.Double(4), M_PI / 2, 1e-9);
+  const std::vector<int> circles = OfKind(ekCircle);
+  ASSERT_EQ(circles.size(), 2u);
+  EXPECT_NEAR(Rec(circles[1]).Double(2), 10, 1e-9);
+  EXPECT_EQ(d_->ElementHeaders[circles[1]].Pen(), 2);
+  EXPECT_EQ(d_->ElementHeaders[circles[1]].LineType(), ltDashed);
+  // Texts: block text scaled, the Japanese text with its diameter sign and rotation.
+  const std::vector<int> notes = OfKind(ekNote);
+  ASSERT_GE(notes.size(), 3u);
+  EXPECT_NEAR(Rec(notes[1]).Float(3), 5.0f, 1e-5);
+  bool found = false;
+  for (int n : notes) {
+    if (GetPoolText(d_.get(), Rec(n).Int(4)) == U8ToSjis("寸法φ10")) {
+      found = true;
+      EXPECT_NEAR(Rec(n).Float(2), float(DegToRadian(30)), 1e-5);
+      EXPECT_NEAR(Rec(n).Float(3), 3.5f, 1e-5);
+    }
+  }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(Count().ellipses, 1);
+  // Triangle solid: three lines; bulged closed polyline: more than three; the
+  // dimension block's lines, arrows and text arrive too.
+  EXPECT_GE(Count().lines, 3 + 4 + 2);
+}
+
+// The helper's JSON by hand: every class, a block mirrored and scaled,
+// BYLAYER and BYBLOCK colours, a triangle solid.
+TEST_F(CadImportTest, DwgJsonAdapterFeedsTheSameIterator) {
+  const std::string json = R"({"partial":false,
+    "layers":[{"name":"0","colorIndex":7},{"name":"A","colorIndex":5,"lineType":"CENTER"}],
+    "blocks":[{"name":"*Model_Space","basePoint":{"x":0,"y":0,"z":0},"entities":[]},
+      {"name":"B","basePoint":{"x":1,"y":0,"z":0},"entities":[
+        {"type":"ARC","layer":"0","colorIndex":0,"center":{"x":1,"y":0,"z":0},"radius":2,
+         "startAngle":0,"endAngle":1.5707963267948966},
+        {"type":"CIRCLE","layer":"0","colorIndex":256,"center":{"x":1,"y":0,"z":0},"radius":1}]}],
+    "entities":[
+      {"type":"SOLID","layer":"A","colorIndex":256,"corner1":{"x":0,"y":0},"corner2":{"x":10,"y":0},
+       "corner3":{"x":5,"y":5},"corner4":{"x":5,"y":5}},
+      {"type":"LINE","layer":"0","colorIndex":3,"startPoint":{"x":0,"y":0,"z":0},"endPoint":{"x":1,"y":1,"z":0}},
+      {"type":"ELLIPSE","layer":"0","colorIndex":256,"center":{"x":0,"y":0,"z":0},
+       "majorAxisEndPoint":{"x":4,"y":0,"z":0},"axisRatio":0.5,"startAngle":0,"endAngle":6.283185307179586},
+      {"type":"LWPOLYLINE","layer":"0","colorIndex":256,"flag":1,
+       "vertices":[{"x":0,"y":0,"bulge":0},{"x":1,"y":0,"bulge":0},{"x":1,"y":1,"bulge":0}]},
+      {"type":"TEXT","layer":"0","colorIndex":256,"startPoint":{"x":2,"y":3},"textHeight":2,"rotation":0,
+       "text":"\u65e5\\U+672C"},
+      {"type":"ATTDEF","layer":"0","colorIndex":256,"startPoint":{"x":0,"y":0},"textHeight":1,"text":"T"},
+      {"type":"INSERT","name":"B","layer":"A","colorIndex":1,"insertionPoint":{"x":50,"y":0,"z":0},
+       "xScale":-3,"yScale":3,"zScale":3,"rotation":0},
+      {"type":"HATCH","layer":"0","colorIndex":256}]})";
+  const cadkit::CadLoad load = cadkit::ParseDwgJson(json);
+  ASSERT_TRUE(load.ok);
+  std::vector<std::pair<cadkit::CadClass, cadkit::CadVisit>> seen;
+  cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
+    seen.emplace_back(v.entity->kind, v);
+    return true;
+  });
+  using C = cadkit::CadClass;
+  const C order[] = {C::Solid, C::Line, C::Ellipse, C::Polyline, C::Text, C::Attdef, C::Arc, C::Circle};
+  ASSERT_EQ(seen.size(), std::size(order));
+  for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_EQ(seen[k].first, order[k]) << k;
+  EXPECT_EQ(seen[0].second.color, 0xFF0000u) << "BYLAYER: layer A is blue";
+  EXPECT_EQ(seen[0].second.style, 3) << "the layer's CENTER line type";
+  EXPECT_EQ(seen[1].second.color, 0x00FF00u);
+  EXPECT_EQ(seen[6].second.color, 0x0000FFu) << "BYBLOCK: the reference's red";
+  EXPECT_EQ(seen[6].second.layer, "A") << "layer 0 inside a block takes the reference's";
+  EXPECT_EQ(seen[7].second.color, 0xFF0000u) << "BYLAYER on the reference's layer";
+
+  const CadImportResult r = [&] {
+    // The same through the import, from a file of the helper's output.
+    WriteFile("x.json", json);
+    cadkit::CadLoad again = cadkit::ParseDwgJson(ReadFile("x.json"));
+    EXPECT_TRUE(again.ok);
+    bool full = false;
+    cadkit::Iterate(again.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
+      full = !ImportCadEntity(d_.get(), it, v, false);
+      return !full;
+    });
+    return CadImportResult{true, full, {}};
+  }();
+  EXPECT_FALSE(r.partial);
+  const Counts c = Count();
+  EXPECT_EQ(c.lines, 3 + 1 + 3);
+  EXPECT_EQ(c.ellipses, 1);
+  EXPECT_EQ(c.notes, 2);
+  EXPECT_EQ(GetPoolText(d_.get(), Rec(OfKind(ekNote)[0]).Int(4)), U8ToSjis("日本"));
+  // Block base (1, 0) at (50, 0), x scale -3: the centre (1, 0) lands on (50, 0),
+  // radius 6, and the quarter arc turns to 90-180 degrees.
+  const ElementData& arc = Rec(OfKind(ekArc)[0]);
+  EXPECT_NEAR(arc.Double(0), 50, 1e-9);
+  EXPECT_NEAR(arc.Double(2), 6, 1e-9);
+  EXPECT_NEAR(arc.Double(3), M_PI / 2, 1e-9);
+  EXPECT_NEAR(arc.Double(4), M_PI, 1e-9);
+  EXPECT_NEAR(Rec(OfKind(ekCircle)[0]).Double(2), 3, 1e-9);
+}
+
+TEST_F(CadImportTest, AFullStoreKeepsWhatFittedAndWarnsOnce) {
+  ElementCapacity = 4;
+  const CadImportResult r = ImportCadInto(d_.get(), test::DataPath("cadkit/colors.dxf"), false);
+  EXPECT_TRUE(r.read);
+  EXPECT_TRUE(r.partial);
+  EXPECT_EQ(d_->ElementCount, 4);
+  EXPECT_EQ(dialog_seam::Shown().size(), 1u);
+}
+
+TEST_F(CadImportTest, RealDwgFilesAreRead) {
+  if (!DwgReady()) GTEST_SKIP() << "DWG fixtures, Node.js or tools/dwgread/node_modules absent";
+  const struct {
+    const char* file;
+    int minElements;
+  } cases[] = {{"sample_2000.dwg", 6}, {"sample_2018.dwg", 6}, {"r11_entities-2d.dwg", 3},
+               {"r2.6_dim.dwg", 4}, {"2013_gh109_1.dwg", 60}};
+  for (const auto& c : cases) {
+    d_->ClearDocument();
+    const CadImportResult r = ImportCadInto(d_.get(), DwgFolder() + "/" + c.file, false);
+    EXPECT_TRUE(r.read) << c.file << ": " << r.reason;
+    EXPECT_GE(d_->ElementCount, c.minElements) << c.file;
+  }
+  // The Chinese texts arrive as code-page 932 texts where the code page has their characters.
+  bool kanji = false;
+  for (int n : OfKind(ekNote))
+    for (unsigned char ch : GetPoolText(d_.get(), Rec(n).Int(4))) kanji = kanji || ch >= 0x81;
+  EXPECT_TRUE(kanji);
+}
+
+TEST_F(CadImportTest, BadInputGivesAReasonAndNoElements) {
+  std::mt19937 random(24);
+  std::string noise(4096, '\0');
+  for (char& ch : noise) ch = char(random());
+  QFile fixture(QString::fromStdString(test::DataPath("cadkit/colors.dxf")));
+  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+  const std::string colors = fixture.readAll().toStdString();
+  WriteFile("empty.dxf", "");
+  WriteFile("random.dxf", noise);
+  WriteFile("cut.dxf", colors.substr(0, 3000));
+  WriteFile("empty.dwg", "");
+  WriteFile("random.dwg", noise);
+  WriteFile("renamed.dwg", colors);
+  WriteFile("plain.txt", "hello");
+  std::vector<std::string> files = {"missing.dxf", "empty.dxf", "random.dxf", "plain.txt", "missing.dwg"};
+  if (DwgReady()) {
+    QFile sample(QString::fromStdString(DwgFolder()) + "/sample_2000.dwg");
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    WriteFile("cut.dwg", sample.read(200).toStdString());
+    files.insert(files.end(), {"empty.dwg", "random.dwg", "renamed.dwg", "cut.dwg"});
+  }
+  for (const std::string& f : files) {
+    d_->ClearDocument();
+    const CadImportResult r = ImportCadInto(d_.get(), Path(f), false);
+    EXPECT_FALSE(r.read) << f;
+    EXPECT_FALSE(r.reason.empty()) << f;
+    EXPECT_EQ(d_->ElementCount, 0) << f;
+  }
+  // A cut DXF keeps what dxflib got through, or is refused; never a crash.
+  const CadImportResult cut = ImportCadInto(d_.get(), Path("cut.dxf"), false);
+  EXPECT_TRUE(cut.read || !cut.reason.empty());
+}
+
+TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
+  WriteFile("a.dwg", "AC1015 not really");
+  WriteFile("hang.sh", "#!/bin/sh\nsleep 30\n");
+  WriteFile("die.sh", "#!/bin/sh\nkill -9 $$\n");
+  WriteFile("junk.sh", "#!/bin/sh\necho '{not json'\n");
+  WriteFile("noisy.sh", "#!/bin/sh\necho 'internal trace' >&2\nexit 7\n");
+  for (const char* s : {"hang.sh", "die.sh", "junk.sh", "noisy.sh"})
+    QFile::setPermissions(QString::fromStdString(Path(s)), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  const struct {
+    std::string node;
+    std::string script;
+  } cases[] = {{Path("no-node"), ""}, {"node", Path("no-script.mjs")}, {Path("hang.sh"), ""},
+               {Path("die.sh"), ""}, {Path("junk.sh"), ""}, {Path("noisy.sh"), ""}};
+  for (const auto& c : cases) {
+    cadkit::DwgHelperSettings().node = c.node;
+    cadkit::DwgHelperSettings().script = c.script.empty() ? Path("a.dwg") : c.script;
+    cadkit::DwgHelperSettings().timeoutMs = 500;
+    const CadImportResult r = ImportCadInto(d_.get(), Path("a.dwg"), false);
+    EXPECT_FALSE(r.read) << c.node;
+    EXPECT_FALSE(r.reason.empty()) << c.node;
+    EXPECT_EQ(r.reason.find("internal trace"), std::string::npos);
+    EXPECT_EQ(d_->ElementCount, 0);
+  }
+}
+
+}  // namespace
+}  // namespace korvo
