@@ -215,11 +215,13 @@ CadLoad LoadDwg(const std::string& path) {
     process.kill();
     process.waitForFinished(5000);
     load.reason = "DWG 読込みプログラムが時間内に終わりませんでした";
+    load.crashed = true;
     return load;
   }
   const QByteArray out = process.readAllStandardOutput();
   if (process.exitStatus() != QProcess::NormalExit) {
     load.reason = "DWG 読込みプログラムが異常終了しました";
+    load.crashed = true;
     return load;
   }
   if (process.exitCode() == 2) {
@@ -228,6 +230,7 @@ CadLoad LoadDwg(const std::string& path) {
   }
   if (process.exitCode() != 0) {
     load.reason = "DWG 読込みプログラムが失敗しました";
+    load.crashed = true;
     return load;
   }
   load = ParseDwgJson(out.toStdString());

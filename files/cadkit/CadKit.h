@@ -103,6 +103,7 @@ int LinetypeCode(const std::string& name);
 struct CadLoad {
   bool ok = false;
   std::string reason;  // UTF-8, for the message when not ok
+  bool crashed = false;  // the helper died, hung or failed on its own (not a refusal of the file)
   CadDocument doc;
 };
 

@@ -188,13 +188,19 @@ bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Ca
 }
 
 CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersToPages) {
-  CadImportResult result;
   BusyCursor busy;
   const cadkit::CadLoad load = cadkit::LoadCadFile(path);
   if (!load.ok) {
+    CadImportResult result;
     result.reason = load.reason;
     return result;
   }
+  return ImportCadDocument(d, load.doc, layersToPages);
+}
+
+CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, bool layersToPages) {
+  CadImportResult result;
+  BusyCursor busy;
   const std::int32_t lineType = CurrentLineType, pen = CurrentPen, width = CurrentLineWidth;
   d->CurrentPage = 0;
   if (!layersToPages) {
@@ -205,7 +211,7 @@ CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersT
     d->PageShown[0] = 1;
   }
   bool full = false;
-  cadkit::Iterate(load.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+  cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
     if (!ImportCadEntity(d, it, visit, layersToPages)) full = true;
     return !full;
   });
@@ -215,12 +221,23 @@ CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersT
   CurrentLineWidth = width;
   d->CurrentPage = 0;
   result.read = true;
-  result.partial = load.doc.partial || full;
+  result.partial = doc.partial || full;
   return result;
 }
 
 CadImportResult ImportCadPicture(TChildForm* window, const std::string& path, bool layersToPages) {
-  CadImportResult result = ImportCadInto(window, path, layersToPages);
+  BusyCursor busy;
+  const cadkit::CadLoad load = cadkit::LoadCadFile(path);
+  if (!load.ok) {
+    CadImportResult result;
+    result.reason = load.reason;
+    return result;
+  }
+  return ImportCadPicture(window, load.doc, layersToPages);
+}
+
+CadImportResult ImportCadPicture(TChildForm* window, const cadkit::CadDocument& doc, bool layersToPages) {
+  CadImportResult result = ImportCadDocument(window, doc, layersToPages);
   FitPaperView(window);
   RepaintDrawing(window, true);
   Shell().RefreshPageView();

@@ -28,11 +28,17 @@ struct CadImportResult {
   std::string reason;     // UTF-8
 };
 
-// Loads the file and adds its entities to the drawing (page 0 set up as a
-// new import's unless layers go to pages). The current attributes are kept.
+// Adds a loaded document's entities to the drawing (page 0 set up as a new
+// import's unless layers go to pages). The current attributes are kept.
+CadImportResult ImportCadDocument(TDrawing* drawing, const cadkit::CadDocument& doc, bool layersToPages);
+
+// Loads the file, then ImportCadDocument.
 CadImportResult ImportCadInto(TDrawing* drawing, const std::string& path, bool layersToPages);
 
-// ImportCadInto a drawing window, then page 0, the paper fitted, a repaint and the page list.
+// A loaded document into a drawing window, then page 0, the paper fitted, a
+// repaint and the page list. The commands load first, so that a file that
+// cannot be read makes no window.
+CadImportResult ImportCadPicture(TChildForm* window, const cadkit::CadDocument& doc, bool layersToPages);
 CadImportResult ImportCadPicture(TChildForm* window, const std::string& path, bool layersToPages);
 
 // Until the layer table of the viewer's DXF import is in: the function that

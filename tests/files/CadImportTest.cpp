@@ -228,7 +228,9 @@ TEST_F(CadImportTest, DwgJsonAdapterFeedsTheSameIterator) {
   const Counts c = Count();
   EXPECT_EQ(c.lines, 3 + 1 + 3);
   EXPECT_EQ(c.ellipses, 1);
-  EXPECT_EQ(c.notes, 2);
+  ASSERT_EQ(c.notes, 2);
+  ASSERT_EQ(c.arcs, 1);
+  ASSERT_EQ(c.circles, 1);
   EXPECT_EQ(GetPoolText(d_.get(), Rec(OfKind(ekNote)[0]).Int(4)), U8ToSjis("日本"));
   // Block base (1, 0) at (50, 0), x scale -3: the centre (1, 0) lands on (50, 0),
   // radius 6, and the quarter arc turns to 90-180 degrees.

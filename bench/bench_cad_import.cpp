@@ -1,0 +1,76 @@
+// Imports through the CAD-import layer into a fitted drawing window: a DWG of
+// about 600 KB with the helper process started for it (goal: under 0.5 s; the
+// corpus beside the project, skipped when absent) and a DXF of 100,000 lines
+// through dxflib (goal: under 0.4 s).
+
+#include "BenchSupport.h"
+#include "core/Child.h"
+#include "core/model/ElementStore.h"
+#include "core/Settings.h"
+#include "files/dxf/CadImport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <string>
+
+namespace korvo {
+namespace {
+
+constexpr int kDxfLines = 100000;
+
+std::string DxfPath() {
+  static QTemporaryDir dir;
+  static const std::string path = [] {
+    const std::string p = dir.path().toStdString() + "/lines.dxf";
+    std::ofstream out(p, std::ios::binary);
+    out << "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
+    for (int i = 0; i < kDxfLines; ++i) {
+      out << "0\r\nLINE\r\n8\r\n0\r\n62\r\n" << (i % 7 + 1) << "\r\n10\r\n" << (i % 1000) * 1.5 << "\r\n20\r\n"
+          << (i / 1000) * 1.5 << "\r\n11\r\n" << (i % 1000) * 1.5 + 1 << "\r\n21\r\n" << (i / 1000) * 1.5 + 1
+          << "\r\n";
+    }
+    out << "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    return p;
+  }();
+  return path;
+}
+
+std::string DwgPath() {
+  QDir up(QString::fromUtf8(KORVO_SOURCE_DIR));
+  for (int level = 0; level < 3 && up.cdUp(); ++level) {
+    if (up.exists("shared/fixtures/dwg/example_2000.dwg"))
+      return up.absoluteFilePath("shared/fixtures/dwg/example_2000.dwg").toStdString();
+  }
+  return {};
+}
+
+void Import(benchmark::State& state, const std::string& path) {
+  bench::StartApplication("bench_cad_import");
+  for (auto _ : state) {
+    TChildForm w;
+    const CadImportResult r = ImportCadPicture(&w, path, false);
+    if (!r.read) {
+      state.SkipWithError(r.reason.c_str());
+      break;
+    }
+    state.counters["elements"] = w.ElementCount;
+  }
+}
+
+void BM_ImportDxfThroughDxflib(benchmark::State& state) { Import(state, DxfPath()); }
+BENCHMARK(BM_ImportDxfThroughDxflib)->Unit(benchmark::kMillisecond);
+
+void BM_ImportDwg600K(benchmark::State& state) {
+  const std::string path = DwgPath();
+  if (path.empty()) {
+    state.SkipWithError("DWG corpus absent");
+    return;
+  }
+  Import(state, path);
+}
+BENCHMARK(BM_ImportDwg600K)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace korvo
