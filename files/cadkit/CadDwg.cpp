@@ -83,10 +83,13 @@ CadEntity Entity(const QJsonObject& o) {
     e.points[2] = Point(o.value("corner3"));
     e.points[3] = o.contains("corner4") ? Point(o.value("corner4")) : e.points[2];
   } else if (type == "LWPOLYLINE" || type == "POLYLINE2D" || type == "POLYLINE3D") {
+    // LibreDWG gives a light polyline's own flag word (512 closed) and the
+    // other polylines' DXF flags (1 closed, 16 and 64 meshes).
     const int flag = o.value("flag").toInt();
-    if (flag & (16 | 64)) return e;
+    const bool light = type == "LWPOLYLINE";
+    if (!light && (flag & (16 | 64))) return e;
     e.kind = CadClass::Polyline;
-    e.closed = (flag & 1) != 0;
+    e.closed = (flag & (light ? 512 : 1)) != 0;
     const QJsonArray vs = o.value("vertices").toArray();
     std::vector<CadPoint> raw;
     std::vector<double> bulges;

@@ -186,7 +186,7 @@ TEST_F(CadImportTest, DwgJsonAdapterFeedsTheSameIterator) {
       {"type":"LINE","layer":"0","colorIndex":3,"startPoint":{"x":0,"y":0,"z":0},"endPoint":{"x":1,"y":1,"z":0}},
       {"type":"ELLIPSE","layer":"0","colorIndex":256,"center":{"x":0,"y":0,"z":0},
        "majorAxisEndPoint":{"x":4,"y":0,"z":0},"axisRatio":0.5,"startAngle":0,"endAngle":6.283185307179586},
-      {"type":"LWPOLYLINE","layer":"0","colorIndex":256,"flag":1,
+      {"type":"LWPOLYLINE","layer":"0","colorIndex":256,"flag":512,
        "vertices":[{"x":0,"y":0,"bulge":0},{"x":1,"y":0,"bulge":0},{"x":1,"y":1,"bulge":0}]},
       {"type":"TEXT","layer":"0","colorIndex":256,"startPoint":{"x":2,"y":3},"textHeight":2,"rotation":0,
        "text":"\u65e5\\U+672C"},
