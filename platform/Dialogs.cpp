@@ -82,18 +82,27 @@ int FromQtButton(int button) {
   }
 }
 
-// "Drawing (*.DG4)|*.DG4|All (*.*)|*.*" to Qt's "Drawing (*.DG4);;All (*.*)".
+}  // namespace
+
 QString ToQtFilter(const QString& filter) {
   if (!filter.contains('|')) return filter;
   QStringList parts = filter.split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString name = parts[i];
-    if (!name.contains('(')) name += " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    const qsizetype open = name.lastIndexOf('(');
+    if (open < 0) {
+      name += " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    } else {
+      // Qt takes the patterns in the parentheses apart at blanks only.
+      name = name.left(open) + name.mid(open).replace(';', ' ');
+    }
     out << name;
   }
   return out.join(";;");
 }
+
+namespace {
 
 std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
   if (dialog_seam::TestMode()) {

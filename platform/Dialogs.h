@@ -61,6 +61,10 @@ struct FileDialogOptions {
   QString defaultExt;    // appended when the chosen name has no extension
 };
 
+// "Drawing (*.DG4)|*.DG4|All (*.*)|*.*" as Qt's "Drawing (*.DG4);;All (*.*)";
+// the patterns in a caption's parentheses are separated by blanks, as Qt reads them.
+QString ToQtFilter(const QString& filter);
+
 // An open or save dialog; the chosen path, or nothing when cancelled.
 std::optional<QString> OpenFileDialog(FileDialogOptions& options);
 std::optional<QString> SaveFileDialog(FileDialogOptions& options);

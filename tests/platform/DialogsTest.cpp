@@ -59,3 +59,20 @@ TEST_F(DialogsTest, ModalDialogsAreFilledByAHandler) {
 
 }  // namespace
 }  // namespace korvo
+
+namespace korvo {
+namespace {
+
+TEST(DialogFilterTest, PatternsReachQtSeparatedByBlanks) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Drawing (*.DG4)|*.DG4|All (*.*)|*.*", "Drawing (*.DG4);;All (*.*)"},
+      {"テキスト|*.txt;*.nc", "テキスト (*.txt *.nc)"},
+      {"ＮＣデータファイル(*.nc;*.ncd)|*.nc;*.ncd|全てのファイル(*.*)|*.*",
+       "ＮＣデータファイル(*.nc *.ncd);;全てのファイル(*.*)"},
+      {"Plain (*.a)", "Plain (*.a)"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(ToQtFilter(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+}  // namespace
+}  // namespace korvo
