@@ -230,20 +230,7 @@ bool TChildForm::focusNextPrevChild(bool) { return false; }
 
 void InitPage(TChildForm* window, int n) {
   if (n < 0 || n >= kPageCount) return;
-  PageRecord& page = window->Pages[n];
-  if (PaperSize >= 0 && PaperSize <= 4) {
-    page.Paper = std::uint8_t(PaperSize);
-    page.Orientation = orLandscape;
-  } else {
-    page.Paper = paA4;
-    page.Orientation = orPortrait;
-  }
-  page.OriginX = 0.0;
-  page.OriginY = 0.0;
-  page.DrawScale = 1.0;
-  page.DimScale = 1.0;
-  page.TitleIndex = -1;
-  page.NameIndex = -1;
+  InitPageRecord(window->Pages[n]);
   ScaleDimSizes(window->ScaledDimSizes, 1.0);
   window->PageUsed[n] = 1;
   window->PageShown[n] = 1;

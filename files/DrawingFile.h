@@ -10,6 +10,8 @@
 // kind). Each text index that is not -1 is followed by its text: one length
 // byte L (text bytes + 1) and L bytes of Shift-JIS text ending in NUL.
 
+#include "core/model/ElementRecords.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,9 +24,6 @@ inline constexpr char kDrawingMagic[] = "KVDRAW V4";
 inline constexpr std::size_t kDrawingFixedSize = 10 + 5 * 24 + 1024;
 // The revision every written file carries in its information block.
 inline constexpr std::int32_t kDrawingFormatRevision = 6;
-
-// Bytes of an element's record that the file carries, by kind (0 for unknown kinds).
-int DrawingBodySize(std::int32_t kind);
 
 // Writes a drawing (deleted elements left out) through a temporary
 // file renamed over the target, so a failed save keeps the previous file.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <memory>
 
 namespace korvo {
 
@@ -104,6 +105,25 @@ QString ToQtFilter(const QString& filter) {
 
 namespace {
 
+// File names here are case-sensitive: each pattern in a caption's parentheses
+// is given in lower and upper case too, so that .DXF and .dxf both match.
+QString AnyCase(const QString& qtFilter) {
+  QStringList out;
+  for (const QString& one : qtFilter.split(QStringLiteral(";;"))) {
+    const qsizetype open = one.lastIndexOf('('), close = one.lastIndexOf(')');
+    if (open < 0 || close < open) {
+      out << one;
+      continue;
+    }
+    QStringList patterns;
+    for (const QString& p : one.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts))
+      for (const QString& v : {p, p.toLower(), p.toUpper()})
+        if (!patterns.contains(v)) patterns << v;
+    out << one.left(open + 1) + patterns.join(' ') + one.mid(close);
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
 std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({save ? "save" : "open", o.fileName, o.title, MsgIcon::None});
@@ -111,7 +131,12 @@ std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
     if (!a || !std::holds_alternative<QString>(*a) || std::get<QString>(*a).isEmpty()) return std::nullopt;
     return std::get<QString>(*a);
   }
-  QFileDialog dlg(QApplication::activeWindow(), o.title, o.folder, ToQtFilter(o.filter));
+  std::unique_ptr<QFileDialog> made(o.create ? o.create(QApplication::activeWindow())
+                                             : new QFileDialog(QApplication::activeWindow()));
+  QFileDialog& dlg = *made;
+  dlg.setWindowTitle(o.title);
+  if (!o.folder.isEmpty()) dlg.setDirectory(o.folder);
+  dlg.setNameFilter(AnyCase(ToQtFilter(o.filter)));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!o.defaultExt.isEmpty()) dlg.setDefaultSuffix(o.defaultExt);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace korvo {
@@ -59,6 +60,8 @@ struct FileDialogOptions {
   QString filter;        // "Name (*.ext)|*.ext|..." or Qt's ";;" form
   int filterIndex = 1;   // 1-based, as chosen; updated on return
   QString defaultExt;    // appended when the chosen name has no extension
+  // Makes the dialog to show (one with a preview); a plain file dialog when empty.
+  std::function<QFileDialog*(QWidget* parent)> create;
 };
 
 // "Drawing (*.DG4)|*.DG4|All (*.*)|*.*" as Qt's "Drawing (*.DG4);;All (*.*)";

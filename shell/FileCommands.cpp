@@ -7,6 +7,7 @@
 #include "core/model/UndoJournal.h"
 #include "core/view/ViewFit.h"
 #include "files/DrawingFile.h"
+#include "files/viewer/CADDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "shell/Main.h"
@@ -24,11 +25,16 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-FileDialogOptions DrawingDialog(const QString& folder) {
+FileDialogOptions DrawingDialog(const QString& folder, bool save) {
   FileDialogOptions o;
   o.folder = folder;
   o.filter = U("KORVO V4 ﾌｧｲﾙ形式(*.DG4)|*.DG4");
   o.defaultExt = QStringLiteral("DG4");
+  o.create = [save](QWidget* parent) -> QFileDialog* {
+    TCADOpenDialog* d = save ? new TCADSaveDialog(parent) : new TCADOpenDialog(parent);
+    d->Color = QColor(kCadPreviewBackground);
+    return d;
+  };
   return o;
 }
 
@@ -62,7 +68,7 @@ void TKorvoForm::FileNewItemClick() {
 }
 
 void TKorvoForm::FileOpenItemClick() {
-  FileDialogOptions options = DrawingDialog(DG4OpenFolder);
+  FileDialogOptions options = DrawingDialog(DG4OpenFolder, false);
   std::optional<QString> chosen = OpenFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   if (!QFileInfo(*chosen).isFile()) {
@@ -92,7 +98,7 @@ void TKorvoForm::AcSaveAsExecute() {
     Beep();
     return;
   }
-  FileDialogOptions options = DrawingDialog(DG4SaveFolder);
+  FileDialogOptions options = DrawingDialog(DG4SaveFolder, true);
   std::optional<QString> chosen = SaveFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   QString path = *chosen;

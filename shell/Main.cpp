@@ -16,6 +16,8 @@
 #include "core/Settings.h"
 #include "core/model/UndoJournal.h"
 #include "files/DrawingFile.h"
+#include "files/viewer/CADDialog.h"
+#include "files/viewer/CADPanel.h"
 #include "output/PrintForm.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
@@ -105,6 +107,11 @@ void TKorvoForm::FormCreate() {
   BuildStatusBar();
   connect(MdiArea, &QMdiArea::subWindowActivated, this, [this] { AcOverWriteUpdate(); });
 
+  CADPanel = new TCADPanel(this);
+  CADPanel->setObjectName(QStringLiteral("CADPanel"));
+  CADPanel->resize(145, 137);
+  CADPanel->hide();
+
   KorvoForm = this;
   SetShellLink(this);
   InputShell.ClearToolSelection = [] {};  // the strip keeps no selection to clear
@@ -113,6 +120,11 @@ void TKorvoForm::FormCreate() {
     o.folder = KorvoForm ? KorvoForm->KVSOpenFolder : QString();
     o.filter = U("ZentoＣＡＤシンボル形式(*.KVS)|*.KVS");
     o.defaultExt = QStringLiteral("KVS");
+    o.create = [](QWidget* parent) -> QFileDialog* {
+      auto* d = new TCADOpenDialog(parent);
+      d->Color = QColor(kCadPreviewBackground);
+      return d;
+    };
     std::optional<QString> path = OpenFileDialog(o);
     if (!path || path->isEmpty()) return std::nullopt;
     return path->toStdString();
@@ -157,6 +169,7 @@ void TKorvoForm::FormShow() {
   ApplySettings();
   DG4OpenFolder = DG4SaveFolder = Q(Dg4Folder);
   KVSOpenFolder = Q(SymbolFolder);
+  DxfOpenFolder = DxfSaveFolder = Q(DxfFolder);
   SetFixedPaletteColors();
 
   FixStartValues();

@@ -31,6 +31,7 @@ class QButtonGroup;
 
 namespace korvo {
 
+class TCADPanel;
 class TChildForm;
 class TTtTextDlg;
 
@@ -115,6 +116,7 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void UpdateFileMenu();
 
   // ---- interchange: BMI in both precisions, NC programs ----
+  void DxfInClick();
   void BmiInClick();
   void BmiOutClick();
   void BmiDblInClick();
@@ -208,6 +210,11 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   // Folders the BMI dialogs start in; they follow the last file chosen.
   QString BmiOpenFolder;
   QString BmiSaveFolder;
+  QString DxfOpenFolder;
+  QString DxfSaveFolder;
+  // The hidden viewer that reads DXF files for the import.
+  TCADPanel* CADPanel = nullptr;
+  QAction* DxfIn = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -52,7 +52,7 @@ void TKorvoForm::BuildMenus() {
   Pending(FileMenu, "終了(&X)");
 
   QMenu* train = bar->addMenu(U("互換(&C)"));
-  Pending(train, "DXF読込み(&R)");
+  DxfIn = train->addAction(U("DXF読込み(&R)"), this, &TKorvoForm::DxfInClick);
   Pending(train, "DXF書き出し(&W)");
   Pending(train, "DWG読込み(&G)");
   QMenu* bmi = train->addMenu(U("ＢＭＩ(&B)"));

@@ -27,6 +27,22 @@ bool TDrawing::AllocateStore() {
   return true;
 }
 
+void InitPageRecord(PageRecord& page) {
+  if (PaperSize >= 0 && PaperSize <= 4) {
+    page.Paper = std::uint8_t(PaperSize);
+    page.Orientation = orLandscape;
+  } else {
+    page.Paper = paA4;
+    page.Orientation = orPortrait;
+  }
+  page.OriginX = 0.0;
+  page.OriginY = 0.0;
+  page.DrawScale = 1.0;
+  page.DimScale = 1.0;
+  page.TitleIndex = -1;
+  page.NameIndex = -1;
+}
+
 void TDrawing::ClearDocument() {
   std::memset(&Info, 0, sizeof Info);
   Info.CreateDate = 0.0;

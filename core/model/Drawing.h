@@ -18,6 +18,11 @@ inline constexpr int kPageCount = 256;
 inline constexpr int kStoredViewCount = 5;
 inline constexpr int kSpareSlots = 10;  // headroom of the store for chained records
 
+// Sets up a page as a new page: the paper of PaperSize in landscape (A4
+// portrait for 5), origin 0, drawing and dimension scale 1, no title block
+// and no name.
+void InitPageRecord(PageRecord& page);
+
 class TDrawing {
  public:
   TDrawing() = default;

@@ -97,4 +97,33 @@ DrawingInfo DecodeDrawingInfo(const std::uint8_t* in) {
   return info;
 }
 
+int DrawingBodySize(std::int32_t kind) {
+  switch (kind) {
+    case ekPoint: return 16;
+    case ekLine: return 32;
+    case ekCircle:
+    case ekArc: return 40;
+    case ekSymbol: return 36;
+    case ekEllipse: return 56;
+    case ekCurve:
+    case ekHatch: return 64;
+    case ekDimLinear:
+    case ekDimChamfer:
+    case ekDimAngle: return 52;
+    case ekDimRadius:
+    case ekDimDiameter: return 44;
+    case ekDimCoordinate: return 24;
+    case ekDimAuto:
+    case ekDimDatumX:
+    case ekDimDatumY: return 48;
+    case ekNote:
+    case ekLeaderNote: return 20;
+    case ekArrow:
+    case ekArrow2:
+    case ekArrow3: return 32;
+    case ekBalloon: return 28;
+    default: return 0;
+  }
+}
+
 }  // namespace korvo

@@ -181,6 +181,8 @@ inline constexpr int kSymbolNameSlot = 8;
 // The slots of a record that hold text indices, in slot order (symbols, the
 // dimension and the annotation kinds; none for the other kinds).
 std::span<const int> TextSlots(std::int32_t kind);
+// Bytes of an element's record that the drawing file carries, by kind (0 for unknown kinds).
+int DrawingBodySize(std::int32_t kind);
 
 // Byte offset of a dimension's measured value (float64), -1 for kinds without one.
 int DimValueOffset(std::int32_t kind);

@@ -222,8 +222,9 @@ TEST_F(RibbonTest, StatusPanelsAndToolStrip) {
   ClickTool(5);
   ASSERT_EQ(dialog_seam::Shown().size(), 1u);
   EXPECT_EQ(dialog_seam::Shown()[0].caption, "korvo::TPrintForm");
+  EXPECT_TRUE(f->ToolItems[20]->isEnabled());  // the DXF import
   for (int i = 4; i < 23; ++i) {
-    if (i == 5) continue;
+    if (i == 5 || i == 20) continue;
     EXPECT_FALSE(f->ToolItems[std::size_t(i)]->isEnabled()) << i;
   }
 }

@@ -1,0 +1,126 @@
+#include "files/dxf/DxfImport.h"
+
+#include "core/Child.h"
+#include "core/Settings.h"
+#include "core/ShellLink.h"
+#include "core/model/Drawing.h"
+#include "core/model/ElementStore.h"
+#include "core/view/Repaint.h"
+#include "core/view/ViewFit.h"
+#include "files/viewer/CADPanel.h"
+
+#include <cmath>
+
+namespace korvo {
+
+std::string ImportLayerNames[256];
+std::int32_t ImportLayerCount = 0;
+
+namespace {
+
+// A corner component outside these bounds is no real extent: it is not subtracted.
+double ExtentOffset(double v) { return std::fabs(v) < 0.00005 || std::fabs(v) > 1e12 ? 0.0 : v; }
+
+}  // namespace
+
+void LayerPage(TDrawing* drawing, const std::string& layer) {
+  if (layer.empty()) return;
+  for (std::int32_t n = 0; n < ImportLayerCount; ++n) {
+    if (ImportLayerNames[n] == layer) {
+      drawing->CurrentPage = n;
+      return;
+    }
+  }
+  if (ImportLayerCount >= kImportLayerLimit) return;
+  const std::int32_t n = ImportLayerCount;
+  PageRecord& page = drawing->Pages[n];
+  InitPageRecord(page);
+  page.NameIndex = AddPoolText(drawing, layer);
+  drawing->PageUsed[n] = 1;
+  drawing->PageShown[n] = 1;
+  ImportLayerNames[n] = layer;
+  ++ImportLayerCount;
+  drawing->CurrentPage = n;
+}
+
+bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages) {
+  const std::int32_t lineType = CurrentLineType, pen = CurrentPen, width = CurrentLineWidth;
+  CurrentLineType = CurrentPen = CurrentLineWidth = 0;
+  for (std::string& name : ImportLayerNames) name.clear();
+  ImportLayerCount = 0;
+  drawing->CurrentPage = 0;
+  if (layersToPages)
+    for (const std::string& layer : panel.GetLayerList()) LayerPage(drawing, layer);
+  const double ox = ExtentOffset(panel.ExtMinX), oy = ExtentOffset(panel.ExtMinY);
+  bool complete = true;
+  const std::string pageZero = "0";
+  for (std::int32_t i = 0; i < panel.RecordLength(); ++i) {
+    if (StoreFull(drawing)) {
+      complete = false;
+      break;
+    }
+    int kind = 0, style = 0, w = 0, color = 0;
+    std::string layer;
+    panel.ReadHeader(i, kind, style, w, color, layer);
+    CurrentLineType = style;
+    if (BlackConvert && color == 1) color = AutoPenLine + 1;
+    if (WhiteConvert && color == 8) color = AutoPenLine + 1;
+    CurrentPen = color - 1;
+    LayerPage(drawing, layersToPages ? layer : pageZero);
+    double x1, y1, x2, y2, x3, y3, x4, y4, r, start, end;
+    switch (kind) {
+      case etPoint:
+        panel.ReadPoint(i, x1, y1);
+        AppendPoint(drawing, false, x1 - ox, y1 - oy);
+        break;
+      case etLine:
+        panel.ReadLine(i, x1, y1, x2, y2);
+        AppendLine(drawing, false, x1 - ox, y1 - oy, x2 - ox, y2 - oy);
+        break;
+      case etCircle:
+        panel.ReadCircle(i, x1, y1, r);
+        AppendCircle(drawing, false, x1 - ox, y1 - oy, r);
+        break;
+      case etArc:
+        panel.ReadArc(i, x1, y1, r, start, end);
+        AppendArc(drawing, false, x1 - ox, y1 - oy, r, start, end);
+        break;
+      case etSolid:
+        panel.ReadSolid(i, x1, y1, x2, y2, x3, y3, x4, y4);
+        AppendLine(drawing, false, x1 - ox, y1 - oy, x2 - ox, y2 - oy);
+        AppendLine(drawing, false, x2 - ox, y2 - oy, x3 - ox, y3 - oy);
+        AppendLine(drawing, false, x3 - ox, y3 - oy, x4 - ox, y4 - oy);
+        AppendLine(drawing, false, x4 - ox, y4 - oy, x1 - ox, y1 - oy);
+        break;
+      case etText: {
+        double angle = 0, height = 0;
+        std::string text;
+        panel.ReadText(i, x1, y1, angle, height, text);
+        ElementData d{};
+        d.SetFloat(0, float(x1 - ox));
+        d.SetFloat(1, float(y1 - oy));
+        d.SetFloat(2, float(angle));
+        d.SetFloat(3, float(height));
+        d.SetInt(4, AddPoolText(drawing, text));
+        AppendNote(drawing, false, ekNote, d);
+        break;
+      }
+      default: break;  // hatches, splines and the rest have no element here
+    }
+  }
+  CurrentLineType = lineType;
+  CurrentPen = pen;
+  CurrentLineWidth = width;
+  drawing->CurrentPage = 0;
+  return complete;
+}
+
+bool ImportPanelRecords(TChildForm* window, const TCADPanel& panel, bool layersToPages) {
+  bool complete = ConvertPanelRecords(window, panel, layersToPages);
+  FitPaperView(window);
+  RepaintDrawing(window, false);
+  Shell().RefreshPageView();
+  return complete;
+}
+
+}  // namespace korvo

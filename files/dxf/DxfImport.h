@@ -1,0 +1,34 @@
+#pragma once
+// DXF import through the viewer: the viewer panel's entities become elements
+// of a drawing, with the DXF layers spread over pages when asked. The table of
+// imported layer names is the program's one, shared with the CAD-kit import.
+
+#include <cstdint>
+#include <string>
+
+namespace korvo {
+
+class TCADPanel;
+class TChildForm;
+class TDrawing;
+
+// Slot n holds the layer name (Shift-JIS) of page n; at most 255 are used.
+extern std::string ImportLayerNames[256];
+extern std::int32_t ImportLayerCount;
+inline constexpr int kImportLayerLimit = 255;
+
+// Makes the layer's page the current page, setting up a page for a layer met
+// for the first time; an empty name changes nothing.
+void LayerPage(TDrawing* drawing, const std::string& layer);
+
+// Adds every panel entity as an element of the drawing (points, lines,
+// circles, arcs, solids as four lines, texts as notes), less the extents
+// corner, on the pages of their layers (layersToPages) or on page 0.
+// Stops when the store is full. True when every entity found room.
+bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages);
+
+// ConvertPanelRecords into a drawing window, then page 0, the paper fitted
+// into the view, a repaint and the page list.
+bool ImportPanelRecords(TChildForm* window, const TCADPanel& panel, bool layersToPages);
+
+}  // namespace korvo

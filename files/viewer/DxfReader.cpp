@@ -1,0 +1,882 @@
+#include "files/viewer/DxfReader.h"
+
+#include "core/geometry/Geometry.h"
+#include "files/viewer/CADPanel.h"
+#include "platform/Sjis.h"
+
+#include <QFile>
+#include <QTextCodec>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace korvo {
+
+namespace {
+
+constexpr double kDegToRad = kPi / 180.0;
+// Text height of a TEXT without code 40: the DXF default.
+constexpr double kDefaultTextHeight = 2.5;
+// Parts placed by inserts over the whole file: bounds what nested inserts can multiply to.
+constexpr long long kPlacementBudget = 20'000'000;
+constexpr int kLinetypeNotGiven = 5;
+
+// The read stops here; the line counter goes into the error text.
+struct DxfSyntaxError {};
+
+bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return u;
+}
+
+// One character of Unicode as Shift-JIS; "・" when the code page has none.
+std::string CodePointToSjis(char32_t cp) {
+  static const std::string dot = U8ToSjis("・");
+  if (cp == 0 || cp > 0x10FFFF) return dot;
+  QString s = QString::fromUcs4(&cp, 1);
+  std::string out = ToSjis(s);
+  if (out.empty() || (out == "?" && cp != U'?')) return dot;
+  return out;
+}
+
+std::string UnicodeToSjis(const QString& text) {
+  std::string out;
+  out.reserve(std::size_t(text.size()) * 2);
+  for (char32_t cp : text.toUcs4()) {
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+      continue;
+    }
+    out += CodePointToSjis(cp);
+  }
+  return out;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// An affine placement: (x, y) -> (a x + b y + tx, c x + d y + ty).
+struct Placement {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+  void Apply(double x, double y, double& ox, double& oy) const {
+    ox = a * x + b * y + tx;
+    oy = c * x + d * y + ty;
+  }
+  Placement Then(const Placement& inner) const {  // this after inner
+    Placement r;
+    r.a = a * inner.a + b * inner.c;
+    r.b = a * inner.b + b * inner.d;
+    r.c = c * inner.a + d * inner.c;
+    r.d = c * inner.b + d * inner.d;
+    r.tx = a * inner.tx + b * inner.ty + tx;
+    r.ty = c * inner.tx + d * inner.ty + ty;
+    return r;
+  }
+  bool Identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
+  // The scale factor when the placement scales both axes alike (mirrored or not), else 0.
+  double UniformScale() const {
+    double sx = std::hypot(a, c), sy = std::hypot(b, d);
+    if (std::fabs(sx - sy) > 1e-9 * std::max(sx, sy) || std::fabs(a * b + c * d) > 1e-9 * sx * sy) return 0;
+    return sx;
+  }
+  bool Mirrored() const { return a * d - b * c < 0; }
+  // The direction of an angle after the placement.
+  double Angle(double angle) const {
+    double x = std::cos(angle), y = std::sin(angle);
+    return std::atan2(c * x + d * y, a * x + b * y);
+  }
+};
+
+Placement InsertPlacement(double x, double y, double sx, double sy, double rotation, double bx, double by) {
+  double cs = std::cos(rotation), sn = std::sin(rotation);
+  Placement p;
+  p.a = cs * sx;
+  p.b = -sn * sy;
+  p.c = sn * sx;
+  p.d = cs * sy;
+  p.tx = x - (p.a * bx + p.b * by);
+  p.ty = y - (p.c * bx + p.d * by);
+  return p;
+}
+
+enum PartType : int {
+  ptPoint = 0,
+  ptLine = 1,
+  ptCircle = 2,
+  ptArc = 3,
+  ptSolid = 5,
+  ptHatch = 6,
+  ptSpline = 7,
+  ptText = 14,
+  ptInsert = 20,
+  ptDimension = 21,
+};
+
+// One entity as read, in the coordinates of its block or of the drawing.
+struct Part {
+  int type = 0;
+  int linetype = 0;
+  int color = -1;
+  std::string layer;
+  std::string text;  // a text's text, the block name of an insert or dimension
+  double v[8] = {};  // by type: points x y ...; circle cx cy r; arc cx cy r start end; text x y angle height;
+                     // insert x y sx sy rotation
+  TArrayDPoint points;
+  bool closed = false;
+};
+
+struct Block {
+  double baseX = 0, baseY = 0;
+  std::vector<Part> parts;
+};
+
+struct LayerDefaults {
+  int linetype = 0;
+  int color = 0;
+};
+
+struct Pair {
+  int code;
+  std::string_view value;
+  int line;  // the line of the value
+};
+
+class DxfReader {
+ public:
+  DxfReader(TCADPanel& panel, const QByteArray& data) : panel_(panel), data_(data.constData(), std::size_t(data.size())) {}
+
+  // Reads the whole file; throws DxfSyntaxError.
+  void Read() {
+    bool sawEof = false;
+    Pair p;
+    while (Next(p)) {
+      if (p.code == 0 && Trim(p.value) == "EOF") {
+        sawEof = true;
+        break;
+      }
+      if (p.code != 2) continue;
+      std::string_view v = Trim(p.value);
+      if (v == "HEADER") Header();
+      else if (v == "TABLES") Tables();
+      else if (v == "BLOCKS") Blocks();
+      else if (v == "ENTITIES") Entities();
+    }
+    // A file that stops before its end mark is damaged: it is not passed off as whole.
+    if (!sawEof) throw DxfSyntaxError{};
+  }
+
+  int line = 0;
+
+ private:
+  // ---- pairs ----
+
+  bool NextLine(std::string_view& out) {
+    if (pos_ >= data_.size()) return false;
+    std::size_t end = data_.find('\n', pos_);
+    if (end == std::string_view::npos) end = data_.size();
+    out = data_.substr(pos_, end - pos_);
+    if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+    pos_ = end + 1;
+    ++line;
+    return true;
+  }
+
+  bool Next(Pair& p) {
+    if (hasPushed_) {
+      p = pushed_;
+      hasPushed_ = false;
+      return true;
+    }
+    std::string_view codeLine;
+    if (!NextLine(codeLine)) return false;
+    p.code = Int(Trim(codeLine));
+    if (!NextLine(p.value)) throw DxfSyntaxError{};
+    p.line = line;
+    return true;
+  }
+
+  void PushBack(const Pair& p) {
+    pushed_ = p;
+    hasPushed_ = true;
+  }
+
+  int Int(std::string_view s) const {
+    s = Trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    int v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) throw DxfSyntaxError{};
+    return v;
+  }
+
+  double Real(const Pair& p) {
+    std::string_view s = Trim(p.value);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) {
+      line = p.line;
+      throw DxfSyntaxError{};
+    }
+    return v;
+  }
+
+  int Integer(const Pair& p) {
+    std::string_view s = Trim(p.value);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    long long v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+      line = p.line;
+      throw DxfSyntaxError{};
+    }
+    return int(std::clamp<long long>(v, -2147483647LL, 2147483647LL));
+  }
+
+  // The pairs of one entity up to the next code 0; false when the file ends first.
+  bool Collect(std::vector<Pair>& pairs) {
+    pairs.clear();
+    Pair p;
+    while (Next(p)) {
+      if (p.code == 0) {
+        PushBack(p);
+        return true;
+      }
+      pairs.push_back(p);
+    }
+    return false;
+  }
+
+  // ---- texts ----
+
+  std::string ToCodePage(std::string_view bytes) const {
+    if (encoding_ == nullptr && !utf8_) return std::string(bytes);
+    bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char ch) { return (unsigned char)ch < 0x80; });
+    if (ascii) return std::string(bytes);
+    QString text = utf8_ ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))
+                         : encoding_->toUnicode(bytes.data(), int(bytes.size()));
+    return UnicodeToSjis(text);
+  }
+
+  std::string Text(std::string_view value) const { return ConvertDxfText(ToCodePage(value)); }
+
+  // ---- sections ----
+
+  void Header() {
+    std::string variable, version, codepage;
+    Pair p;
+    while (Next(p)) {
+      if (p.code == 0 && Trim(p.value) == "ENDSEC") {
+        // Files of R2007 and later are UTF-8; older ones say their code page.
+        std::string cp = Upper(codepage);
+        if (version >= "AC1021") {
+          utf8_ = true;
+        } else if (!cp.empty() && cp != "ANSI_932" && cp != "DOS932") {
+          if (cp == "UTF8" || cp == "UTF-8") utf8_ = true;
+          else if (StartsWith(cp, "ANSI_")) encoding_ = CodecOf(cp.substr(5));
+        }
+        return;
+      }
+      if (p.code == 9) {
+        variable = std::string(Trim(p.value));
+      } else if (variable == "$EXTMIN") {
+        if (p.code == 10) panel_.ExtMinX = Real(p);
+        else if (p.code == 20) panel_.ExtMinY = Real(p);
+      } else if (variable == "$ACADVER" && p.code == 1) {
+        version = std::string(Trim(p.value));
+      } else if (variable == "$DWGCODEPAGE" && p.code == 3) {
+        codepage = std::string(Trim(p.value));
+      }
+    }
+    throw DxfSyntaxError{};
+  }
+
+  static QTextCodec* CodecOf(const std::string& number) {
+    static const std::unordered_map<std::string, const char*> names = {
+        {"874", "TIS-620"},        {"936", "GBK"},           {"949", "windows-949"},  {"950", "Big5"},
+        {"1250", "windows-1250"},  {"1251", "windows-1251"}, {"1252", "windows-1252"}, {"1253", "windows-1253"},
+        {"1254", "windows-1254"},  {"1255", "windows-1255"}, {"1256", "windows-1256"}, {"1257", "windows-1257"},
+        {"1258", "windows-1258"},
+    };
+    auto it = names.find(number);
+    QTextCodec* codec = it == names.end() ? nullptr : QTextCodec::codecForName(it->second);
+    return codec ? codec : QTextCodec::codecForName("windows-1252");
+  }
+
+  void Tables() {
+    bool inLayer = false;
+    std::string name;
+    LayerDefaults entry;
+    Pair p;
+    while (Next(p)) {
+      if (p.code == 0) {
+        if (inLayer) {
+          layerTable_[name] = entry;
+          panel_.AddLayer(name);
+        }
+        std::string_view v = Trim(p.value);
+        if (v == "ENDSEC") return;
+        inLayer = v == "LAYER";
+        name.clear();
+        entry = {};
+        continue;
+      }
+      if (!inLayer) continue;
+      if (p.code == 2) name = ToCodePage(p.value);
+      else if (p.code == 6) entry.linetype = DxfLinetypeCode(Upper(Trim(p.value)));
+      else if (p.code == 62) entry.color = DxfColorIndex(Integer(p));
+    }
+    throw DxfSyntaxError{};
+  }
+
+  void ApplyLayerDefaults(Part& part) const {
+    auto it = layerTable_.find(part.layer);
+    if (part.linetype == kLinetypeNotGiven) part.linetype = it == layerTable_.end() ? 0 : it->second.linetype;
+    if (part.color < 0) part.color = it == layerTable_.end() ? 0 : it->second.color;
+  }
+
+  int LayerColor(const std::string& layer) const {
+    auto it = layerTable_.find(layer);
+    return it == layerTable_.end() ? 0 : it->second.color;
+  }
+
+  void Blocks() {
+    Block* block = nullptr;
+    std::vector<Part> parts;
+    Pair p;
+    while (Next(p)) {
+      if (p.code != 0) continue;
+      std::string_view type = Trim(p.value);
+      if (type == "ENDSEC") {
+        FinishPolyline(parts);
+        Store(block, parts);
+        return;
+      }
+      if (type == "BLOCK") {
+        FinishPolyline(parts);
+        Store(block, parts);
+        if (!Collect(pairs_)) break;
+        std::string name;
+        double bx = 0, by = 0;
+        for (const Pair& q : pairs_) {
+          if (q.code == 2) name = ToCodePage(q.value);
+          else if (q.code == 10) bx = Real(q);
+          else if (q.code == 20) by = Real(q);
+        }
+        block = &blocks_[name];
+        block->baseX = bx;
+        block->baseY = by;
+        continue;
+      }
+      if (!Collect(pairs_)) break;
+      if (type == "ENDBLK") continue;
+      Entity(type, pairs_, parts, true);
+      if (block == nullptr) parts.clear();
+    }
+    throw DxfSyntaxError{};
+  }
+
+  void Store(Block* block, std::vector<Part>& parts) {
+    if (block) {
+      for (Part& part : parts) block->parts.push_back(std::move(part));
+    }
+    parts.clear();
+  }
+
+  void Entities() {
+    std::vector<Part> parts;
+    Pair p;
+    while (Next(p)) {
+      if (p.code != 0) continue;
+      std::string_view type = Trim(p.value);
+      if (type == "ENDSEC") {
+        FinishPolyline(parts);
+        Place(parts);
+        return;
+      }
+      if (!Collect(pairs_)) break;
+      Entity(type, pairs_, parts, false);
+      Place(parts);
+    }
+    throw DxfSyntaxError{};
+  }
+
+  // ---- entities ----
+
+  // Reads one entity into parts; inBlock takes a block's rules.
+  void Entity(std::string_view type, const std::vector<Pair>& pairs, std::vector<Part>& parts, bool inBlock) {
+    if (polyline_.active) {
+      if (type == "VERTEX") {
+        double x = 0, y = 0, bulge = 0;
+        for (const Pair& q : pairs) {
+          if (q.code == 10) x = Real(q);
+          else if (q.code == 20) y = Real(q);
+          else if (q.code == 42) bulge = Real(q);
+        }
+        polyline_.points.push_back({x, y});
+        polyline_.bulges.push_back(bulge);
+        return;
+      }
+      FinishPolyline(parts);
+      if (type == "SEQEND") return;
+    }
+    Part part;
+    part.linetype = kLinetypeNotGiven;
+    bool paper = false;
+    std::size_t used = pairs.size();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const Pair& q = pairs[i];
+      if (q.code == 8) part.layer = ToCodePage(q.value);
+      else if (q.code == 6 && type != "POINT") part.linetype = LinetypeOf(q.value);
+      else if (q.code == 62) part.color = ColorOf(q);
+      else if (q.code == 67 && !inBlock && Integer(q) != 0) {
+        paper = true;
+        used = i;
+        break;
+      }
+    }
+    std::vector<Pair> cut;
+    const std::vector<Pair>* own = &pairs;
+    if (paper) {
+      // Paper-space figures are not the drawing; inserts and polylines keep what came before the mark.
+      if (type == "POINT" || type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "TEXT" ||
+          type == "ATTRIB")
+        return;
+      if (type == "INSERT" || type == "DIMENSION" || type == "POLYLINE") {
+        cut.assign(pairs.begin(), pairs.begin() + std::ptrdiff_t(used));
+        own = &cut;
+      }
+    }
+    const std::vector<Pair>& q = *own;
+    auto num = [&](int code, double fallback) {
+      double v = fallback;
+      for (const Pair& r : q)
+        if (r.code == code) v = Real(r);
+      return v;
+    };
+    if (type == "POINT") {
+      part.type = ptPoint;
+      part.v[0] = num(10, 0), part.v[1] = num(20, 0);
+    } else if (type == "LINE") {
+      part.type = ptLine;
+      part.v[0] = num(10, 0), part.v[1] = num(20, 0), part.v[2] = num(11, 0), part.v[3] = num(21, 0);
+    } else if (type == "SOLID") {
+      part.type = ptSolid;
+      // Corners in the order that runs round the outline.
+      part.v[0] = num(10, 0), part.v[1] = num(20, 0), part.v[2] = num(11, 0), part.v[3] = num(21, 0);
+      part.v[4] = num(13, 0), part.v[5] = num(23, 0), part.v[6] = num(12, 0), part.v[7] = num(22, 0);
+    } else if (type == "CIRCLE") {
+      part.type = ptCircle;
+      part.v[0] = num(10, 0), part.v[1] = num(20, 0), part.v[2] = num(40, 0);
+    } else if (type == "ARC") {
+      part.type = ptArc;
+      part.v[0] = num(10, 0), part.v[1] = num(20, 0), part.v[2] = num(40, 0);
+      double start = num(50, 0) * kDegToRad, end = num(51, 0) * kDegToRad;
+      for (int guard = 0; end > kTwoPi && guard < 1000; ++guard) start -= kTwoPi, end -= kTwoPi;
+      part.v[3] = start, part.v[4] = end;
+    } else if (type == "TEXT" || type == "ATTRIB") {
+      part.type = ptText;
+      part.v[0] = num(10, 0), part.v[1] = num(20, 0);
+      part.v[2] = num(50, 0) * kDegToRad, part.v[3] = num(40, kDefaultTextHeight);
+      for (const Pair& r : q)
+        if (r.code == 1) part.text = Text(r.value);
+    } else if (type == "INSERT" || type == "DIMENSION") {
+      part.type = type == "INSERT" ? ptInsert : ptDimension;
+      for (const Pair& r : q)
+        if (r.code == 2) part.text = ToCodePage(r.value);
+      if (part.type == ptInsert) {
+        part.v[0] = num(10, 0), part.v[1] = num(20, 0), part.v[2] = num(41, 1.0), part.v[3] = num(42, 1.0);
+        part.v[4] = num(50, 0) * kDegToRad;
+      }
+    } else if (type == "POLYLINE") {
+      polyline_ = {};
+      polyline_.active = true;
+      polyline_.closed = (Flags(q, 70) & 1) != 0;
+      ApplyLayerDefaults(part);
+      polyline_.part = part;
+      return;
+    } else if (type == "LWPOLYLINE") {
+      TArrayDPoint points;
+      std::vector<double> bulges;
+      double x = 0;
+      bool haveX = false;
+      for (const Pair& r : q) {
+        if (r.code == 10) {
+          x = Real(r);
+          haveX = true;
+        } else if (r.code == 20 && haveX) {
+          points.push_back({x, Real(r)});
+          bulges.push_back(0);
+          haveX = false;
+        } else if (r.code == 42 && !bulges.empty()) {
+          bulges.back() = Real(r);
+        }
+      }
+      ApplyLayerDefaults(part);
+      Segments(part, points, bulges, (Flags(q, 70) & 1) != 0, parts);
+      return;
+    } else if (type == "SPLINE") {
+      part.type = ptSpline;
+      double x = 0;
+      for (const Pair& r : q) {
+        bool fit = r.code == 11 || r.code == 21;
+        if (inBlock && !fit) continue;  // blocks keep the fit points only
+        if (r.code == 10 || r.code == 11) x = Real(r);
+        else if (r.code == 20 || r.code == 21) part.points.push_back({x, Real(r)});
+      }
+      part.closed = (Flags(q, 70) & 1) != 0;
+      if (!inBlock && part.points.size() < 3) return;
+      if (part.points.size() >= 2 && part.points.back().X == part.points.front().X &&
+          part.points.back().Y == part.points.front().Y)
+        part.points.pop_back();
+    } else if (type == "HATCH") {
+      part.type = ptHatch;
+      double x = 0;
+      bool first = true;
+      for (const Pair& r : q) {
+        if (r.code == 97) break;
+        if (r.code == 10) {
+          x = Real(r);
+        } else if (r.code == 20) {
+          double y = Real(r);
+          if (first) {
+            first = false;  // the elevation point
+            continue;
+          }
+          part.points.push_back({x, y});
+        }
+      }
+    } else {
+      return;
+    }
+    ApplyLayerDefaults(part);
+    parts.push_back(std::move(part));
+  }
+
+  int Flags(const std::vector<Pair>& pairs, int code) {
+    int v = 0;
+    for (const Pair& r : pairs)
+      if (r.code == code) v = Integer(r);
+    return v;
+  }
+
+  int LinetypeOf(std::string_view value) const {
+    std::string name = Upper(Trim(value));
+    // BYLAYER names no pattern of its own: the layer's applies.
+    if (name == "BYLAYER") return kLinetypeNotGiven;
+    return DxfLinetypeCode(name);
+  }
+
+  int ColorOf(const Pair& p) {
+    int c = Integer(p);
+    // 256 is "by layer": the layer's colour applies.
+    if (c == 256) return -1;
+    return DxfColorIndex(c);
+  }
+
+  // Lines and bulge arcs of a polyline.
+  void Segments(const Part& attrs, const TArrayDPoint& points, const std::vector<double>& bulges, bool closed,
+                std::vector<Part>& parts) {
+    std::size_t n = points.size();
+    if (n < 2) return;
+    std::size_t segments = closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+      const TDPoint& a = points[i];
+      const TDPoint& b = points[(i + 1) % n];
+      Part part = attrs;
+      double bulge = bulges[i];
+      double chord = std::hypot(b.X - a.X, b.Y - a.Y);
+      if (std::fabs(bulge) < 1e-9 || chord < kViewerMinLength) {
+        part.type = ptLine;
+        part.v[0] = a.X, part.v[1] = a.Y, part.v[2] = b.X, part.v[3] = b.Y;
+      } else {
+        // The bulge is the tangent of a quarter of the included angle, positive counter-clockwise.
+        double half = chord / 2, nx = -(b.Y - a.Y) / chord, ny = (b.X - a.X) / chord;
+        double offset = half * (1 - bulge * bulge) / (2 * bulge);
+        double cx = (a.X + b.X) / 2 + nx * offset, cy = (a.Y + b.Y) / 2 + ny * offset;
+        double r = half * (1 + bulge * bulge) / (2 * std::fabs(bulge));
+        double sa = std::atan2(a.Y - cy, a.X - cx), ea = std::atan2(b.Y - cy, b.X - cx);
+        part.type = ptArc;
+        part.v[0] = cx, part.v[1] = cy, part.v[2] = r;
+        part.v[3] = bulge > 0 ? sa : ea;
+        part.v[4] = bulge > 0 ? ea : sa;
+        if (part.v[3] > part.v[4]) part.v[3] -= kTwoPi;
+      }
+      parts.push_back(std::move(part));
+    }
+  }
+
+  void FinishPolyline(std::vector<Part>& parts) {
+    if (!polyline_.active) return;
+    polyline_.active = false;
+    Segments(polyline_.part, polyline_.points, polyline_.bulges, polyline_.closed, parts);
+  }
+
+  // ---- placing ----
+
+  void Place(std::vector<Part>& parts) {
+    for (const Part& part : parts) Emit(part, Placement{}, nullptr, 0);
+    parts.clear();
+  }
+
+  // Adds a part to the panel through a placement. insertLayer: the layer of
+  // the outermost insert (its parts land there), or null at top level.
+  void Emit(const Part& part, const Placement& at, const std::string* insertLayer, int depth) {
+    const std::string& layer = insertLayer ? *insertLayer : part.layer;
+    int color = part.color;
+    if (color < 0) color = LayerColor(layer);
+    int lt = part.linetype;
+    double s = at.UniformScale();
+    double lengthScale = s > 0 ? s : 1.0;
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+    switch (part.type) {
+      case ptPoint:
+        at.Apply(part.v[0], part.v[1], x1, y1);
+        panel_.AddPoint(x1, y1, color, layer);
+        break;
+      case ptLine:
+        at.Apply(part.v[0], part.v[1], x1, y1);
+        at.Apply(part.v[2], part.v[3], x2, y2);
+        panel_.AddLine(x1, y1, x2, y2, lt, 1, color, layer);
+        break;
+      case ptSolid:
+        at.Apply(part.v[0], part.v[1], x1, y1);
+        at.Apply(part.v[2], part.v[3], x2, y2);
+        at.Apply(part.v[4], part.v[5], x3, y3);
+        at.Apply(part.v[6], part.v[7], x4, y4);
+        panel_.AddSolid(x1, y1, x2, y2, x3, y3, x4, y4, color, layer);
+        break;
+      case ptCircle:
+        at.Apply(part.v[0], part.v[1], x1, y1);
+        panel_.AddCircle(x1, y1, part.v[2] * lengthScale, lt, 1, color, layer);
+        break;
+      case ptArc: {
+        at.Apply(part.v[0], part.v[1], x1, y1);
+        double start = part.v[3], end = part.v[4];
+        if (!at.Identity()) {
+          double span = end - start;
+          double a = at.Angle(start), b = at.Angle(end);
+          if (at.Mirrored()) std::swap(a, b);
+          // A full turn stays a full turn; otherwise the placed ends bound the arc.
+          if (span >= kTwoPi - 1e-12) b = a + span;
+          else if (a > b) a -= kTwoPi;
+          start = a, end = b;
+        }
+        panel_.AddArc(x1, y1, part.v[2] * lengthScale, start, end, lt, 1, color, layer);
+        break;
+      }
+      case ptText: {
+        at.Apply(part.v[0], part.v[1], x1, y1);
+        double angle = at.Identity() ? part.v[2] : at.Angle(part.v[2]);
+        panel_.AddText(x1, y1, angle, part.v[3] * lengthScale, color, part.text, layer);
+        break;
+      }
+      case ptHatch:
+      case ptSpline: {
+        TArrayDPoint points = part.points;
+        for (TDPoint& p : points) at.Apply(p.X, p.Y, p.X, p.Y);
+        if (part.type == ptHatch) panel_.AddHatch(points, color, layer);
+        else if (points.size() >= 2) panel_.AddSpline(points, part.closed, lt, 1, color, layer);
+        break;
+      }
+      case ptInsert: Insert(part, at, insertLayer ? *insertLayer : part.layer, depth); break;
+      case ptDimension: Dimension(part, at); break;
+      default: break;
+    }
+  }
+
+  void Insert(const Part& insert, const Placement& outer, const std::string& layer, int depth) {
+    auto it = blocks_.find(insert.text);
+    if (it == blocks_.end() || depth >= kDxfInsertDepth) return;
+    // A block that inserts itself, directly or through others, is placed once and no deeper.
+    if (std::find(expanding_.begin(), expanding_.end(), insert.text) != expanding_.end()) return;
+    const Block& block = it->second;
+    Placement at = outer.Then(InsertPlacement(insert.v[0], insert.v[1], insert.v[2], insert.v[3], insert.v[4],
+                                              block.baseX, block.baseY));
+    expanding_.push_back(insert.text);
+    for (const Part& part : block.parts) {
+      if (++placed_ > kPlacementBudget) throw DxfSyntaxError{};
+      Part placed = part;
+      if (placed.color < 0) placed.color = LayerColor(layer);
+      Emit(placed, at, &layer, depth + 1);
+    }
+    expanding_.pop_back();
+  }
+
+  // A dimension's block parts at their stored places on the dimension's layer.
+  void Dimension(const Part& dim, const Placement& at) {
+    auto it = blocks_.find(dim.text);
+    if (it == blocks_.end()) return;
+    const Block& block = it->second;
+    Placement base = at.Then(InsertPlacement(0, 0, 1, 1, 0, block.baseX, block.baseY));
+    int color = dim.color;
+    for (const Part& part : block.parts) {
+      if (part.type == ptInsert || part.type == ptDimension) continue;
+      if (++placed_ > kPlacementBudget) throw DxfSyntaxError{};
+      if (part.color == 0) color = -1;
+      if (color < 0) color = LayerColor(dim.layer);
+      Part placed = part;
+      placed.color = color;
+      Emit(placed, base, &dim.layer, kDxfInsertDepth);
+    }
+  }
+
+  struct PolylineState {
+    bool active = false;
+    bool closed = false;
+    Part part;
+    TArrayDPoint points;
+    std::vector<double> bulges;
+  };
+
+  TCADPanel& panel_;
+  std::string_view data_;
+  std::size_t pos_ = 0;
+  Pair pushed_{};
+  bool hasPushed_ = false;
+  std::vector<Pair> pairs_;
+  QTextCodec* encoding_ = nullptr;
+  bool utf8_ = false;
+  std::unordered_map<std::string, LayerDefaults> layerTable_;
+  std::unordered_map<std::string, Block> blocks_;
+  std::vector<std::string> expanding_;
+  long long placed_ = 0;
+  PolylineState polyline_;
+};
+
+}  // namespace
+
+int DxfColorIndex(int c) {
+  switch (c) {
+    case 1:
+    case 9: return 2;
+    case 2:
+    case 10: return 5;
+    case 3: return 3;
+    case 4:
+    case 12: return 7;
+    case 5:
+    case 134: return 4;
+    case 6: return 6;
+    case 7: return 8;
+    case 11:
+    case 112: return 12;
+    case 13:
+    case 132: return 13;
+    case 14: return 14;
+    case 15: return 15;
+    case 16: return 16;
+    case 30:
+    case 40: return 11;
+    default: return 1;
+  }
+}
+
+int DxfLinetypeCode(std::string_view name) {
+  std::string u = Upper(name);
+  auto has = [&](const char* s) { return u.find(s) != std::string::npos; };
+  if (has("SOLID") || has("CONTINUOUS")) return 0;
+  if (has("HIDDEN") || has("DASHED")) return 1;
+  if (has("DASHDOTDOT")) return 4;
+  if (has("DASHDOT")) return 3;
+  if (has("DASHE")) return 1;
+  if (has("CENTER")) return 3;
+  if (has("DOT")) return 2;
+  if (has("DIVIDE") || has("PHANTOM")) return 4;
+  return 0;
+}
+
+std::string ConvertDxfText(std::string_view text) {
+  static const std::string phi = U8ToSjis("φ"), degree = U8ToSjis("°"), plusMinus = U8ToSjis("±");
+  struct Rule {
+    std::string_view from;
+    const std::string* to;
+  };
+  static const std::string percent = "%";
+  const Rule rules[] = {{"\\U+2205", &phi}, {"\\U+00B0", &degree}, {"\\U+00B1", &plusMinus}, {"%%c", &phi},
+                        {"%%d", &degree},   {"%%p", &plusMinus},   {"%%%", &percent}};
+  // Each rule runs over the whole text in turn, stepping over double-byte
+  // characters so that a trail byte never starts a match.
+  std::string s(text);
+  for (const Rule& rule : rules) {
+    if (s.find(rule.from) == std::string::npos) continue;
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+      if (s.compare(i, rule.from.size(), rule.from) == 0) {
+        out += *rule.to;
+        i += rule.from.size();
+        continue;
+      }
+      std::size_t step = IsSjisLeadByte((unsigned char)s[i]) && i + 1 < s.size() ? 2 : 1;
+      out.append(s, i, step);
+      i += step;
+    }
+    s = std::move(out);
+  }
+  // Any other "\U+XXXX" becomes its character.
+  if (s.find("\\U+") == std::string::npos) return s;
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.compare(i, 3, "\\U+") == 0 && i + 7 <= s.size()) {
+      int v = 0;
+      bool hex = true;
+      for (int k = 0; k < 4 && hex; ++k) {
+        int h = HexValue(s[i + 3 + std::size_t(k)]);
+        hex = h >= 0;
+        v = v * 16 + h;
+      }
+      if (hex) {
+        out += CodePointToSjis(char32_t(v));
+        i += 7;
+        continue;
+      }
+    }
+    std::size_t step = IsSjisLeadByte((unsigned char)s[i]) && i + 1 < s.size() ? 2 : 1;
+    out.append(s, i, step);
+    i += step;
+  }
+  return out;
+}
+
+void TCADPanel::ReadDXF(const std::string& path, std::string& error) {
+  error.clear();
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = path + "Is Not Found...";
+    return;
+  }
+  QByteArray data = file.readAll();
+  file.close();
+  ExtMinX = ExtMinY = 0.0;
+  DxfReader reader(*this, data);
+  try {
+    reader.Read();
+  } catch (const DxfSyntaxError&) {
+    error = "DXF Syntax Error Line is : " + std::to_string(reader.line);
+  } catch (const std::bad_alloc&) {
+    error = "DXF Syntax Error Line is : " + std::to_string(reader.line);
+  }
+}
+
+}  // namespace korvo

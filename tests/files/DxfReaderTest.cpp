@@ -1,0 +1,369 @@
+// The viewer's DXF reader: the colour, line-type and text maps, the layer
+// defaults, the sections and every entity kind, the placed blocks (rotated,
+// scaled, nested, self-inserting), bulges, the code pages, a sample of the
+// real DXF files of librecad-data, and damaged files with a bounded fuzz run.
+
+#include "common/TestSupport.h"
+#include "core/geometry/Geometry.h"
+#include "files/viewer/CADPanel.h"
+#include "files/viewer/DxfReader.h"
+#include "platform/Sjis.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace korvo {
+namespace {
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// A file of the given sections' bodies.
+std::string Entities(const std::string& body) {
+  return Lines({"0", "SECTION", "2", "ENTITIES"}) + body + Lines({"0", "ENDSEC", "0", "EOF"});
+}
+
+std::string Layers(std::initializer_list<std::string> body) {
+  return Lines({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER"}) + Lines(body) +
+         Lines({"0", "ENDTAB", "0", "ENDSEC"});
+}
+
+std::string LineEntity(const std::string& layer, double x1, double y1, double x2, double y2,
+                       std::initializer_list<std::string> extra = {}) {
+  std::string s = Lines({"0", "LINE", "8", layer});
+  for (const std::string& e : extra) s += e + "\n";
+  s += Lines({"10", std::to_string(x1), "20", std::to_string(y1), "11", std::to_string(x2), "21", std::to_string(y2)});
+  return s;
+}
+
+class DxfReaderTest : public ::testing::Test {
+ protected:
+  // Reads text as a DXF file; returns the error text.
+  std::string Read(const std::string& text) {
+    const QString path = dir.filePath(QStringLiteral("t.dxf"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.data(), qint64(text.size()));
+    f.close();
+    return ReadFile(path.toStdString());
+  }
+  std::string ReadFile(const std::string& path) {
+    panel.Clear();
+    std::string error;
+    panel.ReadDXF(path, error);
+    return error;
+  }
+  int Kind(int i) const { return panel.Entity(i).Kind; }
+  int CountKind(int kind) const {
+    int n = 0;
+    for (int i = 0; i < panel.RecordLength(); ++i) n += Kind(i) == kind;
+    return n;
+  }
+  QTemporaryDir dir;
+  TCADPanel panel;
+};
+
+TEST(DxfMaps, ColoursLineTypesAndTexts) {
+  const std::pair<int, int> colours[] = {{1, 2},   {9, 2},    {2, 5},   {10, 5},  {3, 3},  {4, 7},   {12, 7},
+                                         {5, 4},   {134, 4},  {6, 6},   {7, 8},   {11, 12}, {112, 12}, {13, 13},
+                                         {132, 13}, {14, 14}, {15, 15}, {16, 16}, {30, 11}, {40, 11},  {0, 1},
+                                         {8, 1},   {255, 1}};
+  for (auto [dxf, index] : colours) EXPECT_EQ(DxfColorIndex(dxf), index) << dxf;
+
+  const std::pair<const char*, int> types[] = {
+      {"ACAD_ISO02W100", 0}, {"DASHED2", 1},   {"CENTER2", 3},  {"DOT2", 2},      {"Continuous", 0},
+      {"HIDDEN", 1},         {"DASHDOTX2", 3}, {"DIVIDE", 4},   {"PHANTOM2", 4},  {"BORDER", 0},
+      {"DASHDOTDOT", 4},     {"dashed", 1}};
+  for (auto [name, code] : types) EXPECT_EQ(DxfLinetypeCode(name), code) << name;
+
+  const std::pair<const char*, const char*> texts[] = {
+      {"%%c20", "φ20"},   {"45%%d", "45°"},    {"%%p0.1", "±0.1"}, {"100%%%", "100%"},
+      {"\\U+2205" "5", "φ5"}, {"\\U+00B0", "°"}, {"\\U+00B1", "±"},    {"\\U+03A9", "Ω"},
+      {"\\U+2603", "・"},  {"\\U+12", "\\U+12"}, {"plain", "plain"}};
+  for (auto [in, out] : texts) EXPECT_EQ(ConvertDxfText(U8ToSjis(in)), U8ToSjis(out)) << in;
+  // A trail byte that looks like '%' or '\' never starts a match.
+  const std::string so = U8ToSjis("ソ");  // 0x83 0x5C
+  EXPECT_EQ(ConvertDxfText(so + "U+2205"), so + "U+2205");
+}
+
+TEST_F(DxfReaderTest, LayerDefaultsAndHeader) {
+  std::string text = Lines({"0", "SECTION", "2", "HEADER", "9", "$EXTMIN", "10", "100.0", "20", "50.0", "30", "0",
+                            "9", "$EXTMAX", "10", "7", "20", "8", "0", "ENDSEC"}) +
+                     Layers({"0", "LAYER", "2", "GREEN", "62", "3", "6", "DASHED", "0", "LAYER", "2", "RED", "62", "1"});
+  text += Lines({"0", "SECTION", "2", "ENTITIES"}) + LineEntity("GREEN", 0, 0, 10, 0) + LineEntity("NONE", 0, 0, 10, 0) +
+          LineEntity("RED", 0, 0, 10, 0, {"62", "5", "6", "CENTER2"}) +
+          LineEntity("GREEN", 0, 0, 10, 0, {"62", "256", "6", "BYLAYER"}) + Lines({"0", "ENDSEC", "0", "EOF"});
+  ASSERT_EQ(Read(text), "");
+  EXPECT_EQ(panel.ExtMinX, 100.0);
+  EXPECT_EQ(panel.ExtMinY, 50.0);
+  ASSERT_EQ(panel.RecordLength(), 4);
+  EXPECT_EQ(panel.Entity(0).Color, 3);
+  EXPECT_EQ(panel.Entity(0).Style, 1);
+  EXPECT_EQ(panel.Entity(1).Color, 0);
+  EXPECT_EQ(panel.Entity(1).Style, 0);
+  EXPECT_EQ(panel.Entity(2).Color, 4);
+  EXPECT_EQ(panel.Entity(2).Style, 3);
+  // "By layer" given outright takes the layer's colour and line type.
+  EXPECT_EQ(panel.Entity(3).Color, 3);
+  EXPECT_EQ(panel.Entity(3).Style, 1);
+  // Layers in table order, then the new ones in order of use.
+  const std::vector<std::string> layers = {"GREEN", "RED", "NONE"};
+  EXPECT_EQ(panel.GetLayerList(), layers);
+}
+
+TEST_F(DxfReaderTest, EntityKinds) {
+  std::string body = Lines({"0", "POINT", "8", "0", "6", "DASHED", "10", "1", "20", "2"});
+  body += Lines({"0", "SOLID", "8", "0", "10", "0", "20", "0", "11", "10", "21", "0", "12", "0", "22", "10", "13", "10",
+                 "23", "10"});
+  body += Lines({"0", "CIRCLE", "8", "0", "10", "5", "20", "5", "40", "2.5"});
+  body += Lines({"0", "ARC", "8", "0", "10", "0", "20", "0", "40", "3", "50", "380", "51", "400"});
+  body += Lines({"0", "ARC", "8", "0", "10", "0", "20", "0", "40", "3", "50", "350", "51", "10"});
+  body += Lines({"0", "TEXT", "8", "0", "10", "1", "20", "2", "40", "3.5", "50", "90", "1", "%%c20"});
+  body += Lines({"0", "TEXT", "8", "0", "10", "1", "20", "2", "1", "no height"});
+  body += Lines({"0", "SPLINE", "8", "0", "70", "8", "10", "0", "20", "0", "10", "5", "20", "5", "10", "0", "20", "0"});
+  body += Lines({"0", "SPLINE", "8", "0", "10", "0", "20", "0", "11", "5", "21", "5"});
+  body += Lines({"0", "HATCH", "8", "0", "10", "0", "20", "0", "10", "1", "20", "1", "10", "2", "20", "1", "10", "2",
+                 "20", "2", "97", "1", "10", "9", "20", "9"});
+  body += Lines({"0", "POLYLINE", "8", "0", "66", "1", "70", "1", "0", "VERTEX", "8", "0", "10", "0", "20", "0", "0",
+                 "VERTEX", "8", "0", "10", "4", "20", "0", "0", "VERTEX", "8", "0", "10", "4", "20", "3", "0", "SEQEND"});
+  body += Lines({"0", "LINE", "8", "0", "67", "1", "10", "0", "20", "0", "11", "1", "21", "1"});
+  body += Lines({"0", "MTEXT", "8", "0", "10", "0", "20", "0", "1", "skipped"});
+  ASSERT_EQ(Read(Entities(body)), "");
+
+  ASSERT_EQ(panel.RecordLength(), 12);
+  EXPECT_EQ(Kind(0), etPoint);
+  EXPECT_EQ(panel.Entity(0).Style, 0);  // no line type for points
+  double v[8];
+  ASSERT_TRUE(panel.ReadSolid(1, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]));
+  const double solid[8] = {0, 0, 10, 0, 10, 10, 0, 10};  // round the outline
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(v[k], solid[k]) << k;
+  double x, y, r, s, e;
+  ASSERT_TRUE(panel.ReadArc(3, x, y, r, s, e));
+  EXPECT_NEAR(s, 20 * kPi / 180, 1e-12);
+  EXPECT_NEAR(e, 40 * kPi / 180, 1e-12);
+  ASSERT_TRUE(panel.ReadArc(4, x, y, r, s, e));
+  EXPECT_NEAR(s, 350 * kPi / 180 - kTwoPi, 1e-12);
+  EXPECT_NEAR(e, 10 * kPi / 180, 1e-12);
+  double angle, height;
+  std::string text;
+  ASSERT_TRUE(panel.ReadText(5, x, y, angle, height, text));
+  EXPECT_EQ(text, U8ToSjis("φ20"));
+  EXPECT_NEAR(angle, kPi / 2, 1e-12);
+  ASSERT_TRUE(panel.ReadText(6, x, y, angle, height, text));
+  EXPECT_EQ(height, 2.5);
+  TArrayDPoint points;
+  bool closed = false;
+  ASSERT_TRUE(panel.ReadSpline(7, points, closed));
+  EXPECT_EQ(points.size(), 2u);  // the repeated first point is dropped
+  EXPECT_EQ(Kind(8), etHatch);     // the two-point spline is not stored
+  ASSERT_TRUE(panel.ReadHatch(8, points));
+  EXPECT_EQ(points.size(), 3u);  // elevation point skipped, nothing after 97
+  // The closed polyline: three lines; the paper-space line and the MTEXT are not read.
+  EXPECT_EQ(CountKind(etLine), 3);
+}
+
+TEST_F(DxfReaderTest, BulgedPolylineBecomesArcs) {
+  ASSERT_EQ(ReadFile(test::DataPath("dxf/lwpolyline_bulge.dxf")), "");
+  ASSERT_EQ(CountKind(etLine), 3);
+  ASSERT_EQ(CountKind(etArc), 1);
+  for (int i = 0; i < panel.RecordLength(); ++i) {
+    if (Kind(i) != etArc) continue;
+    double x, y, r, s, e;
+    panel.ReadArc(i, x, y, r, s, e);
+    EXPECT_NEAR(x, 10, 1e-9);
+    EXPECT_NEAR(y, 5, 1e-9);
+    EXPECT_NEAR(r, 5, 1e-9);
+    EXPECT_NEAR(s, -kPi / 2, 1e-9);  // counter-clockwise through (15, 5)
+    EXPECT_NEAR(e, kPi / 2, 1e-9);
+  }
+}
+
+TEST_F(DxfReaderTest, InsertAppliesRotationAndScale) {
+  ASSERT_EQ(ReadFile(test::DataPath("dxf/insert_rotated.dxf")), "");
+  ASSERT_EQ(CountKind(etCircle), 1);
+  ASSERT_EQ(CountKind(etText), 1);
+  for (int i = 0; i < panel.RecordLength(); ++i) {
+    double x, y, r, angle, height;
+    std::string text, layer;
+    if (Kind(i) == etCircle) {
+      panel.ReadCircle(i, x, y, r);
+      EXPECT_NEAR(x, 100, 1e-9);
+      EXPECT_NEAR(y, 70, 1e-9);
+      EXPECT_NEAR(r, 10, 1e-9);
+    } else if (Kind(i) == etText) {
+      panel.ReadText(i, x, y, angle, height, text);
+      EXPECT_NEAR(x, 100, 1e-9);
+      EXPECT_NEAR(y, 50, 1e-9);
+      EXPECT_NEAR(angle, kPi / 2, 1e-9);
+      EXPECT_NEAR(height, 6, 1e-9);
+      EXPECT_EQ(text, "AB");
+    }
+  }
+}
+
+TEST_F(DxfReaderTest, NestedAndSelfInsertingBlocks) {
+  ASSERT_EQ(ReadFile(test::DataPath("dxf/insert_nested.dxf")), "");
+  ASSERT_EQ(CountKind(etLine), 2);
+  double a[4], b[4];
+  panel.ReadLine(0, a[0], a[1], a[2], a[3]);
+  panel.ReadLine(1, b[0], b[1], b[2], b[3]);
+  const double first[4] = {105, 5, 115, 5}, second[4] = {105, 10, 105, 20};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(a[k], first[k], 1e-9) << k;
+    EXPECT_NEAR(b[k], second[k], 1e-9) << k;
+  }
+
+  // SELF inserts itself; A and B insert each other: each places its own part once, no hang.
+  std::string blocks = Lines({"0", "SECTION", "2", "BLOCKS"});
+  blocks += Lines({"0", "BLOCK", "8", "0", "2", "SELF", "10", "0", "20", "0"}) + LineEntity("0", 0, 0, 1, 0) +
+            Lines({"0", "INSERT", "8", "0", "2", "SELF", "10", "5", "20", "0", "0", "ENDBLK"});
+  blocks += Lines({"0", "BLOCK", "2", "A", "10", "0", "20", "0"}) + LineEntity("0", 0, 0, 2, 0) +
+            Lines({"0", "INSERT", "2", "B", "10", "0", "20", "10"});
+  blocks += Lines({"0", "BLOCK", "2", "B", "10", "0", "20", "0"}) + LineEntity("0", 0, 0, 3, 0) +
+            Lines({"0", "INSERT", "2", "A", "10", "0", "20", "10", "0", "ENDSEC"});
+  std::string ents = Lines({"0", "INSERT", "8", "L", "2", "SELF", "10", "0", "20", "0"}) +
+                     Lines({"0", "INSERT", "8", "L", "2", "A", "10", "0", "20", "0"});
+  ASSERT_EQ(Read(blocks + Entities(ents)), "");
+  EXPECT_EQ(panel.RecordLength(), 3);
+  int kind, style, width, color;
+  std::string layer;
+  panel.ReadHeader(2, kind, style, width, color, layer);
+  EXPECT_EQ(layer, "L");  // placed parts land on the insert's layer
+}
+
+TEST_F(DxfReaderTest, DimensionBlockUnplaced) {
+  std::string blocks = Lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "*D1", "10", "0", "20", "0"}) +
+                       LineEntity("0", 0, 0, 10, 0, {"62", "1"}) + LineEntity("0", 0, 5, 10, 5) +
+                       Lines({"0", "ENDBLK", "0", "ENDSEC"});
+  std::string ents = Lines({"0", "DIMENSION", "8", "DIM", "62", "3", "2", "*D1", "10", "500", "20", "500"});
+  ASSERT_EQ(Read(blocks + Entities(ents)), "");
+  ASSERT_EQ(panel.RecordLength(), 2);
+  double x1, y1, x2, y2;
+  panel.ReadLine(0, x1, y1, x2, y2);
+  EXPECT_EQ(x2, 10);  // at the stored coordinates
+  EXPECT_EQ(panel.Entity(0).Color, 3);  // the dimension's own colour
+  EXPECT_EQ(panel.Entity(1).Color, 0);  // a part without one: the dimension layer's (none in the table)
+}
+
+TEST_F(DxfReaderTest, CodePages) {
+  ASSERT_EQ(ReadFile(test::DataPath("dxf/r2018_utf8.dxf")), "");
+  std::vector<std::string> texts;
+  for (int i = 0; i < panel.RecordLength(); ++i) {
+    if (Kind(i) != etText) continue;
+    double x, y, a, h;
+    std::string t;
+    panel.ReadText(i, x, y, a, h, t);
+    texts.push_back(t);
+  }
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], U8ToSjis("日本語テキスト"));
+  EXPECT_EQ(texts[1], U8ToSjis("φ20"));
+  EXPECT_EQ(texts[2], U8ToSjis("Ω Ω ・"));
+  const auto& layers = panel.GetLayerList();
+  EXPECT_NE(std::find(layers.begin(), layers.end(), U8ToSjis("寸法")), layers.end());
+
+  // An R12 file without a code page keeps its bytes as CP932; a 1252 file is converted.
+  const std::string sjis = U8ToSjis("図面");
+  ASSERT_EQ(Read(Entities(Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "1", "1", sjis}))), "");
+  std::string t;
+  double x, y, a, h;
+  panel.ReadText(0, x, y, a, h, t);
+  EXPECT_EQ(t, sjis);
+  std::string latin = Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "9", "$DWGCODEPAGE", "3",
+                             "ANSI_1252", "0", "ENDSEC"}) +
+                      Entities(Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "1", "1", "\xB1" "0.1 \xE9"}));
+  ASSERT_EQ(Read(latin), "");
+  panel.ReadText(0, x, y, a, h, t);
+  EXPECT_EQ(t, U8ToSjis("±0.1 ・"));
+}
+
+TEST_F(DxfReaderTest, MissingFileAndErrors) {
+  std::string error;
+  panel.AddPoint(0, 0, 1, "0");
+  panel.ReadDXF("/nonexistent/a.dxf", error);
+  EXPECT_EQ(error, "/nonexistent/a.dxfIs Not Found...");
+  EXPECT_EQ(panel.RecordLength(), 1);
+
+  // A value that is no number names its line; what came before stays.
+  std::string text = Entities(LineEntity("0", 0, 0, 10, 0) + Lines({"0", "LINE", "8", "0", "10", "abc"}));
+  EXPECT_EQ(Read(text), "DXF Syntax Error Line is : 22");
+  EXPECT_EQ(panel.RecordLength(), 1);
+}
+
+TEST_F(DxfReaderTest, DamagedFilesKeepWhatWasRead) {
+  const std::string good = Entities(LineEntity("0", 0, 0, 10, 0) + LineEntity("0", 0, 0, 0, 10));
+  struct Case {
+    const char* what;
+    std::string text;
+    int kept;
+    bool error = true;
+  };
+  const Case cases[] = {
+      {"cut mid-section", good.substr(0, good.find("0\nLINE", 30)) + "0\nLINE\n8\n0\n10\n1", 1},
+      {"missing EOF", good.substr(0, good.size() - 6), 2},
+      {"code without value", good.substr(0, good.size() - 4), 2},
+      {"non-numeric code", Entities(LineEntity("0", 0, 0, 10, 0) + LineEntity("0", 1, 1, 2, 2) + "x\ny\n"), 1},
+      {"number out of range", Entities(LineEntity("0", 0, 0, 10, 0) + LineEntity("0", 0, 0, 1e300, 0) +
+                                       Lines({"0", "CIRCLE", "10", "1e999"})), 2},
+      {"huge counts", Entities(LineEntity("0", 0, 0, 10, 0) + Lines({"0", "LWPOLYLINE", "90", "2147483647", "70",
+                                                                      "99999999999", "10", "0", "20", "0"})), 1, false},
+      {"empty file", "", 0},
+      {"only a section start", Lines({"0", "SECTION", "2", "ENTITIES"}), 0},
+  };
+  for (const Case& c : cases) {
+    std::string error = Read(c.text);
+    EXPECT_EQ(!error.empty(), c.error) << c.what << ": " << error;
+    EXPECT_EQ(panel.RecordLength(), c.kept) << c.what;
+  }
+}
+
+TEST_F(DxfReaderTest, FuzzedFilesNeverCrash) {
+  std::string base;
+  {
+    QFile f(QString::fromStdString(test::DataPath("dxf/insert_nested.dxf")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    base = f.readAll().toStdString();
+  }
+  std::mt19937 rng(23);
+  const std::string alphabet = "0123456789-.eE \nABCXYZ%\\";
+  for (int round = 0; round < 200; ++round) {
+    std::string text = base;
+    int edits = 1 + int(rng() % 8);
+    for (int k = 0; k < edits; ++k) {
+      std::size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text[at] = alphabet[rng() % alphabet.size()]; break;
+        case 1: text.erase(at, rng() % 40); break;
+        default: text.insert(at, text.substr(rng() % text.size(), rng() % 200)); break;
+      }
+    }
+    Read(text);  // any error text will do; it must come back
+  }
+  SUCCEED();
+}
+
+TEST_F(DxfReaderTest, RealFilesOfLibrecadData) {
+  const QString root = QStringLiteral("/usr/share/librecad");
+  if (!QFile::exists(root)) GTEST_SKIP() << "librecad-data is not installed";
+  QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
+  int files = 0, withEntities = 0;
+  while (it.hasNext() && files < 60) {
+    const QString path = it.next();
+    if (files++ % 3 != 0) continue;  // a sample across the folders
+    std::string error = ReadFile(path.toStdString());
+    EXPECT_EQ(error, "") << path.toStdString();
+    withEntities += panel.RecordLength() > 0;
+  }
+  EXPECT_GT(withEntities, 5);
+}
+
+}  // namespace
+}  // namespace korvo

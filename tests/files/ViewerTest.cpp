@@ -1,0 +1,353 @@
+// The viewer component: the Add family's rejections, reading back, layers and
+// Clear, the colour table; the display's mapping, circle steps, texts and
+// their boxes, fitting, the wheel and the pan, and what a paint puts on the
+// image; SetDimScale and Num2DimText.
+
+#include "common/TestSupport.h"
+#include "core/geometry/Geometry.h"
+#include "files/viewer/CADPanel.h"
+#include "platform/Dialogs.h"
+#include "platform/Sjis.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
+
+namespace korvo {
+namespace {
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog_seam::Clear();
+    panel.resize(400, 300);
+  }
+  QImage Paint() {
+    QImage image(panel.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    panel.Render(painter);
+    return image;
+  }
+  // Pixels of a colour inside a rectangle.
+  static int Count(const QImage& image, QColor color, QRect area = QRect()) {
+    if (area.isNull()) area = image.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (image.pixelColor(x, y) == color) ++n;
+    return n;
+  }
+  TCADPanel panel;
+};
+
+TEST_F(ViewerTest, AddRejectsDegenerateGeometry) {
+  struct Case {
+    const char* what;
+    std::function<void(TCADPanel&)> add;
+    int stored;
+  };
+  const Case cases[] = {
+      {"line 0.00004 long", [](TCADPanel& p) { p.AddLine(0, 0, 0.00004, 0, 0, 1, 1, "0"); }, 0},
+      {"line 0.0001 long", [](TCADPanel& p) { p.AddLine(0, 0, 0.0001, 0, 0, 1, 1, "0"); }, 1},
+      {"circle r 0.00004", [](TCADPanel& p) { p.AddCircle(0, 0, 0.00004, 0, 1, 1, "0"); }, 0},
+      {"arc 5 to 1", [](TCADPanel& p) { p.AddArc(0, 0, 1, 5.0, 1.0, 0, 1, 1, "0"); }, 1},
+      {"arc 7 to 0.5", [](TCADPanel& p) { p.AddArc(0, 0, 1, 7.0, 0.5, 0, 1, 1, "0"); }, 0},
+      {"arc start = end", [](TCADPanel& p) { p.AddArc(0, 0, 1, 1.0, 1.0, 0, 1, 1, "0"); }, 1},
+      {"ellipse start > end", [](TCADPanel& p) { p.AddElps(0, 0, 0, 2, 1, 2.0, 1.0, 0, 1, 1, "0"); }, 0},
+      {"solid corner 1 = 2", [](TCADPanel& p) { p.AddSolid(0, 0, 0, 0, 1, 1, 0, 1, 1, "0"); }, 0},
+      {"solid corner 2 = 3", [](TCADPanel& p) { p.AddSolid(0, 0, 1, 0, 1, 0, 0, 1, 1, "0"); }, 0},
+      {"hatch with a repeat", [](TCADPanel& p) { p.AddHatch({{0, 0}, {1, 0}, {1, 0}, {0, 1}}, 1, "0"); }, 0},
+      {"hatch of one point", [](TCADPanel& p) { p.AddHatch({{3, 4}}, 1, "0"); }, 1},
+      {"spline with a repeat", [](TCADPanel& p) { p.AddSpline({{0, 0}, {0, 0}, {1, 1}}, false, 0, 1, 1, "0"); }, 0},
+      {"point", [](TCADPanel& p) { p.AddPoint(1, 2, 1, "0"); }, 1},
+  };
+  for (const Case& c : cases) {
+    panel.Clear();
+    c.add(panel);
+    EXPECT_EQ(panel.RecordLength(), c.stored) << c.what;
+    if (c.stored == 0) {
+      EXPECT_TRUE(panel.GetLayerList().empty()) << c.what;
+    }
+  }
+  panel.Clear();
+  panel.AddArc(0, 0, 1, 5.0, 1.0, 0, 1, 1, "0");
+  double x, y, r, s, e;
+  ASSERT_TRUE(panel.ReadArc(0, x, y, r, s, e));
+  EXPECT_DOUBLE_EQ(s, 5.0 - kTwoPi);
+  EXPECT_DOUBLE_EQ(e, 1.0);
+  panel.Clear();
+  panel.AddHatch({{3, 4}}, 1, "0");
+  TArrayDPoint points;
+  ASSERT_TRUE(panel.ReadHatch(0, points));
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].X, 3.0);
+}
+
+TEST_F(ViewerTest, ReadBackLayersAndClear) {
+  panel.Scale = 2.5;
+  panel.AddLine(0, 0, 10, 0, 1, 2, 3, "A");
+  panel.AddSecAr1(1, 2, 3, 4, 9, 5, "B");
+  panel.AddText(5, 6, 0.5, 3.5, 7, "AB", "A");
+  panel.AddDimCf(0, 0, 1, 1, 2, 2, 9, 1, "C1", "B");
+
+  int kind, style, width, color;
+  std::string layer;
+  ASSERT_TRUE(panel.ReadHeader(0, kind, style, width, color, layer));
+  EXPECT_EQ(kind, etLine);
+  EXPECT_EQ(style, 1);
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(color, 3);
+  EXPECT_EQ(layer, "A");
+  ASSERT_TRUE(panel.ReadHeader(2, kind, style, width, color, layer));
+  EXPECT_EQ(layer, "A");
+  EXPECT_EQ(panel.Entity(0).Layer, panel.Entity(2).Layer);
+  EXPECT_EQ(panel.QueryLayer(panel.Entity(1).Layer), "B");
+  EXPECT_EQ(panel.QueryLayer(7), "");
+
+  double x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+  std::uint8_t arrow = 0;
+  std::string text = "x";
+  ASSERT_TRUE(panel.ReadSecAr1(1, x1, y1, x2, y2, arrow, text));
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(arrow, 9);
+  EXPECT_EQ(x2, 3.0);
+  double angle, height;
+  ASSERT_TRUE(panel.ReadText(2, x1, y1, angle, height, text));
+  EXPECT_EQ(text, "AB");
+  EXPECT_EQ(height, 3.5);
+
+  // Past the end: false, outputs untouched.
+  x1 = 42;
+  EXPECT_FALSE(panel.ReadLine(panel.RecordLength(), x1, y1, x2, y2));
+  EXPECT_EQ(x1, 42);
+  EXPECT_FALSE(panel.ReadHeader(4, kind, style, width, color, layer));
+
+  panel.Clear();
+  EXPECT_EQ(panel.RecordLength(), 0);
+  EXPECT_TRUE(panel.GetLayerList().empty());
+  EXPECT_EQ(panel.Scale, 2.5);
+}
+
+TEST_F(ViewerTest, ColourTable) {
+  EXPECT_EQ(TCADPanel::GetRGB(0), QColor(0, 0, 0));
+  EXPECT_EQ(TCADPanel::GetRGB(17), QColor(0, 0, 0));
+  EXPECT_EQ(TCADPanel::GetRGB(8), QColor(255, 255, 255));
+  EXPECT_EQ(TCADPanel::GetRGB(2), QColor(255, 0, 0));
+  EXPECT_EQ(TCADPanel::GetRGB(16), QColor(128, 128, 128));
+}
+
+TEST_F(ViewerTest, PopupItemFitsTheView) {
+  QAction* item = panel.PopupMenu()->findChild<QAction*>(QStringLiteral("PopUpMenuItem0"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("AutoScale(&A)"));
+  panel.AddLine(1000, 1000, 1100, 1000, 0, 1, 1, "0");
+  item->trigger();
+  EXPECT_NE(panel.Scale, 1.0);
+}
+
+TEST_F(ViewerTest, MappingAndCircleSteps) {
+  // A line of 10 units at scale 1 runs 10 / 0.28 pixels right of the centre.
+  double sx1, sy1, sx2, sy2;
+  panel.DispPos(0, 0, sx1, sy1);
+  panel.DispPos(10, 0, sx2, sy2);
+  EXPECT_EQ(sx1, panel.ViewCentreX());
+  EXPECT_EQ(sy1, panel.ViewCentreY());
+  EXPECT_EQ(sx2 - sx1, std::round(10 / 0.28));
+  EXPECT_EQ(panel.ViewCentreY(), 300 / 2 + 2);
+  double x, y;
+  panel.RealPos(int(sx2), int(sy1), x, y);
+  EXPECT_NEAR(x, 10, 0.28);
+
+  const struct {
+    double radius, degrees;
+  } steps[] = {{15, 20}, {16, 10}, {99, 10}, {100, 5}, {600, 2}, {1280, 1}, {6400, 0.5}, {12800, 0.25}};
+  for (auto s : steps) EXPECT_NEAR(TCADPanel::CircleStep(s.radius), s.degrees * kPi / 180, 1e-12) << s.radius;
+
+  EXPECT_EQ(panel.Bit4(0, 0), 1 | 4);
+  EXPECT_EQ(panel.Bit4(399, 299), 2 | 8);
+  EXPECT_EQ(panel.Bit4(200, 150), 0);
+}
+
+TEST_F(ViewerTest, PaintDrawsEntitiesClippedAndTextsOrTheirBoxes) {
+  panel.ShowGrid = false;
+  panel.AddLine(0, 0, 10, 0, 0, 1, 2, "0");                // red, to the right of the centre
+  panel.AddLine(-1e9, -1e9, 1e9, 1e9, 0, 1, 4, "0");       // huge, clipped
+  QImage image = Paint();
+  const int cy = panel.ViewCentreY(), cx = panel.ViewCentreX();
+  EXPECT_GE(Count(image, Qt::red, QRect(cx, cy, 37, 1)), 36);
+  EXPECT_GT(Count(image, Qt::blue), 250);
+
+  // Texts: 3 pixels high draw their box in dash-dot-dot, 4 pixels as text, 1001 as the box again.
+  const double unitsPerPixel = 0.28;
+  panel.Clear();
+  const int bare = Count(Paint(), Qt::white);
+  for (double pixels : {3.0, 4.0, 1001.0}) {
+    panel.Clear();
+    panel.AddText(0, 0, 0, pixels * unitsPerPixel, 2, "AB", "0");
+    panel.Scale = 1.0;
+    QImage img = Paint();
+    // Small texts are antialiased: count what is no longer white.
+    EXPECT_LT(Count(img, Qt::white), bare) << pixels;
+  }
+  // An empty balloon text draws its circle and arrow.
+  panel.Clear();
+  panel.AddBaln(0, 0, 20, 20, 5, 9, 2, "", "0");
+  EXPECT_GT(Count(Paint(), Qt::red), 20);
+}
+
+TEST_F(ViewerTest, EveryKindPaintsWithoutFault) {
+  panel.ShowGrid = true;
+  panel.AddPoint(1, 1, 2, "0");
+  panel.AddCircle(0, 0, 20, 0, 1, 2, "0");
+  panel.AddArc(0, 0, 15, 0, 3, 1, 1, 2, "0");
+  panel.AddElps(0, 0, 0.3, 20, 10, 0, kTwoPi, 2, 1, 2, "0");
+  panel.AddSolid(0, 0, 5, 0, 5, 5, 0, 5, 2, "0");
+  panel.AddHatch({{10, 10}, {20, 10}, {20, 20}}, 2, "0");
+  TArrayDPoint many;
+  for (int i = 0; i < 600; ++i) many.push_back({i * 0.1, std::sin(i * 0.1)});
+  panel.AddSpline(many, false, 0, 1, 2, "0");
+  panel.AddSpline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, 0, 1, 2, "0");
+  panel.AddSpline({{0, 0}, {10, 5}}, true, 0, 1, 2, "0");
+  panel.AddDim(5, 10, 0, 0, 10, 0, kPi / 2, 9, 9, 2, "10", "0");
+  panel.AddDim(15, 10, 0, 0, 10, 0, kPi / 2, 6, 10, 2, "10", "0");
+  panel.AddDimPie(0, 0, 0, 0, 5, 11, 4, 2, "φ10", "0");
+  panel.AddDimR(10, 10, 0, 0, 5, 1, 9, 2, "R5", "0");
+  panel.AddDimRin(0, 0, 0, 0, 5, 0, 9, 2, "R5", "0");
+  panel.AddDimAngl(10, 10, 0, 0, 0, 1.5, 5, 20, 9, 10, 2, "90", "0");
+  panel.AddDimAngl(-10, -10, 0, 0, 0, 1.5, 5, 20, 7, 9, 2, "90", "0");
+  panel.AddDimCf(5, 5, 0, 0, 0, 0, 9, 2, "C1", "0");
+  panel.AddDimCf(5, 5, 0, 0, 10, 0, 9, 2, "C1", "0");
+  panel.AddTxArrow(0, 0, -10, -10, 9, 2, "note", "0");
+  panel.AddSecAr2(0, 0, 10, 10, 5, 0, 6, 2, "0");
+  panel.AddSecAr3(0, 0, 10, 10, 5, 0, 5, 5, 10, 2, "0");
+  panel.AddText(0, 0, -1.0, 3.5, 2, U8ToSjis("日本語"), "0");
+  panel.AutoScale();
+  QImage image = Paint();
+  EXPECT_GT(Count(image, Qt::red), 500);
+}
+
+TEST_F(ViewerTest, AutoScaleFitsAndKeepsLimits) {
+  // Only dimensions: nothing to fit, the scale stays.
+  panel.AddDim(0, 10, 0, 0, 100, 0, 0, 9, 9, 1, "100", "0");
+  panel.Scale = 3.0;
+  panel.AutoScale();
+  EXPECT_EQ(panel.Scale, 3.0);
+
+  panel.Clear();
+  panel.AddLine(0, 0, 100, 0, 0, 1, 1, "0");
+  panel.AddLine(0, 0, 0, 50, 0, 1, 1, "0");
+  panel.AutoScale();
+  const double W = (400 - 4) * 0.28;
+  EXPECT_NEAR(panel.Scale, W / 100 * 0.95, 1e-12);
+  // The box's centre lands on the view centre.
+  double sx, sy;
+  panel.DispPos(50, 25, sx, sy);
+  EXPECT_NEAR(sx, panel.ViewCentreX(), 1);
+  EXPECT_NEAR(sy, panel.ViewCentreY() - 2, 1);
+
+  // An arc widens the box to the circle's extremes it passes.
+  panel.Clear();
+  panel.AddArc(0, 0, 10, -0.1, kPi + 0.1, 0, 1, 1, "0");
+  panel.AutoScale();
+  panel.DispPos(0, 10, sx, sy);
+  EXPECT_GE(sy, 2);
+
+  // A scale beyond the limits is not taken.
+  panel.Clear();
+  panel.AddPoint(0, 0, 1, "0");
+  panel.AddLine(0, 0, 1e9, 1e9, 0, 1, 1, "0");
+  panel.Scale = 1.0;
+  panel.AutoScale();
+  EXPECT_EQ(panel.Scale, 1.0);
+}
+
+TEST_F(ViewerTest, WheelZoomsOnTheSecondNotificationAboutTheCursor) {
+  panel.show();
+  const QPoint centre = panel.mapToGlobal(QPoint(panel.ViewCentreX(), panel.ViewCentreY()));
+  const QPoint off = panel.mapToGlobal(QPoint(100, 80));
+  int notified = 0;
+  QObject::connect(&panel, &TCADPanel::MouseWheelNotified, [&](int, bool& handled) {
+    ++notified;
+    handled = true;
+  });
+  double x0, y0;
+  panel.RealPos(100, 80, x0, y0);
+  EXPECT_TRUE(panel.DoMouseWheel(Qt::NoModifier, 120, off));
+  EXPECT_EQ(panel.Scale, 1.0);
+  panel.DoMouseWheel(Qt::NoModifier, 120, off);
+  EXPECT_DOUBLE_EQ(panel.Scale, 1.5);
+  double x1, y1;
+  panel.RealPos(100, 80, x1, y1);
+  EXPECT_NEAR(x1, x0, 0.3);
+  EXPECT_NEAR(y1, y0, 0.3);
+  EXPECT_EQ(notified, 2);
+
+  // At 8000 the step to 12000 is refused with a beep; the offsets come back.
+  panel.Scale = 8000;
+  const int ox = panel.ViewOffsetX, oy = panel.ViewOffsetY;
+  panel.DoMouseWheel(Qt::NoModifier, 120, centre);
+  panel.DoMouseWheel(Qt::NoModifier, 120, centre);
+  EXPECT_EQ(panel.Scale, 8000);
+  EXPECT_EQ(dialog_seam::BeepCount(), 1);
+  EXPECT_EQ(panel.ViewOffsetX, ox);
+  EXPECT_EQ(panel.ViewOffsetY, oy);
+
+  // Without MouseAction the wheel changes nothing.
+  panel.MouseAction = false;
+  panel.DoMouseWheel(Qt::NoModifier, -120, centre);
+  panel.DoMouseWheel(Qt::NoModifier, -120, centre);
+  EXPECT_EQ(panel.Scale, 8000);
+}
+
+TEST_F(ViewerTest, MiddleButtonPansAndTheHintShowsTheCursor) {
+  panel.MouseMove(Qt::NoButton, panel.ViewCentreX(), panel.ViewCentreY());
+  EXPECT_EQ(panel.Hint(), QStringLiteral("X0.00 Y0.00"));
+  panel.MouseDown(Qt::MiddleButton, 100, 100);
+  panel.MouseMove(Qt::MiddleButton, 130, 90);
+  EXPECT_EQ(panel.ViewOffsetX, 30);
+  EXPECT_EQ(panel.ViewOffsetY, -10);
+  panel.MouseUp(Qt::MiddleButton);
+  panel.MouseMove(Qt::NoButton, 200, 200);
+  EXPECT_EQ(panel.ViewOffsetX, 30);
+}
+
+TEST_F(ViewerTest, DimScaleAndDimensionTexts) {
+  panel.SetDimScale(2.0);
+  EXPECT_EQ(panel.DimScale(), 2.0);
+  EXPECT_EQ(panel.ExtGap, 2.0);
+  EXPECT_EQ(panel.DimLineRun, 8.0);
+  EXPECT_EQ(panel.ExtOver, 5.0);
+  EXPECT_EQ(panel.ArrowHalfWidth, 1.0);
+  EXPECT_EQ(panel.ArrowLength, 5.0);
+  EXPECT_EQ(panel.TextPitch, 3.2);
+  EXPECT_EQ(panel.TextLift, 1.0);
+
+  const struct {
+    double value;
+    int round;
+    bool trim;
+    const char* text;
+  } cases[] = {{12.5, 3, true, "12.5"}, {12.0, 3, true, "12"},   {100, 0, true, "100"},
+               {0.0, 2, true, "0"},     {12.5, 3, false, "12.500"}, {1.0, 5, true, ""}};
+  for (auto c : cases) {
+    panel.DimRound = c.round;
+    EXPECT_EQ(panel.Num2DimText(c.value, c.trim), c.text) << c.value << " " << c.round;
+  }
+}
+
+TEST_F(ViewerTest, SaveToBmpWritesTheClientArea) {
+  QTemporaryDir dir;
+  panel.AddCircle(0, 0, 10, 0, 1, 2, "0");
+  const QString path = dir.filePath(QStringLiteral("view.bmp"));
+  ASSERT_TRUE(panel.SaveToBmp(path));
+  QImage image(path);
+  EXPECT_EQ(image.size(), panel.size());
+  EXPECT_GT(Count(image, Qt::red), 20);
+}
+
+}  // namespace
+}  // namespace korvo
