@@ -7,6 +7,7 @@
 #include "core/view/Repaint.h"
 #include "core/view/ViewFit.h"
 #include "files/ImportName.h"
+#include "files/viewer/KvDialog.h"
 #include "files/exchange/Bmi.h"
 #include "files/exchange/BmiDouble.h"
 #include "files/exchange/NcProgram.h"
@@ -94,6 +95,7 @@ void TKorvoForm::NcDataInItemClick() {
   options.folder = QString::fromStdString(NcFolder);
   options.filter = U("ＮＣデータファイル(*.nc;*.ncd)|*.nc;*.ncd|全てのファイル(*.*)|*.*");
   options.defaultExt = QStringLiteral("NC");
+  options.create = [](QWidget* parent) -> QFileDialog* { return new TKvOpenDialog(parent); };
   const std::optional<QString> chosen = OpenFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   const std::string path = chosen->toStdString();
