@@ -15,6 +15,8 @@
 // this road, so that nothing reaches a command underneath a script or a
 // sub-function.
 
+#include "core/model/KindFacts.h"
+
 #include <QString>
 #include <Qt>
 #include <cstdint>
@@ -63,21 +65,6 @@ enum InputFlag : std::int32_t {
   ifEnd = 0x1000,
   ifQuickText = 0x10000,
   ifSymbolFile = 0x1000000,
-};
-
-enum PickFilterBit : std::int32_t {
-  pfPoint = 0x1,
-  pfLine = 0x2,
-  pfCircle = 0x4,
-  pfArc = 0x8,
-  pfSymbol = 0x10,
-  pfEllipse = 0x20,
-  pfCurve = 0x40,
-  pfHatch = 0x80,
-  pfDimension = 0x100,
-  pfAnnotation = 0x200,
-  pfCurrentPage = 0x1000,
-  pfFreePoint = 0x8000,
 };
 
 enum SubFunctionCode : std::int32_t {

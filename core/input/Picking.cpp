@@ -3,6 +3,7 @@
 #include "core/Child.h"
 #include "core/input/Command.h"
 #include "core/model/ElementStore.h"
+#include "core/model/KindFacts.h"
 #include "core/view/FigurePainters.h"
 #include "core/geometry/Geometry.h"
 #include "core/Helpers.h"
@@ -104,20 +105,11 @@ bool FigureDistance(const PickBox& box, int kind, const ElementData& d, double x
 }
 
 std::int32_t FilterBitOf(int kind) {
-  switch (kind) {
-    case ekPoint: return pfPoint;
-    case ekLine: return pfLine;
-    case ekCircle: return pfCircle;
-    case ekArc: return pfArc;
-    case ekSymbol: return pfSymbol;
-    case ekEllipse: return pfEllipse;
-    case ekCurve: return pfCurve;
-    case ekHatch: return pfHatch;
-    default:
-      if (IsDimensionKind(kind)) return pfDimension;
-      if (IsAnnotationKind(kind)) return pfAnnotation;
-      return 0;
-  }
+  if (const KindFacts* facts = FactsOf(kind)) return facts->FilterBit;
+  // A kind this program does not know picks as the range it lies in.
+  if (IsDimensionKind(kind)) return pfDimension;
+  if (IsAnnotationKind(kind)) return pfAnnotation;
+  return 0;
 }
 
 bool ValidIndex(const TChildForm* w, std::int32_t index) { return index >= 0 && index < w->ElementCount; }

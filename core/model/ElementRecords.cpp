@@ -1,50 +1,19 @@
 #include "core/model/ElementRecords.h"
 
+#include "core/model/KindFacts.h"
+
 namespace korvo {
 
-bool IsKnownKind(std::int32_t kind) {
-  return (kind >= ekPoint && kind <= ekHatch) || (kind >= ekDimLinear && kind <= ekDimDatumY) ||
-         (kind >= ekNote && kind <= ekBalloon);
-}
+bool IsKnownKind(std::int32_t kind) { return FactsOf(kind) != nullptr; }
 
 std::span<const int> TextSlots(std::int32_t kind) {
-  static constexpr int kSymbol[] = {kSymbolNameSlot};
-  static constexpr int kLinear[] = {10, 11, 12};  // 16, 17, 20
-  static constexpr int kRadius[] = {8, 9, 10};    // 18, 19
-  static constexpr int kCoord[] = {4, 5};         // 21
-  static constexpr int kAuto[] = {9, 10, 11};     // 22-24
-  static constexpr int kNote[] = {4};             // 32, 33
-  static constexpr int kBalloon[] = {5, 6};       // 37
-  switch (kind) {
-    case ekSymbol: return kSymbol;
-    case ekDimLinear:
-    case ekDimChamfer:
-    case ekDimAngle: return kLinear;
-    case ekDimRadius:
-    case ekDimDiameter: return kRadius;
-    case ekDimCoordinate: return kCoord;
-    case ekDimAuto:
-    case ekDimDatumX:
-    case ekDimDatumY: return kAuto;
-    case ekNote:
-    case ekLeaderNote: return kNote;
-    case ekBalloon: return kBalloon;
-    default: return {};
-  }
+  const KindFacts* facts = FactsOf(kind);
+  return facts ? facts->TextSlots : std::span<const int>();
 }
 
 int DimValueOffset(std::int32_t kind) {
-  switch (kind) {
-    case ekDimLinear:
-    case ekDimChamfer:
-    case ekDimAngle: return 32;
-    case ekDimRadius:
-    case ekDimDiameter: return 24;
-    case ekDimAuto:
-    case ekDimDatumX:
-    case ekDimDatumY: return 28;
-    default: return -1;
-  }
+  const KindFacts* facts = FactsOf(kind);
+  return facts ? facts->ValueOffset : -1;
 }
 
 void EncodePageRecord(const PageRecord& page, std::uint8_t* out) {
@@ -98,32 +67,8 @@ DrawingInfo DecodeDrawingInfo(const std::uint8_t* in) {
 }
 
 int DrawingBodySize(std::int32_t kind) {
-  switch (kind) {
-    case ekPoint: return 16;
-    case ekLine: return 32;
-    case ekCircle:
-    case ekArc: return 40;
-    case ekSymbol: return 36;
-    case ekEllipse: return 56;
-    case ekCurve:
-    case ekHatch: return 64;
-    case ekDimLinear:
-    case ekDimChamfer:
-    case ekDimAngle: return 52;
-    case ekDimRadius:
-    case ekDimDiameter: return 44;
-    case ekDimCoordinate: return 24;
-    case ekDimAuto:
-    case ekDimDatumX:
-    case ekDimDatumY: return 48;
-    case ekNote:
-    case ekLeaderNote: return 20;
-    case ekArrow:
-    case ekArrow2:
-    case ekArrow3: return 32;
-    case ekBalloon: return 28;
-    default: return 0;
-  }
+  const KindFacts* facts = FactsOf(kind);
+  return facts ? facts->BodySize : 0;
 }
 
 }  // namespace korvo
