@@ -54,8 +54,8 @@ const WidthTables& Tables() {
   return tables;
 }
 
-// Lead bytes as the control-character helpers count them.
-bool IsWideLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
+// The control-character helpers walk texts as drawn texts are walked.
+bool IsWideLead(unsigned char c) { return IsSjisLeadByte(c, SjisLeads::TextWalk); }
 
 bool IsValidSingle(unsigned char c) { return c <= 0x7F || (c >= 0xA1 && c <= 0xDF); }
 

@@ -1,17 +1,15 @@
 #include "output/PrintRender.h"
 
-#include "core/geometry/Geometry.h"
 #include "core/view/AnnotationPainters.h"
 #include "core/Child.h"
 #include "core/view/DimensionPainters.h"
 #include "core/model/ElementStore.h"
-#include "core/view/FigurePainters.h"
+#include "core/view/FigureEmitter.h"
 #include "core/view/GeometrySink.h"
 #include "core/Helpers.h"
 #include "core/view/Pens.h"
 #include "core/view/Repaint.h"
 #include "core/Settings.h"
-#include "core/model/SymbolFile.h"
 #include "core/view/StrokeText.h"
 #include "core/model/TitleFrame.h"
 #include "core/view/TitleFrameLayout.h"
@@ -22,15 +20,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <optional>
 #include <string>
+#include <span>
 #include <utility>
 
 namespace korvo {
 
 namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
@@ -61,9 +60,6 @@ bool ClipToPaper(const PrintRenderContext& ctx, double& x1, double& y1, double& 
   return false;
 }
 
-// Two turns in the finest step: arcs and ellipses draw at most two turns.
-constexpr int kMaxSweepSteps = 2 * 2880;
-
 // Radius-dependent angle step of circles and arcs on the canvas, in radians.
 double AngleStep(double r) {
   double degrees;
@@ -92,13 +88,23 @@ class PrintSink final : public GeometrySink {
     return PrintArc(ctx_, cx, cy, r, start, end) != 0;
   }
   bool Circle(double cx, double cy, double r) override { return PrintCircle(ctx_, cx, cy, r) != 0; }
-  // The paper outline is the screen's alone.
+  void Polyline(std::span<const SinkPoint> points) override {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      double px, py;
+      WorldToPrint(ctx_, points[i].x, points[i].y, px, py);
+      PrintPolylineTo(ctx_, px, py, i == 0);
+    }
+  }
+  // So is the paper outline.
   void Rectangle(double, double, double, double) override {}
   bool Text(bool slant, std::string_view text, double x, double y, double angle, double height) override {
     PrintText(ctx_, x, y, angle, height, slant, text);
     return Inside(x, y);
   }
+  // Reference marks, point marks and insertion marks are the screen's alone.
   bool RefMark(double, double) override { return false; }
+  bool PointMark(double, double) override { return false; }
+  bool InsertionMark(double, double) override { return false; }
   bool Inside(double x, double y) override {
     double px, py;
     WorldToPrint(ctx_, x, y, px, py);
@@ -109,18 +115,6 @@ class PrintSink final : public GeometrySink {
   PrintRenderContext& ctx_;
   int palette_;
 };
-
-// Symbol files read while one page is drawn: a page places the same symbols
-// many times and no file changes meanwhile.
-std::map<std::string, std::optional<SymbolParts>>* symbolCache = nullptr;
-
-const std::optional<SymbolParts>& SymbolFileOf(const std::string& name) {
-  static std::optional<SymbolParts> uncached;
-  if (!symbolCache) return uncached = LoadSymbolParts(SymbolPath(name));
-  auto found = symbolCache->find(name);
-  if (found == symbolCache->end()) found = symbolCache->emplace(name, LoadSymbolParts(SymbolPath(name))).first;
-  return found->second;
-}
 
 const PageRecord& PrintedPageRecord(const PrintRenderContext& ctx) {
   return ctx.Window->Pages[std::clamp(ctx.PrintedPage, 0, kPageCount - 1)];
@@ -268,10 +262,8 @@ int PrintCanvasArc(PrintRenderContext& ctx, double cx, double cy, double r, doub
   const double step = AngleStep(r);
   int drawn = PrintPolylineTo(ctx, sx, sy, true);
   // Arcs of more than a few turns come only from damaged records; one turn is enough.
-  // The steps are counted over the span: added to a huge angle a step changes nothing.
   const double stop = std::min(end, start + 2 * kTwoPi);
-  const int steps = StepsBelow(stop - start - 1e-9, step, kMaxSweepSteps);
-  for (int j = 1; j <= steps; ++j) {
+  for (int j = 1; start + j * step < stop - 1e-9; ++j) {
     const double t = start + j * step;
     drawn |= PrintPolylineTo(ctx, cx + r * std::cos(t), cy - r * std::sin(t), false);
   }
@@ -296,103 +288,6 @@ int PrintArc(PrintRenderContext& ctx, double cx, double cy, double r, double sta
   double px, py;
   WorldToPrint(ctx, cx, cy, px, py);
   return PrintCanvasArc(ctx, px, py, r * ctx.PageDrawScale / ctx.CanvasUnit, start, end);
-}
-
-void PrintSymbol(PrintRenderContext& ctx, double x, double y, double angle, double scale,
-                 std::int32_t nameIndex, int paletteIndex) {
-  const std::string& name = GetPoolText(ctx.Window, nameIndex);
-  const std::optional<SymbolParts>& file = SymbolFileOf(name);
-  if (!file) {
-    PrintPenSelect(ctx, ltSolid, paletteIndex, 0);
-    PrintText(ctx, x, y, 0.0, 1.0, false, name);
-    return;
-  }
-  if (!file->valid) return;
-  const bool turned = angle != 0;
-  const double cs = turned ? std::cos(angle) : 1.0, sn = turned ? std::sin(angle) : 0.0;
-  auto place = [&](double px, double py, double& ox, double& oy) {
-    ox = x + scale * (px * cs - py * sn);
-    oy = y + scale * (px * sn + py * cs);
-  };
-  for (const SymbolPart& part : file->parts) {
-    PrintPenSelect(ctx, part.linetype, paletteIndex, part.widthFlag);
-    double ax, ay;
-    place(part.d[0], part.d[1], ax, ay);
-    switch (part.kind) {
-      case spLine: {
-        double bx, by;
-        place(part.d[2], part.d[3], bx, by);
-        PrintSegment(ctx, ax, ay, bx, by);
-        break;
-      }
-      case spCircle: PrintCircle(ctx, ax, ay, scale * part.d[2]); break;
-      case spArc: {
-        double start = part.d[3], end = part.d[4];
-        if (turned) {
-          start += angle, end += angle;
-          if (start < -kTwoPi) start += kTwoPi, end += kTwoPi;
-          else if (end > kTwoPi) start -= kTwoPi, end -= kTwoPi;
-        }
-        PrintArc(ctx, ax, ay, scale * part.d[2], start, end);
-        break;
-      }
-      default: break;
-    }
-  }
-}
-
-void PrintEllipse(PrintRenderContext& ctx, double cx, double cy, double rotation, double a, double b,
-                  double start, double end) {
-  constexpr double step = 0.08726646259971647;
-  if (!std::isfinite(start) || !std::isfinite(end)) return;
-  const double cr = std::cos(rotation), sr = std::sin(rotation);
-  auto point = [&](double t, bool first) {
-    double x = a * std::cos(t), y = b * std::sin(t);
-    if (rotation != 0) {
-      const double rx = x * cr - y * sr, ry = x * sr + y * cr;
-      x = rx, y = ry;
-    }
-    double px, py;
-    WorldToPrint(ctx, cx + x, cy + y, px, py);
-    PrintPolylineTo(ctx, px, py, first);
-  };
-  point(start, true);
-  // Bounded and counted like the arcs: a record of many turns draws at most two.
-  const double stop = std::min(end, start + 2 * kTwoPi);
-  const int steps = StepsBelow(stop + 0.00005 - start - step, step, kMaxSweepSteps);
-  for (int j = 1; j <= steps; ++j) point(start + j * step, false);
-  point(end, false);
-}
-
-void PrintCurve(PrintRenderContext& ctx, std::int32_t& index) {
-  TChildForm* form = ctx.Window;
-  const std::int32_t last = ChainEnd(form, index);
-  float px[kMaxCurvePoints], py[kMaxCurvePoints];
-  int n = 0;
-  for (std::int32_t i = index; i <= last && n < kMaxCurvePoints; ++i) {
-    const ElementData& d = form->ElementRecords[i];
-    const int count = std::min(form->ElementHeaders[i].Count(), kCurvePointsPerRecord);
-    for (int k = 0; k < count && n < kMaxCurvePoints; ++k, ++n) px[n] = d.CurveX(k), py[n] = d.CurveY(k);
-  }
-  index = last;
-  static float outX[kMaxCurveOutput], outY[kMaxCurveOutput];
-  const int m = CurveSplinePoints(px, py, n, outX, outY);
-  for (int i = 0; i < m; ++i) {
-    double x, y;
-    WorldToPrint(ctx, outX[i], outY[i], x, y);
-    PrintPolylineTo(ctx, x, y, i == 0);
-  }
-}
-
-void PrintHatching(PrintRenderContext& ctx, std::int32_t& index) {
-  TChildForm* form = ctx.Window;
-  const std::int32_t last = ChainEnd(form, index);
-  for (std::int32_t i = index; i <= last; ++i) {
-    const ElementData& d = form->ElementRecords[i];
-    const int count = std::min(form->ElementHeaders[i].Count(), kHatchSegmentsPerRecord);
-    for (int k = 0; k < count; ++k) PrintSegment(ctx, d.HatchX1(k), d.HatchY1(k), d.HatchX2(k), d.HatchY2(k));
-  }
-  index = last;
 }
 
 void PrintText(PrintRenderContext& ctx, double x, double y, double angle, double size, bool slant,
@@ -434,14 +329,13 @@ void PrintOutlineText(PrintRenderContext& ctx, double x, double y, double angle,
 void PrintDrawPage(PrintRenderContext& ctx) {
   TChildForm* form = ctx.Window;
   if (!form || !ctx.Line.Canvas) return;
-  std::map<std::string, std::optional<SymbolParts>> symbols;
-  symbolCache = &symbols;
+  const SymbolReadScope symbolFiles;
   const PageRecord& page = PrintedPageRecord(ctx);
 
   if (page.TitleIndex != -1) {
     if (std::shared_ptr<const TitleFrame> frame = CachedTitleFrame(GetPoolText(form, page.TitleIndex))) {
       PrintSink sink(ctx, ColorPrint ? int(pcTitle) : 0);
-      LayoutTitleFrame(sink, page, page.DimScale, frame.get(), tnOwnPen);
+      LayoutTitleFrame(sink, page, page.DimScale, frame.get());
     }
   }
 
@@ -459,34 +353,13 @@ void PrintDrawPage(PrintRenderContext& ctx) {
       continue;
     }
     const int pen = ColorPrint ? h.Pen() : 0;
-    const ElementData& d = form->ElementRecords[i];
-    if (kind > 15) {
+    if (IsFigureKind(kind))
+      PrintPenSelect(ctx, h.LineType(), pen, h.Thick() ? 1 : 0);
+    else
       PrintPenSelect(ctx, ltSolid, pen, 0);
-      PrintSink sink(ctx, pen);
-      if (IsDimensionKind(kind))
-        LayoutDimension(sink, layout, form, h, d);
-      else
-        LayoutAnnotation(sink, layout, form, h, d);
-      continue;
-    }
-    PrintPenSelect(ctx, h.LineType(), pen, h.Thick() ? 1 : 0);
-    switch (kind) {
-      case ekLine: PrintSegment(ctx, d.Double(0), d.Double(1), d.Double(2), d.Double(3)); break;
-      case ekCircle: PrintCircle(ctx, d.Double(0), d.Double(1), d.Double(2)); break;
-      case ekArc: PrintArc(ctx, d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Double(4)); break;
-      case ekSymbol:
-        PrintSymbol(ctx, d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Int(kSymbolNameSlot), pen);
-        break;
-      case ekEllipse:
-        PrintEllipse(ctx, d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Double(4), d.Double(5),
-                     d.Double(6));
-        break;
-      case ekCurve: PrintCurve(ctx, i); break;
-      case ekHatch: PrintHatching(ctx, i); break;
-      default: break;
-    }
+    PrintSink sink(ctx, pen);
+    EmitElement(sink, kHardCopyFigures, &layout, form, i);
   }
-  symbolCache = nullptr;
 }
 
 }  // namespace korvo

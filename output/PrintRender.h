@@ -1,9 +1,9 @@
 #pragma once
 // The print renderer: one page of a drawing window on a print canvas in tenths
 // of a millimetre, origin at the sheet's top left corner, y downward: the
-// page's title frame, then every element that belongs on the sheet. Figures
-// go through the patterned line painter; dimensions and annotations through
-// the shared output layout into a print sink. Nothing of the drawing changes.
+// page's title frame, then every element that belongs on the sheet, each from
+// the figure emitter (dimensions and annotations through their shared output
+// layout) into a print sink, which draws with the patterned line painter. Nothing of the drawing changes.
 
 #include "output/KVLine.h"
 
@@ -48,12 +48,6 @@ int PrintCanvasArc(PrintRenderContext& ctx, double cx, double cy, double r, doub
 int PrintSegment(PrintRenderContext& ctx, double x1, double y1, double x2, double y2);
 int PrintCircle(PrintRenderContext& ctx, double cx, double cy, double r);
 int PrintArc(PrintRenderContext& ctx, double cx, double cy, double r, double start, double end);
-void PrintSymbol(PrintRenderContext& ctx, double x, double y, double angle, double scale,
-                 std::int32_t nameIndex, int paletteIndex);
-void PrintEllipse(PrintRenderContext& ctx, double cx, double cy, double rotation, double a, double b,
-                  double start, double end);
-void PrintCurve(PrintRenderContext& ctx, std::int32_t& index);
-void PrintHatching(PrintRenderContext& ctx, std::int32_t& index);
 // A text with its base line starting at (x, y): the stroke font, or the
 // outline font PrnFont when PrnTrueType is set.
 void PrintText(PrintRenderContext& ctx, double x, double y, double angle, double size, bool slant,

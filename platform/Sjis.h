@@ -3,6 +3,8 @@
 // Drawing texts and file contents stay Shift-JIS bytes in std::string; they
 // become QString only where they meet a widget, through these functions.
 
+#include "platform/SjisLead.h"
+
 #include <QString>
 #include <string>
 #include <string_view>
@@ -20,11 +22,6 @@ std::string U8ToSjis(std::string_view utf8);
 
 // Shift-JIS bytes to UTF-8, for file names and the like.
 std::string SjisToU8(std::string_view bytes);
-
-// True when the byte opens a double-byte character of the code page.
-constexpr bool IsSjisLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 // Cuts a text to at most maxBytes bytes without splitting a double-byte character.
 std::string CutSjis(std::string_view text, std::size_t maxBytes);

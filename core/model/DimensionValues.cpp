@@ -70,7 +70,7 @@ int TextCharCount(std::string_view text) {
   int n = 0;
   for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++n) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if ((b >= 0x81 && b <= 0x9F) || b >= 0xE0) {
+    if (IsSjisLeadByte(b, SjisLeads::TextWalk)) {
       if (i + 1 >= text.size() || text[i + 1] == '\0') break;
       i += 2;
     } else {

@@ -19,7 +19,7 @@ namespace korvo {
 
 namespace {
 
-bool LayoutKind(GeometrySink& sink, const DimLayout& layout, const TChildForm* texts, int kind,
+bool LayoutKind(GeometrySink& sink, const DimLayout& layout, const TDrawing* texts, int kind,
                 bool slant, const ElementData& r) {
   auto x = [&](int slot) { return static_cast<double>(r.Float(slot)); };
   auto arrow = [&](int tail, int tip) {
@@ -88,7 +88,7 @@ PaintResult PaintDimOrNote(TChildForm* form, const ElementHeader& header, const 
 
 }  // namespace
 
-bool LayoutAnnotation(GeometrySink& sink, const DimLayout& layout, const TChildForm* texts,
+bool LayoutAnnotation(GeometrySink& sink, const DimLayout& layout, const TDrawing* texts,
                       const ElementHeader& header, const ElementData& record) {
   return LayoutKind(sink, layout, texts, header.Kind(), header.Slant(), record);
 }

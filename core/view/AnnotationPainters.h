@@ -11,13 +11,14 @@ namespace korvo {
 
 class GeometrySink;
 class TChildForm;
+class TDrawing;
 struct DimLayout;
 
 // Lays out an annotation element (kinds 32-37) with the texts of the window's
 // pool; false for other kinds. Notes, leader notes and balloons give their
 // text's (balloon: its circle's) result, the arrows whether their tail lies in
 // what the sink shows.
-bool LayoutAnnotation(GeometrySink& sink, const DimLayout& layout, const TChildForm* texts,
+bool LayoutAnnotation(GeometrySink& sink, const DimLayout& layout, const TDrawing* texts,
                       const ElementHeader& header, const ElementData& record);
 
 bool PaintNote(TChildForm* form, bool slant, const ElementData& record);

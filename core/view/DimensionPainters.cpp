@@ -40,7 +40,7 @@ Pt SlotPoint(const ElementData& r, int slot) { return {r.Float(slot), r.Float(sl
 // One dimension being laid out.
 class DimLayouter {
  public:
-  DimLayouter(GeometrySink& sink, const DimLayout& layout, const TChildForm* texts, bool slant)
+  DimLayouter(GeometrySink& sink, const DimLayout& layout, const TDrawing* texts, bool slant)
       : sink_(sink), L_(layout), texts_(texts), slant_(slant) {}
 
   const std::string& TextOf(std::int32_t index) const { return GetPoolText(texts_, index); }
@@ -371,11 +371,11 @@ class DimLayouter {
  private:
   GeometrySink& sink_;
   const DimLayout& L_;
-  const TChildForm* texts_;
+  const TDrawing* texts_;
   bool slant_;
 };
 
-bool LayoutKind(GeometrySink& sink, const DimLayout& layout, const TChildForm* texts, int kind,
+bool LayoutKind(GeometrySink& sink, const DimLayout& layout, const TDrawing* texts, int kind,
                 bool slant, bool inside, int direction, const ElementData& r) {
   DimLayouter d(sink, layout, texts, slant);
   switch (kind) {
@@ -416,7 +416,7 @@ bool LayoutArrowhead(GeometrySink& sink, const DimLayout& layout, double x1, dou
   return sink.Segment(x1, y1, x2, y2);
 }
 
-bool LayoutDimension(GeometrySink& sink, const DimLayout& layout, const TChildForm* texts,
+bool LayoutDimension(GeometrySink& sink, const DimLayout& layout, const TDrawing* texts,
                      const ElementHeader& header, const ElementData& record) {
   return LayoutKind(sink, layout, texts, header.Kind(), header.Slant(), header.Inside(),
                     header.LineType(), record);

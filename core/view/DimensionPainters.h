@@ -14,6 +14,7 @@ namespace korvo {
 
 class GeometrySink;
 class TChildForm;
+class TDrawing;
 
 // The sizes of a dimension layout, in drawing units.
 struct DimLayout {
@@ -41,7 +42,7 @@ bool LayoutArrowhead(GeometrySink& sink, const DimLayout& layout, double x1, dou
 // Lays out a dimension element (kinds 16-24; its header gives the Slant,
 // Inside and direction bits) with the texts of the window's pool. False for
 // other kinds and for an automatic dimension of an unknown direction.
-bool LayoutDimension(GeometrySink& sink, const DimLayout& layout, const TChildForm* texts,
+bool LayoutDimension(GeometrySink& sink, const DimLayout& layout, const TDrawing* texts,
                      const ElementHeader& header, const ElementData& record);
 
 // ---- on a drawing window, with the pen already selected ----

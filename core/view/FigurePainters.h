@@ -1,7 +1,8 @@
 #pragma once
 // The painters of the figure kinds (point, line, circle, arc, symbol, ellipse,
 // curve, hatching) and the small marks, in drawing coordinates, and
-// DrawElement, which draws or erases one element. Every painter returns
+// DrawElement, which draws or erases one element. The figures come from the
+// figure emitter into the window's screen sink. Every painter returns
 // whether the element counts as visible (a drawn part of a line, circle, arc or
 // hatching; the reference point of the other kinds); callers that keep
 // esDisplayed store that result, and only displayed elements can be picked.
@@ -11,6 +12,7 @@
 // draws with the other painters directly calls the window's update() after.
 
 #include "core/model/ElementRecords.h"
+#include "core/view/FigureEmitter.h"
 
 #include <cstdint>
 
@@ -23,10 +25,6 @@ class TChildForm;
 // hatching from their first slot draw the whole chain. False for a kind
 // without a painter.
 bool DrawElement(TChildForm* form, std::int32_t index, int paletteIndex);
-
-// Result of a kind's painter: visible, invisible, or no painter for the kind
-// (the caller then leaves esDisplayed as it was).
-enum PaintResult : int { prInvisible = 0, prVisible = 1, prNoPainter = -1 };
 
 // The painter of the element's kind with the pen already selected. A symbol
 // selects its pens itself in paletteIndex. Curves and hatching draw the chain
@@ -45,6 +43,9 @@ bool PaintPointMark(TChildForm* form, double x, double y);
 // The 3 x 3 reference mark of texts, dimensions, ellipses and curves; false when
 // the window's ShowRefMarks is clear or the point lies outside the window.
 bool PaintRefMark(TChildForm* form, double x, double y);
+// The 3 x 3 mark of a placed symbol's insertion point, shown whatever
+// ShowRefMarks says; false outside the window.
+bool PaintInsertionMark(TChildForm* form, double x, double y);
 // The red square of side 4 that answers a mouse press.
 void PaintSnapMark(TChildForm* form, double x, double y);
 bool PaintWorldLine(TChildForm* form, double x1, double y1, double x2, double y2);
@@ -64,28 +65,5 @@ bool PaintEllipse(TChildForm* form, double cx, double cy, double rotation, doubl
 // The chain that starts at index; index is set to its last slot.
 bool PaintCurve(TChildForm* form, std::int32_t& index);
 bool PaintHatching(TChildForm* form, std::int32_t& index);
-
-// While one exists, placed symbols resolve and read each symbol file once: a
-// full repaint draws many placements of the same symbols, and no file changes
-// while it runs. Outside such a scope every placement reads its file again.
-class SymbolReadScope {
- public:
-  SymbolReadScope();
-  ~SymbolReadScope();
-  SymbolReadScope(const SymbolReadScope&) = delete;
-  SymbolReadScope& operator=(const SymbolReadScope&) = delete;
-};
-
-// Curves: a natural cubic spline through at most kMaxCurvePoints points,
-// 20 chords a span, in single precision.
-inline constexpr int kMaxCurvePoints = 200;
-inline constexpr int kCurveChordsPerSpan = 20;
-inline constexpr int kMaxCurveOutput = (kMaxCurvePoints - 1) * kCurveChordsPerSpan + 1;
-// The spline through n points (n limited to kMaxCurvePoints) into out, which
-// holds kMaxCurveOutput points; returns the number of points written
-// ((n - 1) x 20 + 1, or n when n < 2). tangentX/Y, when given, receive the
-// tangents (n values).
-int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float* outY,
-                      float* tangentX = nullptr, float* tangentY = nullptr);
 
 }  // namespace korvo

@@ -21,6 +21,14 @@ bool ScreenSink::Arc(double cx, double cy, double r, double start, double end) {
 
 bool ScreenSink::Circle(double cx, double cy, double r) { return PaintCircle(form_, cx, cy, r); }
 
+void ScreenSink::Polyline(std::span<const SinkPoint> points) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    double sx, sy;
+    WorldToScreen(form_, points[i].x, points[i].y, sx, sy);
+    PolylineToScreen(form_, i == 0, sx, sy);
+  }
+}
+
 void ScreenSink::Rectangle(double x1, double y1, double x2, double y2) {
   PaintWorldRectangle(form_, x1, y1, x2, y2);
 }
@@ -31,6 +39,10 @@ bool ScreenSink::Text(bool slant, std::string_view text, double x, double y, dou
 }
 
 bool ScreenSink::RefMark(double x, double y) { return PaintRefMark(form_, x, y); }
+
+bool ScreenSink::PointMark(double x, double y) { return PaintPointMark(form_, x, y); }
+
+bool ScreenSink::InsertionMark(double x, double y) { return PaintInsertionMark(form_, x, y); }
 
 bool ScreenSink::Inside(double x, double y) {
   double sx, sy;

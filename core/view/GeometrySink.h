@@ -1,16 +1,22 @@
 #pragma once
-// Where the geometry of dimensions, annotations and title frames goes. Their
-// layout is computed once, in drawing units, and handed to a sink: the screen
+// Where the geometry of figures, dimensions, annotations and title frames goes.
+// It is computed once, in drawing units (the figure emitter, the layouts), and
+// handed to a sink: the screen
 // sink draws it through the window's painters; a recording keeps it for
 // inspection; the hard-copy outputs add sinks of their own. Per-output
 // differences are parameters of the layout, not copies of it.
 
+#include <span>
 #include <string_view>
 
 namespace korvo {
 
 class TChildForm;
 struct DimLayout;
+
+struct SinkPoint {
+  double x, y;
+};
 
 class GeometrySink {
  public:
@@ -25,6 +31,9 @@ class GeometrySink {
   // Counter-clockwise from start to end (radians).
   virtual bool Arc(double cx, double cy, double r, double start, double end) = 0;
   virtual bool Circle(double cx, double cy, double r) = 0;
+  // Connected strokes through the points in order (the chords of ellipses
+  // and curves); nothing for fewer than one point.
+  virtual void Polyline(std::span<const SinkPoint> points) = 0;
   // An axis-parallel rectangle from two corners (the paper outline).
   virtual void Rectangle(double x1, double y1, double x2, double y2) = 0;
   // A text in the stroke font: the lower left corner of its first cell at
@@ -34,6 +43,11 @@ class GeometrySink {
                     double height) = 0;
   // The reference mark of texts and dimensions; only the screen shows it.
   virtual bool RefMark(double x, double y) = 0;
+  // The mark of a point element; true when shown.
+  virtual bool PointMark(double x, double y) = 0;
+  // A placed symbol's insertion point: the screen marks it whether or not
+  // reference marks are shown; true when shown.
+  virtual bool InsertionMark(double x, double y) = 0;
   // Whether a point lies inside what the sink shows.
   virtual bool Inside(double x, double y) = 0;
 };
@@ -47,10 +61,13 @@ class ScreenSink final : public GeometrySink {
   bool Segment(double x1, double y1, double x2, double y2) override;
   bool Arc(double cx, double cy, double r, double start, double end) override;
   bool Circle(double cx, double cy, double r) override;
+  void Polyline(std::span<const SinkPoint> points) override;
   void Rectangle(double x1, double y1, double x2, double y2) override;
   bool Text(bool slant, std::string_view text, double x, double y, double angle,
             double height) override;
   bool RefMark(double x, double y) override;
+  bool PointMark(double x, double y) override;
+  bool InsertionMark(double x, double y) override;
   bool Inside(double x, double y) override;
 
  private:

@@ -32,6 +32,10 @@ bool RecordingCanvas::Circle(double cx, double cy, double r) {
   return visible;
 }
 
+void RecordingCanvas::Polyline(std::span<const SinkPoint> points) {
+  Add(RecordedShape::Polyline).points.assign(points.begin(), points.end());
+}
+
 void RecordingCanvas::Rectangle(double x1, double y1, double x2, double y2) {
   RecordedShape& s = Add(RecordedShape::Rectangle);
   s.v[0] = x1, s.v[1] = y1, s.v[2] = x2, s.v[3] = y2;
@@ -48,6 +52,18 @@ bool RecordingCanvas::Text(bool slant, std::string_view text, double x, double y
 
 bool RecordingCanvas::RefMark(double x, double y) {
   RecordedShape& s = Add(RecordedShape::RefMark);
+  s.v[0] = x, s.v[1] = y;
+  return visible;
+}
+
+bool RecordingCanvas::PointMark(double x, double y) {
+  RecordedShape& s = Add(RecordedShape::PointMark);
+  s.v[0] = x, s.v[1] = y;
+  return visible;
+}
+
+bool RecordingCanvas::InsertionMark(double x, double y) {
+  RecordedShape& s = Add(RecordedShape::InsertionMark);
   s.v[0] = x, s.v[1] = y;
   return visible;
 }

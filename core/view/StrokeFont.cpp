@@ -15,15 +15,13 @@ namespace korvo {
 
 namespace {
 
-bool IsTextLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
-
 // Calls f(code) for each character of a text; a lead byte just before the end
 // ends the text.
 template <typename F>
 void ForEachCharacter(std::string_view text, F&& f) {
   for (std::size_t i = 0; i < text.size() && text[i] != '\0';) {
     const auto b = static_cast<unsigned char>(text[i]);
-    if (IsTextLeadByte(b)) {
+    if (IsSjisLeadByte(b, SjisLeads::TextWalk)) {
       if (i + 1 >= text.size() || text[i + 1] == '\0') return;
       f(static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1])));
       i += 2;

@@ -248,7 +248,7 @@ void WriteDatum(std::string& out, const TDrawing* d, std::int32_t kind, const El
 
 bool HasDoubleByte(std::string_view text) {
   for (unsigned char c : text)
-    if ((c >= 0x81 && c <= 0x9F) || c >= 0xE0) return true;
+    if (IsSjisLeadByte(c, SjisLeads::TextWalk)) return true;
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "script/engine/Lexer.h"
 
 #include "script/engine/ScriptErrors.h"
+#include "platform/SjisLead.h"
 
 #include <cctype>
 #include <charconv>
@@ -13,7 +14,6 @@ namespace {
 
 // A double-byte character must be skipped whole inside comments and strings:
 // its second byte may be '}' or ')'.
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 struct Keyword {
   const char* word;
@@ -51,7 +51,7 @@ bool Lexer::SkipBlanks(Token& err) {
           return false;
         }
         unsigned char b = static_cast<unsigned char>(src_[p_]);
-        if (IsLead(b)) {
+        if (IsSjisLeadByte(b)) {
           p_ += 2;
         } else if (brace && b == '}') {
           ++p_;
@@ -65,7 +65,7 @@ bool Lexer::SkipBlanks(Token& err) {
       }
     } else if (c == '/' && p_ + 1 < src_.size() && src_[p_ + 1] == '/') {
       while (p_ < src_.size() && src_[p_] != '\n') {
-        p_ += IsLead(static_cast<unsigned char>(src_[p_])) ? 2 : 1;
+        p_ += IsSjisLeadByte(static_cast<unsigned char>(src_[p_])) ? 2 : 1;
       }
     } else {
       return true;
@@ -94,7 +94,7 @@ bool Lexer::ReadString(Token& t) {
           ++p_;
           break;
         }
-        if (IsLead(b) && p_ + 1 < src_.size()) {
+        if (IsSjisLeadByte(b) && p_ + 1 < src_.size()) {
           t.text += src_.substr(p_, 2);
           p_ += 2;
         } else {

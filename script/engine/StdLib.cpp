@@ -1,6 +1,7 @@
 #include "script/engine/IfPasScript.h"
 #include "script/engine/LibSupport.h"
 #include "script/engine/Libraries.h"
+#include "platform/SjisLead.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,14 +11,13 @@ namespace korvo {
 
 namespace {
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Changes the case of ASCII letters only; the second byte of a double-byte
 // character may look like a letter and stays as it is.
 std::string MapCase(std::string s, bool upper) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (IsLead(c)) {
+    if (IsSjisLeadByte(c)) {
       ++i;
       continue;
     }

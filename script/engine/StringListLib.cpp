@@ -1,6 +1,7 @@
 #include "script/engine/IfPasScript.h"
 #include "script/engine/LibSupport.h"
 #include "script/engine/Libraries.h"
+#include "platform/SjisLead.h"
 
 #include <algorithm>
 
@@ -10,7 +11,6 @@ using pascal::Object;
 
 namespace {
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Case-insensitive for ASCII letters; double-byte characters compare by bytes.
 int CompareText(const std::string& a, const std::string& b) {
@@ -24,7 +24,7 @@ int CompareText(const std::string& a, const std::string& b) {
       if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
     }
     if (x != y) return x < y ? -1 : 1;
-    trail = !trail && IsLead(x);
+    trail = !trail && IsSjisLeadByte(x);
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
