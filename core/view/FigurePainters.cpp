@@ -4,15 +4,13 @@
 #include "core/model/ElementStore.h"
 #include "core/geometry/Geometry.h"
 #include "core/Helpers.h"
+#include "core/view/GeometrySink.h"
 #include "core/view/Pens.h"
 #include "core/view/StrokeFont.h"
-#include "core/model/SymbolFile.h"
 #include "core/view/ViewMapping.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <memory>
 #include <string>
 
 namespace korvo {

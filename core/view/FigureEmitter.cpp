@@ -1,0 +1,271 @@
+#include "core/view/FigureEmitter.h"
+
+#include "core/Helpers.h"
+#include "core/model/ElementSlots.h"
+#include "core/model/ElementStore.h"
+#include "core/model/SymbolFile.h"
+#include "core/view/AnnotationPainters.h"
+#include "core/view/DimensionPainters.h"
+#include "core/view/GeometrySink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <string>
+
+namespace korvo {
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+int symbolScopeDepth = 0;
+std::map<std::string, std::shared_ptr<const SymbolParts>> scopeSymbols;
+
+// The parts of the symbol file a stored name resolves to in the symbol folder;
+// null for a missing file or a name outside the folder.
+std::shared_ptr<const SymbolParts> ReadSymbol(const std::string& storedName) {
+  std::optional<SymbolParts> parts = LoadSymbolParts(SymbolPath(storedName));
+  if (!parts) return nullptr;
+  return std::make_shared<const SymbolParts>(std::move(*parts));
+}
+
+std::shared_ptr<const SymbolParts> SymbolPartsOf(const std::string& storedName) {
+  if (symbolScopeDepth == 0) return ReadSymbol(storedName);
+  auto found = scopeSymbols.find(storedName);
+  if (found == scopeSymbols.end()) found = scopeSymbols.emplace(storedName, ReadSymbol(storedName)).first;
+  return found->second;
+}
+
+}  // namespace
+
+SymbolReadScope::SymbolReadScope() { ++symbolScopeDepth; }
+
+SymbolReadScope::~SymbolReadScope() {
+  if (--symbolScopeDepth == 0) scopeSymbols.clear();
+}
+
+bool EmitSymbol(GeometrySink& sink, const FigureParams& params, const TDrawing* drawing,
+                std::int32_t nameIndex, double x, double y, double angle, double scale) {
+  const std::string& name = GetPoolText(drawing, nameIndex);
+  const std::shared_ptr<const SymbolParts> parts = SymbolPartsOf(name);
+  if (!parts || !parts->valid) {
+    if (!parts || params.ForeignSymbolShowsName) {
+      sink.Pen(ltSolid, 0);
+      sink.Text(false, name, x, y, 0.0, 1.0);
+    }
+    // A file that is there but no symbol file shows at most its name.
+    if (parts) return params.ForeignSymbolShowsName;
+  } else {
+    const bool turned = angle != 0.0;
+    const double cs = turned ? std::cos(angle) : 1.0, sn = turned ? std::sin(angle) : 0.0;
+    auto place = [&](double px, double py, double& ox, double& oy) {
+      if (turned) {
+        ox = x + scale * (px * cs - py * sn);
+        oy = y + scale * (px * sn + py * cs);
+      } else {
+        ox = x + scale * px;
+        oy = y + scale * py;
+      }
+    };
+    for (const SymbolPart& part : parts->parts) {
+      sink.Pen(part.linetype, part.widthFlag);
+      double ax, ay;
+      place(part.d[0], part.d[1], ax, ay);
+      switch (part.kind) {
+        case spLine: {
+          double bx, by;
+          place(part.d[2], part.d[3], bx, by);
+          sink.Segment(ax, ay, bx, by);
+          break;
+        }
+        case spCircle: sink.Circle(ax, ay, scale * part.d[2]); break;
+        case spArc: {
+          double start = part.d[3], end = part.d[4];
+          if (turned) {
+            start += angle;
+            end += angle;
+            if (start < -kTwoPi) {
+              start += kTwoPi;
+              end += kTwoPi;
+            } else if (end > kTwoPi) {
+              start -= kTwoPi;
+              end -= kTwoPi;
+            }
+          }
+          sink.Arc(ax, ay, scale * part.d[2], start, end);
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+  return sink.InsertionMark(x, y);
+}
+
+bool EmitEllipse(GeometrySink& sink, const FigureParams& params, double cx, double cy, double rotation,
+                 double a, double b, double start, double end) {
+  if (params.EllipseTurnLimit && !(std::isfinite(start) && std::isfinite(end))) return false;
+  const double step = params.EllipseStep;
+  const double limit = (params.EllipseTurnLimit ? std::min(end, start + 2 * kTwoPi) : end) + 0.00005;
+  const bool turned = rotation != 0.0;
+  const double cr = turned ? std::cos(rotation) : 1.0, sr = turned ? std::sin(rotation) : 0.0;
+  // One turn has 72 chords; a damaged range (not a number, or many turns)
+  // must not keep the emitter going.
+  constexpr int kMaxChords = 2 * 72 + 2;
+  SinkPoint points[kMaxChords + 1];
+  int n = 0;
+  auto vertex = [&](double t) {
+    const double u = a * std::cos(t), v = b * std::sin(t);
+    if (turned)
+      points[n++] = {cx + u * cr - v * sr, cy + u * sr + v * cr};
+    else
+      points[n++] = {cx + u, cy + v};
+  };
+  vertex(start);
+  double t = start + step;
+  for (int chord = 0; chord < kMaxChords; ++chord) {
+    const bool last = !(t + step <= limit);
+    if (last) t = end;
+    vertex(t);
+    if (last) break;
+    t += step;
+  }
+  sink.Polyline(std::span<const SinkPoint>(points, std::size_t(n)));
+  return sink.RefMark(cx, cy);
+}
+
+bool EmitCurve(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index) {
+  const std::int32_t last = ChainEnd(drawing, index);
+  float px[kMaxCurvePoints], py[kMaxCurvePoints];
+  int n = 0;
+  // A chain of more points than the curve command makes can only come from a
+  // damaged file: the first 200 points are drawn.
+  for (std::int32_t i = index; i <= last && n < kMaxCurvePoints; ++i) {
+    const ElementData& d = drawing->ElementRecords[i];
+    const int count = std::min(drawing->ElementHeaders[i].Count(), kCurvePointsPerRecord);
+    for (int k = 0; k < count && n < kMaxCurvePoints; ++k, ++n) {
+      px[n] = d.CurveX(k);
+      py[n] = d.CurveY(k);
+    }
+  }
+  index = last;
+  static float outX[kMaxCurveOutput], outY[kMaxCurveOutput];
+  static SinkPoint points[kMaxCurveOutput];
+  const int m = CurveSplinePoints(px, py, n, outX, outY);
+  for (int i = 0; i < m; ++i) points[i] = {outX[i], outY[i]};
+  sink.Polyline(std::span<const SinkPoint>(points, std::size_t(m)));
+  bool visible = false;
+  for (int i = 0; i < n; ++i) visible |= sink.RefMark(px[i], py[i]);
+  return visible;
+}
+
+bool EmitHatching(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index) {
+  const std::int32_t last = ChainEnd(drawing, index);
+  bool visible = false;
+  for (std::int32_t i = index; i <= last; ++i) {
+    const ElementData& d = drawing->ElementRecords[i];
+    const int count = std::min(drawing->ElementHeaders[i].Count(), kHatchSegmentsPerRecord);
+    for (int k = 0; k < count; ++k)
+      visible |= sink.Segment(d.HatchX1(k), d.HatchY1(k), d.HatchX2(k), d.HatchY2(k));
+  }
+  index = last;
+  return visible;
+}
+
+int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float* outY,
+                      float* tangentX, float* tangentY) {
+  n = std::min(n, kMaxCurvePoints);
+  if (n < 2) {
+    for (int i = 0; i < n; ++i) outX[i] = x[i], outY[i] = y[i];
+    if (n == 1 && tangentX) tangentX[0] = 0, tangentY[0] = 0;
+    return std::max(n, 0);
+  }
+  float d[kMaxCurvePoints], e[kMaxCurvePoints];
+  d[0] = 2.0f;
+  e[0] = 0.5f;
+  for (int i = 1; i < n - 1; ++i) {
+    d[i] = 4.0f - e[i - 1];
+    e[i] = 1.0f / d[i];
+  }
+  d[n - 1] = 2.0f - e[n - 2];
+
+  float tx[kMaxCurvePoints], ty[kMaxCurvePoints];
+  auto solve = [&](const float* p, float* t) {
+    float r[kMaxCurvePoints], yv[kMaxCurvePoints];
+    r[0] = 3.0f * (p[1] - p[0]);
+    for (int i = 1; i < n - 1; ++i) r[i] = 3.0f * (p[i + 1] - p[i - 1]);
+    r[n - 1] = 3.0f * (p[n - 1] - p[n - 2]);
+    yv[0] = r[0] / d[0];
+    for (int i = 1; i < n; ++i) yv[i] = (r[i] - yv[i - 1]) / d[i];
+    t[n - 1] = yv[n - 1];
+    for (int i = n - 2; i >= 0; --i) t[i] = yv[i] - e[i] * t[i + 1];
+  };
+  solve(x, tx);
+  solve(y, ty);
+  if (tangentX)
+    for (int i = 0; i < n; ++i) tangentX[i] = tx[i], tangentY[i] = ty[i];
+
+  int count = 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    const float c3x = 2.0f * (x[i] - x[i + 1]) + tx[i] + tx[i + 1];
+    const float c2x = 3.0f * (x[i + 1] - x[i]) - 2.0f * tx[i] - tx[i + 1];
+    const float c3y = 2.0f * (y[i] - y[i + 1]) + ty[i] + ty[i + 1];
+    const float c2y = 3.0f * (y[i + 1] - y[i]) - 2.0f * ty[i] - ty[i + 1];
+    outX[count] = x[i];
+    outY[count] = y[i];
+    ++count;
+    for (int j = 1; j < kCurveChordsPerSpan; ++j) {
+      const float s = static_cast<float>(j * 0.05);
+      outX[count] = ((c3x * s + c2x) * s + tx[i]) * s + x[i];
+      outY[count] = ((c3y * s + c2y) * s + ty[i]) * s + y[i];
+      ++count;
+    }
+  }
+  outX[count] = x[n - 1];
+  outY[count] = y[n - 1];
+  return count + 1;
+}
+
+PaintResult EmitElement(GeometrySink& sink, const FigureParams& params, const DimLayout* layout,
+                        const TDrawing* drawing, std::int32_t& index) {
+  const ElementHeader& h = drawing->ElementHeaders[index];
+  const ElementData& d = drawing->ElementRecords[index];
+  auto result = [](bool visible) { return visible ? prVisible : prInvisible; };
+  switch (h.Kind()) {
+    case ekPoint: {
+      const PointSlots p = PointOf(d);
+      return result(sink.PointMark(p.X, p.Y));
+    }
+    case ekLine: {
+      const LineSlots l = LineOf(d);
+      return result(sink.Segment(l.X1, l.Y1, l.X2, l.Y2));
+    }
+    case ekCircle: {
+      const CircleSlots c = CircleOf(d);
+      return result(sink.Circle(c.Cx, c.Cy, c.R));
+    }
+    case ekArc: {
+      const ArcSlots a = ArcOf(d);
+      return result(sink.Arc(a.Cx, a.Cy, a.R, a.Start, a.End));
+    }
+    case ekSymbol: {
+      const SymbolSlots s = SymbolOf(d);
+      return result(EmitSymbol(sink, params, drawing, s.NameIndex, s.X, s.Y, s.Angle, s.Scale));
+    }
+    case ekEllipse: {
+      const EllipseSlots e = EllipseOf(d);
+      return result(EmitEllipse(sink, params, e.Cx, e.Cy, e.Rotation, e.A, e.B, e.Start, e.End));
+    }
+    case ekCurve: return result(EmitCurve(sink, drawing, index));
+    case ekHatch: return result(EmitHatching(sink, drawing, index));
+    default:
+      if (!layout || !IsKnownKind(h.Kind())) return prNoPainter;
+      if (IsDimensionKind(h.Kind())) return result(LayoutDimension(sink, *layout, drawing, h, d));
+      return result(LayoutAnnotation(sink, *layout, drawing, h, d));
+  }
+}
+
+}  // namespace korvo

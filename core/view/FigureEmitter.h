@@ -1,0 +1,74 @@
+#pragma once
+// The figure emitter: every figure kind (point, line, circle, arc, symbol,
+// ellipse, curve, hatching) in drawing units into a GeometrySink, and the
+// dimension and annotation kinds through their layouts. The screen and the
+// print renderer are sinks of it; where outputs differ the difference is a
+// parameter (FigureParams, DimLayout) or a primitive the sink answers its
+// own way (the point mark, a symbol's insertion mark, reference marks).
+
+#include "core/model/Drawing.h"
+
+#include <cstdint>
+
+namespace korvo {
+
+class GeometrySink;
+struct DimLayout;
+
+struct FigureParams {
+  // Ellipse chords: the parameter step in radians, and the bound on a damaged
+  // range: false counts the chords (at most two turns' worth), true draws
+  // nothing for a range that is no number and stops two turns after the start.
+  double EllipseStep;
+  bool EllipseTurnLimit;
+  // A symbol file that is there but holds no symbol shows its stored name.
+  bool ForeignSymbolShowsName;
+};
+inline constexpr FigureParams kScreenFigures{0.0872664625997, false, true};
+inline constexpr FigureParams kHardCopyFigures{0.08726646259971647, true, false};
+
+// Result of emitting an element: visible, invisible, or a kind the emitter
+// has nothing for (the caller then leaves esDisplayed as it was).
+enum PaintResult : int { prInvisible = 0, prVisible = 1, prNoPainter = -1 };
+
+// Emits element index of drawing with the pen already chosen on the sink.
+// Curves and hatching emit the chain from index and set index to its last
+// slot. Dimensions and annotations are laid out with layout; with no layout
+// they have nothing here. Visible as the painters count it: a drawn part of a
+// line, circle, arc or hatching; the reference point of the other kinds.
+PaintResult EmitElement(GeometrySink& sink, const FigureParams& params, const DimLayout* layout,
+                        const TDrawing* drawing, std::int32_t& index);
+
+// The single figures, for the painters that draw one without a record.
+bool EmitSymbol(GeometrySink& sink, const FigureParams& params, const TDrawing* drawing,
+                std::int32_t nameIndex, double x, double y, double angle, double scale);
+bool EmitEllipse(GeometrySink& sink, const FigureParams& params, double cx, double cy, double rotation,
+                 double a, double b, double start, double end);
+bool EmitCurve(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index);
+bool EmitHatching(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index);
+
+// While one exists, placed symbols resolve and read each symbol file once: a
+// full repaint or a printed page draws many placements of the same symbols,
+// and no file changes while it runs. Outside such a scope every placement
+// reads its file again.
+class SymbolReadScope {
+ public:
+  SymbolReadScope();
+  ~SymbolReadScope();
+  SymbolReadScope(const SymbolReadScope&) = delete;
+  SymbolReadScope& operator=(const SymbolReadScope&) = delete;
+};
+
+// Curves: a natural cubic spline through at most kMaxCurvePoints points,
+// 20 chords a span, in single precision.
+inline constexpr int kMaxCurvePoints = 200;
+inline constexpr int kCurveChordsPerSpan = 20;
+inline constexpr int kMaxCurveOutput = (kMaxCurvePoints - 1) * kCurveChordsPerSpan + 1;
+// The spline through n points (n limited to kMaxCurvePoints) into out, which
+// holds kMaxCurveOutput points; returns the number of points written
+// ((n - 1) x 20 + 1, or n when n < 2). tangentX/Y, when given, receive the
+// tangents (n values).
+int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float* outY,
+                      float* tangentX = nullptr, float* tangentY = nullptr);
+
+}  // namespace korvo
