@@ -122,6 +122,8 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void BmiDblInClick();
   void BmiDblOutClick();
   void NcDataInItemClick();
+  // ---- hard copies: HP-GL files ----
+  void HpglOutClick();
 
   // ---- ribbon and command routing ----
   // The shared handler of a page's command buttons (Point1Click ... Calc1Click).

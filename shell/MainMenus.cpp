@@ -61,7 +61,7 @@ void TKorvoForm::BuildMenus() {
   QMenu* bmiDbl = train->addMenu(U("ＢＭＩ倍精度(&D)"));
   bmiDbl->addAction(U("読込み(&R)"), this, &TKorvoForm::BmiDblInClick);
   bmiDbl->addAction(U("書き出し(&W)"), this, &TKorvoForm::BmiDblOutClick);
-  Pending(train, "ＨＰＧＬ出力(&H)");
+  train->addAction(U("ＨＰＧＬ出力(&H)"), this, &TKorvoForm::HpglOutClick);
   train->addAction(U("ＮＣ図形変換(&N)"), this, &TKorvoForm::NcDataInItemClick);
 
   QMenu* edit = bar->addMenu(U("編集(&E)"));

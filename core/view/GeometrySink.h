@@ -26,6 +26,8 @@ class GeometrySink {
   // 1 thick). Dimensions and annotations draw in the pen the caller chose and
   // never call it; title frames set it per record.
   virtual void Pen(int linetype, int widthFlag) = 0;
+  // The pen number (0-15) of a title-frame record; only plotters draw in it.
+  virtual void ItemPen(int) {}
   // A straight stroke; true when some of it was drawn.
   virtual bool Segment(double x1, double y1, double x2, double y2) = 0;
   // Counter-clockwise from start to end (radians).

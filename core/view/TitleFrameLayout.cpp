@@ -26,6 +26,7 @@ void LayoutTitleFrame(GeometrySink& sink, const PageRecord& page, double dimScal
     const bool thickType = h.LineType() == ltThick;
     const int linetype = thickType ? ltSolid : h.LineType();
     const int widthFlag = thickType || h.Thick() ? 1 : 0;
+    sink.ItemPen(h.Pen());
     if (h.Kind() == ekNote) {
       if (item.text.empty()) continue;
       if (notePen == tnOwnPen)

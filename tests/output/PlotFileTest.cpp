@@ -1,0 +1,218 @@
+// Plotter definitions and plot files: the definition's keys and blocks, the
+// commands of the three sets, clipping of lines, arcs and circles, labels,
+// the checks and messages of WritePlotFile, and hp2xx reading our HP-GL.
+
+#include "PrintTestSupport.h"
+#include "core/Settings.h"
+#include "core/model/ElementStore.h"
+#include "core/model/SymbolFile.h"
+#include "output/plot/PlotFile.h"
+#include "platform/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <regex>
+
+namespace korvo {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class PlotFileTest : public test::PrintFixture {
+ protected:
+  void SetUp() override {
+    PrintFixture::SetUp();
+    dialog_seam::SetTestMode(true);
+    dialog_seam::Clear();
+    FontType = 0;
+    CurrentPen = 0;  // elements in pen 0, plotter pen 1
+    StrSpace = 0.1;
+    SpecialDimTextPen = false;
+    w->Pages[0].Paper = paA3;
+  }
+  void TearDown() override {
+    dialog_seam::Clear();
+    PrintFixture::TearDown();
+  }
+  static PlotterDefinition Def(PlotDialect d) {
+    const char* names[] = {"GP-GL", "HP-GL", "IP-M"};
+    return ParsePlotterDefinition(std::string("#COMMAND=") + names[d] + "\n#LLT0=L0\n#CLT0=C0\n");
+  }
+  // The commands of the pen-1 pass, between the ES line and the final pen 0.
+  std::string Body(PlotDialect d) {
+    std::string all = PlotFileBytes(w.get(), Def(d));
+    const std::size_t from = all.find("ES0.10;\r\n") + 9;
+    const std::string park = d == pdGpGl ? "J0\3\r\n" : d == pdHpGl ? "SP0;\r\n" : "PC0\3\r\n";
+    return all.substr(from, all.rfind(park) - from);
+  }
+};
+
+TEST_F(PlotFileTest, DefinitionKeysAndBlocks) {
+  const PlotterDefinition fresh = ParsePlotterDefinition("#GDU=0.05\r\n#LLT1=L1$\r\n");
+  EXPECT_EQ(fresh.Dialect, pdGpGl);  // no inheritance from an earlier read
+  EXPECT_EQ(fresh.Unit, 0.025);
+  EXPECT_EQ(fresh.LineTypes[1], "L1\3\n");
+  EXPECT_EQ(fresh.LineTypes[0], "ERROR\n");
+
+  struct Case {
+    const char* text;
+    PlotDialect dialect;
+    double unit;
+  } cases[] = {
+      {"#COMMAND=HP-GL  comment\n", pdHpGl, 0.025},
+      {"#COMMAND=IP-Mx\n#GDU=0.125\n", pdIpM, 0.1},
+      {"#COMMAND=XY\n#GDU=0.1\n", pdGpGl, 0.1},
+  };
+  for (const Case& c : cases) {
+    const PlotterDefinition d = ParsePlotterDefinition(c.text);
+    EXPECT_EQ(d.Dialect, c.dialect) << c.text;
+    EXPECT_EQ(d.Unit, c.unit) << c.text;
+  }
+
+  // A key line keeps 36 characters; "[" stays in keys and paper blocks only.
+  const std::string longKey = "#LLT2=" + std::string(44, 'x');
+  const PlotterDefinition d = ParsePlotterDefinition(
+      longKey + "\n#CLT3=[A\n#A4R\nR\n#A4\nP[4\n\n#INIT\nI[1  note\nX\n\n#EXIT\nE$\n#tail\n");
+  EXPECT_EQ(d.LineTypes[2], std::string(30, 'x') + "\n");
+  EXPECT_EQ(d.ArcTypes[3], "[A\n");
+  EXPECT_EQ(d.Paper[paA4], "R\n");  // "#A4R" stands first and is compared over three characters
+  EXPECT_EQ(d.Init, "I\x1B" "1\nX\n");
+  EXPECT_EQ(d.Exit, "E\3\n#tail\n");
+}
+
+TEST_F(PlotFileTest, CommandsOfEachSet) {
+  AppendLine(w.get(), false, 0, 100, 100, 100);
+  EXPECT_EQ(Body(pdHpGl), "SP1;\r\nL0\r\nPU4000,4000;PD200,4000;\r\n");
+  EXPECT_EQ(Body(pdGpGl), "J1\3\r\nL0\r\nM4000,4000D200,4000\3\r\n");
+  EXPECT_EQ(Body(pdIpM), "PC1\3\r\nL0\r\nMA100.00,100.00\3DA5.00,100.00\3\r\n");
+
+  // A stroke continuing from the last point writes no move.
+  AppendLine(w.get(), false, 5, 100, 5, 150);
+  EXPECT_EQ(Body(pdGpGl), "J1\3\r\nL0\r\nM4000,4000D200,4000\3\r\nD200,6000\3\r\n");
+
+  // A circle inside the window is one command; a line, an arc and a line
+  // write the line-type string thrice.
+  w->ElementCount = 0;
+  AppendLine(w.get(), false, 20, 20, 30, 20);
+  AppendCircle(w.get(), false, 100, 100, 10);
+  AppendLine(w.get(), false, 20, 20, 30, 20);
+  EXPECT_EQ(Body(pdHpGl),
+            "SP1;\r\nL0\r\nPU800,800;PD1200,800;\r\nC0\r\nPU4400,4000;PD;AA4000,4000,360;PU;\r\n"
+            "L0\r\nPU800,800;PD1200,800;\r\n");
+  EXPECT_EQ(Body(pdGpGl).find("W4000,4000,400,400,0,3600\3\r\n") != std::string::npos, true);
+}
+
+TEST_F(PlotFileTest, ArcsAndCirclesAtTheWindowEdge) {
+  // An arc whose box touches the edge x = 5 is written whole.
+  AppendArc(w.get(), false, 15, 100, 10, kPi / 2, 3 * kPi / 2);
+  EXPECT_EQ(Body(pdHpGl), "SP1;\r\nC0\r\nPU600,4400;PD;AA600,4000,180.00;\r\n");
+
+  // A circle cut by the left edge: the pieces right of x = 5, from 0 to the
+  // upper crossing (60 degrees) and from the lower one (300 degrees) to a turn.
+  w->ElementCount = 0;
+  AppendCircle(w.get(), false, 0, 100, 10);
+  EXPECT_EQ(Body(pdHpGl), "SP1;\r\nC0\r\nPU400,4000;PD;AA0,4000,60.00;\r\nPU200,3654;PD;AA0,4000,60.00;\r\n");
+
+  // -30 to 30 degrees across the edge y = 5: split at 0.
+  w->ElementCount = 0;
+  AppendArc(w.get(), false, 100, 5, 10, -kPi / 6, kPi / 6);
+  const std::string split = Body(pdHpGl);
+  EXPECT_NE(split.find("AA4000,200,30.00;"), std::string::npos) << split;
+  EXPECT_EQ(split.find("AA4000,200,60.00;"), std::string::npos);
+
+  // Wholly outside: at most the pen selection.
+  w->ElementCount = 0;
+  AppendLine(w.get(), false, -50, 10, -10, 10);
+  AppendArc(w.get(), false, -100, 100, 10, 0, 1);
+  EXPECT_EQ(Body(pdHpGl), "SP1;\r\n");
+}
+
+TEST_F(PlotFileTest, LabelsInThePlottersFont) {
+  FontType = 1;
+  ElementData note{};
+  note.SetFloat(0, 100), note.SetFloat(1, 100), note.SetFloat(2, 0), note.SetFloat(3, 3);
+  note.SetInt(4, AddPoolText(w.get(), std::string("AB\3C")));
+  AppendNote(w.get(), false, ekNote, note);
+  const std::string hp = Body(pdHpGl);
+  EXPECT_NE(hp.find("LBABC\3;\r\n"), std::string::npos) << hp;  // the ETX of the text is dropped
+  EXPECT_EQ(Body(pdGpGl).find("LB"), std::string::npos);
+}
+
+TEST_F(PlotFileTest, WritePlotFileChecksFirstAndWritesWhole) {
+  PlotterFile = "TEST.PLT";
+  const std::string out = Path("HPGL/OUT.GL");
+  WriteFile("HPGL/OUT.GL", "old");
+  AppendLine(w.get(), false, 10, 10, 20, 20);
+
+  // No definition: the message names it, the output stays.
+  EXPECT_FALSE(WritePlotFile(w.get(), out, true));
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_TRUE(dialog_seam::Shown()[0].text.endsWith("PLOTTER/TEST.PLT] が見つかりません"));
+  EXPECT_EQ(ReadFile("HPGL/OUT.GL"), "old");
+
+  // A definition without a command set is GP-GL: refused for HP-GL files.
+  WriteFile("PLOTTER/TEST.PLT", "#GDU=0.1\n");
+  dialog_seam::Clear();
+  EXPECT_FALSE(WritePlotFile(w.get(), out, true));
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_EQ(dialog_seam::Shown()[0].icon, MsgIcon::Error);
+  EXPECT_EQ(ReadFile("HPGL/OUT.GL"), "old");
+  EXPECT_TRUE(WritePlotFile(w.get(), out, false));
+  EXPECT_NE(ReadFile("HPGL/OUT.GL").find("D200,200\3\r\n"), std::string::npos);
+
+  // An unwritable folder.
+  dialog_seam::Clear();
+  EXPECT_FALSE(WritePlotFile(w.get(), Path("NOFOLDER/X.GL"), false));
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_TRUE(dialog_seam::Shown()[0].text.endsWith("X.GL に書き込めません。"));
+}
+
+// hp2xx reads the shipped definition's HP-GL of lines, arcs, circles, a
+// symbol and a dimension without ignoring anything, over the drawing's extent.
+TEST_F(PlotFileTest, Hp2xxReadsOurHpgl) {
+  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) GTEST_SKIP() << "hp2xx is not installed";
+  const std::string shipped = std::string(KORVO_TEST_DATA) + "/../../output/plot/PLOTTER/HPDJ430.PLT";
+  std::ifstream in(shipped, std::ios::binary);
+  ASSERT_TRUE(in) << shipped;
+  const std::string defBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const PlotterDefinition def = ParsePlotterDefinition(defBytes);
+  ASSERT_EQ(def.Dialect, pdHpGl);
+
+  AppendLine(w.get(), false, 20, 20, 200, 20);
+  AppendArc(w.get(), false, 100, 100, 30, 0, kPi);
+  AppendCircle(w.get(), false, 200, 150, 40);  // reaches x 240, y 190
+  SymbolPart line{spLine, 0, 0, {0, 0, 10, 0, 0}};
+  WriteFile("SYMBOL/S.KVS", EncodeSymbolFile({line}));
+  AppendSymbol(w.get(), false, "S.KVS", 50, 50, 0, 1);
+  ElementData dim{};
+  const float v[8] = {35, 60, 30, 50, 60, 50, 0, 1};
+  for (int i = 0; i < 8; ++i) dim.SetFloat(i, v[i]);
+  dim.SetInt(10, AddPoolText(w.get(), "30"));
+  dim.SetInt(11, -1), dim.SetInt(12, -1);
+  AppendDimension(w.get(), false, ekDimLinear, dim);
+  WriteFile("OUT.GL", PlotFileBytes(w.get(), def));
+
+  QProcess p;
+  p.start("hp2xx", {"-m", "eps", "-t", "-l", QString::fromStdString(Path("LOG")), "-f",
+                    QString::fromStdString(Path("OUT.EPS")), QString::fromStdString(Path("OUT.GL"))});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  const std::string log = ReadFile("LOG");
+  EXPECT_NE(log.find("HPGL command(s) ignored: 0\n"), std::string::npos) << log;
+  // "Coordinate range: (xmin, ymin) ... (xmax, ymax)" in plotter units.
+  std::smatch m;
+  const std::regex range(R"(\(\s*([-0-9.]+)\s*,\s*([-0-9.]+)\s*\)[^(]*\(\s*([-0-9.]+)\s*,\s*([-0-9.]+)\s*\))");
+  ASSERT_TRUE(std::regex_search(log, m, range)) << log;
+  EXPECT_NEAR(std::stod(m[1]), 20 / 0.025, 1) << log;
+  EXPECT_NEAR(std::stod(m[2]), 20 / 0.025, 1) << log;
+  EXPECT_NEAR(std::stod(m[3]), 240 / 0.025, 1) << log;
+  EXPECT_NEAR(std::stod(m[4]), 190 / 0.025, 1) << log;
+}
+
+}  // namespace
+}  // namespace korvo
