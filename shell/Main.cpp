@@ -19,6 +19,7 @@
 #include "files/viewer/CADDialog.h"
 #include "files/viewer/CADPanel.h"
 #include "output/PrintForm.h"
+#include "output/plot/PlotSender.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
@@ -49,7 +50,6 @@ using mainform::Q;
 using mainform::kDefaultToolPanelWidth;
 
 std::int32_t PageLastCommand[9] = {0, 256, 512, 768, 1280, 1024, 1536, 1792, 2048};
-std::atomic<int> PlotState{0};
 TKorvoForm* KorvoForm = nullptr;
 
 int PageSlotOf(int ribbonPage) {
@@ -274,6 +274,11 @@ void TKorvoForm::closeEvent(QCloseEvent* event) {
 void TKorvoForm::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  // A sender still running is stopped and waited for: it ends within a step.
+  if (PlotSender) {
+    PlotState = 2;
+    PlotSender->wait();
+  }
   IniFile ini(IniFileName);
   for (int k = 0; k < 10; ++k)
     ini.WriteString("History", "File_" + std::to_string(k), U8ToSjis(RecentFiles[std::size_t(k)]));

@@ -55,8 +55,9 @@ extern std::int32_t PageLastCommand[9];
 // PageSlot of a RibbonPage.
 int PageSlotOf(int ribbonPage);
 
-// Plot sender state shared with its thread: 0 idle, 1 sending, 2 stop asked.
-extern std::atomic<int> PlotState;
+// Registers the plot sub-function (the readiness question, the plot file and
+// the sender).
+void RegisterPlotSubFunction();
 
 class TKorvoForm;
 // The program's main window (nullptr before it exists and after it is gone).
@@ -124,6 +125,10 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void NcDataInItemClick();
   // ---- hard copies: HP-GL files ----
   void HpglOutClick();
+  // The tool strip's plot item: starts a plot, or asks to stop the one running.
+  void PlotBtnClick();
+  // The plot sender's image on the tool strip's plot item.
+  void ShowPlotImage(int image);
 
   // ---- ribbon and command routing ----
   // The shared handler of a page's command buttons (Point1Click ... Calc1Click).

@@ -1,12 +1,70 @@
-// Hard copies other than printing: the HP-GL file export.
+// Hard copies other than printing: the HP-GL file export and plotting to a
+// pen plotter through the sender thread.
 
 #include "core/Child.h"
+#include "core/Helpers.h"
+#include "core/input/Command.h"
 #include "output/plot/PlotFile.h"
+#include "output/plot/PlotSender.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "shell/Main.h"
+#include "shell/Ribbon.h"
 
 namespace korvo {
+
+namespace {
+
+void StartPlot(TChildForm* w, int) {
+  TKorvoForm* shell = KorvoForm;
+  if (MessageBox(QString::fromUtf8("プロッターの準備は良いですか"), MessageCaption, MsgIcon::Question,
+                 MsgButtons::OkCancel) == mrOk &&
+      shell && !shell->PlotSender) {
+    // One plot at a time from here until the sender has ended.
+    PlotState = 1;
+    const std::string file = ProgramPath(kWorkDir, "PLOT.OUT");
+    if (WritePlotFile(w, file, false)) {
+      auto* sender = new PlotDrv(file, QString(), shell);
+      QObject::connect(sender, &PlotDrv::PlotImage, shell, &TKorvoForm::ShowPlotImage, Qt::QueuedConnection);
+      QObject::connect(
+          sender, &PlotDrv::PlotMessage, shell, [](const QString& text) { WarningBox(text); },
+          Qt::QueuedConnection);
+      QObject::connect(sender, &QThread::finished, sender, &QObject::deleteLater);
+      shell->PlotSender = sender;
+      shell->ShowPlotImage(30);
+      sender->start();
+    } else {
+      PlotState = 0;
+    }
+  } else if (shell && !shell->PlotSender) {
+    shell->ShowPlotImage(6);
+  }
+  EndSubFunction(w);
+}
+
+}  // namespace
+
+void RegisterPlotSubFunction() { RegisterSubFunction(sfPlot, StartPlot); }
+
+void TKorvoForm::ShowPlotImage(int image) {
+  if (ToolItems.size() > 6) ToolItems[6]->setIcon(ToolIcon(image));
+}
+
+void TKorvoForm::PlotBtnClick() {
+  if (PlotState != 0 || PlotSender) {
+    Beep();
+    if (MessageBox(QString::fromUtf8("プロッター出力中止しますか。"), MessageCaption, MsgIcon::Question,
+                   MsgButtons::YesNo) == mrYes && PlotState == 1)
+      PlotState = 2;
+    return;
+  }
+  TChildForm* w = ActiveDrawing();
+  if (!w || SubFunction != 0) {
+    Beep();
+    return;
+  }
+  StartSubFunction(w, sfPlot);
+}
 
 void TKorvoForm::HpglOutClick() {
   TChildForm* w = ActiveDrawing();

@@ -40,6 +40,7 @@ void InstallServices() {
   InstallAnnotationPainters();
   RegisterAnnotationCommands();
   RegisterSymbolCommands();
+  RegisterPlotSubFunction();
 }
 
 int RunProgram(int argc, char** argv) {

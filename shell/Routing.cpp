@@ -120,6 +120,7 @@ void TKorvoForm::ToolSelectorSelect(int index) {
     case 2: AcOverWriteExecute(); break;
     case 3: AcSaveAsExecute(); break;
     case 5: PrintBtnClick(); break;
+    case 6: PlotBtnClick(); break;
     case 20: DxfInClick(); break;
     default: break;
   }
