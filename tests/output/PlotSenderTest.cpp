@@ -89,14 +89,16 @@ TEST_F(PlotSenderTest, AStopEndsAStalledPlotWithinASecond) {
   WriteFile("WORK/PLOT.OUT", big);
   PlotDrv sender(Path("WORK/PLOT.OUT"), QString());
   QSignalSpy images(&sender, &PlotDrv::PlotImage);
+  QSignalSpy messages(&sender, &PlotDrv::PlotMessage);
   sender.start();
-  // Once the port is set up, the plotter says XOFF and reads nothing more.
+  // Once the port is set up (two stop bits, then XON/XOFF; opening clears
+  // the pty's own IXON), the plotter says XOFF and reads nothing more.
   termios t{};
   QElapsedTimer setup;
   setup.start();
   do {
     ASSERT_EQ(tcgetattr(master_, &t), 0);
-  } while (!(t.c_iflag & IXON) && setup.elapsed() < 5000);
+  } while (!((t.c_cflag & CSTOPB) && (t.c_iflag & IXON)) && setup.elapsed() < 5000);
   EXPECT_TRUE(t.c_iflag & IXON);
   EXPECT_TRUE(t.c_cflag & CSTOPB);
   EXPECT_FALSE(t.c_cflag & CRTSCTS);
@@ -105,6 +107,7 @@ TEST_F(PlotSenderTest, AStopEndsAStalledPlotWithinASecond) {
   QThread::msleep(300);
   EXPECT_FALSE(sender.isFinished());
   EXPECT_EQ(PlotState, 1);
+  EXPECT_EQ(messages.count(), 0) << (messages.isEmpty() ? "" : messages.at(0).at(0).toString().toStdString());
 
   QElapsedTimer stop;
   stop.start();

@@ -5,6 +5,7 @@
 #include "core/model/ElementStore.h"
 #include "core/Settings.h"
 #include "core/view/ViewMapping.h"
+#include "output/plot/PlotSender.h"
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Sjis.h"

@@ -6,6 +6,7 @@
 #include "core/view/DrawCanvas.h"
 #include "core/model/UndoJournal.h"
 #include "files/DrawingFile.h"
+#include "output/plot/PlotSender.h"
 #include "platform/Dialogs.h"
 #include "script/ScriptHost.h"
 #include "shell/Program.h"
