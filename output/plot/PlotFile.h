@@ -7,6 +7,7 @@
 #include "core/view/GeometrySink.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,7 +85,13 @@ class PlotSink final : public GeometrySink {
   bool Circle(double cx, double cy, double r) override;
   void Rectangle(double, double, double, double) override {}
   bool Text(bool slant, std::string_view text, double x, double y, double angle, double height) override;
+  void Polyline(std::span<const SinkPoint> points) override {
+    for (std::size_t i = 1; i < points.size(); ++i)
+      Segment(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+  }
   bool RefMark(double, double) override { return false; }
+  bool PointMark(double, double) override { return false; }
+  bool InsertionMark(double, double) override { return false; }
   bool Inside(double x, double y) override;
 
  private:
