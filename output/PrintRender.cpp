@@ -335,7 +335,7 @@ void PrintDrawPage(PrintRenderContext& ctx) {
   if (page.TitleIndex != -1) {
     if (std::shared_ptr<const TitleFrame> frame = CachedTitleFrame(GetPoolText(form, page.TitleIndex))) {
       PrintSink sink(ctx, ColorPrint ? int(pcTitle) : 0);
-      LayoutTitleFrame(sink, page, page.DimScale, frame.get());
+      LayoutTitleFrame(sink, page, page.DimScale, frame.get(), tnOwnPen);
     }
   }
 
