@@ -1,11 +1,18 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QUrl>
 #include <memory>
 
 namespace korvo {
@@ -163,6 +170,12 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
     return DefaultResult(buttons);
   }
   QMessageBox box(ToQtIcon(icon), caption, text, ToQtButtons(buttons), QApplication::activeWindow());
+  // A message box sizes itself to its text; a long caption would be cut in the title bar.
+  int captionWidth = box.fontMetrics().horizontalAdvance(caption) +
+                     box.style()->pixelMetric(QStyle::PM_TitleBarHeight) * 4;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                  1, grid->columnCount());
   return FromQtButton(box.exec());
 }
 
@@ -208,6 +221,28 @@ std::optional<QFont> FontDialog(const QFont& initial) {
   QFontDialog dialog(initial, QApplication::activeWindow());
   if (RunModal(dialog) != mrOk) return std::nullopt;
   return dialog.currentFont();
+}
+
+std::optional<QColor> ColorDialog(const QColor& initial) {
+  if (dialog_seam::TestMode()) {
+    Seam().shown.push_back({"colour", initial.name(), QString(), MsgIcon::None});
+    std::optional<DialogAnswer> a = TakeAnswer();
+    if (!a || !std::holds_alternative<QString>(*a)) return std::nullopt;
+    QColor c = QColor::fromString(std::get<QString>(*a));
+    if (!c.isValid()) return std::nullopt;
+    return c;
+  }
+  QColor c = QColorDialog::getColor(initial, QApplication::activeWindow());
+  if (!c.isValid()) return std::nullopt;
+  return c;
+}
+
+bool OpenUrl(const QUrl& url) {
+  if (dialog_seam::TestMode()) {
+    Seam().shown.push_back({"url", url.toString(), QString(), MsgIcon::None});
+    return true;
+  }
+  return QDesktopServices::openUrl(url);
 }
 
 namespace dialog_seam {

@@ -24,6 +24,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sjis.h"
+#include "shell/Config.h"
 #include "shell/Ribbon.h"
 #include "shell/SettingsFile.h"
 
@@ -36,6 +37,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -95,6 +97,7 @@ TKorvoForm::~TKorvoForm() {
 void TKorvoForm::FormCreate() {
   ChildAllocFailed = false;
   MessageCaption = U("ZentoＣＡＤ システム メッセージ");
+  ConfigDlg = new TConfigDlg(this);
   IniFileName = ProgramFolder + SettingsFile;
 
   MdiArea = new QMdiArea(this);
@@ -226,6 +229,7 @@ void TKorvoForm::LoadScriptButtons() {
   for (int j = 0; j < n; ++j) {
     std::string path = SjisToU8(ini.ReadString("SCRIPT", "Script" + std::to_string(j), ""));
     if (path.empty() && j < 6) path = ProgramFolder + kScriptDir + kDefaultScripts[j];
+    ConfigDlg->ScriptList->appendPlainText(Q(path));
     if (path.empty() || !QFileInfo(Q(path)).isFile()) continue;
     QFileInfo info(Q(path));
     QString picture = info.path() + "/" + info.completeBaseName() + ".bmp";

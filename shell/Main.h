@@ -34,6 +34,7 @@ namespace korvo {
 class TCADPanel;
 class TChildForm;
 class TTtTextDlg;
+class TConfigDlg;
 
 // The command code of the Script page: no command answers it.
 inline constexpr std::int32_t NoCommand = 65535;
@@ -58,6 +59,11 @@ int PageSlotOf(int ribbonPage);
 // Registers the plot sub-function (the readiness question, the plot file and
 // the sender).
 void RegisterPlotSubFunction();
+
+// The system information box's text, memory taken from /proc/meminfo's content.
+QString SystemInfoText(const QString& meminfo);
+// The help file in the program folder, whatever the case of its name; empty when none.
+QString HelpFilePath();
 
 class TKorvoForm;
 // The program's main window (nullptr before it exists and after it is gone).
@@ -223,6 +229,46 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   TCADPanel* CADPanel = nullptr;
   QAction* DxfIn = nullptr;
 
+  // ---- edit actions, windows and views (EditActions.cpp) ----
+  void AcUndoExecute();
+  void AcRedoExecute();
+  void AcCutExecute();
+  void AcCopyExecute();
+  void AcPasteExecute();
+  void FileCloseItemClick();
+  void FileExitItemClick();
+  void WindowCascadeItemClick();
+  void WindowTileItemClick();
+  void WindowArrangeItemClick();
+  void WindowMinimizeItemClick();
+  // Lists the open drawings at the end of the Window menu.
+  void WindowMenuShow();
+  void WinMoveBtnClick();
+  void BoxZoomBtnClick();
+  void LocalPosBtnClick();
+  void AllZoomExecute();
+  void ViewUndoExecute();
+  void ViewRedoExecute();
+  // Stored view n (0-4): right button or Shift stores, else restores.
+  void View1MouseDown(int n, Qt::MouseButton button, Qt::KeyboardModifiers shift);
+  void ViewMove1Click(int n);
+  void ViewSave1Click(int n);
+
+  // ---- dialogs, tools and information (EditActions.cpp) ----
+  TConfigDlg* ConfigDlg = nullptr;
+  void AcConfigExecute();
+  void SpecBtnClick();
+  void AcPageExecute();
+  void HelpAboutItemClick();
+  void OpenHelpClick();
+  void BackUpDelClick();
+  void SystemEnvClick();
+  void RunEnvClick();
+  // The text of the run status box.
+  QString RunStatusText() const;
+  // Writes the page report into the side panel's editor and rolls it out.
+  void ShowPageReport(const QString& text);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -260,7 +306,11 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   int ActivePageIndex() const;
   void ShowRibbonPage(int index, bool runChange);
 
+  // Cut, copy and paste: sub-functions of the active drawing.
+  void StartEditSubFunction(int code);
+
   QLabel* promptPicture_ = nullptr;
+  std::vector<QAction*> windowItems_;
   QString argument_;
   bool shown_ = false;
   bool destroyed_ = false;

@@ -10,6 +10,10 @@
 #include "platform/SingleInstance.h"
 #include "script/ScriptHost.h"
 #include "shell/Main.h"
+#include "shell/PageGrid.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <clocale>
 #include <exception>
@@ -41,6 +45,21 @@ void InstallServices() {
   RegisterAnnotationCommands();
   RegisterSymbolCommands();
   RegisterPlotSubFunction();
+  RegisterPageManager();
+}
+
+bool InstallJapaneseTranslations() {
+  // The program speaks Japanese whatever the desktop's language: so do the standard dialogs.
+  static QTranslator* translator = nullptr;
+  if (translator) return true;
+  auto* t = new QTranslator(QCoreApplication::instance());
+  if (!t->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return false;
+  }
+  QCoreApplication::installTranslator(t);
+  translator = t;
+  return true;
 }
 
 int RunProgram(int argc, char** argv) {
@@ -48,6 +67,7 @@ int RunProgram(int argc, char** argv) {
   // Numbers in files are always written and read in the "C" locale.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("KORVO6"));
+  InstallJapaneseTranslations();
   try {
     ProgramFolder = FindProgramFolder();
     QStringList arguments = QApplication::arguments();

@@ -23,6 +23,10 @@ void ShowExceptionBox(const QString& message);
 // drawing file writer and the commands of every command library.
 void InstallServices();
 
+// Loads Qt's own Japanese texts for the standard dialogs and buttons; false
+// when they are not installed.
+bool InstallJapaneseTranslations();
+
 // The whole run of the program; returns the exit code (0 in every case).
 int RunProgram(int argc, char** argv);
 

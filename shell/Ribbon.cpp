@@ -232,4 +232,104 @@ QIcon PageShownIcon(bool shown) {
   return QIcon(pm);
 }
 
+namespace {
+
+// A sheet of paper in a 16-pixel picture, filled as the page's state shows.
+void Sheet(QPainter& p, const QColor& fill, double x = 3.5, double y = 2.5) {
+  p.setPen(QPen(QColor(60, 60, 60), 1.0));
+  p.setBrush(fill);
+  p.drawRect(QRectF(x, y, 9, 11));
+}
+
+}  // namespace
+
+QIcon PageManagerPicture(int picture) {
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  switch (picture) {
+    case 0: {  // the current page: a pointer
+      QPainterPath arrow(QPointF(4, 3));
+      arrow.lineTo(12, 8);
+      arrow.lineTo(4, 13);
+      arrow.closeSubpath();
+      p.setPen(QPen(QColor(30, 70, 150), 1.0));
+      p.setBrush(QColor(60, 120, 220));
+      p.drawPath(arrow);
+      break;
+    }
+    case 1:  // free: an outline only
+      p.setPen(QPen(QColor(150, 150, 150), 1.0, Qt::DotLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(QRectF(3.5, 2.5, 9, 11));
+      break;
+    case 2: Sheet(p, QColor(225, 225, 225)); break;
+    case 3:
+      Sheet(p, QColor(60, 160, 80));
+      p.setPen(QPen(Qt::white, 1.2));
+      p.drawLine(QPointF(5.5, 8), QPointF(7.5, 10.5));
+      p.drawLine(QPointF(7.5, 10.5), QPointF(10.5, 5.5));
+      break;
+    default: break;
+  }
+  return QIcon(pm);
+}
+
+QIcon PageManagerIcon(int index) {
+  QPixmap pm(24, 24);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor shown(60, 160, 80), hidden(225, 225, 225), ink(40, 40, 40);
+  switch (index) {
+    case 0:  // keep the page left behind shown: two sheets, both filled
+      Sheet(p, shown, 3.5, 3.5);
+      Sheet(p, shown, 10.5, 8.5);
+      break;
+    case 1:  // other pages in their colours: a sheet of coloured strokes
+      Sheet(p, Qt::white, 6.5, 5.5);
+      p.setPen(QPen(Qt::red, 1.5));
+      p.drawLine(QPointF(8, 9), QPointF(14, 9));
+      p.setPen(QPen(Qt::blue, 1.5));
+      p.drawLine(QPointF(8, 12), QPointF(14, 12));
+      p.setPen(QPen(QColor(0, 150, 0), 1.5));
+      p.drawLine(QPointF(8, 15), QPointF(14, 15));
+      break;
+    case 2:  // settings copy: a hand over a sheet
+      Sheet(p, hidden, 3.5, 3.5);
+      p.setPen(QPen(ink, 1.5));
+      p.drawLine(QPointF(14, 20), QPointF(14, 11));
+      p.drawLine(QPointF(17, 20), QPointF(17, 12));
+      p.drawLine(QPointF(20, 20), QPointF(20, 13));
+      p.drawLine(QPointF(12, 20), QPointF(21, 20));
+      break;
+    case 3:  // show all: three filled sheets
+      for (int i = 0; i < 3; ++i) Sheet(p, shown, 2.5 + i * 6, 3.5 + i * 3);
+      break;
+    case 4:  // hide all: three empty sheets
+      for (int i = 0; i < 3; ++i) Sheet(p, hidden, 2.5 + i * 6, 3.5 + i * 3);
+      break;
+    case 5:  // fit on switch: a sheet in a frame of corners
+      Sheet(p, shown, 7.5, 6.5);
+      p.setPen(QPen(ink, 1.5));
+      p.drawPolyline(QPolygonF({QPointF(3, 7), QPointF(3, 3), QPointF(7, 3)}));
+      p.drawPolyline(QPolygonF({QPointF(17, 3), QPointF(21, 3), QPointF(21, 7)}));
+      p.drawPolyline(QPolygonF({QPointF(3, 17), QPointF(3, 21), QPointF(7, 21)}));
+      p.drawPolyline(QPolygonF({QPointF(17, 21), QPointF(21, 21), QPointF(21, 17)}));
+      break;
+    case 6:  // settings to all: one sheet fanning out to three
+      Sheet(p, shown, 2.5, 7.5);
+      p.setPen(QPen(ink, 1.2));
+      for (int y : {4, 12, 20}) p.drawLine(QPointF(12, 12), QPointF(17, y));
+      for (int y : {4, 12, 20}) {
+        p.setBrush(hidden);
+        p.drawRect(QRectF(17.5, y - 2.5, 4, 5));
+      }
+      break;
+    default: break;
+  }
+  return QIcon(pm);
+}
+
 }  // namespace korvo

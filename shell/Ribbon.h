@@ -39,5 +39,11 @@ QIcon ToolIcon(int index);
 // Small pictures of the status bar and the page list.
 QIcon PromptIcon(int image);
 QIcon PageShownIcon(bool shown);
+// Pictures of the page manager's grid: 0 the current page, 1 a free page,
+// 2 a hidden page, 3 a shown page.
+QIcon PageManagerPicture(int picture);
+// The page manager's tool buttons: 0 keep shown, 1 back-page colours, 2
+// settings copy, 3 show all, 4 hide all, 5 fit on switch, 6 settings to all.
+QIcon PageManagerIcon(int index);
 
 }  // namespace korvo

@@ -109,8 +109,8 @@ void TKorvoForm::ToolSelectorSelect(int index) {
     EndSubFunction(w);
     return;
   }
-  // Only the view items may run under a script; none of them is built yet.
-  if (ScriptRuns()) {
+  // Under a script only the view items run: they change no drawing.
+  if (ScriptRuns() && (index < 10 || index > 14)) {
     Beep();
     return;
   }
@@ -119,8 +119,22 @@ void TKorvoForm::ToolSelectorSelect(int index) {
     case 1: FileOpenItemClick(); break;
     case 2: AcOverWriteExecute(); break;
     case 3: AcSaveAsExecute(); break;
+    case 4: SpecBtnClick(); break;
     case 5: PrintBtnClick(); break;
     case 6: PlotBtnClick(); break;
+    case 7: AcConfigExecute(); break;
+    case 8: AcPageExecute(); break;
+    case 9: LocalPosBtnClick(); break;
+    case 10: WinMoveBtnClick(); break;
+    case 11: BoxZoomBtnClick(); break;
+    case 12: AllZoomExecute(); break;
+    case 13: ViewUndoExecute(); break;
+    case 14: ViewRedoExecute(); break;
+    case 15: AcUndoExecute(); break;
+    case 16: AcRedoExecute(); break;
+    case 17: AcCutExecute(); break;
+    case 18: AcCopyExecute(); break;
+    case 19: AcPasteExecute(); break;
     case 20: DxfInClick(); break;
     default: break;
   }
