@@ -42,11 +42,6 @@ std::int32_t LivePageElements(const TDrawing* drawing, int page) {
   return n;
 }
 
-std::int32_t PoolRoom(const TDrawing* drawing) {
-  std::int32_t limit = std::min(TextPoolCapacity, drawing->PoolSlots - kSpareSlots);
-  return std::max(0, limit - 1 - drawing->PoolTextCount);
-}
-
 bool PageCopyFits(const TDrawing* drawing, int page) {
   std::int32_t elements = 0, texts = 0;
   for (std::int32_t i = 0; i < drawing->ElementCount; ++i) {
@@ -57,7 +52,7 @@ bool PageCopyFits(const TDrawing* drawing, int page) {
   const PageRecord& r = drawing->Pages[page];
   if (!GetPoolText(drawing, r.NameIndex).empty()) ++texts;
   if (!GetPoolText(drawing, r.TitleIndex).empty()) ++texts;
-  return drawing->ElementCount + elements < StoreLimit(drawing) && texts <= PoolRoom(drawing);
+  return elements < StoreRoom(drawing) && texts <= PoolRoom(drawing);
 }
 
 int ProposedTargetPage(const TDrawing* drawing, int after) {

@@ -19,9 +19,6 @@ std::int32_t LivePageElements(const TDrawing* drawing, int page);
 // the page's name and title frame name, fit the store and the text pool.
 bool PageCopyFits(const TDrawing* drawing, int page);
 
-// Room left in the text pool (entries AddPoolText still takes).
-std::int32_t PoolRoom(const TDrawing* drawing);
-
 // The first free page after `after`, else the first free page from 1; -1
 // when every page is used.
 int ProposedTargetPage(const TDrawing* drawing, int after);

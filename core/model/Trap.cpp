@@ -17,13 +17,6 @@ bool TrappedOnCurrentPage(const TDrawing* d, std::int32_t i) {
   return (s & esTrapped) && !(s & esDeleted) && d->ElementHeaders[i].Page() == d->CurrentPage;
 }
 
-void Redraw(TDrawing* d, std::int32_t i, int pen) {
-  if (d->ShowElement(i, pen))
-    d->ElementStates[i] |= esDisplayed;
-  else
-    d->ElementStates[i] &= ~esDisplayed;
-}
-
 }  // namespace
 
 void ClearTrap(TDrawing* drawing) {
@@ -61,7 +54,7 @@ void SetTrapLineType(TDrawing* drawing) {
     drawing->HideElement(i);
     h.SetLineType(CurrentLineType & 7);
     h.SetThick((CurrentLineWidth & 1) != 0);
-    Redraw(drawing, i, h.Pen());
+    RedrawElement(drawing, i);
   }
   if (journalled) CommitUndoStep(drawing);
 }
@@ -77,7 +70,7 @@ void SetTrapPen(TDrawing* drawing) {
     JournalElement(drawing, uaGroupChanged, i);
     journalled = true;
     drawing->ElementHeaders[i].SetPen(CurrentPen);
-    Redraw(drawing, i, CurrentPen);
+    RedrawElement(drawing, i);
   }
   if (journalled) CommitUndoStep(drawing);
 }

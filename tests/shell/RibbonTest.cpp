@@ -214,7 +214,7 @@ TEST_F(RibbonTest, StatusPanelsAndToolStrip) {
   ClickTool(0);  // chosen again, it is carried out
   EXPECT_EQ(f->DrawingCount(), 2);
 
-  // Items whose commands come later are there, disabled, with their hints.
+  // Every item is there with its hint.
   ASSERT_EQ(f->ToolItems.size(), 23u);
   EXPECT_EQ(f->ToolItems[12]->toolTip(), QString::fromUtf8("全体表示 (F2)"));
   EXPECT_TRUE(f->ToolItems[5]->isEnabled());  // printing shows the print form
@@ -222,11 +222,8 @@ TEST_F(RibbonTest, StatusPanelsAndToolStrip) {
   ClickTool(5);
   ASSERT_EQ(dialog_seam::Shown().size(), 1u);
   EXPECT_EQ(dialog_seam::Shown()[0].caption, "korvo::TPrintForm");
-  EXPECT_TRUE(f->ToolItems[20]->isEnabled());  // the DXF import
-  for (int i = 4; i < 23; ++i) {
-    if (i == 5 || i == 20) continue;
-    EXPECT_FALSE(f->ToolItems[std::size_t(i)]->isEnabled()) << i;
-  }
+  // Plotting, the DXF export and the DWG import come with their own commands.
+  for (int i = 0; i < 23; ++i) EXPECT_EQ(f->ToolItems[std::size_t(i)]->isEnabled(), i != 6 && i <= 20) << i;
 }
 
 }  // namespace
