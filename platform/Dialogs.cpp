@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/DesktopDialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -9,9 +9,7 @@
 // at the keyboard was told.
 
 #include <QFont>
-#include <QColor>
 #include <QString>
-#include <QUrl>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -83,21 +81,13 @@ int RunModal(QDialog& dialog);
 // QFontDialog's current font and answers mrOk.
 std::optional<QFont> FontDialog(const QFont& initial);
 
-// A colour dialog starting from the colour given; the chosen colour, or
-// nothing when cancelled. A test answers with a colour name ("#rrggbb").
-std::optional<QColor> ColorDialog(const QColor& initial);
-
-// Opens a URL (a help file, a web page) with the desktop's handler; false when
-// nothing could open it. Tests record it as a box of kind "url".
-bool OpenUrl(const QUrl& url);
-
 // ---- test seam ----
 
 using DialogHandler = std::function<int(QDialog&)>;
 using DialogAnswer = std::variant<int, QString, DialogHandler>;
 
 struct ShownBox {
-  QString kind;     // "message", "open", "save", "folder", "modal", "colour", "url"
+  QString kind;     // "message", "open", "save", "folder", "modal"
   QString text;
   QString caption;
   MsgIcon icon = MsgIcon::None;

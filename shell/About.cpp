@@ -1,6 +1,7 @@
 #include "shell/About.h"
 
 #include "platform/Dialogs.h"
+#include "platform/DesktopDialogs.h"
 #include "platform/ProgramFolder.h"
 
 #include <QEvent>

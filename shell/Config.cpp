@@ -5,6 +5,7 @@
 #include "core/view/Pens.h"
 #include "core/view/Repaint.h"
 #include "platform/Dialogs.h"
+#include "platform/DesktopDialogs.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sjis.h"

@@ -12,6 +12,7 @@
 #include "core/view/ViewFit.h"
 #include "core/ScriptLink.h"
 #include "platform/Dialogs.h"
+#include "platform/DesktopDialogs.h"
 #include "platform/ProgramFolder.h"
 #include "shell/About.h"
 #include "shell/Config.h"
