@@ -106,6 +106,7 @@ void TKorvoForm::FormCreate() {
   BuildMenus();
   BuildTopBand();
   BuildToolBars();
+  BuildPopupMenu();
   BuildSidePanel();
   BuildStatusBar();
   connect(MdiArea, &QMdiArea::subWindowActivated, this, [this] { AcOverWriteUpdate(); });
@@ -177,6 +178,7 @@ void TKorvoForm::FormShow() {
 
   FixStartValues();
   DimSetCenterBtn->setChecked(DimSetCenter);
+  DimSetCenterDown = DimSetCenter;
   SetTextSize->setText(Q(FormatFixed(CurrentTextSize, 1)));
   TextSlantBtn->setChecked(TextSlantState != 0);
   static const char* const decimals[4] = {"1/1", "1/10", "1/100", "1/1000"};
@@ -328,6 +330,7 @@ void TKorvoForm::SetTempImageBrush(std::uint32_t) {
 
 bool TKorvoForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip && !ShowHint && shown_) return true;
+  if (ViewButtonPressed(watched, event)) return true;
   if (watched == PageViewGrid && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -28,6 +28,7 @@ class QThread;
 class QToolBar;
 class QToolButton;
 class QButtonGroup;
+class QHBoxLayout;
 
 namespace korvo {
 
@@ -180,8 +181,13 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   QToolBar* ScriptSelector = nullptr;
   QToolButton* DimSetCenterBtn = nullptr;
   QToolButton* ExpButton = nullptr;
+  QToolButton* SetOutScale = nullptr;
   QToolButton* SetTextSize = nullptr;
   QToolButton* TextSlantBtn = nullptr;
+  QToolButton* CopyOn = nullptr;
+  QToolButton* CopyOff = nullptr;
+  QToolButton* TrapLineType = nullptr;
+  QToolButton* TrapLineColor = nullptr;
 
   QDockWidget* SlidePanel = nullptr;
   QTableWidget* PageViewGrid = nullptr;
@@ -196,13 +202,49 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   QToolBar* ColorToolBar = nullptr;
   QToolBar* QuickViewToolBar = nullptr;
   QToolBar* ShowToolBar = nullptr;
+  // Solid, Dash, Dot, DashDot, DashDotDot, TempLine.
+  std::array<QToolButton*, 6> LineTypeButtons{};
+  QToolButton* Dot1 = nullptr;
+  QToolButton* Dot2 = nullptr;
+  // Pen0 ... Pen15, then AutoPen.
+  std::array<QToolButton*, 17> PenButtons{};
+  // View1 ... View5.
+  std::array<QToolButton*, 5> ViewButtons{};
+  QToolButton* DimShowBtn = nullptr;
+  QToolButton* TextShowBtn = nullptr;
 
   // Status bar panels 0-7; panels 1 and 3 are buttons.
   std::array<QWidget*, 8> StatusPanels{};
   std::array<QLabel*, 8> StatusTexts{};
 
   QMenu* FileMenu = nullptr;
+  QMenu* TrainMenu = nullptr;
+  QMenu* EditMenu = nullptr;
+  QMenu* DispMenu = nullptr;
+  QMenu* ToolMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
   QMenu* WindowMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* FileExitItem = nullptr;
+  QAction* DxfIn2 = nullptr;      // hidden; its key is DxfIn2Key
+  QAction* DxfIn2Key = nullptr;
+  QAction* AcCut = nullptr;
+  QAction* AcCopy = nullptr;
+  QAction* AcPaste = nullptr;
+  QAction* AcUndo = nullptr;
+  QAction* AcRedo = nullptr;
+  QAction* AcConfig = nullptr;
+  QAction* AllZoom = nullptr;
+  QAction* ViewUndo = nullptr;
+  QAction* ViewRedo = nullptr;
+  QAction* AcPage = nullptr;
+  QAction* AcScriptWindow = nullptr;
+  QAction* AcScriptRun = nullptr;
+  QAction* DimShowItem = nullptr;
+  QAction* TextShowItem = nullptr;
+  // AcPenStyleToolBar, AcLineWidthToolBar, AcColorToolBar, AcQuickViewToolVer, AcShowToolBar.
+  std::array<QAction*, 5> ToolBarActions{};
   QAction* FileNewItem = nullptr;
   QAction* FileOpenItem = nullptr;
   QAction* FileCloseItem = nullptr;
@@ -254,6 +296,29 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void ViewMove1Click(int n);
   void ViewSave1Click(int n);
 
+  // Enabled states and ticks of the actions, run whenever the program goes idle.
+  void UpdateActions();
+
+  // ---- drawing attributes and display switches (Attributes.cpp) ----
+  void SolidClick(int lineType);
+  // The context menu's line type items by their order (太線 sets the thick width).
+  void PopSolidClick(int item);
+  void Dot1Click(int width);
+  void Pen0Click(int pen);
+  void PopPen0Click(int pen);
+  void DimShowBtnClick();
+  void TextShowBtnClick();
+  void DimSetCenterBtnClick();
+  // Dimension decimals 0-3 (Exp1 ... Exp1000).
+  void Exp1Click(int decimals);
+  void SetOutScaleClick();
+  void TextSlantBtnClick();
+  void SetTextSizeClick();
+  void CopyOnClick();
+  void CopyOffClick();
+  void TrapLineTypeClick();
+  void TrapLineColorClick();
+
   // ---- dialogs, tools and information (EditActions.cpp) ----
   TConfigDlg* ConfigDlg = nullptr;
   void AcConfigExecute();
@@ -275,6 +340,7 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   // A new drawing window for an import of the file at path, captioned with
@@ -308,6 +374,16 @@ class TKorvoForm : public QMainWindow, public ShellLink {
 
   // Cut, copy and paste: sub-functions of the active drawing.
   void StartEditSubFunction(int code);
+  void BuildPopupMenu();
+  // The attribute buttons of the Dim, Text and Move pages, and the Move page's trap buttons.
+  void AddRibbonExtras(int ribbonPage, QWidget* page, QHBoxLayout* layout);
+  void AddTrapButtons(QWidget* page, QHBoxLayout* layout);
+  // The display switches' two views follow DimShowChecked and TextShowChecked.
+  void ShowSwitches();
+  // The context menu's and the stored-view buttons' mouse presses.
+  bool ViewButtonPressed(QObject* watched, QEvent* event);
+  // The tool bar of a Display menu item (0-4).
+  QToolBar* ToolBarOf(int i) const;
 
   QLabel* promptPicture_ = nullptr;
   std::vector<QAction*> windowItems_;

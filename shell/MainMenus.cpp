@@ -1,15 +1,26 @@
-// The main window's menu bar and the command shortcuts that have no menu item.
+// The main window's menu bar, its actions with their keys, and the one
+// function that sets what is enabled whenever the program goes idle.
+//
+// Every item is made in one place with its handler. An item whose handler is
+// nullptr belongs to a command that is not built yet: it is shown disabled,
+// and naming its handler here is all it takes to bring it to life.
 
+#include "annotation/TtText.h"
+#include "core/Child.h"
+#include "core/ScriptLink.h"
+#include "core/input/Command.h"
+#include "core/model/UndoJournal.h"
+#include "core/view/Repaint.h"
+#include "platform/Dialogs.h"
 #include "shell/Main.h"
 #include "shell/MainParts.h"
 
-#include "annotation/TtText.h"
-#include "platform/Dialogs.h"
-
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 
 namespace korvo {
 
@@ -17,11 +28,31 @@ using mainform::U;
 
 namespace {
 
-// An item of a later part of the program: shown, but disabled until its command exists.
-QAction* Pending(QMenu* menu, const char* caption, const QKeySequence& key = {}) {
+using Handler = void (TKorvoForm::*)();
+
+// A menu item: caption, object name, key and handler (nullptr: not built yet, disabled).
+QAction* Item(TKorvoForm* form, QMenu* menu, const char* name, const char* caption, Handler handler,
+              const QKeySequence& key = {}) {
   QAction* a = menu->addAction(U(caption));
+  a->setObjectName(QString::fromLatin1(name));
   if (!key.isEmpty()) a->setShortcut(key);
-  a->setEnabled(false);
+  if (handler)
+    QObject::connect(a, &QAction::triggered, form, handler);
+  else
+    a->setEnabled(false);
+  return a;
+}
+
+// An action with a key and no menu item.
+QAction* KeyAction(TKorvoForm* form, const char* name, const QKeySequence& key, Handler handler) {
+  auto* a = new QAction(form);
+  a->setObjectName(QString::fromLatin1(name));
+  a->setShortcut(key);
+  if (handler)
+    QObject::connect(a, &QAction::triggered, form, handler);
+  else
+    a->setEnabled(false);
+  form->addAction(a);
   return a;
 }
 
@@ -30,18 +61,18 @@ QAction* Pending(QMenu* menu, const char* caption, const QKeySequence& key = {})
 void TKorvoForm::BuildMenus() {
   QMenuBar* bar = menuBar();
   FileMenu = bar->addMenu(U("ファイル(&F)"));
-  FileNewItem = FileMenu->addAction(U("新規作成(&N)"), this, &TKorvoForm::FileNewItemClick);
-  FileOpenItem = FileMenu->addAction(U("開く(&O)"), this, &TKorvoForm::FileOpenItemClick);
-  FileCloseItem = Pending(FileMenu, "閉じる(&C)");
+  FileMenu->setObjectName(QStringLiteral("FileMenu"));
+  FileNewItem = Item(this, FileMenu, "FileNewItem", "新規作成(&N)", &TKorvoForm::FileNewItemClick);
+  FileOpenItem = Item(this, FileMenu, "FileOpenItem", "開く(&O)", &TKorvoForm::FileOpenItemClick);
+  FileCloseItem = Item(this, FileMenu, "FileCloseItem", "閉じる(&C)", &TKorvoForm::FileCloseItemClick);
   FileMenu->addSeparator();
-  AcOverWrite = FileMenu->addAction(U("上書き保存(&Z)"), this, &TKorvoForm::AcOverWriteExecute);
-  AcOverWrite->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  AcOverWrite = Item(this, FileMenu, "AcOverWrite", "上書き保存(&Z)", &TKorvoForm::AcOverWriteExecute,
+                     QKeySequence(Qt::CTRL | Qt::Key_S));
   AcOverWrite->setToolTip(U("上書き保存"));
-  AcOverWrite->setEnabled(false);
-  AcSaveAs = FileMenu->addAction(U("名前を付けて保存(&A)..."), this, &TKorvoForm::AcSaveAsExecute);
+  AcSaveAs = Item(this, FileMenu, "AcSaveAs", "名前を付けて保存(&A)...", &TKorvoForm::AcSaveAsExecute);
   FileMenu->addSeparator();
-  FileMenu->addAction(U("印刷(&P)"), this, &TKorvoForm::PrintBtnClick)->setShortcut(Qt::Key_F6);
-  FileMenu->addAction(U("マルチ印刷(&M)"), this, &TKorvoForm::MultiPrintItemClick)->setShortcut(Qt::Key_F7);
+  Item(this, FileMenu, "PrintItem", "印刷(&P)", &TKorvoForm::PrintBtnClick, Qt::Key_F6);
+  Item(this, FileMenu, "MultiPrintItem", "マルチ印刷(&M)", &TKorvoForm::MultiPrintItemClick, Qt::Key_F7);
   FileMenu->addSeparator();
   for (int k = 0; k < 10; ++k) {
     History[std::size_t(k)] = FileMenu->addAction(QString(), this, [this, k] { History0Click(k); });
@@ -49,67 +80,114 @@ void TKorvoForm::BuildMenus() {
     History[std::size_t(k)]->setVisible(false);
   }
   FileMenu->addSeparator();
-  Pending(FileMenu, "終了(&X)");
+  FileExitItem = Item(this, FileMenu, "FileExitItem", "終了(&X)", &TKorvoForm::FileExitItemClick);
 
-  QMenu* train = bar->addMenu(U("互換(&C)"));
-  DxfIn = train->addAction(U("DXF読込み(&R)"), this, &TKorvoForm::DxfInClick);
-  Pending(train, "DXF書き出し(&W)");
-  Pending(train, "DWG読込み(&G)");
-  QMenu* bmi = train->addMenu(U("ＢＭＩ(&B)"));
-  bmi->addAction(U("読込み(&R)"), this, &TKorvoForm::BmiInClick);
-  bmi->addAction(U("書き出し(&W)"), this, &TKorvoForm::BmiOutClick);
-  QMenu* bmiDbl = train->addMenu(U("ＢＭＩ倍精度(&D)"));
-  bmiDbl->addAction(U("読込み(&R)"), this, &TKorvoForm::BmiDblInClick);
-  bmiDbl->addAction(U("書き出し(&W)"), this, &TKorvoForm::BmiDblOutClick);
-  train->addAction(U("ＨＰＧＬ出力(&H)"), this, &TKorvoForm::HpglOutClick);
-  train->addAction(U("ＮＣ図形変換(&N)"), this, &TKorvoForm::NcDataInItemClick);
+  TrainMenu = bar->addMenu(U("互換(&C)"));
+  TrainMenu->setObjectName(QStringLiteral("TrainMenu"));
+  DxfIn = Item(this, TrainMenu, "DxfIn", "DXF読込み(&R)", &TKorvoForm::DxfInClick);
+  DxfIn2 = Item(this, TrainMenu, "DxfIn2", "DXF救済読込み(&K)", nullptr);
+  DxfIn2->setVisible(false);
+  // A hidden item takes no key: the window's own action gives it Ctrl+K.
+  DxfIn2Key = KeyAction(this, "DxfIn2Key", QKeySequence(Qt::CTRL | Qt::Key_K), nullptr);
+  connect(DxfIn2Key, &QAction::triggered, this, [this] {
+    if (DxfIn2->isEnabled()) DxfIn2->trigger();
+  });
+  Item(this, TrainMenu, "DxfOut", "DXF書き出し(&W)", nullptr);
+  Item(this, TrainMenu, "DwgIn", "DWG読込み(&G)", nullptr);
+  QMenu* bmi = TrainMenu->addMenu(U("ＢＭＩ(&B)"));
+  Item(this, bmi, "BmiIn", "読込み(&R)", &TKorvoForm::BmiInClick);
+  Item(this, bmi, "BmiOut", "書き出し(&W)", &TKorvoForm::BmiOutClick);
+  QMenu* bmiDbl = TrainMenu->addMenu(U("ＢＭＩ倍精度(&D)"));
+  Item(this, bmiDbl, "BmiDblIn", "読込み(&R)", &TKorvoForm::BmiDblInClick);
+  Item(this, bmiDbl, "BmiDblOut", "書き出し(&W)", &TKorvoForm::BmiDblOutClick);
+  Item(this, TrainMenu, "HpglOut", "ＨＰＧＬ出力(&H)", &TKorvoForm::HpglOutClick);
+  Item(this, TrainMenu, "NcDataInItem", "ＮＣ図形変換(&N)", &TKorvoForm::NcDataInItemClick);
 
-  QMenu* edit = bar->addMenu(U("編集(&E)"));
-  Pending(edit, "切り取り(&T)", QKeySequence(Qt::CTRL | Qt::Key_X));
-  Pending(edit, "コピー(&C)", QKeySequence(Qt::CTRL | Qt::Key_C));
-  Pending(edit, "貼り付け(&P)", QKeySequence(Qt::CTRL | Qt::Key_V));
-  edit->addSeparator();
-  Pending(edit, "元に戻す(&U)", QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Pending(edit, "やり直し(&R)", QKeySequence(Qt::CTRL | Qt::Key_A));
+  EditMenu = bar->addMenu(U("編集(&E)"));
+  EditMenu->setObjectName(QStringLiteral("EditMenu"));
+  AcCut = Item(this, EditMenu, "AcCut", "切り取り(&T)", &TKorvoForm::AcCutExecute, QKeySequence(Qt::CTRL | Qt::Key_X));
+  AcCopy = Item(this, EditMenu, "AcCopy", "コピー(&C)", &TKorvoForm::AcCopyExecute, QKeySequence(Qt::CTRL | Qt::Key_C));
+  AcPaste =
+      Item(this, EditMenu, "AcPaste", "貼り付け(&P)", &TKorvoForm::AcPasteExecute, QKeySequence(Qt::CTRL | Qt::Key_V));
+  EditMenu->addSeparator();
+  AcUndo = Item(this, EditMenu, "AcUndo", "元に戻す(&U)", &TKorvoForm::AcUndoExecute, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  AcRedo = Item(this, EditMenu, "AcRedo", "やり直し(&R)", &TKorvoForm::AcRedoExecute, QKeySequence(Qt::CTRL | Qt::Key_A));
 
-  QMenu* disp = bar->addMenu(U("表示"));
-  Pending(disp, "寸法線(&D)");
-  Pending(disp, "注記(&T)");
-  disp->addSeparator();
-  Pending(disp, "線種パレット(&L)");
-  Pending(disp, "線幅パレット(&W)");
-  Pending(disp, "色パレット(&C)");
-  Pending(disp, "視点パレット(&V)");
-  Pending(disp, "表示パレット(&H)");
-  disp->addSeparator();
-  Pending(disp, "ｼｽﾃﾑ情報(&S)");
-  Pending(disp, "稼動状況(&R)");
+  DispMenu = bar->addMenu(U("表示"));
+  DispMenu->setObjectName(QStringLiteral("DispMenu"));
+  DimShowItem = Item(this, DispMenu, "DimShowItem", "寸法線(&D)", &TKorvoForm::DimShowBtnClick);
+  TextShowItem = Item(this, DispMenu, "TextShowItem", "注記(&T)", &TKorvoForm::TextShowBtnClick);
+  for (QAction* a : {DimShowItem, TextShowItem}) {
+    a->setCheckable(true);
+    a->setChecked(true);
+  }
+  DispMenu->addSeparator();
+  const struct {
+    const char* Name;
+    const char* Caption;
+  } bars[5] = {{"AcPenStyleToolBar", "線種パレット(&L)"},
+               {"AcLineWidthToolBar", "線幅パレット(&W)"},
+               {"AcColorToolBar", "色パレット(&C)"},
+               {"AcQuickViewToolVer", "視点パレット(&V)"},
+               {"AcShowToolBar", "表示パレット(&H)"}};
+  for (int i = 0; i < 5; ++i) {
+    QAction* a = DispMenu->addAction(U(bars[i].Caption));
+    a->setObjectName(QString::fromLatin1(bars[i].Name));
+    a->setCheckable(true);
+    // Qt ticks the item before it reports the choice: the new tick is the bar's new visibility.
+    connect(a, &QAction::triggered, this, [this, i](bool ticked) { ToolBarOf(i)->setVisible(ticked); });
+    ToolBarActions[std::size_t(i)] = a;
+  }
+  DispMenu->addSeparator();
+  Item(this, DispMenu, "SystemEnv", "ｼｽﾃﾑ情報(&S)", &TKorvoForm::SystemEnvClick);
+  Item(this, DispMenu, "RunEnv", "稼動状況(&R)", &TKorvoForm::RunEnvClick);
 
-  QMenu* tools = bar->addMenu(U("ﾂｰﾙ(&T)"));
-  Pending(tools, "NC編集ツールの起動(&N)", QKeySequence(Qt::CTRL | Qt::Key_N));
-  Pending(tools, "PDF作成(&F)", QKeySequence(Qt::CTRL | Qt::Key_F));
-  tools->addAction(U("袋文字作成(&F)"), this, &TKorvoForm::TtTextItemClick);
-  Pending(tools, "Zentoプリントの起動(&P)", QKeySequence(Qt::CTRL | Qt::Key_P));
-  Pending(tools, "Zentoプリント即印刷(&D)", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
-  Pending(tools, "環境設定(&O)", QKeySequence(Qt::CTRL | Qt::Key_O));
-  DataBasePack = tools->addAction(U("データベース圧縮(&P)"), this, &TKorvoForm::DataBasePackClick);
-  Pending(tools, "バックアップ削除(&B)");
+  ToolMenu = bar->addMenu(U("ﾂｰﾙ(&T)"));
+  ToolMenu->setObjectName(QStringLiteral("ToolMenu"));
+  Item(this, ToolMenu, "KvViewItem", "NC編集ツールの起動(&N)", nullptr, QKeySequence(Qt::CTRL | Qt::Key_N));
+  Item(this, ToolMenu, "PdfItem", "PDF作成(&F)", nullptr, QKeySequence(Qt::CTRL | Qt::Key_F));
+  Item(this, ToolMenu, "TtTextItem", "袋文字作成(&F)", &TKorvoForm::TtTextItemClick);
+  Item(this, ToolMenu, "KvPrintItem", "Zentoプリントの起動(&P)", nullptr, QKeySequence(Qt::CTRL | Qt::Key_P));
+  Item(this, ToolMenu, "KvPrintDItem", "Zentoプリント即印刷(&D)", nullptr, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+  AcConfig = Item(this, ToolMenu, "AcConfig", "環境設定(&O)", &TKorvoForm::AcConfigExecute,
+                  QKeySequence(Qt::CTRL | Qt::Key_O));
+  DataBasePack = Item(this, ToolMenu, "DataBasePack", "データベース圧縮(&P)", &TKorvoForm::DataBasePackClick);
+  Item(this, ToolMenu, "BackUpDel", "バックアップ削除(&B)", &TKorvoForm::BackUpDelClick);
 
-  QMenu* view = bar->addMenu(U("視点(&V)"));
-  for (const char* c : {"視点１ (&1)", "視点２ (&2)", "視点３ (&3)", "視点４ (&4)", "視点５ (&5)"}) Pending(view, c);
-  view->addSeparator();
-  for (const char* c : {"記憶視点1", "記憶視点2", "記憶視点3", "記憶視点4", "記憶視点5"}) Pending(view, c);
+  ViewMenu = bar->addMenu(U("視点(&V)"));
+  ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+  static const char* const moves[5] = {"視点１ (&1)", "視点２ (&2)", "視点３ (&3)", "視点４ (&4)", "視点５ (&5)"};
+  for (int n = 0; n < 5; ++n)
+    ViewMenu->addAction(U(moves[n]), this, [this, n] { ViewMove1Click(n); })
+        ->setObjectName(QStringLiteral("ViewMove%1").arg(n + 1));
+  ViewMenu->addSeparator();
+  for (int n = 0; n < 5; ++n)
+    ViewMenu->addAction(U("記憶視点") + QString::number(n + 1), this, [this, n] { ViewSave1Click(n); })
+        ->setObjectName(QStringLiteral("ViewSave%1").arg(n + 1));
 
   WindowMenu = bar->addMenu(U("ｳｨﾝﾄﾞｳ(&W)"));
-  WindowCascadeItem = Pending(WindowMenu, "重ねて表示(&C)");
-  WindowTileItem = Pending(WindowMenu, "並べて表示(&T)");
-  WindowArrangeItem = Pending(WindowMenu, "ｱｲｺﾝの整列(&A)");
-  WindowMinimizeItem = Pending(WindowMenu, "すべてをｱｲｺﾝ化(&M)");
+  WindowMenu->setObjectName(QStringLiteral("WindowMenu"));
+  WindowCascadeItem = Item(this, WindowMenu, "WindowCascadeItem", "重ねて表示(&C)", &TKorvoForm::WindowCascadeItemClick);
+  WindowTileItem = Item(this, WindowMenu, "WindowTileItem", "並べて表示(&T)", &TKorvoForm::WindowTileItemClick);
+  WindowArrangeItem =
+      Item(this, WindowMenu, "WindowArrangeItem", "ｱｲｺﾝの整列(&A)", &TKorvoForm::WindowArrangeItemClick);
+  WindowMinimizeItem =
+      Item(this, WindowMenu, "WindowMinimizeItem", "すべてをｱｲｺﾝ化(&M)", &TKorvoForm::WindowMinimizeItemClick);
+  connect(WindowMenu, &QMenu::aboutToShow, this, &TKorvoForm::WindowMenuShow);
 
-  QMenu* help = bar->addMenu(U("ﾍﾙﾌﾟ(&H)"));
-  Pending(help, "最新情報(&N)");
-  Pending(help, "目次(&C)", Qt::Key_F1);
-  Pending(help, "ﾊﾞｰｼﾞｮﾝ情報(&A)");
+  HelpMenu = bar->addMenu(U("ﾍﾙﾌﾟ(&H)"));
+  HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
+  Item(this, HelpMenu, "WhatsNewItem", "最新情報(&N)", nullptr);
+  Item(this, HelpMenu, "OpenHelp", "目次(&C)", &TKorvoForm::OpenHelpClick, Qt::Key_F1);
+  Item(this, HelpMenu, "HelpAboutItem", "ﾊﾞｰｼﾞｮﾝ情報(&A)", &TKorvoForm::HelpAboutItemClick);
+
+  // Keys of the window's own actions.
+  AllZoom = KeyAction(this, "AllZoom", Qt::Key_F2, &TKorvoForm::AllZoomExecute);
+  ViewUndo = KeyAction(this, "ViewUndo", Qt::Key_F3, &TKorvoForm::ViewUndoExecute);
+  ViewRedo = KeyAction(this, "ViewRedo", Qt::Key_F4, &TKorvoForm::ViewRedoExecute);
+  AcPage = KeyAction(this, "AcPage", Qt::Key_F5, &TKorvoForm::AcPageExecute);
+  AcScriptWindow = KeyAction(this, "AcScriptWindow", Qt::Key_F8, nullptr);
+  AcScriptRun = KeyAction(this, "AcScriptRun", Qt::Key_F9, nullptr);
 
   // The command shortcuts: actions with a key and no menu item.
   const QList<QKeySequence> keys[kShortcutCount] = {
@@ -132,11 +210,43 @@ void TKorvoForm::BuildMenus() {
     addAction(a);
     ShortcutActions[std::size_t(s)] = a;
   }
+
+  // F1 in a drawing window opens the help as the menu's key does.
+  InputShell.OpenHelp = [] {
+    if (KorvoForm) KorvoForm->OpenHelpClick();
+  };
+  // Enabled states and ticks are brought up to date whenever the program goes idle.
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          &TKorvoForm::UpdateActions);
+}
+
+void TKorvoForm::UpdateActions() {
+  if (destroyed_) return;
+  TChildForm* w = ActiveDrawing();
+  const bool open = w != nullptr;
+  const bool script = ScriptHostLink().IsRunning();
+  AcUndo->setEnabled(!script && open && UndoSteps > 0);
+  AcRedo->setEnabled(!script && open && RedoSteps > 0);
+  for (QAction* a : {AcCut, AcCopy, AcPaste}) a->setEnabled(!script && open);
+  AcSaveAs->setEnabled(open);
+  AcOverWrite->setEnabled(open);
+  for (QAction* a : {FileCloseItem, WindowCascadeItem, WindowTileItem, WindowArrangeItem, WindowMinimizeItem})
+    a->setEnabled(open);
+  ShortcutUpdate();
+  DxfIn2Key->setEnabled(DxfIn2->isEnabled());
+  // While a script runs it owns the drawing: no file, interchange, edit, tool or view command.
+  for (QMenu* m : {FileMenu, TrainMenu, EditMenu, ToolMenu, ViewMenu}) m->setEnabled(!script);
+  for (int i = 0; i < 5; ++i) ToolBarActions[std::size_t(i)]->setChecked(!ToolBarOf(i)->isHidden());
 }
 
 void TKorvoForm::TtTextItemClick() {
   if (!TtTextDlg) TtTextDlg = new TTtTextDlg(this);
   RunModal(*TtTextDlg);
+}
+
+QToolBar* TKorvoForm::ToolBarOf(int i) const {
+  QToolBar* bars[5] = {PenStyleToolBar, LineWidthToolBar, ColorToolBar, QuickViewToolBar, ShowToolBar};
+  return bars[i];
 }
 
 }  // namespace korvo

@@ -133,29 +133,10 @@ void TKorvoForm::BuildRibbonPage(int ribbonPage) {
   buttons[0]->setChecked(true);
   for (int index : info.Order) {
     layout->addWidget(buttons[std::size_t(index)]);
-    // Attribute buttons of the page stand where the page has them.
-    if (ribbonPage == rpMove && index == 4) {
-      layout->addWidget(PendingButton(page, "TrapLineType", "線種変更"));
-      layout->addWidget(PendingButton(page, "TrapLineColor", "ペン番号変更"));
-    }
+    // The Move page's trap buttons stand after its fifth button.
+    if (ribbonPage == rpMove && index == 4) AddTrapButtons(page, layout);
   }
-  if (ribbonPage == rpDim) {
-    DimSetCenterBtn = PendingButton(page, "DimSetCenterBtn", "寸法センター配置", U("中"));
-    DimSetCenterBtn->setCheckable(true);
-    ExpButton = PendingButton(page, "ExpButton", "寸法桁数", U("1/100"));
-    layout->addWidget(DimSetCenterBtn);
-    layout->addWidget(ExpButton);
-    layout->addWidget(PendingButton(page, "SetOutScale", "寸法値倍率", U("1.0")));
-  } else if (ribbonPage == rpText) {
-    TextSlantBtn = PendingButton(page, "TextSlantBtn", "スラント", U("/"));
-    TextSlantBtn->setCheckable(true);
-    SetTextSize = PendingButton(page, "SetTextSize", "文字サイズ", U("3.2"));
-    layout->addWidget(TextSlantBtn);
-    layout->addWidget(SetTextSize);
-  } else if (ribbonPage == rpMove) {
-    layout->addWidget(PendingButton(page, "CopyOn", "コピーモード", U("複写")));
-    layout->addWidget(PendingButton(page, "CopyOff", "移動モード", U("移動")));
-  }
+  AddRibbonExtras(ribbonPage, page, layout);
   layout->addStretch(1);
   ToolPages->addWidget(page);
 }
@@ -177,37 +158,6 @@ void TKorvoForm::BuildScriptPage() {
   layout->addWidget(ScriptSelector);
   layout->addStretch(1);
   ToolPages->addWidget(page);
-}
-
-void TKorvoForm::BuildToolBars() {
-  auto make = [this](const char* name, const char* title, Qt::ToolBarArea area) {
-    auto* bar = new QToolBar(U(title), this);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setIconSize(QSize(20, 20));
-    addToolBar(area, bar);
-    return bar;
-  };
-  PenStyleToolBar = make("PenStyleToolBar", "線種パレット", Qt::TopToolBarArea);
-  for (auto [name, hint] : {std::pair{"Solid", "実線"}, {"Dash", "破線"}, {"Dot", "点線"}, {"DashDot", "一点鎖線"},
-                            {"DashDotDot", "二点鎖線"}, {"TempLine", "作図線"}})
-    PenStyleToolBar->addWidget(PendingButton(PenStyleToolBar, name, hint, U(hint)));
-  LineWidthToolBar = make("LineWidthToolBar", "線幅パレット", Qt::TopToolBarArea);
-  LineWidthToolBar->addWidget(PendingButton(LineWidthToolBar, "Dot1", "標準", U("標準")));
-  LineWidthToolBar->addWidget(PendingButton(LineWidthToolBar, "Dot2", "太線", U("太線")));
-  ColorToolBar = make("ColorToolBar", "色パレット", Qt::TopToolBarArea);
-  ColorToolBar->addWidget(PendingButton(ColorToolBar, "AutoPen", "自動", U("A")));
-  for (int p = 0; p < 16; ++p) {
-    QByteArray name = "Pen" + QByteArray::number(p);
-    ColorToolBar->addWidget(PendingButton(ColorToolBar, name.constData(), "ペン", QString::number(p)));
-  }
-  QuickViewToolBar = make("QuickViewToolBar", "視点パレット", Qt::RightToolBarArea);
-  for (int v = 1; v <= 5; ++v) {
-    QByteArray name = "QuickView" + QByteArray::number(v);
-    QuickViewToolBar->addWidget(PendingButton(QuickViewToolBar, name.constData(), "視点", QString::number(v)));
-  }
-  ShowToolBar = make("ShowToolBar", "表示パレット", Qt::RightToolBarArea);
-  ShowToolBar->addWidget(PendingButton(ShowToolBar, "DimShowBtn", "寸法線", U("寸法")));
-  ShowToolBar->addWidget(PendingButton(ShowToolBar, "TextShowBtn", "注記", U("注記")));
 }
 
 }  // namespace korvo

@@ -80,94 +80,6 @@ const ToolItem kToolItems[kToolItemCount] = {
     {"DXF読み込み"},   {"DXF書き出し"},    {"DWG読み込み"},
 };
 
-// One hue per page, so that a button's page can be told at a glance.
-const QColor kPageColours[9] = {QColor(70, 110, 180), QColor(40, 130, 70),  QColor(170, 90, 30),
-                                QColor(120, 70, 160), QColor(180, 50, 60),  QColor(30, 130, 140),
-                                QColor(150, 120, 20), QColor(90, 90, 90),   QColor(60, 60, 140)};
-
-constexpr int kIconSize = 32;
-
-QPixmap Tile(const QColor& colour) {
-  QPixmap pm(kIconSize, kIconSize);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour.darker(130), 1.5));
-  p.setBrush(colour.lighter(185));
-  p.drawRoundedRect(QRectF(1.5, 1.5, kIconSize - 3, kIconSize - 3), 5, 5);
-  return pm;
-}
-
-void Glyph(QPixmap& pm, const QString& text, const QColor& colour, int pixelSize) {
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  QFont f;
-  f.setPixelSize(pixelSize);
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(colour.darker(160));
-  p.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter, text);
-}
-
-// Line-page pictures: the construction each command makes, in drawing units of a 32-pixel tile.
-void LinePicture(QPixmap& pm, int index, const QColor& colour) {
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPen ink(colour.darker(170), 2.0);
-  QPen thin(colour.darker(120), 1.0, Qt::DashLine);
-  p.setPen(ink);
-  auto dot = [&](double x, double y) {
-    p.save();
-    p.setBrush(colour.darker(170));
-    p.drawEllipse(QPointF(x, y), 2.2, 2.2);
-    p.restore();
-  };
-  switch (index) {
-    case 0: p.drawLine(QPointF(7, 25), QPointF(25, 7)); dot(7, 25); dot(25, 7); break;
-    case 1: p.drawLine(QPointF(6, 16), QPointF(26, 16)); p.drawLine(QPointF(16, 6), QPointF(16, 26)); break;
-    case 2: p.drawRect(QRectF(7, 9, 18, 14)); break;
-    case 3:
-      p.setPen(thin); p.drawLine(QPointF(6, 9), QPointF(26, 9)); p.drawLine(QPointF(6, 23), QPointF(26, 23));
-      p.setPen(QPen(colour.darker(170), 1.5, Qt::DashDotLine)); p.drawLine(QPointF(5, 16), QPointF(27, 16));
-      break;
-    case 4:
-      p.setPen(thin); p.drawEllipse(QPointF(16, 16), 8, 8);
-      p.setPen(QPen(colour.darker(170), 1.5, Qt::DashDotLine));
-      p.drawLine(QPointF(5, 16), QPointF(27, 16)); p.drawLine(QPointF(16, 5), QPointF(16, 27));
-      break;
-    case 5: p.drawLine(QPointF(6, 25), QPointF(26, 9)); p.setPen(thin); p.drawLine(QPointF(6, 25), QPointF(26, 25)); break;
-    case 6:
-      p.setPen(thin); p.drawLine(QPointF(6, 25), QPointF(26, 19));
-      p.setPen(ink); p.drawLine(QPointF(6, 25), QPointF(20, 7));
-      break;
-    case 7: p.drawLine(QPointF(6, 12), QPointF(26, 6)); p.drawLine(QPointF(6, 26), QPointF(26, 20)); break;
-    case 8: p.drawLine(QPointF(6, 24), QPointF(26, 24)); p.drawLine(QPointF(16, 24), QPointF(16, 6)); break;
-    case 9:
-      p.setPen(thin); p.drawEllipse(QPointF(19, 18), 7, 7);
-      p.setPen(ink); p.drawLine(QPointF(4, 11), QPointF(28, 11));
-      break;
-    case 10:
-      p.setPen(thin); p.drawLine(QPointF(6, 26), QPointF(26, 26)); p.drawLine(QPointF(6, 26), QPointF(18, 6));
-      p.setPen(ink); p.drawLine(QPointF(6, 26), QPointF(26, 14));
-      break;
-    case 11: {
-      QPainterPath path(QPointF(5, 22));
-      path.cubicTo(QPointF(11, 4), QPointF(20, 30), QPointF(27, 10));
-      p.drawPath(path);
-      break;
-    }
-    case 12:
-      p.drawLine(QPointF(5, 22), QPointF(11, 12)); p.drawLine(QPointF(11, 12), QPointF(19, 20));
-      p.drawLine(QPointF(19, 20), QPointF(27, 10)); dot(11, 12); dot(19, 20);
-      break;
-    case 13:
-      p.drawLine(QPointF(6, 24), QPointF(19, 11)); p.setPen(thin); p.drawLine(QPointF(19, 11), QPointF(26, 4));
-      dot(19, 11);
-      break;
-    default: break;
-  }
-}
-
 }  // namespace
 
 const std::vector<RibbonPageInfo>& RibbonPages() {
@@ -176,37 +88,6 @@ const std::vector<RibbonPageInfo>& RibbonPages() {
 }
 
 const ToolItem* ToolItems() { return kToolItems; }
-
-QIcon CommandIcon(int ribbonPage, int index) {
-  const auto& pages = RibbonPages();
-  if (ribbonPage < 0 || ribbonPage >= int(pages.size())) return {};
-  const auto& buttons = pages[std::size_t(ribbonPage)].Buttons;
-  if (index < 0 || index >= int(buttons.size())) return {};
-  QColor colour = kPageColours[ribbonPage];
-  QPixmap pm = Tile(colour);
-  if (ribbonPage == 1) {
-    LinePicture(pm, index, colour);
-  } else {
-    QString hint = QString::fromUtf8(buttons[std::size_t(index)].Hint);
-    Glyph(pm, hint.left(1), colour, 17);
-  }
-  return QIcon(pm);
-}
-
-QIcon ToolIcon(int index) {
-  // Short marks in one style: the tool strip is read by its hints.
-  static const char* const kMarks[] = {"新", "開", "保", "名", "情", "印", "P",  "設", "頁", "L",  "中", "拡",
-                                       "全", "前", "次", "戻", "や", "切", "写", "貼", "DI", "DO", "DW"};
-  QColor colour(60, 90, 140);
-  if (index == 30) colour = QColor(190, 40, 40);
-  if (index == 31) colour = QColor(40, 140, 60);
-  QPixmap pm = Tile(colour);
-  QString mark = index >= 0 && index < kToolItemCount ? QString::fromUtf8(kMarks[index])
-                 : index == 30                         ? QStringLiteral("P")
-                                                       : QStringLiteral("L");
-  Glyph(pm, mark, colour, mark.size() > 1 ? 11 : 16);
-  return QIcon(pm);
-}
 
 QIcon PromptIcon(int image) {
   QPixmap pm(16, 16);

@@ -32,10 +32,23 @@ struct ToolItem {
 inline constexpr int kToolItemCount = 23;
 const ToolItem* ToolItems();
 
-// A command button's picture: the page's colour and the first character of the hint.
+// A command button's picture on its page's hue (Pictograms.cpp).
 QIcon CommandIcon(int ribbonPage, int index);
 // A tool strip item's picture (index 0-22, 31 for the local origin, 30 for a running plot).
 QIcon ToolIcon(int index);
+// The drawing scripts of those pictures; empty for none.
+QString CommandPictogram(int ribbonPage, int index);
+QString ToolPictogram(int index);
+// Tool bar pictures: a line of the line type, a thin or thick line, a pen's
+// colour (-1 the automatic pen), stored view n (0-4), and the display
+// switches (0 dimensions shown, 1 hidden, 2 notes shown, 3 hidden).
+QIcon LineTypeIcon(int lineType);
+QIcon LineWidthIcon(int width);
+QIcon PenIcon(int pen);
+QIcon StoredViewIcon(int n);
+QIcon ShowSwitchIcon(int picture);
+// The attribute buttons of the ribbon pages, by object name.
+QIcon AttributeIcon(const QString& name);
 // Small pictures of the status bar and the page list.
 QIcon PromptIcon(int image);
 QIcon PageShownIcon(bool shown);

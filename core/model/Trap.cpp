@@ -7,6 +7,8 @@
 
 namespace korvo {
 
+bool CopyOnMove = false;
+
 namespace {
 
 // The construction line type: curves and hatching never take it.

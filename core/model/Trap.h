@@ -12,6 +12,9 @@ namespace korvo {
 
 class TDrawing;
 
+// The Move page's transforms leave the trapped elements and make transformed copies.
+extern bool CopyOnMove;
+
 // Clears esTrapped on every record of every page, deleted ones included;
 // nothing is drawn or journalled.
 void ClearTrap(TDrawing* drawing);

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace korvo::test {
 
@@ -98,6 +100,12 @@ void ShellTest::Destroy() {
 void ShellTest::Flush() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ShellTest::Idle() {
+  QEventLoop loop;
+  QTimer::singleShot(2, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 void ShellTest::WriteDrawing(const std::string& path, const std::vector<std::array<double, 4>>& lines) {

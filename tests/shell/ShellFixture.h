@@ -28,6 +28,9 @@ class ShellTest : public ProgramFolderTest {
   // Writes a drawing file with lines (x1, y1, x2, y2 each) on page 0.
   void WriteDrawing(const std::string& path, const std::vector<std::array<double, 4>>& lines);
   static void Flush();
+  // Runs the event loop until it has nothing left to do and waits, as the
+  // program does between two inputs (what runs "when idle" runs then).
+  static void Idle();
   // Whether the window's back buffer shows the drawing's line from (x1, y1)
   // to (x2, y2) where the view maps it now: ink along its middle part.
   static bool BufferShowsLine(const TChildForm* w, double x1, double y1, double x2, double y2);
