@@ -42,9 +42,7 @@ bool TakeLinearDimension(TChildForm* form, int event) {
 
 // Step 0 of the three commands: a dimension of the current page.
 void AskDimension(TChildForm* form, const char* prompt) {
-  SetPrompt(form, prompt);
-  SetPickFilter(form, pfDimension | pfCurrentPage);
-  SetInputFlags(form, 0);
+  SetElementStep(form, prompt, pfDimension | pfCurrentPage);
   ShowLastValue(form, false, 0);
   CommandStep = 1;
 }
@@ -114,9 +112,7 @@ void CmdDimAlign(TChildForm* form, int event) {
       const std::int32_t i = form->PickedElement;
       LinearDimFeet(form->ElementRecords[i], alignF1X, alignF1Y, alignF2X, alignF2Y);
       alignAngle = PseudoAngleToRadian(DirectionToPseudoAngle(alignF1X, alignF1Y, alignF2X, alignF2Y));
-      SetPrompt(form, "整列する寸法線を選択して下さい。");
-      SetPickFilter(form, pfDimension);
-      SetInputFlags(form, 0);
+      SetElementStep(form, "整列する寸法線を選択して下さい。", pfDimension);
       ShowLastValue(form, false, 0);
       CommandStep = 2;
       break;

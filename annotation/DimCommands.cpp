@@ -140,11 +140,7 @@ Feature FeatureOf(const Pick& s) {
 
 // The foot of (px, py) on the infinite line of f.
 void LineFoot(const Feature& f, double px, double py, double& fx, double& fy) {
-  double a = 0, b = 0, c = 0;
-  LineEquation(f.x1, f.y1, f.x2, f.y2, a, b, c);
-  const double d = a * px + b * py + c;
-  fx = px - d * a;
-  fy = py - d * b;
+  LineFootProjected(f.x1, f.y1, f.x2, f.y2, px, py, fx, fy);
 }
 
 void PlaceDistanceDimension(TChildForm* form) {

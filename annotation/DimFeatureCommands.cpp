@@ -40,9 +40,7 @@ void AskPlacement(TChildForm* form, std::int32_t step) {
 }
 
 void AskElement(TChildForm* form, const char* prompt, std::int32_t filter) {
-  SetPrompt(form, prompt);
-  SetPickFilter(form, filter);
-  SetInputFlags(form, 0);
+  SetElementStep(form, prompt, filter);
 }
 
 // A pick step that ignores typed values and right clicks and beeps at

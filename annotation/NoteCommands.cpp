@@ -38,9 +38,7 @@ void AskPoint(TChildForm* form, const char* prompt) {
 }
 
 void AskAnnotation(TChildForm* form, const char* prompt) {
-  SetPrompt(form, prompt);
-  SetPickFilter(form, pfAnnotation | pfCurrentPage);
-  SetInputFlags(form, 0);
+  SetElementStep(form, prompt, pfAnnotation | pfCurrentPage);
   ShowLastValue(form, false, 0);
 }
 

@@ -51,9 +51,7 @@ const std::string& InsertName(const TChildForm* form, std::int32_t i) {
 
 // A step that waits for a placed symbol.
 void AskInsert(TChildForm* form, const char* prompt, std::int32_t filter) {
-  SetPrompt(form, prompt);
-  SetPickFilter(form, filter);
-  SetInputFlags(form, 0);
+  SetElementStep(form, prompt, filter);
   ShowLastValue(form, false, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "commands/StoreLines.h"
 #include "core/Child.h"
 #include "core/input/Command.h"
+#include "core/input/CommandSteps.h"
 #include "core/model/ElementStore.h"
 #include "core/view/FigurePainters.h"
 #include "core/geometry/Geometry.h"
@@ -40,26 +41,6 @@ bool PickedKind(const TChildForm* form, std::uint8_t kind) {
 }
 
 const ElementData& PickedRecord(const TChildForm* form) { return form->ElementRecords[form->PickedElement]; }
-
-// The kernel's intersections, refused where a degenerate line (a construction
-// from a point to itself) would make the point not a number.
-bool MeetLines(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-               double& x, double& y) {
-  double px = 0, py = 0;
-  if (IntersectLineLine(x1, y1, x2, y2, x3, y3, x4, y4, px, py) == 0) return false;
-  if (!std::isfinite(px) || !std::isfinite(py)) return false;
-  x = px;
-  y = py;
-  return true;
-}
-
-int MeetLineCircle(double x1, double y1, double x2, double y2, double cx, double cy, double r, double& xa,
-                   double& ya, double& xb, double& yb) {
-  const int n = IntersectLineCircle(x1, y1, x2, y2, cx, cy, r, xa, ya, xb, yb);
-  if (n >= 1 && !(std::isfinite(xa) && std::isfinite(ya))) return 0;
-  if (n == 2 && !(std::isfinite(xb) && std::isfinite(yb))) return 0;
-  return n;
-}
 
 // A line's direction from its first to its second end, radians in [0, 2 pi).
 double LineDirection(const ElementData& d) {
@@ -171,9 +152,7 @@ void FinishConstruction(TChildForm* form, int event) {
 void ReferenceLineCommand(TChildForm* form, int event, const char* firstPrompt, double turn) {
   switch (CommandStep) {
     case 0:
-      SetPrompt(form, firstPrompt);
-      SetPickFilter(form, pfLine);
-      SetInputFlags(form, 0);
+      SetElementStep(form, firstPrompt, pfLine);
       CommandStep = 1;
       break;
     case 1:
@@ -192,17 +171,6 @@ void ReferenceLineCommand(TChildForm* form, int event, const char* firstPrompt, 
     case 3: FinishConstruction(form, event); break;
     default: break;
   }
-}
-
-// The foot of p on the line of record d: the solution of a x + b y = -c and
-// -b x + a y = a py - b px.
-void LineFoot(const ElementData& d, double px, double py, double& fx, double& fy) {
-  double a = 0, b = 0, c = 0;
-  LineEquation(d.Double(0), d.Double(1), d.Double(2), d.Double(3), a, b, c);
-  const double k = a * py - b * px;
-  const double det = a * a + b * b;
-  fx = (-c * a - b * k) / det;
-  fy = (a * k - b * c) / det;
 }
 
 void RedrawLine(TChildForm* form, std::int32_t index, int paletteIndex) {
@@ -460,9 +428,7 @@ void CmdCircleCenterLines(TChildForm* form, int event) {
         break;
       }
       centerLineFactor = v;
-      SetPrompt(form, "円または円弧を選択して下さい。");
-      SetPickFilter(form, pfCircle | pfArc);
-      SetInputFlags(form, 0);
+      SetElementStep(form, "円または円弧を選択して下さい。", pfCircle | pfArc);
       ShowLastValue(form, false, 0);
       CommandStep = 2;
       break;
@@ -521,9 +487,7 @@ void CmdAngleLine(TChildForm* form, int event) {
 void CmdRelativeAngleLine(TChildForm* form, int event) {
   switch (CommandStep) {
     case 0:
-      SetPrompt(form, "角度基準直線を選択して下さい。");
-      SetPickFilter(form, pfLine);
-      SetInputFlags(form, 0);
+      SetElementStep(form, "角度基準直線を選択して下さい。", pfLine);
       ShowLastValue(form, false, 0);
       CommandStep = 1;
       break;
@@ -573,9 +537,7 @@ void CmdPerpendicularLine(TChildForm* form, int event) {
 void CmdBisectorLine(TChildForm* form, int event) {
   switch (CommandStep) {
     case 0:
-      SetPrompt(form, "中線対象直線１を選択して下さい。");
-      SetPickFilter(form, pfLine);
-      SetInputFlags(form, 0);
+      SetElementStep(form, "中線対象直線１を選択して下さい。", pfLine);
       ShowLastValue(form, false, 0);
       CommandStep = 1;
       break;
@@ -613,8 +575,9 @@ void CmdBisectorLine(TChildForm* form, int event) {
       // The middle of the counter-clockwise sweep from the ray towards the
       // first pick to the ray towards the second.
       double f1x = 0, f1y = 0, f2x = 0, f2y = 0;
-      LineFoot(l1, bisectorPickX, bisectorPickY, f1x, f1y);
-      LineFoot(l2, CursorX, CursorY, f2x, f2y);
+      LineFootSolved(l1.Double(0), l1.Double(1), l1.Double(2), l1.Double(3), bisectorPickX, bisectorPickY, f1x,
+                     f1y);
+      LineFootSolved(l2.Double(0), l2.Double(1), l2.Double(2), l2.Double(3), CursorX, CursorY, f2x, f2y);
       double a1 = PseudoAngleToRadian(DirectionToPseudoAngle(xx, xy, f1x, f1y));
       const double a2 = PseudoAngleToRadian(DirectionToPseudoAngle(xx, xy, f2x, f2y));
       if (a1 > a2) a1 -= kTwoPi;
@@ -635,9 +598,7 @@ void CmdBisectorLine(TChildForm* form, int event) {
 void CmdMoveLineEnd(TChildForm* form, int event) {
   switch (CommandStep) {
     case 0:
-      SetPrompt(form, "端点を移動する直線を選択して下さい。");
-      SetPickFilter(form, pfLine | pfCurrentPage);
-      SetInputFlags(form, 0);
+      SetElementStep(form, "端点を移動する直線を選択して下さい。", pfLine | pfCurrentPage);
       ShowLastValue(form, false, 0);
       CommandStep = 1;
       break;

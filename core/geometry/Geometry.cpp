@@ -210,6 +210,43 @@ int IntersectLineCircle(double x1, double y1, double x2, double y2, double cx, d
   return 2;
 }
 
+bool MeetLines(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+               double& x, double& y) {
+  double px = 0, py = 0;
+  if (IntersectLineLine(x1, y1, x2, y2, x3, y3, x4, y4, px, py) == 0) return false;
+  if (!std::isfinite(px) || !std::isfinite(py)) return false;
+  x = px;
+  y = py;
+  return true;
+}
+
+int MeetLineCircle(double x1, double y1, double x2, double y2, double cx, double cy, double r, double& xa,
+                   double& ya, double& xb, double& yb) {
+  const int n = IntersectLineCircle(x1, y1, x2, y2, cx, cy, r, xa, ya, xb, yb);
+  if (n >= 1 && !(std::isfinite(xa) && std::isfinite(ya))) return 0;
+  if (n == 2 && !(std::isfinite(xb) && std::isfinite(yb))) return 0;
+  return n;
+}
+
+// The solution of a x + b y = -c and -b x + a y = a py - b px.
+void LineFootSolved(double x1, double y1, double x2, double y2, double px, double py, double& fx, double& fy) {
+  double a = 0, b = 0, c = 0;
+  LineEquation(x1, y1, x2, y2, a, b, c);
+  const double k = a * py - b * px;
+  const double det = a * a + b * b;
+  fx = (-c * a - b * k) / det;
+  fy = (a * k - b * c) / det;
+}
+
+void LineFootProjected(double x1, double y1, double x2, double y2, double px, double py, double& fx,
+                       double& fy) {
+  double a = 0, b = 0, c = 0;
+  LineEquation(x1, y1, x2, y2, a, b, c);
+  const double d = a * px + b * py + c;
+  fx = px - d * a;
+  fy = py - d * b;
+}
+
 int IntersectCircleCircle(double cx1, double cy1, double r1, double cx2, double cy2, double r2,
                           double& xa, double& ya, double& xb, double& yb) {
   double ux, uy;

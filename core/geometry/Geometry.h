@@ -54,6 +54,13 @@ void LineFootFromOrigin(double a, double b, double c, double& fx, double& fy, do
                         double& dy);
 int PerpendicularFoot(double x1, double y1, double x2, double y2, double px, double py,
                       double& fx, double& fy);
+// The foot of p on the infinite line p1p2, computed two ways whose last bits
+// differ: the line commands solve the two line equations, the dimensions step
+// back by the signed distance. Each keeps its own so stored values stay as before.
+void LineFootSolved(double x1, double y1, double x2, double y2, double px, double py, double& fx, double& fy);
+void LineFootProjected(double x1, double y1, double x2, double y2, double px, double py, double& fx,
+                       double& fy);
+
 
 // Intersection of two infinite lines: 1 and the point, 0 when parallel.
 int IntersectLineLine(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -61,6 +68,13 @@ int IntersectLineLine(double x1, double y1, double x2, double y2, double x3, dou
 // 0, 1 (touch, in xa, ya) or 2 points, ordered along p1 -> p2.
 int IntersectLineCircle(double x1, double y1, double x2, double y2, double cx, double cy, double r,
                         double& xa, double& ya, double& xb, double& yb);
+
+// The same two intersections refused where a degenerate line (a construction
+// from a point to itself) would make a point not a number: false, or 0 points.
+bool MeetLines(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+               double& x, double& y);
+int MeetLineCircle(double x1, double y1, double x2, double y2, double cx, double cy, double r, double& xa,
+                   double& ya, double& xb, double& yb);
 // 0, 1 or 2 points, the first on the left of c1 -> c2. For one circle within
 // the other it gives 1 with the nearest-approach point (the touching point when
 // they touch from inside); the contour join relies on that.

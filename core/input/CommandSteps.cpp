@@ -15,6 +15,12 @@ void SetValueStep(TChildForm* window) {
   SetInputFlags(window, ifNumber);
 }
 
+void SetElementStep(TChildForm* window, std::string_view prompt, std::int32_t filter) {
+  SetPrompt(window, prompt);
+  SetPickFilter(window, filter);
+  SetInputFlags(window, 0);
+}
+
 bool TakePoint(TChildForm* window, int event, double& x, double& y) {
   switch (event) {
     case ceValue:

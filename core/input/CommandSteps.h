@@ -5,6 +5,7 @@
 #include "core/input/Command.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace korvo {
 
@@ -18,6 +19,8 @@ inline constexpr std::int32_t kPointStepFlags = ifCoordinate | ifRightClick | if
 void SetPointStep(TChildForm* window);
 // No picks, one number in the input line.
 void SetValueStep(TChildForm* window);
+// Prompts for one element of the filter's kinds; nothing typed is taken.
+void SetElementStep(TChildForm* window, std::string_view prompt, std::int32_t filter);
 
 // The point of a point-step event: the cursor for ceValue, cePoint and
 // ceIntersection, the picked element's snap point for ceElement. False for any

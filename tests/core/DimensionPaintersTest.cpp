@@ -52,6 +52,7 @@ std::string Describe(const RecordedShape& s) {
     case RecordedShape::RefMark: return join("M", 2);
     case RecordedShape::Rectangle: return join("R", 4);
     case RecordedShape::Pen: return join("P", 2);
+    default: break;  // figure-only shapes: dimensions never make them
   }
   return "?";
 }

@@ -149,6 +149,27 @@ TEST(Geometry, IntersectLineCircle) {
   EXPECT_NEAR(xb, -1.0, kEps);
 }
 
+// A line from a point to itself has no direction: the kernel would give NaN points.
+TEST(Geometry, MeetingsRefuseADegenerateLine) {
+  double x = kUntouched, y = kUntouched, xb = 0, yb = 0;
+  EXPECT_FALSE(MeetLines(3, 3, 3, 3, 0, 0, 10, 0, x, y));
+  EXPECT_EQ(x, kUntouched);
+  EXPECT_EQ(MeetLineCircle(3, 3, 3, 3, 0, 0, 5, x, y, xb, yb), 0);
+  ASSERT_TRUE(MeetLines(0, 0, 10, 10, 0, 10, 10, 0, x, y));
+  EXPECT_NEAR(x, 5.0, kEps);
+  EXPECT_EQ(MeetLineCircle(-5, 0, 5, 0, 0, 0, 1, x, y, xb, yb), 2);
+}
+
+TEST(Geometry, BothLineFeetLandOnTheLine) {
+  double sx = 0, sy = 0, px = 0, py = 0;
+  LineFootSolved(0, 0, 10, 10, 10, 0, sx, sy);
+  LineFootProjected(0, 0, 10, 10, 10, 0, px, py);
+  EXPECT_NEAR(sx, 5.0, kEps);
+  EXPECT_NEAR(sy, 5.0, kEps);
+  EXPECT_NEAR(px, 5.0, kEps);
+  EXPECT_NEAR(py, 5.0, kEps);
+}
+
 TEST(Geometry, IntersectCircleCircle) {
   struct Case {
     const char* what;
