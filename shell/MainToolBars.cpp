@@ -61,7 +61,7 @@ void TKorvoForm::BuildTopBand() {
     a->setToolTip(U(korvo::ToolItems()[i].Hint));
     connect(a, &QAction::triggered, this, [this, i] { ToolSelectorSelect(i); });
     // Items whose commands come with later parts of the program stay disabled.
-    a->setEnabled(i <= 5 || (i >= 7 && i <= 20));
+    a->setEnabled(i <= 20);
     ToolItems.push_back(a);
   }
 
