@@ -8,6 +8,8 @@
 #include "core/view/ViewFit.h"
 #include "files/ImportName.h"
 #include "files/viewer/KvDialog.h"
+#include "files/dxf/DxfOutOp.h"
+#include "files/dxf/DxfWriter.h"
 #include "files/exchange/Bmi.h"
 #include "files/exchange/BmiDouble.h"
 #include "files/exchange/NcProgram.h"
@@ -84,6 +86,29 @@ void TKorvoForm::BmiInClick() { ImportBmi(false); }
 void TKorvoForm::BmiDblInClick() { ImportBmi(true); }
 void TKorvoForm::BmiOutClick() { ExportBmi(false); }
 void TKorvoForm::BmiDblOutClick() { ExportBmi(true); }
+
+void TKorvoForm::DxfOutClick() {
+  TChildForm* w = ActiveDrawing();
+  if (!w || ExchangeBusy()) {
+    Beep();
+    return;
+  }
+  FileDialogOptions options;
+  options.folder = DxfSaveFolder.isEmpty() ? QString::fromStdString(DxfFolder) : DxfSaveFolder;
+  options.filter = U("AutoCad DXF形式(*.DXF)|*.DXF");
+  options.defaultExt = QStringLiteral("DXF");
+  const std::optional<QString> chosen = SaveFileDialog(options);
+  if (!chosen || chosen->isEmpty()) return;
+  TDxfOutOpDlg& dialog = DxfOutOpDlg();
+  if (RunModal(dialog) == mrOk) {
+    const DxfOptions o = dialog.Options();
+    if (!o.Draw && !o.Dim && !o.Text && !o.Title)
+      MessageBox(U("どれかは必ずチェックして下さい。"), MessageCaption, MsgIcon::Error, MsgButtons::Ok);
+    else
+      WriteDxfFile(w, chosen->toStdString(), o);
+  }
+  DxfSaveFolder = QFileInfo(*chosen).absolutePath();
+}
 
 void TKorvoForm::NcDataInItemClick() {
   if (ExchangeBusy()) {

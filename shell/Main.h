@@ -127,6 +127,7 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void DxfInClick();
   void BmiInClick();
   void BmiOutClick();
+  void DxfOutClick();
   void BmiDblInClick();
   void BmiDblOutClick();
   void NcDataInItemClick();

@@ -92,7 +92,7 @@ void TKorvoForm::BuildMenus() {
   connect(DxfIn2Key, &QAction::triggered, this, [this] {
     if (DxfIn2->isEnabled()) DxfIn2->trigger();
   });
-  Item(this, TrainMenu, "DxfOut", "DXF書き出し(&W)", nullptr);
+  Item(this, TrainMenu, "DxfOut", "DXF書き出し(&W)", &TKorvoForm::DxfOutClick);
   Item(this, TrainMenu, "DwgIn", "DWG読込み(&G)", nullptr);
   QMenu* bmi = TrainMenu->addMenu(U("ＢＭＩ(&B)"));
   Item(this, bmi, "BmiIn", "読込み(&R)", &TKorvoForm::BmiInClick);

@@ -104,7 +104,7 @@ class DimLayouter {
     PointOnCircleAt(v.x, v.y, r, RadianToPseudoAngle(a1), sx, sy);
     PointOnCircleAt(v.x, v.y, r, RadianToPseudoAngle(a2), ex, ey);
     auto arc = [&](double from, double to) {
-      NormalizeArcAngles(from, to);
+      if (L_.NormalizeArcs) NormalizeArcAngles(from, to);
       sink_.Arc(v.x, v.y, r, from, to);
     };
     if (Dist({sx, sy}, t) < Dist({ex, ey}, t)) {
@@ -266,9 +266,10 @@ class DimLayouter {
     DimArcLine(v, a1, a2, t, chars * 0.5 * L_.Pitch);
     const double angles[2] = {a1, a2};
     for (int i = 0; i < 2; ++i) {
-      if (!(std::fabs(R - leg[i]) > 0.2)) continue;
+      if (!(std::fabs(R - leg[i]) > L_.LegThreshold)) continue;
       const Pt e = Dir(angles[i]);
-      Line(v + (R > leg[i] ? leg[i] + L_.Gap : leg[i] - L_.Gap) * e,
+      const double gap = L_.LegFromEnd ? 0.0 : L_.Gap;
+      Line(v + (R > leg[i] ? leg[i] + gap : leg[i] - gap) * e,
            v + (leg[i] < R ? R + L_.OverLen : R - L_.OverLen) * e);
     }
     const bool visible = MainText(text, start, textAngle);

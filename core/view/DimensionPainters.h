@@ -29,6 +29,13 @@ struct DimLayout {
   double ArcRunOut;       // angle dimension arc beyond its far arrow: OutLen on screen
   // Tolerances are drawn only when both are set (print); otherwise when either is.
   bool BothTolerances = false;
+  // An angle dimension's leg gets an extension line when its length differs
+  // from the arc radius by more than this; it starts Gap off the leg's end,
+  // or at the end itself when LegFromEnd.
+  double LegThreshold = 0.2;
+  bool LegFromEnd = false;
+  // The angle dimension's extra arcs are brought into one turn first.
+  bool NormalizeArcs = true;
 };
 
 // The layout sizes of a drawing window: its ScaledDimSizes and the current

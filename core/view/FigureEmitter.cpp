@@ -176,8 +176,10 @@ bool EmitHatching(GeometrySink& sink, const TDrawing* drawing, std::int32_t& ind
 }
 
 int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float* outY,
-                      float* tangentX, float* tangentY) {
+                      float* tangentX, float* tangentY, int chords) {
   n = std::min(n, kMaxCurvePoints);
+  chords = std::clamp(chords, 1, kCurveChordsPerSpan);
+  const double step = 1.0 / chords;
   if (n < 2) {
     for (int i = 0; i < n; ++i) outX[i] = x[i], outY[i] = y[i];
     if (n == 1 && tangentX) tangentX[0] = 0, tangentY[0] = 0;
@@ -217,8 +219,8 @@ int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float*
     outX[count] = x[i];
     outY[count] = y[i];
     ++count;
-    for (int j = 1; j < kCurveChordsPerSpan; ++j) {
-      const float s = static_cast<float>(j * 0.05);
+    for (int j = 1; j < chords; ++j) {
+      const float s = static_cast<float>(j * step);
       outX[count] = ((c3x * s + c2x) * s + tx[i]) * s + x[i];
       outY[count] = ((c3y * s + c2y) * s + ty[i]) * s + y[i];
       ++count;

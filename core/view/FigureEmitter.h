@@ -67,8 +67,10 @@ inline constexpr int kMaxCurveOutput = (kMaxCurvePoints - 1) * kCurveChordsPerSp
 // The spline through n points (n limited to kMaxCurvePoints) into out, which
 // holds kMaxCurveOutput points; returns the number of points written
 // ((n - 1) x 20 + 1, or n when n < 2). tangentX/Y, when given, receive the
-// tangents (n values).
+// tangents (n values). chords (1-20) sets the chords a span for outputs that
+// sample the same shape more coarsely.
 int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float* outY,
-                      float* tangentX = nullptr, float* tangentY = nullptr);
+                      float* tangentX = nullptr, float* tangentY = nullptr,
+                      int chords = kCurveChordsPerSpan);
 
 }  // namespace korvo

@@ -5,9 +5,11 @@
 #include "ShellFixture.h"
 #include "core/Settings.h"
 #include "core/model/ElementStore.h"
+#include "files/dxf/DxfOutOp.h"
 #include "files/exchange/Bmi.h"
 #include "platform/Dialogs.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QTimer>
@@ -75,6 +77,39 @@ TEST_F(ExchangeCommandsTest, ExportsWriteTheCurrentPage) {
   dialog_seam::Push(QString::fromStdString(Path("OUT/a.bmw")));
   f->BmiDblOutClick();
   EXPECT_NE(ReadFile("OUT/a.bmw").find(" STXY "), std::string::npos);
+}
+
+TEST_F(ExchangeCommandsTest, DxfExportAsksForTheFileThenTheOptions) {
+  TKorvoForm* f = Open();
+  dialog_seam::Clear();
+  f->DxfOutClick();  // no drawing: a beep
+  EXPECT_EQ(dialog_seam::BeepCount(), 1);
+  f->FileNewItemClick();
+  AppendLine(f->ActiveDrawing(), false, 0, 0, 100, 50);
+  QDir().mkpath(QString::fromStdString(Path("OUT")));
+
+  // All four content boxes cleared: the error and no file.
+  TDxfOutOpDlg& options = DxfOutOpDlg();
+  QCheckBox* content[] = {options.DrawCheck, options.DimCheck, options.TextCheck, options.TitleCheck};
+  dialog_seam::Push(QString::fromStdString(Path("OUT/NONE.DXF")));
+  dialog_seam::Push(DialogHandler([&](QDialog&) {
+    for (QCheckBox* b : content) b->setChecked(false);
+    return int(mrOk);
+  }));
+  f->DxfOutClick();
+  EXPECT_EQ(dialog_seam::Shown().back().text, QString::fromUtf8("どれかは必ずチェックして下さい。"));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("OUT/NONE.DXF"))));
+  for (QCheckBox* b : content) b->setChecked(true);
+
+  // Cancel in the options dialog writes nothing; OK writes the page.
+  dialog_seam::Push(QString::fromStdString(Path("OUT/A.DXF")));
+  dialog_seam::Push(int(mrCancel));
+  f->DxfOutClick();
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("OUT/A.DXF"))));
+  dialog_seam::Push(QString::fromStdString(Path("OUT/A.DXF")));
+  dialog_seam::Push(int(mrOk));
+  f->DxfOutClick();
+  EXPECT_NE(ReadFile("OUT/A.DXF").find("  0\r\nLINE\r\n"), std::string::npos);
 }
 
 TEST_F(ExchangeCommandsTest, CallsQueuedDuringAnNcImportDoNotDisturbIt) {

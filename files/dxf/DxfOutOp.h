@@ -1,0 +1,30 @@
+#pragma once
+// The DXF output options dialog: six boxes that keep their states for as long
+// as the program runs (they are not stored in the settings).
+
+#include "files/dxf/DxfWriter.h"
+
+#include <QDialog>
+
+class QCheckBox;
+
+namespace korvo {
+
+class TDxfOutOpDlg : public QDialog {
+ public:
+  explicit TDxfOutOpDlg(QWidget* parent = nullptr);
+
+  QCheckBox* DrawCheck;
+  QCheckBox* DimCheck;
+  QCheckBox* TextCheck;
+  QCheckBox* TitleCheck;
+  QCheckBox* AllPageCheck;
+  QCheckBox* PageNameOutCheck;
+
+  DxfOptions Options() const;
+};
+
+// The one dialog of the run, made at its first use.
+TDxfOutOpDlg& DxfOutOpDlg();
+
+}  // namespace korvo

@@ -1,0 +1,418 @@
+#include "files/dxf/DxfWriter.h"
+
+#include "core/Child.h"
+#include "core/Helpers.h"
+#include "core/geometry/Geometry.h"
+#include "core/model/ElementStore.h"
+#include "core/model/SymbolFile.h"
+#include "core/model/TitleFrame.h"
+#include "core/view/AnnotationPainters.h"
+#include "core/view/DimensionPainters.h"
+#include "core/view/FigurePainters.h"
+#include "core/view/GeometrySink.h"
+#include "core/view/TitleFrameLayout.h"
+#include "files/exchange/ExchangeCommon.h"
+#include "platform/BusyCursor.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace korvo {
+
+namespace {
+
+constexpr double kRadianToDeg = 57.295779513082321;
+// Title frames have one colour of their own.
+constexpr int kTitleAci = 8;
+
+class DxfOut {
+ public:
+  explicit DxfOut(std::string& out) : out_(out) {}
+
+  void Line(std::string_view text) {
+    out_.append(text);
+    out_.append("\r\n");
+  }
+  void Pair(std::string_view code, std::string_view value) {
+    Line(code);
+    Line(value);
+  }
+  void Real(std::string_view code, double v) {
+    Line(code);
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "%.12f", v);
+    // Values beyond the buffer (1e50 and up) are still written whole.
+    if (n >= int(sizeof buf)) {
+      std::string big(std::size_t(n) + 1, '\0');
+      std::snprintf(big.data(), big.size(), "%.12f", v);
+      big.resize(std::size_t(n));
+      Line(big);
+    } else {
+      Line(std::string_view(buf, std::size_t(std::max(n, 0))));
+    }
+  }
+  void Int(std::string_view code, int v) {
+    Line(code);
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    Line(std::string_view(buf, std::size_t(r.ptr - buf)));
+  }
+
+  std::string Layer;
+
+  void Point(int c, double x, double y) {
+    Pair("  0", "POINT");
+    Pair("  8", Layer);
+    Real(" 10", x);
+    Real(" 20", y);
+    Int(" 62", c);
+  }
+  void Head(std::string_view kind, int lt, int c) {
+    Pair("  0", kind);
+    Pair("  8", Layer);
+    Pair("  6", LinetypeName(lt));
+    Int(" 62", c);
+  }
+  void Segment(int lt, int c, double x1, double y1, double x2, double y2) {
+    Head("LINE", lt, c);
+    Real(" 10", x1);
+    Real(" 20", y1);
+    Real(" 11", x2);
+    Real(" 21", y2);
+  }
+  void Circle(int lt, int c, double cx, double cy, double r) {
+    Head("CIRCLE", lt, c);
+    Real(" 10", cx);
+    Real(" 20", cy);
+    Real(" 40", r);
+  }
+  void Arc(int lt, int c, double cx, double cy, double r, double start, double end) {
+    Head("ARC", lt, c);
+    Real(" 10", cx);
+    Real(" 20", cy);
+    Real(" 40", r);
+    Real(" 50", start * kRadianToDeg);
+    Real(" 51", end * kRadianToDeg);
+  }
+  void Text(std::string_view text, int c, double x, double y, double angle, double height) {
+    Pair("  0", "TEXT");
+    Pair("  8", Layer);
+    Int(" 62", c);
+    Real(" 10", x);
+    Real(" 20", y);
+    Real(" 40", height);
+    Real(" 50", angle * kRadianToDeg);
+    Pair("  1", text);
+  }
+
+ private:
+  std::string& out_;
+};
+
+// Dimensions, annotations and title frames as DXF records: strokes in the
+// pen's line type and one colour, texts as TEXT records of the sink's scale.
+class DxfSink final : public GeometrySink {
+ public:
+  DxfSink(DxfOut& out, int colour, double textScale) : out_(out), colour_(colour), scale_(textScale) {}
+  void Pen(int linetype, int) override { linetype_ = linetype; }
+  bool Segment(double x1, double y1, double x2, double y2) override {
+    out_.Segment(linetype_, colour_, x1, y1, x2, y2);
+    return true;
+  }
+  bool Arc(double cx, double cy, double r, double start, double end) override {
+    out_.Arc(linetype_, colour_, cx, cy, r, start, end);
+    return true;
+  }
+  bool Circle(double cx, double cy, double r) override {
+    out_.Circle(linetype_, colour_, cx, cy, r);
+    return true;
+  }
+  // The paper outline is no part of the drawing.
+  void Rectangle(double, double, double, double) override {}
+  bool Text(bool, std::string_view text, double x, double y, double angle, double height) override {
+    if (!text.empty()) out_.Text(text, colour_, x, y, angle, height * scale_);
+    return true;
+  }
+  bool RefMark(double, double) override { return false; }
+  bool Inside(double, double) override { return true; }
+
+ private:
+  DxfOut& out_;
+  int colour_;
+  double scale_;
+  int linetype_ = ltSolid;
+};
+
+void WritePrologue(DxfOut& out) {
+  out.Pair("  0", "SECTION");
+  out.Pair("  2", "HEADER");
+  out.Pair("  9", "$ACADVER");
+  out.Pair("  1", "AC1009");
+  out.Pair("  9", "$DWGCODEPAGE");
+  out.Pair("  3", "ANSI_932");
+  out.Pair("  0", "ENDSEC");
+  out.Pair("  0", "SECTION");
+  out.Pair("  2", "TABLES");
+  out.Pair("  0", "TABLE");
+  out.Pair("  2", "LTYPE");
+  out.Pair(" 70", "    9");
+  struct Ltype {
+    const char* name;
+    const char* description;
+    const char* count;
+    const char* length;
+    std::initializer_list<const char*> elements;
+  };
+  const Ltype types[] = {
+      {"CONTINUOUS", "SOLID", "    0", "0.0", {}},
+      {"DASHED", "_ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _", "    2", "4.0", {"3.0", "-1.0"}},
+      {"DOT", "...............................................", "    2", "2.0", {"1.0", "-1.0"}},
+      {"DASHDOT", "____ _ ____ _ ____ _ ____ _ ____ _ ____ _ ____", "    4", "8.0",
+       {"5.0", "-1.0", "1.0", "-1.0"}},
+      {"DIVIDE", "_____ _ _ _____ _ _ _____ _ _ _____ _ _ ____", "    6", "10.0",
+       {"5.0", "-1.0", "1.0", "-1.0", "1.0", "-1.0"}},
+  };
+  for (const Ltype& t : types) {
+    out.Pair("  0", "LTYPE");
+    out.Pair("  2", t.name);
+    out.Pair(" 70", "   64");
+    out.Pair("  3", t.description);
+    out.Pair(" 72", "   65");
+    out.Pair(" 73", t.count);
+    out.Pair(" 40", t.length);
+    for (const char* e : t.elements) out.Pair(" 49", e);
+  }
+  out.Pair("  0", "ENDTAB");
+  out.Pair("  0", "TABLE");
+  out.Pair("  2", "LAYER");
+  out.Pair(" 70", "    2");
+}
+
+std::string LayerName(TChildForm* form, int page, bool pageNames) {
+  if (pageNames) {
+    const std::string& name = GetPoolText(form, form->Pages[page].NameIndex);
+    if (!name.empty()) return name;
+  }
+  return std::to_string(page);
+}
+
+struct PageWriter {
+  TChildForm* form;
+  const DxfOptions& options;
+  DxfOut& out;
+  std::map<std::string, std::optional<SymbolParts>> symbols;
+
+  void Symbol(int c, const ElementData& d) {
+    const std::string& name = GetPoolText(form, d.Int(kSymbolNameSlot));
+    auto found = symbols.find(name);
+    if (found == symbols.end()) found = symbols.emplace(name, LoadSymbolParts(SymbolPath(name))).first;
+    if (!found->second || !found->second->valid) return;
+    const double x = d.Double(0), y = d.Double(1), a = d.Double(2), s = d.Double(3);
+    const bool turned = a != 0;
+    const double cs = turned ? std::cos(a) : 1.0, sn = turned ? std::sin(a) : 0.0;
+    auto place = [&](double px, double py, double& ox, double& oy) {
+      ox = x + s * (px * cs - py * sn);
+      oy = y + s * (px * sn + py * cs);
+    };
+    for (const SymbolPart& part : found->second->parts) {
+      double ax, ay;
+      place(part.d[0], part.d[1], ax, ay);
+      switch (part.kind) {
+        case spLine: {
+          double bx, by;
+          place(part.d[2], part.d[3], bx, by);
+          out.Segment(part.linetype, c, ax, ay, bx, by);
+          break;
+        }
+        case spCircle: out.Circle(part.linetype, c, ax, ay, s * part.d[2]); break;
+        case spArc: {
+          double start = part.d[3], end = part.d[4];
+          if (turned) {
+            start += a, end += a;
+            if (start < -kTwoPi) start += kTwoPi, end += kTwoPi;
+            else if (end > kTwoPi) start -= kTwoPi, end -= kTwoPi;
+          }
+          out.Arc(part.linetype, c, ax, ay, s * part.d[2], start, end);
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+
+  void Curve(int lt, int c, std::int32_t& index) {
+    const std::int32_t last = ChainEnd(form, index);
+    float px[kMaxCurvePoints], py[kMaxCurvePoints];
+    int n = 0;
+    for (std::int32_t i = index; i <= last && n < kMaxCurvePoints; ++i) {
+      const ElementData& d = form->ElementRecords[i];
+      const int count = std::min(form->ElementHeaders[i].Count(), kCurvePointsPerRecord);
+      for (int k = 0; k < count && n < kMaxCurvePoints; ++k, ++n) px[n] = d.CurveX(k), py[n] = d.CurveY(k);
+    }
+    index = last;
+    if (n < 2) return;
+    float ox[kMaxCurveOutput], oy[kMaxCurveOutput];
+    const int m = CurveSplinePoints(px, py, n, ox, oy, nullptr, nullptr, 6);
+    for (int i = 1; i < m; ++i) out.Segment(lt, c, ox[i - 1], oy[i - 1], ox[i], oy[i]);
+  }
+
+  void Hatch(int lt, int c, std::int32_t& index) {
+    const std::int32_t last = ChainEnd(form, index);
+    for (std::int32_t i = index; i <= last; ++i) {
+      const ElementData& d = form->ElementRecords[i];
+      const int count = std::min(form->ElementHeaders[i].Count(), kHatchSegmentsPerRecord);
+      for (int k = 0; k < count; ++k) out.Segment(lt, c, d.HatchX1(k), d.HatchY1(k), d.HatchX2(k), d.HatchY2(k));
+    }
+    index = last;
+  }
+
+  // R12 has no ellipse: lines of 5 degree steps, as the PDF draws it.
+  void Ellipse(int lt, int c, const ElementData& d) {
+    constexpr double step = 0.08726646259971647;
+    const double cx = d.Double(0), cy = d.Double(1), rot = d.Double(2), a = d.Double(3), b = d.Double(4);
+    const double start = d.Double(5), end = d.Double(6);
+    if (!std::isfinite(start) || !std::isfinite(end)) return;
+    const double cr = std::cos(rot), sr = std::sin(rot);
+    auto at = [&](double t, double& x, double& y) {
+      const double ex = a * std::cos(t), ey = b * std::sin(t);
+      x = cx + ex * cr - ey * sr;
+      y = cy + ex * sr + ey * cr;
+    };
+    const double stop = std::min(end, start + 2 * kTwoPi);
+    const int steps = StepsBelow(stop + 0.00005 - start - step, step, 150);
+    double x0, y0;
+    at(start, x0, y0);
+    for (int j = 1; j <= steps + 1; ++j) {
+      double x1, y1;
+      at(j <= steps ? start + j * step : end, x1, y1);
+      out.Segment(lt, c, x0, y0, x1, y1);
+      x0 = x1, y0 = y1;
+    }
+  }
+
+  void Page(int page) {
+    out.Layer = LayerName(form, page, options.PageNameOut);
+    const PageRecord& record = form->Pages[page];
+    if (options.Title && record.TitleIndex != -1) {
+      if (std::shared_ptr<const TitleFrame> frame = CachedTitleFrame(GetPoolText(form, record.TitleIndex))) {
+        DxfSink sink(out, kTitleAci, record.DimScale);
+        LayoutTitleFrame(sink, record, record.DimScale, frame.get(), tnOwnPen);
+      }
+    }
+    // Sizes of notes and dimensions follow their own page's scale.
+    DimLayout layout = HardCopyDimLayout(form, record.DimScale);
+    layout.LegThreshold = 0.1;
+    layout.LegFromEnd = true;
+    layout.NormalizeArcs = false;
+    for (std::int32_t i = 0; i < form->ElementCount; ++i) {
+      const ElementHeader& h = form->ElementHeaders[i];
+      const int kind = h.Kind();
+      const bool chain = kind == ekCurve || kind == ekHatch;
+      if (h.Page() != page || (form->ElementStates[i] & esDeleted)) {
+        if (chain) i = ChainEnd(form, i);
+        continue;
+      }
+      const int c = PenToAci(h.Pen());
+      const int lt = h.LineType();
+      const ElementData& d = form->ElementRecords[i];
+      if (IsDimensionKind(kind)) {
+        if (!options.Dim) continue;
+        DxfSink sink(out, c, layout.DimScale);
+        LayoutDimension(sink, layout, form, h, d);
+        continue;
+      }
+      if (IsAnnotationKind(kind)) {
+        if (!options.Text) continue;
+        DxfSink sink(out, c, layout.DimScale);
+        LayoutAnnotation(sink, layout, form, h, d);
+        continue;
+      }
+      if (!options.Draw) {
+        if (chain) i = ChainEnd(form, i);
+        continue;
+      }
+      switch (kind) {
+        case ekPoint: out.Point(c, d.Double(0), d.Double(1)); break;
+        case ekLine:
+          if (lt != ltConstruction) out.Segment(lt, c, d.Double(0), d.Double(1), d.Double(2), d.Double(3));
+          break;
+        case ekCircle:
+          if (lt != ltConstruction) out.Circle(lt, c, d.Double(0), d.Double(1), d.Double(2));
+          break;
+        case ekArc:
+          if (lt != ltConstruction)
+            out.Arc(lt, c, d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Double(4));
+          break;
+        case ekSymbol: Symbol(c, d); break;
+        case ekEllipse:
+          if (lt != ltConstruction) Ellipse(lt, c, d);
+          break;
+        case ekCurve: Curve(lt, c, i); break;
+        case ekHatch: Hatch(lt, c, i); break;
+        default: break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int PenToAci(int pen) {
+  static constexpr int table[16] = {8, 1, 3, 5, 2, 6, 4, 7, 8, 8, 40, 11, 13, 14, 15, 16};
+  return pen >= 0 && pen < 16 ? table[pen] : 8;
+}
+
+const char* LinetypeName(int linetype) {
+  switch (linetype) {
+    case 1: return "DASHED";
+    case 2: return "DOT";
+    case 3: return "DASHDOT";
+    case 4: return "DIVIDE";
+    default: return "CONTINUOUS";
+  }
+}
+
+std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
+  std::string text;
+  text.reserve(std::size_t(form->ElementCount) * 160 + 4096);
+  DxfOut out(text);
+  bool all = false;
+  if (options.AllPages)
+    for (int p = 1; p < kPageCount && !all; ++p) all = form->PageUsed[p] != 0;
+  const int current = std::clamp(int(form->CurrentPage), 0, kPageCount - 1);
+  std::vector<int> pages;
+  for (int p = 0; p < kPageCount; ++p)
+    if (all ? form->PageUsed[p] != 0 : p == current) pages.push_back(p);
+
+  WritePrologue(out);
+  for (int p : pages) {
+    out.Pair("  0", "LAYER");
+    out.Pair("  2", LayerName(form, p, options.PageNameOut));
+    out.Pair(" 70", "   64");
+    out.Pair(" 62", "    7");
+    out.Pair("  6", "CONTINUOUS");
+  }
+  out.Pair("  0", "ENDTAB");
+  out.Pair("  0", "ENDSEC");
+  out.Pair("  0", "SECTION");
+  out.Pair("  2", "ENTITIES");
+  PageWriter writer{form, options, out, {}};
+  for (int p : pages) writer.Page(p);
+  out.Pair("  0", "ENDSEC");
+  out.Pair("  0", "EOF");
+  return text;
+}
+
+bool WriteDxfFile(TChildForm* window, const std::string& path, const DxfOptions& options) {
+  if (!window || !exchange::MayOverwrite(path)) return false;
+  std::string text;
+  {
+    BusyCursor busy;
+    text = DxfFileText(window, options);
+  }
+  return exchange::WriteText(path, text);
+}
+
+}  // namespace korvo

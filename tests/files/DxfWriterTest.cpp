@@ -1,0 +1,258 @@
+// The DXF writer: the prologue and records byte for byte, a table of page,
+// figure and note cases, the file read back strictly by ezdxf, and the
+// interchange menu's export with its options dialog.
+
+#include "common/DrawingWindowFixture.h"
+#include "common/TestSupport.h"
+#include "core/Helpers.h"
+#include "core/Settings.h"
+#include "core/model/ElementStore.h"
+#include "core/model/SymbolFile.h"
+#include "files/dxf/DxfOutOp.h"
+#include "files/dxf/DxfWriter.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SafeFile.h"
+#include "platform/Sjis.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace korvo {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class DxfWriterTest : public test::ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    ElementCapacity = 200;
+    TextPoolCapacity = 50;
+    test::SetDefaultAttributes();
+    test::SetAnnotationDefaults();
+    dialog_seam::Clear();
+    SymbolFolder = ProgramFolder + "SYMBOL";
+    w = test::NewPagedWindow(400, 300);
+  }
+
+  // The element just appended, moved to a page with a pen and line type.
+  void Stamp(std::int32_t i, int page, int pen, int lt) {
+    ASSERT_GE(i, 0) << "appended";
+    ElementHeader& h = w->ElementHeaders[i];
+    h.SetPage(std::uint8_t(page));
+    h.SetPen(pen);
+    h.SetLineType(lt);
+  }
+
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find("\r\n", start);
+      EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+      if (end == std::string::npos) break;
+      lines.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
+  // The records of a kind in the ENTITIES section, each as its lines.
+  static std::vector<std::vector<std::string>> Records(const std::string& text, const std::string& kind) {
+    const std::vector<std::string> lines = Lines(text);
+    auto at = std::find(lines.begin(), lines.end(), "ENTITIES");
+    std::vector<std::vector<std::string>> out;
+    for (auto it = at; it != lines.end() && it + 1 != lines.end(); ++it) {
+      if (*it == "  0" && *(it + 1) == kind) {
+        auto end = std::find(it + 2, lines.end(), "  0");
+        out.emplace_back(it, end);
+      }
+    }
+    return out;
+  }
+  static std::string Value(const std::vector<std::string>& record, const std::string& code) {
+    for (std::size_t i = 0; i + 1 < record.size(); i += 2)
+      if (record[i] == code) return record[i + 1];
+    return "<none>";
+  }
+
+  std::unique_ptr<TChildForm> w;
+};
+
+TEST_F(DxfWriterTest, PrologueAndOneSolidLineByteForByte) {
+  Stamp(AppendLine(w.get(), false, 1, 2, 3.5, -4), 0, 1, 0);
+  const std::string text = DxfFileText(w.get(), DxfOptions{});
+  const std::string head =
+      "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1009\r\n  9\r\n$DWGCODEPAGE\r\n"
+      "  3\r\nANSI_932\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nTABLES\r\n  0\r\nTABLE\r\n  2\r\nLTYPE\r\n"
+      " 70\r\n    9\r\n  0\r\nLTYPE\r\n  2\r\nCONTINUOUS\r\n 70\r\n   64\r\n  3\r\nSOLID\r\n 72\r\n   65\r\n"
+      " 73\r\n    0\r\n 40\r\n0.0\r\n  0\r\nLTYPE\r\n  2\r\nDASHED\r\n";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  const std::string line =
+      "  0\r\nLINE\r\n  8\r\n0\r\n  6\r\nCONTINUOUS\r\n 62\r\n1\r\n 10\r\n1.000000000000\r\n"
+      " 20\r\n2.000000000000\r\n 11\r\n3.500000000000\r\n 21\r\n-4.000000000000\r\n";
+  EXPECT_NE(text.find("  2\r\nENTITIES\r\n" + line + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n"), std::string::npos);
+  EXPECT_EQ(PenToAci(10), 40);
+  EXPECT_EQ(PenToAci(99), 8);
+  EXPECT_STREQ(LinetypeName(4), "DIVIDE");
+  EXPECT_STREQ(LinetypeName(6), "CONTINUOUS");
+}
+
+TEST_F(DxfWriterTest, PagesLayersAndFigureCases) {
+  w->PageUsed[3] = 1;
+  w->Pages[3] = w->Pages[0];
+  Stamp(AppendLine(w.get(), false, 0, 0, 1, 1), 0, 1, ltConstruction);
+  Stamp(AppendPoint(w.get(), false, 5, 6), 0, 1, ltConstruction);
+  Stamp(AppendArc(w.get(), false, 0, 0, 2, 350 * kPi / 180, 370 * kPi / 180), 3, 2, 1);
+  // A three-point curve: 12 lines.
+  {
+    const std::int32_t i = AppendLine(w.get(), false, 0, 0, 1, 1);
+    ElementHeader& h = w->ElementHeaders[i];
+    h.SetKind(ekCurve);
+    h.bytes[3] = 3;  // three points, no continuation
+    ElementData& d = w->ElementRecords[i];
+    const float xs[3] = {0, 10, 20}, ys[3] = {0, 5, 0};
+    for (int k = 0; k < 3; ++k) d.SetFloat(k, xs[k]), d.SetFloat(8 + k, ys[k]);
+    Stamp(i, 3, 1, 0);
+  }
+  // A symbol at 90 degrees holding a full-turn arc.
+  QDir().mkpath(QString::fromStdString(SymbolFolder));
+  SymbolPart arc{spArc, 0, 0, {0, 0, 1, 0, 2 * kPi}};
+  ASSERT_TRUE(WriteFileSafely(SymbolFolder + "/RING.KVS", EncodeSymbolFile({arc})));
+  Stamp(AppendSymbol(w.get(), false, "RING.KVS", 10, 10, kPi / 2, 1), 0, 1, 0);
+
+  DxfOptions all;
+  all.AllPages = true;
+  const std::string text = DxfFileText(w.get(), all);
+  EXPECT_NE(text.find(" 70\r\n    2\r\n  0\r\nLAYER\r\n  2\r\n0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("  0\r\nLAYER\r\n  2\r\n3\r\n"), std::string::npos);
+
+  const auto arcs = Records(text, "ARC");
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_EQ(Value(arcs[0], " 50"), "-270.000000000000");  // the symbol's, page 0 first
+  EXPECT_EQ(Value(arcs[0], " 51"), "90.000000000000");
+  EXPECT_EQ(Value(arcs[1], "  8"), "3");
+  EXPECT_EQ(Value(arcs[1], "  6"), "DASHED");
+  EXPECT_EQ(Value(arcs[1], " 50"), "350.000000000000");
+  EXPECT_EQ(Value(arcs[1], " 51"), "370.000000000000");
+  EXPECT_EQ(Records(text, "LINE").size(), 12u) << "construction line left out, curve as 12 lines";
+  EXPECT_EQ(Records(text, "POINT").size(), 1u);
+
+  // Without the all-pages box only the current page is written.
+  const std::string one = DxfFileText(w.get(), DxfOptions{});
+  EXPECT_EQ(one.find("  2\r\n3\r\n"), std::string::npos);
+  EXPECT_EQ(Records(one, "LINE").size(), 0u);
+}
+
+TEST_F(DxfWriterTest, NoteHeightAndJapaneseTextReadBackByEzdxf) {
+  w->Pages[0].DimScale = 2.0;
+  ElementData note{};
+  note.SetFloat(0, 10);
+  note.SetFloat(1, 20);
+  note.SetFloat(2, 0);
+  note.SetFloat(3, 3.5f);
+  note.SetInt(4, AddPoolText(w.get(), U8ToSjis("部品Ａ～")));
+  Stamp(AppendNote(w.get(), false, ekNote, note), 0, 4, 0);
+  const std::string text = DxfFileText(w.get(), DxfOptions{});
+  const auto texts = Records(text, "TEXT");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(Value(texts[0], " 40"), "7.000000000000");
+  EXPECT_EQ(Value(texts[0], "  1"), U8ToSjis("部品Ａ～"));
+
+  const std::string path = Path("NOTE.DXF");
+  ASSERT_TRUE(WriteDxfFile(w.get(), path, DxfOptions{}));
+  const char* script =
+      "import sys, ezdxf\n"
+      "doc = ezdxf.readfile(sys.argv[1])\n"
+      "auditor = doc.audit()\n"
+      "if auditor.has_errors: sys.exit('audit errors')\n"
+      "t = [e.dxf.text for e in doc.modelspace() if e.dxftype() == 'TEXT']\n"
+      "sys.stdout.buffer.write('\\n'.join(t).encode('utf-8'))\n";
+  QProcess py;
+  py.start("/usr/bin/python3", {"-c", script, QString::fromStdString(path)});
+  ASSERT_TRUE(py.waitForFinished(60000));
+  const QString err = QString::fromUtf8(py.readAllStandardError());
+  if (err.contains("No module named 'ezdxf'")) GTEST_SKIP() << "ezdxf is not installed";
+  EXPECT_EQ(py.exitCode(), 0) << err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()), QString::fromUtf8("部品Ａ～"));
+}
+
+TEST_F(DxfWriterTest, AngleLegThresholdAndBalloonThroughTheOutputGeometry) {
+  w->Pages[0].DimScale = 2.0;  // the balloon's text ignores it
+  // A right angle at the origin, arc radius 10: one leg 0.05 longer (no
+  // extension line), the other 0.15 longer (one, from the leg's very end).
+  ElementData angle{};
+  const double c = 10 * std::cos(kPi / 4);
+  angle.SetFloat(0, float(c));
+  angle.SetFloat(1, float(c));
+  angle.SetFloat(4, 0);
+  angle.SetFloat(5, float(kPi / 2));
+  angle.SetFloat(6, 10.05f);
+  angle.SetFloat(7, 10.15f);
+  angle.SetInt(10, -1);
+  angle.SetInt(11, -1);
+  angle.SetInt(12, -1);
+  Stamp(AppendDimension(w.get(), false, ekDimAngle, angle), 0, 3, 0);
+  const std::string dims = DxfFileText(w.get(), DxfOptions{});
+  EXPECT_EQ(Records(dims, "ARC").size(), 1u);
+  const auto lines = Records(dims, "LINE");
+  ASSERT_EQ(lines.size(), 5u) << "four arrowhead strokes and one extension line";
+  EXPECT_EQ(Value(lines[4], " 20"), "10.149999618530");
+  EXPECT_EQ(Value(lines[4], " 62"), "5");
+  EXPECT_TRUE(Records(dims, "TEXT").empty());
+
+  w->ElementStates[0] |= esDeleted;
+  ElementData balloon{};
+  balloon.SetFloat(0, 50);
+  balloon.SetFloat(1, 50);
+  balloon.SetFloat(2, 70);
+  balloon.SetFloat(3, 50);
+  balloon.SetFloat(4, 5);
+  balloon.SetInt(5, AddPoolText(w.get(), "12"));
+  Stamp(AppendNote(w.get(), false, ekBalloon, balloon), 0, 4, 0);
+  const std::string text = DxfFileText(w.get(), DxfOptions{});
+  const auto texts = Records(text, "TEXT");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(Value(texts[0], " 40"), "4.000000000000");
+  EXPECT_EQ(Value(texts[0], " 10"), "46.000000000000");
+  EXPECT_EQ(Value(texts[0], " 20"), "48.000000000000");
+  const auto circles = Records(text, "CIRCLE");
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_EQ(Value(circles[0], " 40"), "5.000000000000");
+  EXPECT_EQ(Records(text, "LINE").size(), 3u);
+  EXPECT_LT(text.find("  0\r\nTEXT"), text.find("  0\r\nCIRCLE"));
+}
+
+TEST_F(DxfWriterTest, ExistingFileKeptOnNoAndWhenUnwritable) {
+  Stamp(AppendLine(w.get(), false, 0, 0, 1, 1), 0, 1, 0);
+  const std::string path = Path("OLD.DXF");
+  ASSERT_TRUE(WriteFileSafely(path, "old"));
+  dialog_seam::Push(mrNo);
+  EXPECT_FALSE(WriteDxfFile(w.get(), path, DxfOptions{}));
+  std::string bytes;
+  ASSERT_TRUE(ReadRegularFile(path, bytes));
+  EXPECT_EQ(bytes, "old");
+
+  const std::string missing = Path("NO/SUCH/FOLDER/X.DXF");
+  EXPECT_FALSE(WriteDxfFile(w.get(), missing, DxfOptions{}));
+  ASSERT_FALSE(dialog_seam::Shown().empty());
+  EXPECT_TRUE(dialog_seam::Shown().back().text.endsWith(QString::fromUtf8(" に書き込めません。")));
+}
+
+TEST_F(DxfWriterTest, OptionsDialogKeepsItsBoxes) {
+  TDxfOutOpDlg& dialog = DxfOutOpDlg();
+  EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("ＤＸＦ出力オプション"));
+  EXPECT_TRUE(dialog.Options().Draw);
+  EXPECT_FALSE(dialog.Options().AllPages);
+  dialog.AllPageCheck->setChecked(true);
+  EXPECT_TRUE(DxfOutOpDlg().Options().AllPages);
+  dialog.AllPageCheck->setChecked(false);
+}
+
+}  // namespace
+}  // namespace korvo
