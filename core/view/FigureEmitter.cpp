@@ -137,7 +137,7 @@ bool EmitEllipse(GeometrySink& sink, const FigureParams& params, double cx, doub
   return sink.RefMark(cx, cy);
 }
 
-bool EmitCurve(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index) {
+bool EmitCurve(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index, int chords) {
   const std::int32_t last = ChainEnd(drawing, index);
   float px[kMaxCurvePoints], py[kMaxCurvePoints];
   int n = 0;
@@ -154,7 +154,7 @@ bool EmitCurve(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index)
   index = last;
   static float outX[kMaxCurveOutput], outY[kMaxCurveOutput];
   static SinkPoint points[kMaxCurveOutput];
-  const int m = CurveSplinePoints(px, py, n, outX, outY);
+  const int m = CurveSplinePoints(px, py, n, outX, outY, nullptr, nullptr, chords);
   for (int i = 0; i < m; ++i) points[i] = {outX[i], outY[i]};
   sink.Polyline(std::span<const SinkPoint>(points, std::size_t(m)));
   bool visible = false;
@@ -261,7 +261,7 @@ PaintResult EmitElement(GeometrySink& sink, const FigureParams& params, const Di
       const EllipseSlots e = EllipseOf(d);
       return result(EmitEllipse(sink, params, e.Cx, e.Cy, e.Rotation, e.A, e.B, e.Start, e.End));
     }
-    case ekCurve: return result(EmitCurve(sink, drawing, index));
+    case ekCurve: return result(EmitCurve(sink, drawing, index, params.CurveChords));
     case ekHatch: return result(EmitHatching(sink, drawing, index));
     default:
       if (!layout || !IsKnownKind(h.Kind())) return prNoPainter;

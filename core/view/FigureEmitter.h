@@ -23,6 +23,8 @@ struct FigureParams {
   bool EllipseTurnLimit;
   // A symbol file that is there but holds no symbol shows its stored name.
   bool ForeignSymbolShowsName;
+  // Chords a span of a curve's spline (1-20).
+  int CurveChords = 20;
 };
 inline constexpr FigureParams kScreenFigures{0.0872664625997, false, true};
 inline constexpr FigureParams kHardCopyFigures{0.08726646259971647, true, false};
@@ -44,7 +46,7 @@ bool EmitSymbol(GeometrySink& sink, const FigureParams& params, const TDrawing* 
                 std::int32_t nameIndex, double x, double y, double angle, double scale);
 bool EmitEllipse(GeometrySink& sink, const FigureParams& params, double cx, double cy, double rotation,
                  double a, double b, double start, double end);
-bool EmitCurve(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index);
+bool EmitCurve(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index, int chords = 20);
 bool EmitHatching(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index);
 
 // While one exists, placed symbols resolve and read each symbol file once: a

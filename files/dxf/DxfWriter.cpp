@@ -8,8 +8,9 @@
 #include "core/model/TitleFrame.h"
 #include "core/view/AnnotationPainters.h"
 #include "core/view/DimensionPainters.h"
-#include "core/view/FigurePainters.h"
+#include "core/view/FigureEmitter.h"
 #include "core/view/GeometrySink.h"
+#include "core/view/Pens.h"
 #include "core/view/TitleFrameLayout.h"
 #include "files/exchange/ExchangeCommon.h"
 #include "platform/BusyCursor.h"
@@ -111,11 +112,14 @@ class DxfOut {
   std::string& out_;
 };
 
-// Dimensions, annotations and title frames as DXF records: strokes in the
-// pen's line type and one colour, texts as TEXT records of the sink's scale.
+// Figures, dimensions, annotations and title frames as DXF records: strokes
+// in the pen's line type and one colour, texts as TEXT records of the sink's
+// scale. The figures' only text is a missing symbol's name, which a DXF file
+// does not carry.
 class DxfSink final : public GeometrySink {
  public:
-  DxfSink(DxfOut& out, int colour, double textScale) : out_(out), colour_(colour), scale_(textScale) {}
+  DxfSink(DxfOut& out, int colour, double textScale, bool texts = true)
+      : out_(out), colour_(colour), scale_(textScale), texts_(texts) {}
   void Pen(int linetype, int) override { linetype_ = linetype; }
   bool Segment(double x1, double y1, double x2, double y2) override {
     out_.Segment(linetype_, colour_, x1, y1, x2, y2);
@@ -129,21 +133,33 @@ class DxfSink final : public GeometrySink {
     out_.Circle(linetype_, colour_, cx, cy, r);
     return true;
   }
+  void Polyline(std::span<const SinkPoint> p) override {
+    for (std::size_t i = 1; i < p.size(); ++i) out_.Segment(linetype_, colour_, p[i - 1].x, p[i - 1].y, p[i].x, p[i].y);
+  }
   // The paper outline is no part of the drawing.
   void Rectangle(double, double, double, double) override {}
   bool Text(bool, std::string_view text, double x, double y, double angle, double height) override {
-    if (!text.empty()) out_.Text(text, colour_, x, y, angle, height * scale_);
+    if (texts_ && !text.empty()) out_.Text(text, colour_, x, y, angle, height * scale_);
     return true;
   }
   bool RefMark(double, double) override { return false; }
+  bool PointMark(double x, double y) override {
+    out_.Point(colour_, x, y);
+    return true;
+  }
+  bool InsertionMark(double, double) override { return false; }
   bool Inside(double, double) override { return true; }
 
  private:
   DxfOut& out_;
   int colour_;
   double scale_;
+  bool texts_;
   int linetype_ = ltSolid;
 };
+
+// Curves in six chords a span; ellipses in the hard-copy outputs' 5-degree chords.
+constexpr FigureParams kDxfFigures{kHardCopyFigures.EllipseStep, true, false, 6};
 
 void WritePrologue(DxfOut& out) {
   out.Pair("  0", "SECTION");
@@ -202,95 +218,6 @@ struct PageWriter {
   TChildForm* form;
   const DxfOptions& options;
   DxfOut& out;
-  std::map<std::string, std::optional<SymbolParts>> symbols;
-
-  void Symbol(int c, const ElementData& d) {
-    const std::string& name = GetPoolText(form, d.Int(kSymbolNameSlot));
-    auto found = symbols.find(name);
-    if (found == symbols.end()) found = symbols.emplace(name, LoadSymbolParts(SymbolPath(name))).first;
-    if (!found->second || !found->second->valid) return;
-    const double x = d.Double(0), y = d.Double(1), a = d.Double(2), s = d.Double(3);
-    const bool turned = a != 0;
-    const double cs = turned ? std::cos(a) : 1.0, sn = turned ? std::sin(a) : 0.0;
-    auto place = [&](double px, double py, double& ox, double& oy) {
-      ox = x + s * (px * cs - py * sn);
-      oy = y + s * (px * sn + py * cs);
-    };
-    for (const SymbolPart& part : found->second->parts) {
-      double ax, ay;
-      place(part.d[0], part.d[1], ax, ay);
-      switch (part.kind) {
-        case spLine: {
-          double bx, by;
-          place(part.d[2], part.d[3], bx, by);
-          out.Segment(part.linetype, c, ax, ay, bx, by);
-          break;
-        }
-        case spCircle: out.Circle(part.linetype, c, ax, ay, s * part.d[2]); break;
-        case spArc: {
-          double start = part.d[3], end = part.d[4];
-          if (turned) {
-            start += a, end += a;
-            if (start < -kTwoPi) start += kTwoPi, end += kTwoPi;
-            else if (end > kTwoPi) start -= kTwoPi, end -= kTwoPi;
-          }
-          out.Arc(part.linetype, c, ax, ay, s * part.d[2], start, end);
-          break;
-        }
-        default: break;
-      }
-    }
-  }
-
-  void Curve(int lt, int c, std::int32_t& index) {
-    const std::int32_t last = ChainEnd(form, index);
-    float px[kMaxCurvePoints], py[kMaxCurvePoints];
-    int n = 0;
-    for (std::int32_t i = index; i <= last && n < kMaxCurvePoints; ++i) {
-      const ElementData& d = form->ElementRecords[i];
-      const int count = std::min(form->ElementHeaders[i].Count(), kCurvePointsPerRecord);
-      for (int k = 0; k < count && n < kMaxCurvePoints; ++k, ++n) px[n] = d.CurveX(k), py[n] = d.CurveY(k);
-    }
-    index = last;
-    if (n < 2) return;
-    float ox[kMaxCurveOutput], oy[kMaxCurveOutput];
-    const int m = CurveSplinePoints(px, py, n, ox, oy, nullptr, nullptr, 6);
-    for (int i = 1; i < m; ++i) out.Segment(lt, c, ox[i - 1], oy[i - 1], ox[i], oy[i]);
-  }
-
-  void Hatch(int lt, int c, std::int32_t& index) {
-    const std::int32_t last = ChainEnd(form, index);
-    for (std::int32_t i = index; i <= last; ++i) {
-      const ElementData& d = form->ElementRecords[i];
-      const int count = std::min(form->ElementHeaders[i].Count(), kHatchSegmentsPerRecord);
-      for (int k = 0; k < count; ++k) out.Segment(lt, c, d.HatchX1(k), d.HatchY1(k), d.HatchX2(k), d.HatchY2(k));
-    }
-    index = last;
-  }
-
-  // R12 has no ellipse: lines of 5 degree steps, as the PDF draws it.
-  void Ellipse(int lt, int c, const ElementData& d) {
-    constexpr double step = 0.08726646259971647;
-    const double cx = d.Double(0), cy = d.Double(1), rot = d.Double(2), a = d.Double(3), b = d.Double(4);
-    const double start = d.Double(5), end = d.Double(6);
-    if (!std::isfinite(start) || !std::isfinite(end)) return;
-    const double cr = std::cos(rot), sr = std::sin(rot);
-    auto at = [&](double t, double& x, double& y) {
-      const double ex = a * std::cos(t), ey = b * std::sin(t);
-      x = cx + ex * cr - ey * sr;
-      y = cy + ex * sr + ey * cr;
-    };
-    const double stop = std::min(end, start + 2 * kTwoPi);
-    const int steps = StepsBelow(stop + 0.00005 - start - step, step, 150);
-    double x0, y0;
-    at(start, x0, y0);
-    for (int j = 1; j <= steps + 1; ++j) {
-      double x1, y1;
-      at(j <= steps ? start + j * step : end, x1, y1);
-      out.Segment(lt, c, x0, y0, x1, y1);
-      x0 = x1, y0 = y1;
-    }
-  }
 
   void Page(int page) {
     out.Layer = LayerName(form, page, options.PageNameOut);
@@ -301,8 +228,18 @@ struct PageWriter {
         LayoutTitleFrame(sink, record, record.DimScale, frame.get(), tnOwnPen);
       }
     }
-    // Sizes of notes and dimensions follow their own page's scale.
+    // Sizes of notes and dimensions follow their own page's scale, not the
+    // window's sizes of its current page.
     DimLayout layout = HardCopyDimLayout(form, record.DimScale);
+    double sizes[7];
+    ScaleDimSizes(sizes, record.DimScale);
+    layout.ArrowLength = sizes[0];
+    layout.ArrowHalfWidth = sizes[1];
+    layout.OutLen = sizes[2];
+    layout.OverLen = layout.ArcRunOut = sizes[3];
+    layout.Gap = sizes[4];
+    layout.TextShift = sizes[5];
+    layout.Pitch = sizes[6];
     layout.LegThreshold = 0.1;
     layout.LegFromEnd = true;
     layout.NormalizeArcs = false;
@@ -333,26 +270,12 @@ struct PageWriter {
         if (chain) i = ChainEnd(form, i);
         continue;
       }
-      switch (kind) {
-        case ekPoint: out.Point(c, d.Double(0), d.Double(1)); break;
-        case ekLine:
-          if (lt != ltConstruction) out.Segment(lt, c, d.Double(0), d.Double(1), d.Double(2), d.Double(3));
-          break;
-        case ekCircle:
-          if (lt != ltConstruction) out.Circle(lt, c, d.Double(0), d.Double(1), d.Double(2));
-          break;
-        case ekArc:
-          if (lt != ltConstruction)
-            out.Arc(lt, c, d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Double(4));
-          break;
-        case ekSymbol: Symbol(c, d); break;
-        case ekEllipse:
-          if (lt != ltConstruction) Ellipse(lt, c, d);
-          break;
-        case ekCurve: Curve(lt, c, i); break;
-        case ekHatch: Hatch(lt, c, i); break;
-        default: break;
-      }
+      // Construction figures are left out; symbols keep their parts' own types.
+      const bool construction = lt == ltConstruction;
+      if (construction && (kind == ekLine || kind == ekCircle || kind == ekArc || kind == ekEllipse)) continue;
+      DxfSink sink(out, c, 1.0, false);
+      sink.Pen(lt, 0);
+      EmitElement(sink, kDxfFigures, nullptr, form, i);
     }
   }
 };
@@ -398,7 +321,8 @@ std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
   out.Pair("  0", "ENDSEC");
   out.Pair("  0", "SECTION");
   out.Pair("  2", "ENTITIES");
-  PageWriter writer{form, options, out, {}};
+  PageWriter writer{form, options, out};
+  const SymbolReadScope symbolFiles;
   for (int p : pages) writer.Page(p);
   out.Pair("  0", "ENDSEC");
   out.Pair("  0", "EOF");

@@ -10,6 +10,8 @@
 #include "core/model/SymbolFile.h"
 #include "files/dxf/DxfOutOp.h"
 #include "files/dxf/DxfWriter.h"
+#include "files/cadkit/CadKit.h"
+#include "files/viewer/CADPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
@@ -18,6 +20,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QProcess>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +43,10 @@ class DxfWriterTest : public test::ProgramFolderTest {
     dialog_seam::Clear();
     SymbolFolder = ProgramFolder + "SYMBOL";
     w = test::NewPagedWindow(400, 300);
+  }
+  void TearDown() override {
+    ArrowWidth = ArrowHeight = DimOutLen = DimOverLen = DimSpace = DimTextShift = 0;
+    ProgramFolderTest::TearDown();
   }
 
   // The element just appended, moved to a page with a pen and line type.
@@ -149,8 +157,11 @@ TEST_F(DxfWriterTest, PagesLayersAndFigureCases) {
   EXPECT_EQ(Records(one, "LINE").size(), 0u);
 }
 
-TEST_F(DxfWriterTest, NoteHeightAndJapaneseTextReadBackByEzdxf) {
+TEST_F(DxfWriterTest, NoteHeightFollowsItsOwnPage) {
   w->Pages[0].DimScale = 2.0;
+  w->PageUsed[3] = 1;
+  w->Pages[3] = w->Pages[0];
+  w->Pages[3].DimScale = 5.0;
   ElementData note{};
   note.SetFloat(0, 10);
   note.SetFloat(1, 20);
@@ -158,28 +169,89 @@ TEST_F(DxfWriterTest, NoteHeightAndJapaneseTextReadBackByEzdxf) {
   note.SetFloat(3, 3.5f);
   note.SetInt(4, AddPoolText(w.get(), U8ToSjis("部品Ａ～")));
   Stamp(AppendNote(w.get(), false, ekNote, note), 0, 4, 0);
-  const std::string text = DxfFileText(w.get(), DxfOptions{});
-  const auto texts = Records(text, "TEXT");
-  ASSERT_EQ(texts.size(), 1u);
+  Stamp(AppendNote(w.get(), false, ekNote, note), 3, 4, 0);
+  DxfOptions all;
+  all.AllPages = true;
+  const auto texts = Records(DxfFileText(w.get(), all), "TEXT");
+  ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(Value(texts[0], " 40"), "7.000000000000");
+  EXPECT_EQ(Value(texts[1], " 40"), "17.500000000000");
   EXPECT_EQ(Value(texts[0], "  1"), U8ToSjis("部品Ａ～"));
+}
 
-  const std::string path = Path("NOTE.DXF");
+// The system's python3, which has the distribution's ezdxf; another one
+// found first on the path (a user's own Python) may lack it.
+QString Python3() {
+  if (QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) return QStringLiteral("/usr/bin/python3");
+  return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+TEST_F(DxfWriterTest, ExportReadBackAlikeByBothOwnReadersAndByEzdxf) {
+  // Arrowheads of some size, so that no reader drops a stroke of no length.
+  ArrowWidth = 3, ArrowHeight = 1, DimOutLen = 5, DimOverLen = 2, DimSpace = 1, DimTextShift = 1;
+  Stamp(AppendLine(w.get(), false, 0, 0, 30, 0), 0, 1, 1);
+  Stamp(AppendCircle(w.get(), false, 10, 10, 4), 0, 2, 0);
+  Stamp(AppendArc(w.get(), false, 0, 0, 8, 0.5, 2.5), 0, 3, 2);
+  Stamp(AppendPoint(w.get(), false, 5, 6), 0, 4, 0);
+  ElementData dim{};
+  const float values[] = {5, 10, 0, 0, 10, 0, 0, 1};
+  for (int k = 0; k < 8; ++k) dim.SetFloat(k, values[k]);
+  for (int k = 8; k < 16; ++k) dim.SetInt(k, -1);
+  dim.SetInt(10, AddPoolText(w.get(), "10"));
+  Stamp(AppendDimension(w.get(), false, ekDimLinear, dim), 0, 5, 0);
+  ElementData note{};
+  note.SetFloat(0, 10);
+  note.SetFloat(1, 20);
+  note.SetFloat(3, 3.5f);
+  note.SetInt(4, AddPoolText(w.get(), U8ToSjis("部品Ａ～")));
+  Stamp(AppendNote(w.get(), false, ekNote, note), 0, 4, 0);
+
+  const std::string path = Path("SAMPLE.DXF");
   ASSERT_TRUE(WriteDxfFile(w.get(), path, DxfOptions{}));
+  std::string text;
+  ASSERT_TRUE(ReadRegularFile(path, text));
+  std::size_t written = 0;
+  for (const char* kind : {"POINT", "LINE", "CIRCLE", "ARC", "TEXT"}) written += Records(text, kind).size();
+  ASSERT_GT(written, 6u) << "the dimension is exploded";
+
+  TCADPanel panel;
+  std::string error;
+  panel.ReadDXF(path, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(std::size_t(panel.RecordLength()), written);
+
+  const cadkit::CadLoad load = cadkit::LoadDxf(path);
+  ASSERT_TRUE(load.ok) << load.reason;
+  std::size_t visited = 0;
+  bool japanese = false;
+  cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
+    ++visited;
+    japanese |= v.entity->text == U8ToSjis("部品Ａ～");
+    return true;
+  });
+  EXPECT_EQ(visited, written - 1) << "every entity but the point, which the import has no class for";
+  EXPECT_TRUE(japanese);
+
+  const QString python = Python3();
+  if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed: no reading by ezdxf";
   const char* script =
       "import sys, ezdxf\n"
       "doc = ezdxf.readfile(sys.argv[1])\n"
       "auditor = doc.audit()\n"
       "if auditor.has_errors: sys.exit('audit errors')\n"
-      "t = [e.dxf.text for e in doc.modelspace() if e.dxftype() == 'TEXT']\n"
-      "sys.stdout.buffer.write('\\n'.join(t).encode('utf-8'))\n";
+      "msp = list(doc.modelspace())\n"
+      "t = [e.dxf.text for e in msp if e.dxftype() == 'TEXT']\n"
+      "sys.stdout.buffer.write((str(len(msp)) + '|' + '|'.join(t)).encode('utf-8'))\n";
   QProcess py;
-  py.start("/usr/bin/python3", {"-c", script, QString::fromStdString(path)});
+  py.start(python, {"-c", script, QString::fromStdString(path)});
   ASSERT_TRUE(py.waitForFinished(60000));
   const QString err = QString::fromUtf8(py.readAllStandardError());
-  if (err.contains("No module named 'ezdxf'")) GTEST_SKIP() << "ezdxf is not installed";
+  if (err.contains("No module named 'ezdxf'")) GTEST_SKIP() << "ezdxf is not installed: no reading by ezdxf";
   EXPECT_EQ(py.exitCode(), 0) << err.toStdString();
-  EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()), QString::fromUtf8("部品Ａ～"));
+  const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split('|');
+  ASSERT_GE(out.size(), 2);
+  EXPECT_EQ(out[0].toULongLong(), written);
+  EXPECT_TRUE(out.contains(QString::fromUtf8("部品Ａ～")));
 }
 
 TEST_F(DxfWriterTest, AngleLegThresholdAndBalloonThroughTheOutputGeometry) {
