@@ -42,17 +42,11 @@ class DxfOut {
   }
   void Real(std::string_view code, double v) {
     Line(code);
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, "%.12f", v);
-    // Values beyond the buffer (1e50 and up) are still written whole.
-    if (n >= int(sizeof buf)) {
-      std::string big(std::size_t(n) + 1, '\0');
-      std::snprintf(big.data(), big.size(), "%.12f", v);
-      big.resize(std::size_t(n));
-      Line(big);
-    } else {
-      Line(std::string_view(buf, std::size_t(std::max(n, 0))));
-    }
+    // Fixed notation with twelve decimals; values of 1e50 and more are still
+    // written whole.
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 12);
+    Line(std::string_view(buf, r.ec == std::errc() ? std::size_t(r.ptr - buf) : 0));
   }
   void Int(std::string_view code, int v) {
     Line(code);
