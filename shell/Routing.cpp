@@ -136,6 +136,7 @@ void TKorvoForm::ToolSelectorSelect(int index) {
     case 18: AcCopyExecute(); break;
     case 19: AcPasteExecute(); break;
     case 20: DxfInClick(); break;
+    case 21: DxfOutClick(); break;
     default: break;
   }
 }
