@@ -125,6 +125,27 @@ std::int32_t StrToIntCapped(const std::string& text) {
   return v > 64000 ? 0 : v;
 }
 
+namespace {
+
+template <typename T>
+std::optional<T> StrictNumber(const std::string& text) {
+  const std::size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return std::nullopt;
+  const std::size_t end = text.find_last_not_of(" \t\r\n") + 1;
+  const char* first = text.data() + begin;
+  const char* last = text.data() + end;
+  if (*first == '+') ++first;
+  T v{};
+  auto [ptr, ec] = std::from_chars(first, last, v);
+  if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<double> StrictDouble(const std::string& text) { return StrictNumber<double>(text); }
+std::optional<std::int32_t> StrictInt(const std::string& text) { return StrictNumber<std::int32_t>(text); }
+
 std::int32_t ClampInt(std::int32_t value, std::int32_t lo, std::int32_t hi, std::int32_t fallback) {
   return (lo <= value && value <= hi) ? value : fallback;
 }

@@ -5,6 +5,7 @@
 // outcodes. Text results are returned by value.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace korvo {
@@ -27,6 +28,10 @@ void StripTrailingZeros(std::string& text);
 std::int32_t ParseLong(const std::string& text);
 // Integer conversion; 0 for text that is no integer and for values above 64000.
 std::int32_t StrToIntCapped(const std::string& text);
+// The whole text, blanks around it aside and a leading '+' allowed, as a
+// number in the "C" locale; nothing for an empty text or any other character.
+std::optional<double> StrictDouble(const std::string& text);
+std::optional<std::int32_t> StrictInt(const std::string& text);
 
 std::int32_t ClampInt(std::int32_t value, std::int32_t lo, std::int32_t hi, std::int32_t fallback);
 double ClampDouble(double value, double lo, double hi, double fallback);

@@ -1,6 +1,7 @@
 #include "shell/Config.h"
 
 #include "core/Child.h"
+#include "core/Helpers.h"
 #include "core/Settings.h"
 #include "core/view/Pens.h"
 #include "core/view/Repaint.h"
@@ -69,27 +70,8 @@ double LenientNumber(const QString& text) {
   return ec == std::errc() ? v : 0.0;
 }
 
-std::optional<double> StrictDouble(const QString& text) {
-  std::string s = text.trimmed().toStdString();
-  if (s.empty()) return std::nullopt;
-  const char* first = s.data();
-  if (*first == '+') ++first;
-  double v = 0;
-  auto [end, ec] = std::from_chars(first, s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<int> StrictInt(const QString& text) {
-  std::string s = text.trimmed().toStdString();
-  if (s.empty()) return std::nullopt;
-  const char* first = s.data();
-  if (*first == '+') ++first;
-  int v = 0;
-  auto [end, ec] = std::from_chars(first, s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+std::optional<double> StrictDouble(const QString& text) { return korvo::StrictDouble(text.toStdString()); }
+std::optional<int> StrictInt(const QString& text) { return korvo::StrictInt(text.toStdString()); }
 
 QString Number(double v) { return QString::fromStdString(IniFile::FormatFloat(v)); }
 

@@ -32,7 +32,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QPointer>
-#include <charconv>
 
 namespace korvo {
 
@@ -47,18 +46,6 @@ enum Picture : int { piNone = -1, piCurrent = 0, piFree = 1, piHidden = 2, piSho
 constexpr int kPictureRole = Qt::UserRole;
 
 const char* const kPaperNames[5] = {"A0", "A1", "A2", "A3", "A4"};
-
-// A whole text read as a number in the "C" locale; nothing for anything else.
-std::optional<double> StrictNumber(const QString& text) {
-  std::string s = text.trimmed().toStdString();
-  if (s.empty()) return std::nullopt;
-  const char* first = s.data();
-  if (*first == '+') ++first;
-  double v = 0;
-  auto [end, ec] = std::from_chars(first, s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
 
 QStringList TitleFrameFiles() {
   QDir dir(QString::fromStdString(TitleFolder));
@@ -393,7 +380,7 @@ void TPageGridDlg::UpdateBtnClick() {
   }
   if (nameChanged) r.NameIndex = AddPoolText(window_, name);
   auto scale = [&](int column) {
-    std::optional<double> v = StrictNumber(CellText(c, column));
+    std::optional<double> v = StrictDouble(CellText(c, column).toStdString());
     if (!v) {
       SetCell(c, column, QStringLiteral("1.0"));
       return 1.0;
@@ -418,7 +405,7 @@ void TPageGridDlg::UpdateBtnClick() {
 
 void TPageGridDlg::DimScaleCalcBtnClick() {
   const int c = window_->CurrentPage;
-  double v = StrictNumber(CellText(c, colDrawScale)).value_or(1.0);
+  double v = StrictDouble(CellText(c, colDrawScale).toStdString()).value_or(1.0);
   std::string text = DimScaleFor(v);
   if (text.empty()) {
     Beep();

@@ -36,6 +36,32 @@ TEST(Helpers, FormatsFixedAndTrimmed) {
   }
 }
 
+TEST(Helpers, StrictNumbersTakeTheWholeTextOrNothing) {
+  struct Case {
+    const char* text;
+    std::optional<double> real;
+    std::optional<std::int32_t> whole;
+  };
+  const Case cases[] = {
+      {" 2.5\t", 2.5, std::nullopt},
+      {"+3", 3.0, 3},
+      {"-40", -40.0, -40},
+      {"1e3", 1000.0, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"  ", std::nullopt, std::nullopt},
+      {"+", std::nullopt, std::nullopt},
+      {"abc", std::nullopt, std::nullopt},
+      {"3x", std::nullopt, std::nullopt},
+      {"1,5", std::nullopt, std::nullopt},  // never the desktop's decimal comma
+      {"2 5", std::nullopt, std::nullopt},
+      {"99999999999", 99999999999.0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StrictDouble(c.text), c.real) << '"' << c.text << '"';
+    EXPECT_EQ(StrictInt(c.text), c.whole) << '"' << c.text << '"';
+  }
+}
+
 TEST(Helpers, ParsesAndClamps) {
   EXPECT_EQ(StrToIntCapped("64000"), 64000);
   EXPECT_EQ(StrToIntCapped("64001"), 0);
