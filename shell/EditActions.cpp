@@ -10,7 +10,6 @@
 #include "core/model/UndoJournal.h"
 #include "core/view/Repaint.h"
 #include "core/view/ViewFit.h"
-#include "core/ScriptLink.h"
 #include "platform/Dialogs.h"
 #include "platform/DesktopDialogs.h"
 #include "platform/ProgramFolder.h"
@@ -39,8 +38,6 @@ namespace korvo {
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-bool ScriptRuns() { return ScriptHostLink().IsRunning(); }
 
 // A value of /proc/meminfo in bytes (its lines read "MemTotal:  2097152 kB").
 std::uint64_t MemInfoBytes(const QString& meminfo, const QString& key) {

@@ -170,7 +170,7 @@ TPageGridDlg::TPageGridDlg(QWidget* parent) : QDialog(parent) {
     for (int c = 0; c < kColumnCount; ++c) {
       auto* item = new QTableWidgetItem;
       Qt::Alignment align = c == colDrawScale || c == colDimScale ? Qt::AlignRight : Qt::AlignLeft;
-      item->setTextAlignment(int(align | Qt::AlignVCenter));
+      item->setTextAlignment(align | Qt::AlignVCenter);
       PageGrid->setItem(r, c, item);
     }
   PageGrid->viewport()->installEventFilter(this);

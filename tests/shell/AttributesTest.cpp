@@ -64,7 +64,9 @@ TEST_F(AttributesTest, ToolBarsAndTheirContextMenuTwinsSetTheAttributes) {
     Pop(c.item)->trigger();
     EXPECT_EQ(CurrentLineType, c.lineType) << c.item;
     EXPECT_EQ(CurrentPen, c.pen) << c.item;
-    if (c.decimals >= 0) EXPECT_EQ(DimDecimals, c.decimals) << c.item;
+    if (c.decimals >= 0) {
+      EXPECT_EQ(DimDecimals, c.decimals) << c.item;
+    }
   }
   EXPECT_TRUE(form_->PenButtons[8]->isChecked());
   EXPECT_EQ(form_->PenButtons[8]->toolTip(), U("9:牡丹"));
@@ -92,8 +94,11 @@ TEST_F(AttributesTest, TextSizeAndFalseScaleFromTheValueDialog) {
     AnswerValue(c.typed);
     QTest::mouseClick(form_->SetTextSize, Qt::LeftButton);
     EXPECT_EQ(dialog_seam::BeepCount(), c.accepted ? 0 : 1) << c.typed;
-    if (c.accepted) EXPECT_EQ(form_->SetTextSize->text(), c.caption);
-    if (!c.accepted) EXPECT_EQ(CurrentTextSize, before);
+    if (c.accepted) {
+      EXPECT_EQ(form_->SetTextSize->text(), c.caption);
+    } else {
+      EXPECT_EQ(CurrentTextSize, before);
+    }
   }
   EXPECT_EQ(CurrentTextSize, 4.85);
 
