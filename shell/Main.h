@@ -126,6 +126,8 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   // ---- interchange: BMI in both precisions, NC programs ----
   void DxfInClick();
   void BmiInClick();
+  void DxfIn2Click();
+  void DwgInClick();
   void BmiOutClick();
   void DxfOutClick();
   void BmiDblInClick();
@@ -348,6 +350,7 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   // its import name, page 0 fresh; null when it could not be made.
   TChildForm* NewImportWindow(const std::string& path);
   void ImportBmi(bool doublePrecision);
+  void ImportCad(const QString& path);
   void ExportBmi(bool doublePrecision);
   void FormCreate();
   void FormShow();

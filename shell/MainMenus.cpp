@@ -85,7 +85,7 @@ void TKorvoForm::BuildMenus() {
   TrainMenu = bar->addMenu(U("互換(&C)"));
   TrainMenu->setObjectName(QStringLiteral("TrainMenu"));
   DxfIn = Item(this, TrainMenu, "DxfIn", "DXF読込み(&R)", &TKorvoForm::DxfInClick);
-  DxfIn2 = Item(this, TrainMenu, "DxfIn2", "DXF救済読込み(&K)", nullptr);
+  DxfIn2 = Item(this, TrainMenu, "DxfIn2", "DXF救済読込み(&K)", &TKorvoForm::DxfIn2Click);
   DxfIn2->setVisible(false);
   // A hidden item takes no key: the window's own action gives it Ctrl+K.
   DxfIn2Key = KeyAction(this, "DxfIn2Key", QKeySequence(Qt::CTRL | Qt::Key_K), nullptr);
@@ -93,7 +93,7 @@ void TKorvoForm::BuildMenus() {
     if (DxfIn2->isEnabled()) DxfIn2->trigger();
   });
   Item(this, TrainMenu, "DxfOut", "DXF書き出し(&W)", &TKorvoForm::DxfOutClick);
-  Item(this, TrainMenu, "DwgIn", "DWG読込み(&G)", nullptr);
+  Item(this, TrainMenu, "DwgIn", "DWG読込み(&G)", &TKorvoForm::DwgInClick);
   QMenu* bmi = TrainMenu->addMenu(U("ＢＭＩ(&B)"));
   Item(this, bmi, "BmiIn", "読込み(&R)", &TKorvoForm::BmiInClick);
   Item(this, bmi, "BmiOut", "書き出し(&W)", &TKorvoForm::BmiOutClick);

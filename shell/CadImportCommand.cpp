@@ -1,0 +1,72 @@
+// The imports through the CAD-import layer: the DXF rescue read (hidden, Ctrl+K)
+// and the DWG import of the interchange menu.
+
+#include "core/Child.h"
+#include "core/Settings.h"
+#include "core/input/Command.h"
+#include "core/model/ElementStore.h"
+#include "files/cadkit/CadKit.h"
+#include "files/dxf/CadImport.h"
+#include "files/viewer/CADDialog.h"
+#include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
+#include "shell/Main.h"
+
+#include <QFileInfo>
+
+namespace korvo {
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+void TKorvoForm::ImportCad(const QString& path) {
+  const int answer = QuestionBox(U("レイヤを展開しますか？"), MsgButtons::YesNoCancel);
+  if (answer != mrYes && answer != mrNo) return;
+  cadkit::CadLoad load;
+  {
+    BusyCursor busy;
+    load = cadkit::LoadCadFile(path.toStdString());
+  }
+  // A file that cannot be read makes no window.
+  if (!load.ok) {
+    WarningBox(path + U("\n読み込めません: ") + QString::fromStdString(load.reason));
+    return;
+  }
+  TChildForm* w = NewImportWindow(path.toStdString());
+  if (!w) return;
+  ImportCadPicture(w, load.doc, answer == mrYes);
+  UpdateFileMenu();
+  if (load.doc.partial) WarningBox(path + U("\n壊れた部分を飛ばして、読めた部分だけを読み込みました。"));
+}
+
+void TKorvoForm::DxfIn2Click() {
+  if (SubFunction != 0) {
+    Beep();
+    return;
+  }
+  FileDialogOptions options;
+  options.folder = DxfOpenFolder;
+  options.filter = U("AutoCad DXF形式(*.DXF)|*.DXF");
+  options.defaultExt = QStringLiteral("DXF");
+  options.create = [](QWidget* parent) -> QFileDialog* { return new TCADOpenDialog(parent); };
+  const std::optional<QString> chosen = OpenFileDialog(options);
+  if (!chosen || chosen->isEmpty()) return;
+  DxfOpenFolder = DxfSaveFolder = QFileInfo(*chosen).absolutePath();
+  ImportCad(*chosen);
+}
+
+void TKorvoForm::DwgInClick() {
+  // Each time with no file name and the system's own starting folder.
+  FileDialogOptions options;
+  options.filter = U("AutoCad DWG形式(*.DWG)|*.DWG");
+  options.defaultExt = QStringLiteral("DWG");
+  options.create = [](QWidget* parent) -> QFileDialog* { return new TCADOpenDialog(parent); };
+  const std::optional<QString> chosen = OpenFileDialog(options);
+  if (!chosen || chosen->isEmpty()) return;
+  ImportCad(*chosen);
+}
+
+}  // namespace korvo
