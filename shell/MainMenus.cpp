@@ -88,10 +88,7 @@ void TKorvoForm::BuildMenus() {
   DxfIn2 = Item(this, TrainMenu, "DxfIn2", "DXF救済読込み(&K)", &TKorvoForm::DxfIn2Click);
   DxfIn2->setVisible(false);
   // A hidden item takes no key: the window's own action gives it Ctrl+K.
-  DxfIn2Key = KeyAction(this, "DxfIn2Key", QKeySequence(Qt::CTRL | Qt::Key_K), nullptr);
-  connect(DxfIn2Key, &QAction::triggered, this, [this] {
-    if (DxfIn2->isEnabled()) DxfIn2->trigger();
-  });
+  DxfIn2Key = KeyAction(this, "DxfIn2Key", QKeySequence(Qt::CTRL | Qt::Key_K), &TKorvoForm::DxfIn2Click);
   Item(this, TrainMenu, "DxfOut", "DXF書き出し(&W)", &TKorvoForm::DxfOutClick);
   Item(this, TrainMenu, "DwgIn", "DWG読込み(&G)", &TKorvoForm::DwgInClick);
   QMenu* bmi = TrainMenu->addMenu(U("ＢＭＩ(&B)"));
@@ -233,7 +230,7 @@ void TKorvoForm::UpdateActions() {
   for (QAction* a : {FileCloseItem, WindowCascadeItem, WindowTileItem, WindowArrangeItem, WindowMinimizeItem})
     a->setEnabled(open);
   ShortcutUpdate();
-  DxfIn2Key->setEnabled(DxfIn2->isEnabled());
+  DxfIn2Key->setEnabled(DxfIn2->isEnabled() && !script);
   // While a script runs it owns the drawing: no file, interchange, edit, tool or view command.
   for (QMenu* m : {FileMenu, TrainMenu, EditMenu, ToolMenu, ViewMenu}) m->setEnabled(!script);
   for (int i = 0; i < 5; ++i) ToolBarActions[std::size_t(i)]->setChecked(!ToolBarOf(i)->isHidden());

@@ -60,8 +60,6 @@ void TKorvoForm::BuildTopBand() {
     QAction* a = ToolSelector->addAction(ToolIcon(i), U(korvo::ToolItems()[i].Hint));
     a->setToolTip(U(korvo::ToolItems()[i].Hint));
     connect(a, &QAction::triggered, this, [this, i] { ToolSelectorSelect(i); });
-    // Items whose commands come with later parts of the program stay disabled.
-    a->setEnabled(i <= 20);
     ToolItems.push_back(a);
   }
 

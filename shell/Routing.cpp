@@ -137,6 +137,7 @@ void TKorvoForm::ToolSelectorSelect(int index) {
     case 19: AcPasteExecute(); break;
     case 20: DxfInClick(); break;
     case 21: DxfOutClick(); break;
+    case 22: DwgInClick(); break;
     default: break;
   }
 }

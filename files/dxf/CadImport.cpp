@@ -8,6 +8,7 @@
 #include "core/model/ElementStore.h"
 #include "core/view/Repaint.h"
 #include "core/view/ViewFit.h"
+#include "files/dxf/DxfImport.h"
 #include "files/exchange/ExchangeCommon.h"
 #include "platform/BusyCursor.h"
 #include "platform/Sjis.h"
@@ -18,8 +19,6 @@ namespace korvo {
 
 using cadkit::CadClass;
 using cadkit::CadPoint;
-
-LayerPageFn CadLayerPage = nullptr;
 
 namespace {
 
@@ -121,7 +120,7 @@ bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Ca
   if (visit.style >= 0 && visit.style <= 5) CurrentLineType = visit.style;
   // Width belongs to each entity: only a line with thickness is thick.
   CurrentLineWidth = e.kind == CadClass::Line && std::trunc(e.thickness) >= 1 ? 1 : 0;
-  if (layersToPages && CadLayerPage) CadLayerPage(d, visit.layer);
+  if (layersToPages) LayerPage(d, visit.layer);
 
   auto at = [&](int i) { return cadkit::TransformCadPoint(it, e.points[i]); };
   bool refused = false;
@@ -203,6 +202,7 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
   BusyCursor busy;
   const std::int32_t lineType = CurrentLineType, pen = CurrentPen, width = CurrentLineWidth;
   d->CurrentPage = 0;
+  ClearImportLayers();
   if (!layersToPages) {
     const bool a4Portrait = PaperSize == 5;
     d->Pages[0] = PageRecord{a4Portrait ? paA4 : Paper(std::clamp<int>(PaperSize, 0, 4)),

@@ -41,9 +41,4 @@ CadImportResult ImportCadInto(TDrawing* drawing, const std::string& path, bool l
 CadImportResult ImportCadPicture(TChildForm* window, const cadkit::CadDocument& doc, bool layersToPages);
 CadImportResult ImportCadPicture(TChildForm* window, const std::string& path, bool layersToPages);
 
-// Until the layer table of the viewer's DXF import is in: the function that
-// picks the page of a layer when layers go to pages.
-using LayerPageFn = void (*)(TDrawing*, const std::string&);
-extern LayerPageFn CadLayerPage;
-
 }  // namespace korvo

@@ -23,6 +23,11 @@ double ExtentOffset(double v) { return std::fabs(v) < 0.00005 || std::fabs(v) > 
 
 }  // namespace
 
+void ClearImportLayers() {
+  for (std::string& name : ImportLayerNames) name.clear();
+  ImportLayerCount = 0;
+}
+
 void LayerPage(TDrawing* drawing, const std::string& layer) {
   if (layer.empty()) return;
   for (std::int32_t n = 0; n < ImportLayerCount; ++n) {
@@ -46,8 +51,7 @@ void LayerPage(TDrawing* drawing, const std::string& layer) {
 bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages) {
   const std::int32_t lineType = CurrentLineType, pen = CurrentPen, width = CurrentLineWidth;
   CurrentLineType = CurrentPen = CurrentLineWidth = 0;
-  for (std::string& name : ImportLayerNames) name.clear();
-  ImportLayerCount = 0;
+  ClearImportLayers();
   drawing->CurrentPage = 0;
   if (layersToPages)
     for (const std::string& layer : panel.GetLayerList()) LayerPage(drawing, layer);

@@ -17,6 +17,9 @@ extern std::string ImportLayerNames[256];
 extern std::int32_t ImportLayerCount;
 inline constexpr int kImportLayerLimit = 255;
 
+// Forgets the layers of an earlier import.
+void ClearImportLayers();
+
 // Makes the layer's page the current page, setting up a page for a layer met
 // for the first time; an empty name changes nothing.
 void LayerPage(TDrawing* drawing, const std::string& layer);

@@ -170,6 +170,31 @@ TEST_F(CadImportTest, DxfBlocksMirroredAndScaledTurnArcsAndScaleSizes) {
   EXPECT_GE(Count().lines, 3 + 4 + 2);
 }
 
+// Layers to pages: each layer met gets the next page, named after it; parts
+// on layer 0 of a block go to the reference's layer.
+TEST_F(CadImportTest, LayersBecomePagesInTheOrderMet) {
+  ASSERT_TRUE(ImportCadInto(d_.get(), test::DataPath("cadkit/blocks.dxf"), true).read);
+  auto pageOf = [&](const std::string& layer) {
+    for (int p = 0; p < kPageCount; ++p)
+      if (d_->PageUsed[p] && GetPoolText(d_.get(), d_->Pages[p].NameIndex) == layer) return p;
+    return -1;
+  };
+  const int walls = pageOf("WALLS"), notes = pageOf("NOTES"), zero = pageOf("0");
+  EXPECT_EQ(walls, 0);
+  EXPECT_EQ(notes, 1);
+  EXPECT_GT(zero, notes);
+  for (int i : OfKind(ekCircle)) EXPECT_EQ(d_->ElementHeaders[i].Page(), walls);
+  for (int i : OfKind(ekEllipse)) EXPECT_EQ(d_->ElementHeaders[i].Page(), zero);
+  EXPECT_EQ(d_->CurrentPage, 0);
+
+  // A second import starts its own table.
+  d_ = std::make_unique<TDrawing>();
+  ASSERT_TRUE(d_->AllocateStore());
+  d_->ClearDocument();
+  ASSERT_TRUE(ImportCadInto(d_.get(), test::DataPath("cadkit/colors.dxf"), true).read);
+  EXPECT_EQ(GetPoolText(d_.get(), d_->Pages[0].NameIndex), "0");
+}
+
 // The helper's JSON by hand: every class, a block mirrored and scaled,
 // BYLAYER and BYBLOCK colours, a triangle solid.
 TEST_F(CadImportTest, DwgJsonAdapterFeedsTheSameIterator) {

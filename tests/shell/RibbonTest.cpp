@@ -222,8 +222,7 @@ TEST_F(RibbonTest, StatusPanelsAndToolStrip) {
   ClickTool(5);
   ASSERT_EQ(dialog_seam::Shown().size(), 1u);
   EXPECT_EQ(dialog_seam::Shown()[0].caption, "korvo::TPrintForm");
-  // The DXF export and the DWG import come with their own commands.
-  for (int i = 0; i < 23; ++i) EXPECT_EQ(f->ToolItems[std::size_t(i)]->isEnabled(), i <= 20) << i;
+  for (int i = 0; i < 23; ++i) EXPECT_TRUE(f->ToolItems[std::size_t(i)]->isEnabled()) << i;
 }
 
 }  // namespace
