@@ -133,8 +133,9 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void BmiDblInClick();
   void BmiDblOutClick();
   void NcDataInItemClick();
-  // ---- hard copies: HP-GL files ----
+  // ---- hard copies: HP-GL files, PDF ----
   void HpglOutClick();
+  void PdfItemClick();
   // The tool strip's plot item: starts a plot, or asks to stop the one running.
   void PlotBtnClick();
   // The plot sender's image on the tool strip's plot item.
@@ -254,6 +255,7 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   QAction* AcOverWrite = nullptr;
   QAction* AcSaveAs = nullptr;
   QAction* DataBasePack = nullptr;
+  QAction* PdfItem = nullptr;
   QAction* WindowCascadeItem = nullptr;
   QAction* WindowTileItem = nullptr;
   QAction* WindowArrangeItem = nullptr;

@@ -142,7 +142,8 @@ void TKorvoForm::BuildMenus() {
   ToolMenu = bar->addMenu(U("ﾂｰﾙ(&T)"));
   ToolMenu->setObjectName(QStringLiteral("ToolMenu"));
   Item(this, ToolMenu, "KvViewItem", "NC編集ツールの起動(&N)", nullptr, QKeySequence(Qt::CTRL | Qt::Key_N));
-  Item(this, ToolMenu, "PdfItem", "PDF作成(&F)", nullptr, QKeySequence(Qt::CTRL | Qt::Key_F));
+  PdfItem = Item(this, ToolMenu, "PdfItem", "PDF作成(&F)", &TKorvoForm::PdfItemClick,
+                 QKeySequence(Qt::CTRL | Qt::Key_F));
   Item(this, ToolMenu, "TtTextItem", "袋文字作成(&F)", &TKorvoForm::TtTextItemClick);
   Item(this, ToolMenu, "KvPrintItem", "Zentoプリントの起動(&P)", nullptr, QKeySequence(Qt::CTRL | Qt::Key_P));
   Item(this, ToolMenu, "KvPrintDItem", "Zentoプリント即印刷(&D)", nullptr, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));

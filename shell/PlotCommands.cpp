@@ -1,15 +1,22 @@
-// Hard copies other than printing: the HP-GL file export and plotting to a
-// pen plotter through the sender thread.
+// Hard copies other than printing: the HP-GL file export, plotting to a pen
+// plotter through the sender thread, and the PDF export.
 
 #include "core/Child.h"
 #include "core/Helpers.h"
 #include "core/input/Command.h"
+#include "core/model/ElementStore.h"
 #include "output/plot/PlotFile.h"
 #include "output/plot/PlotSender.h"
+#include "output/pdf/PdfExport.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Sjis.h"
 #include "shell/Main.h"
 #include "shell/Ribbon.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace korvo {
 
@@ -80,6 +87,30 @@ void TKorvoForm::HpglOutClick() {
   if (!chosen || chosen->isEmpty()) return;
   // The path is the user's as chosen: file systems here tell case apart.
   WritePlotFile(w, chosen->toStdString(), true);
+}
+
+void TKorvoForm::PdfItemClick() {
+  TChildForm* w = ActiveDrawing();
+  if (!w) {
+    Beep();
+    return;
+  }
+  // The dialog opens where it was last used.
+  static QString folder;
+  const PageRecord& page = w->Pages[std::clamp(w->CurrentPage, 0, kPageCount - 1)];
+  FileDialogOptions options;
+  options.folder = folder;
+  options.fileName = FromSjis(GetPoolText(w, page.NameIndex));
+  options.filter = QString::fromUtf8("PDF 形式(*.PDF)|*.PDF");
+  options.defaultExt = QStringLiteral("pdf");
+  const std::optional<QString> chosen = SaveFileDialog(options);
+  if (!chosen || chosen->isEmpty()) return;
+  folder = QFileInfo(*chosen).absolutePath();
+  if (QFileInfo::exists(*chosen) &&
+      MessageBox(QString::fromUtf8("上書きしますか！"), MessageCaption, MsgIcon::Question, MsgButtons::YesNo) != mrYes)
+    return;
+  // The path is the user's as chosen.
+  ExportPdf(w, chosen->toStdString());
 }
 
 }  // namespace korvo

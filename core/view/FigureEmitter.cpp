@@ -9,6 +9,7 @@
 #include "core/view/GeometrySink.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -71,7 +72,7 @@ bool EmitSymbol(GeometrySink& sink, const FigureParams& params, const TDrawing* 
       }
     };
     for (const SymbolPart& part : parts->parts) {
-      sink.Pen(part.linetype, part.widthFlag);
+      sink.Pen(part.linetype, params.SymbolPartWidths ? part.widthFlag : 0);
       double ax, ay;
       place(part.d[0], part.d[1], ax, ay);
       switch (part.kind) {
@@ -137,28 +138,27 @@ bool EmitEllipse(GeometrySink& sink, const FigureParams& params, double cx, doub
   return sink.RefMark(cx, cy);
 }
 
-bool EmitCurve(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index, int chords) {
+bool EmitCurve(GeometrySink& sink, const FigureParams& params, const TDrawing* drawing, std::int32_t& index) {
   const std::int32_t last = ChainEnd(drawing, index);
-  float px[kMaxCurvePoints], py[kMaxCurvePoints];
-  int n = 0;
   // A chain of more points than the curve command makes can only come from a
-  // damaged file: the first 200 points are drawn.
-  for (std::int32_t i = index; i <= last && n < kMaxCurvePoints; ++i) {
+  // damaged file or an import: the screen and the print draw its first 200.
+  const std::size_t limit = params.CurvesOfAnyLength ? SIZE_MAX : std::size_t(kMaxCurvePoints);
+  static std::vector<float> px, py;
+  static std::vector<SinkPoint> points;
+  px.clear(), py.clear();
+  for (std::int32_t i = index; i <= last && px.size() < limit; ++i) {
     const ElementData& d = drawing->ElementRecords[i];
     const int count = std::min(drawing->ElementHeaders[i].Count(), kCurvePointsPerRecord);
-    for (int k = 0; k < count && n < kMaxCurvePoints; ++k, ++n) {
-      px[n] = d.CurveX(k);
-      py[n] = d.CurveY(k);
+    for (int k = 0; k < count && px.size() < limit; ++k) {
+      px.push_back(d.CurveX(k));
+      py.push_back(d.CurveY(k));
     }
   }
   index = last;
-  static float outX[kMaxCurveOutput], outY[kMaxCurveOutput];
-  static SinkPoint points[kMaxCurveOutput];
-  const int m = CurveSplinePoints(px, py, n, outX, outY, nullptr, nullptr, chords);
-  for (int i = 0; i < m; ++i) points[i] = {outX[i], outY[i]};
-  sink.Polyline(std::span<const SinkPoint>(points, std::size_t(m)));
+  CurveSpline(px, py, points, params.CurveChords);
+  sink.Polyline(points);
   bool visible = false;
-  for (int i = 0; i < n; ++i) visible |= sink.RefMark(px[i], py[i]);
+  for (std::size_t i = 0; i < px.size(); ++i) visible |= sink.RefMark(px[i], py[i]);
   return visible;
 }
 
@@ -175,17 +175,19 @@ bool EmitHatching(GeometrySink& sink, const TDrawing* drawing, std::int32_t& ind
   return visible;
 }
 
-int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float* outY,
-                      float* tangentX, float* tangentY, int chords) {
-  n = std::min(n, kMaxCurvePoints);
+namespace {
+
+// The natural cubic spline through n >= 2 points; work holds 6 n floats.
+int Spline(const float* x, const float* y, int n, float* outX, float* outY, float* tangentX, float* tangentY,
+           int chords, float* work) {
   chords = std::clamp(chords, 1, kCurveChordsPerSpan);
   const double step = 1.0 / chords;
-  if (n < 2) {
-    for (int i = 0; i < n; ++i) outX[i] = x[i], outY[i] = y[i];
-    if (n == 1 && tangentX) tangentX[0] = 0, tangentY[0] = 0;
-    return std::max(n, 0);
-  }
-  float d[kMaxCurvePoints], e[kMaxCurvePoints];
+  float* d = work;
+  float* e = work + n;
+  float* tx = work + 2 * n;
+  float* ty = work + 3 * n;
+  float* r = work + 4 * n;
+  float* yv = work + 5 * n;
   d[0] = 2.0f;
   e[0] = 0.5f;
   for (int i = 1; i < n - 1; ++i) {
@@ -194,9 +196,7 @@ int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float*
   }
   d[n - 1] = 2.0f - e[n - 2];
 
-  float tx[kMaxCurvePoints], ty[kMaxCurvePoints];
   auto solve = [&](const float* p, float* t) {
-    float r[kMaxCurvePoints], yv[kMaxCurvePoints];
     r[0] = 3.0f * (p[1] - p[0]);
     for (int i = 1; i < n - 1; ++i) r[i] = 3.0f * (p[i + 1] - p[i - 1]);
     r[n - 1] = 3.0f * (p[n - 1] - p[n - 2]);
@@ -231,6 +231,38 @@ int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float*
   return count + 1;
 }
 
+}  // namespace
+
+int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float* outY,
+                      float* tangentX, float* tangentY, int chords) {
+  n = std::min(n, kMaxCurvePoints);
+  if (n < 2) {
+    for (int i = 0; i < n; ++i) outX[i] = x[i], outY[i] = y[i];
+    if (n == 1 && tangentX) tangentX[0] = 0, tangentY[0] = 0;
+    return std::max(n, 0);
+  }
+  float work[6 * kMaxCurvePoints];
+  return Spline(x, y, n, outX, outY, tangentX, tangentY, chords, work);
+}
+
+void CurveSpline(const std::vector<float>& x, const std::vector<float>& y, std::vector<SinkPoint>& out,
+                 int chords) {
+  const int n = int(std::min(x.size(), y.size()));
+  out.clear();
+  if (n < 2) {
+    for (int i = 0; i < n; ++i) out.push_back({x[i], y[i]});
+    return;
+  }
+  static std::vector<float> work, outX, outY;
+  chords = std::clamp(chords, 1, kCurveChordsPerSpan);
+  const std::size_t m = std::size_t(n - 1) * chords + 1;
+  work.resize(6 * std::size_t(n));
+  outX.resize(m), outY.resize(m);
+  Spline(x.data(), y.data(), n, outX.data(), outY.data(), nullptr, nullptr, chords, work.data());
+  out.resize(m);
+  for (std::size_t i = 0; i < m; ++i) out[i] = {outX[i], outY[i]};
+}
+
 PaintResult EmitElement(GeometrySink& sink, const FigureParams& params, const DimLayout* layout,
                         const TDrawing* drawing, std::int32_t& index) {
   const ElementHeader& h = drawing->ElementHeaders[index];
@@ -261,7 +293,7 @@ PaintResult EmitElement(GeometrySink& sink, const FigureParams& params, const Di
       const EllipseSlots e = EllipseOf(d);
       return result(EmitEllipse(sink, params, e.Cx, e.Cy, e.Rotation, e.A, e.B, e.Start, e.End));
     }
-    case ekCurve: return result(EmitCurve(sink, drawing, index, params.CurveChords));
+    case ekCurve: return result(EmitCurve(sink, params, drawing, index));
     case ekHatch: return result(EmitHatching(sink, drawing, index));
     default:
       if (!layout || !IsKnownKind(h.Kind())) return prNoPainter;

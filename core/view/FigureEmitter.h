@@ -9,10 +9,12 @@
 #include "core/model/Drawing.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace korvo {
 
 class GeometrySink;
+struct SinkPoint;
 struct DimLayout;
 
 struct FigureParams {
@@ -25,6 +27,11 @@ struct FigureParams {
   bool ForeignSymbolShowsName;
   // Chords a span of a curve's spline (1-20).
   int CurveChords = 20;
+  // Symbol parts keep the width flag of their record; false draws them thin.
+  bool SymbolPartWidths = true;
+  // A curve of more than kMaxCurvePoints points is drawn whole; otherwise its
+  // first kMaxCurvePoints points are.
+  bool CurvesOfAnyLength = false;
 };
 inline constexpr FigureParams kScreenFigures{0.0872664625997, false, true};
 inline constexpr FigureParams kHardCopyFigures{0.08726646259971647, true, false};
@@ -46,7 +53,7 @@ bool EmitSymbol(GeometrySink& sink, const FigureParams& params, const TDrawing* 
                 std::int32_t nameIndex, double x, double y, double angle, double scale);
 bool EmitEllipse(GeometrySink& sink, const FigureParams& params, double cx, double cy, double rotation,
                  double a, double b, double start, double end);
-bool EmitCurve(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index, int chords = 20);
+bool EmitCurve(GeometrySink& sink, const FigureParams& params, const TDrawing* drawing, std::int32_t& index);
 bool EmitHatching(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index);
 
 // While one exists, placed symbols resolve and read each symbol file once: a
@@ -61,8 +68,8 @@ class SymbolReadScope {
   SymbolReadScope& operator=(const SymbolReadScope&) = delete;
 };
 
-// Curves: a natural cubic spline through at most kMaxCurvePoints points,
-// 20 chords a span, in single precision.
+// Curves: a natural cubic spline, 20 chords a span, in single precision;
+// the screen and the print draw at most kMaxCurvePoints points of it.
 inline constexpr int kMaxCurvePoints = 200;
 inline constexpr int kCurveChordsPerSpan = 20;
 inline constexpr int kMaxCurveOutput = (kMaxCurvePoints - 1) * kCurveChordsPerSpan + 1;
@@ -74,5 +81,9 @@ inline constexpr int kMaxCurveOutput = (kMaxCurvePoints - 1) * kCurveChordsPerSp
 int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float* outY,
                       float* tangentX = nullptr, float* tangentY = nullptr,
                       int chords = kCurveChordsPerSpan);
+// The spline through all n points into out ((n - 1) x chords + 1 points, or n
+// when n < 2).
+void CurveSpline(const std::vector<float>& x, const std::vector<float>& y, std::vector<SinkPoint>& out,
+                 int chords = kCurveChordsPerSpan);
 
 }  // namespace korvo

@@ -125,7 +125,7 @@ bool PaintEllipse(TChildForm* form, double cx, double cy, double rotation, doubl
 
 bool PaintCurve(TChildForm* form, std::int32_t& index) {
   ScreenSink sink(form, 0);
-  return EmitCurve(sink, form, index);
+  return EmitCurve(sink, kScreenFigures, form, index);
 }
 
 bool PaintHatching(TChildForm* form, std::int32_t& index) {

@@ -1,6 +1,7 @@
-// The HP-GL export and plotting through the main window: a beep without a
-// drawing, the save dialog's folder and filter, the shipped definition, the
-// path as chosen; the tool strip's plot item over a real pseudo-terminal.
+// The HP-GL and PDF exports and plotting through the main window: a beep
+// without a drawing, the save dialog, the shipped definition, the overwrite
+// question, the path as chosen; the tool strip's plot item over a real
+// pseudo-terminal.
 
 #include "ShellFixture.h"
 #include "core/Settings.h"
@@ -90,6 +91,31 @@ TEST_F(PlotCommandsTest, ToolStripItemPlotsTheDrawingToThePort) {
   PlotPortOverride.clear();
   ::close(master);
   ::close(slave);
+}
+
+TEST_F(PlotCommandsTest, PdfExportAsksBeforeOverwriting) {
+  TKorvoForm* f = Open();
+  dialog_seam::Clear();
+  f->PdfItemClick();
+  EXPECT_EQ(dialog_seam::BeepCount(), 1);
+
+  f->FileNewItemClick();
+  AppendLine(f->ActiveDrawing(), false, 10, 10, 100, 10);
+  struct Case {
+    int answer;
+    bool replaced;
+  } cases[] = {{mrNo, false}, {mrYes, true}};
+  for (const Case& c : cases) {
+    WriteFile("plan.pdf", "old");
+    dialog_seam::Clear();
+    dialog_seam::Push(QString::fromStdString(Path("plan.pdf")));
+    dialog_seam::Push(c.answer);
+    f->PdfItemClick();
+    ASSERT_EQ(dialog_seam::Shown().size(), 2u);
+    EXPECT_EQ(dialog_seam::Shown()[0].kind, "save");
+    EXPECT_EQ(dialog_seam::Shown()[1].text, QString::fromUtf8("上書きしますか！"));
+    EXPECT_EQ(ReadFile("plan.pdf").rfind("%PDF-", 0) == 0, c.replaced) << c.answer;
+  }
 }
 
 }  // namespace

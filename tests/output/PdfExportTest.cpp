@@ -1,0 +1,239 @@
+// The PDF export judged by qpdf and poppler: page sizes and the mapping of
+// paper millimetres to points, what is drawn and how, Japanese texts found
+// again by pdftotext, sizes libharu refuses, and the message of a file that
+// cannot be written.
+
+#include "PrintTestSupport.h"
+#include "core/model/ElementStore.h"
+#include "core/model/SymbolFile.h"
+#include "output/pdf/PdfExport.h"
+#include "platform/Dialogs.h"
+#include "platform/Sjis.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <numbers>
+#include <regex>
+#include <sstream>
+
+namespace korvo {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Stroke {
+  double x1, y1, x2, y2;
+  double Length() const { return std::hypot(x2 - x1, y2 - y1); }
+};
+
+// What a page's content stream holds, read back from qpdf's plain form.
+struct PageContent {
+  double width = 0, height = 0;
+  std::vector<Stroke> lines;  // "m" then "l"
+  int curves = 0;             // "c": arcs and circles
+  int texts = 0;              // "Tj"
+  std::vector<std::string> dashes, textMatrices, fontSizes;
+};
+
+class PdfExportTest : public test::PrintFixture {
+ protected:
+  void SetUp() override {
+    PrintFixture::SetUp();
+    dialog_seam::SetTestMode(true);
+    dialog_seam::Clear();
+    if (QStandardPaths::findExecutable("qpdf").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+      GTEST_SKIP() << "qpdf and poppler-utils are needed";
+  }
+  void TearDown() override {
+    dialog_seam::Clear();
+    PrintFixture::TearDown();
+  }
+
+  static std::string Run(const QString& program, const QStringList& args, int* code = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+    if (code) *code = p.exitCode();
+    return (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
+  }
+  // Exports to name; qpdf --check must pass.
+  std::string Export(const std::string& name) {
+    const std::string path = Path(name);
+    EXPECT_TRUE(ExportPdf(w.get(), path));
+    int code = -1;
+    const std::string check = Run("qpdf", {"--check", QString::fromStdString(path)}, &code);
+    EXPECT_EQ(code, 0) << check;
+    return path;
+  }
+  PageContent Read(const std::string& path) {
+    const std::string plain = path + ".qdf";
+    Run("qpdf", {"--qdf", "--object-streams=disable", QString::fromStdString(path), QString::fromStdString(plain)});
+    const std::string text = ReadFile(plain.substr(Path("").size()));
+    PageContent c;
+    std::smatch m;
+    if (std::regex_search(text, m, std::regex(R"(/MediaBox \[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])")))
+      c.width = std::stod(m[1]), c.height = std::stod(m[2]);
+    // One operator a line, its operands before it.
+    double mx = 0, my = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t blank = line.rfind(' ');
+      const std::string name = blank == std::string::npos ? line : line.substr(blank + 1);
+      const std::string args = blank == std::string::npos ? "" : line.substr(0, blank);
+      double a = 0, b = 0;
+      std::sscanf(args.c_str(), "%lf %lf", &a, &b);
+      if (name == "m") mx = a, my = b;
+      else if (name == "l") c.lines.push_back({mx, my, a, b});
+      else if (name == "c") ++c.curves;
+      else if (name == "d") c.dashes.push_back(args);
+      else if (name == "Tj") ++c.texts;
+      else if (name == "Tm") c.textMatrices.push_back(args);
+      else if (name == "Tf") c.fontSizes.push_back(args);
+    }
+    return c;
+  }
+  void Note(const char* utf8, double x, double y, double size) {
+    ElementData r{};
+    r.SetFloat(0, float(x)), r.SetFloat(1, float(y)), r.SetFloat(2, 0), r.SetFloat(3, float(size));
+    r.SetInt(4, AddPoolText(w.get(), ToSjis(QString::fromUtf8(utf8))));
+    AppendNote(w.get(), false, ekNote, r);
+  }
+};
+
+// Page sizes and the mapping by paper: A0-A2 reduced onto A3 by their long
+// side, A3 and A4 at full size, in either direction.
+TEST_F(PdfExportTest, PageSizesAndScale) {
+  struct Case {
+    std::uint8_t paper, orientation;
+    double drawScale;
+    Stroke line;          // in drawing units
+    double width, height; // of the PDF page
+    Stroke expected;      // in points
+    double tolerance = 0.01;
+  } cases[] = {
+      {paA3, orLandscape, 1, {0, 0, 100, 0}, 1190.55, 841.89, {0, 0, 283.46, 0}},
+      {paA3, orLandscape, 1, {0, 0, 420, 297}, 1190.55, 841.89, {0, 0, 1190.55, 841.89}},
+      // A2's short side is a little shorter than A3's, reduced.
+      {paA2, orLandscape, 1, {0, 0, 594, 420}, 1190.55, 841.89, {0, 0, 1190.55, 841.89}, 0.1},
+      {paA0, orLandscape, 0.5, {0, 0, 2378, 0}, 1190.55, 841.89, {0, 0, 1190.55, 0}},
+      {paA4, orPortrait, 1, {10, 10, 110, 10}, 595.28, 841.89, {28.35, 28.35, 311.81, 28.35}},
+      {paA3, orPortrait, 2, {0, 0, 50, 0}, 841.89, 1190.55, {0, 0, 283.46, 0}},
+      // Far beyond what libharu writes: cut, in its own direction.
+      {paA3, orLandscape, 1, {10, 10, 1e6, 10}, 1190.55, 841.89, {28.35, 28.35, 32000, 28.35}},
+  };
+  for (const Case& c : cases) {
+    w->ElementCount = 0;
+    w->Pages[0].Paper = c.paper;
+    w->Pages[0].Orientation = c.orientation;
+    w->Pages[0].DrawScale = c.drawScale;
+    AppendLine(w.get(), false, c.line.x1, c.line.y1, c.line.x2, c.line.y2);
+    const PageContent p = Read(Export("P.pdf"));
+    SCOPED_TRACE(int(c.paper) * 10 + c.orientation);
+    EXPECT_NEAR(p.width, c.width, 0.01);
+    EXPECT_NEAR(p.height, c.height, 0.01);
+    ASSERT_EQ(p.lines.size(), 1u);
+    EXPECT_NEAR(p.lines[0].x1, c.expected.x1, c.tolerance);
+    EXPECT_NEAR(p.lines[0].y1, c.expected.y1, c.tolerance);
+    EXPECT_NEAR(p.lines[0].x2, c.expected.x2, c.tolerance);
+    EXPECT_NEAR(p.lines[0].y2, c.expected.y2, c.tolerance);
+  }
+}
+
+// What is drawn: by page, kind and line type, with dash patterns set anew in
+// every export and widths by the thick flag.
+TEST_F(PdfExportTest, WhatIsDrawn) {
+  w->Pages[0].Paper = paA3;
+  w->PageUsed[1] = 1, w->PageShown[1] = 0;
+  w->PageUsed[2] = 1, w->PageShown[2] = 1;
+  auto on = [&](std::int32_t i, int page) { w->ElementHeaders[i].SetPage(std::uint8_t(page)); };
+  auto type = [&](std::int32_t i, int t) { w->ElementHeaders[i].SetLineType(std::uint8_t(t)); };
+
+  type(AppendLine(w.get(), false, 10, 10, 100, 10), ltDashed);
+  on(AppendLine(w.get(), false, 10, 20, 100, 20), 1);  // hidden page
+  on(AppendLine(w.get(), false, 10, 30, 100, 30), 2);  // shown page
+  type(AppendLine(w.get(), false, 10, 40, 100, 40), ltConstruction);
+  AppendLine(w.get(), false, 10, 50, 10.03, 50);  // 0.085 points
+  AppendPoint(w.get(), false, 50, 50);
+  const EllipseValues e{200, 100, 0, 20, 10, 0, 2 * kPi};
+  type(AppendEllipse(w.get(), false, e), ltConstruction);  // 72 chords, solid
+  // A bent arrow: its head and two shaft strokes.
+  ElementData bent{};
+  const float v[6] = {300, 100, 300, 150, 250, 120};
+  for (int i = 0; i < 6; ++i) bent.SetFloat(i, v[i]);
+  AppendNote(w.get(), false, ekArrow2, bent);
+  // A symbol part of the thick line type: solid and thin.
+  SymbolPart thick{spLine, ltThick, 1, {0, 0, 10, 0, 0}};
+  WriteFile("SYMBOL/T.KVS", EncodeSymbolFile({thick}));
+  AppendSymbol(w.get(), false, "T.KVS", 50, 200, 0, 1);
+
+  for (int run = 0; run < 2; ++run) {
+    const PageContent p = Read(Export("W.pdf"));
+    EXPECT_EQ(p.lines.size(), 1u + 1u + 72u + 4u + 1u) << run;
+    ASSERT_GE(p.dashes.size(), 2u) << run;
+    EXPECT_EQ(p.dashes[0], "[7 3 ] 0") << run;  // the first line of every export
+    EXPECT_EQ(p.dashes[1], "[] 0") << run;
+  }
+}
+
+// Notes and dimension texts in Japanese come back through pdftotext; half-width
+// letters come out full width.
+TEST_F(PdfExportTest, JapaneseTextsAreFoundAgain) {
+  w->Pages[0].Paper = paA3;
+  Note("部品図 ねじ", 20, 200, 5);
+  Note("A-10", 20, 150, 5);
+  ElementData dim{};
+  const float v[8] = {150, 60, 100, 50, 200, 50, 0, 1};
+  for (int i = 0; i < 8; ++i) dim.SetFloat(i, v[i]);
+  dim.SetInt(10, AddPoolText(w.get(), ToSjis(QString::fromUtf8("１００キリ"))));
+  dim.SetInt(11, -1), dim.SetInt(12, -1);
+  AppendDimension(w.get(), false, ekDimLinear, dim);
+  const std::string path = Export("J.pdf");
+  const QString text = QString::fromStdString(Run("pdftotext", {QString::fromStdString(path), "-"}));
+  EXPECT_TRUE(text.contains(QString::fromUtf8("部品図"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("ねじ"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Ａ\u2212１０"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8("１００キリ"))) << text.toStdString();
+}
+
+// Sweeps and sizes libharu refuses still give a valid file: a whole turn in
+// two halves, a zero sweep and a zero radius left out, a text above 600
+// points kept at its size by the text matrix, a text of no size left out.
+TEST_F(PdfExportTest, SizesLibharuRefuses) {
+  w->Pages[0].Paper = paA3;
+  // Stored as damaged files may hold them.
+  auto arc = [&](double r, double start, double end) {
+    ElementData& d = w->ElementRecords[AppendArc(w.get(), false, 100, 100, 1, 0, 1)];
+    d.SetDouble(2, r), d.SetDouble(3, start), d.SetDouble(4, end);
+  };
+  arc(20, 0, 2 * kPi);
+  arc(20, 1, 1);
+  arc(20, 0, 7 * kPi);
+  arc(0, 0, kPi / 2);
+  Note("大", 20, 20, 300);  // 850 points
+  Note("無", 20, 20, 0);
+  Note("無", 20, 20, -2);
+  const PageContent p = Read(Export("S.pdf"));
+  EXPECT_EQ(p.curves, 4 + 4);  // libharu draws each quarter as one curve
+  ASSERT_EQ(p.texts, 1);
+  ASSERT_EQ(p.fontSizes.size(), 1u);
+  EXPECT_EQ(p.fontSizes[0].substr(p.fontSizes[0].find(' ') + 1), "600");
+  double a = 0;
+  std::sscanf(p.textMatrices[0].c_str(), "%lf", &a);
+  EXPECT_NEAR(a * 600, 300 / (25.4 / 72), 0.1);
+}
+
+TEST_F(PdfExportTest, AFileThatCannotBeWrittenIsReported) {
+  WriteFile("FILE", "x");
+  EXPECT_FALSE(ExportPdf(w.get(), Path("FILE/X.pdf")));
+  EXPECT_FALSE(ExportPdf(w.get(), Path("NOFOLDER/X.pdf")));
+  ASSERT_EQ(dialog_seam::Shown().size(), 2u);
+  for (const ShownBox& box : dialog_seam::Shown())
+    EXPECT_TRUE(box.text.endsWith("X.pdf に書き込めません。")) << box.text.toStdString();
+}
+
+}  // namespace
+}  // namespace korvo
