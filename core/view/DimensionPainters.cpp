@@ -337,7 +337,7 @@ class DimLayouter {
     const Pt p = SlotPoint(r, 2);
     const std::int32_t main = r.Int(9), upper = r.Int(10), lower = r.Int(11);
     const std::string& text = TextOf(main);
-    const double len = TextCharCount(text) * L_.Pitch + ToleranceWidth(upper, lower, false);
+    const double len = TextCharCount(text) * L_.Pitch + ToleranceWidth(upper, lower, L_.DatumColumnInBytes);
     const double run = TextCharCount(text) * L_.Pitch;
     const double ds = L_.DimScale;
     bool visible;

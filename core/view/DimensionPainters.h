@@ -36,6 +36,8 @@ struct DimLayout {
   bool LegFromEnd = false;
   // The angle dimension's extra arcs are brought into one turn first.
   bool NormalizeArcs = true;
+  // A datum dimension's tolerance column counts bytes rather than characters.
+  bool DatumColumnInBytes = false;
 };
 
 // The layout sizes of a drawing window: its ScaledDimSizes and the current

@@ -58,4 +58,13 @@ DimLayout HardCopyDimLayout(const TChildForm* form, double pageDimScale) {
   return layout;
 }
 
+DimLayout ExportDimLayout(const TChildForm* form, double dimScale) {
+  DimLayout layout = HardCopyDimLayout(form, dimScale);
+  layout.LegThreshold = 0.1;
+  layout.LegFromEnd = true;
+  layout.NormalizeArcs = false;
+  layout.DatumColumnInBytes = true;
+  return layout;
+}
+
 }  // namespace korvo

@@ -83,4 +83,11 @@ class ScreenSink final : public GeometrySink {
 // are set.
 DimLayout HardCopyDimLayout(const TChildForm* form, double pageDimScale);
 
+// The dimension layout of the exported files (DXF, PDF): the hard-copy one
+// whose angle dimensions draw a leg's extension line from the leg's end when
+// it differs from the radius by more than 0.1 and keep their extra arcs'
+// angles as computed, and whose datum dimensions count the tolerance column
+// in bytes.
+DimLayout ExportDimLayout(const TChildForm* form, double dimScale);
+
 }  // namespace korvo

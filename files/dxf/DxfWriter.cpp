@@ -224,7 +224,7 @@ struct PageWriter {
     }
     // Sizes of notes and dimensions follow their own page's scale, not the
     // window's sizes of its current page.
-    DimLayout layout = HardCopyDimLayout(form, record.DimScale);
+    DimLayout layout = ExportDimLayout(form, record.DimScale);
     double sizes[7];
     ScaleDimSizes(sizes, record.DimScale);
     layout.ArrowLength = sizes[0];
@@ -234,9 +234,6 @@ struct PageWriter {
     layout.Gap = sizes[4];
     layout.TextShift = sizes[5];
     layout.Pitch = sizes[6];
-    layout.LegThreshold = 0.1;
-    layout.LegFromEnd = true;
-    layout.NormalizeArcs = false;
     for (std::int32_t i = 0; i < form->ElementCount; ++i) {
       const ElementHeader& h = form->ElementHeaders[i];
       const int kind = h.Kind();

@@ -287,7 +287,7 @@ std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& err
       LayoutTitleFrame(sink, current, current.DimScale, frame.get(), tnOwnPen);
   }
   // Every page is laid out with the current page's sizes and mapping.
-  const DimLayout layout = HardCopyDimLayout(form, current.DimScale);
+  const DimLayout layout = ExportDimLayout(form, current.DimScale);
   for (int p = 0; p < kPageCount; ++p)
     if (form->PageUsed[p] && form->PageShown[p]) DrawPage(sink, form, layout, p);
 

@@ -12,12 +12,14 @@
 #include "core/model/DimensionValues.h"
 #include "core/model/ElementStore.h"
 #include "core/view/FigurePainters.h"
+#include "core/view/GeometrySink.h"
 #include "core/geometry/Geometry.h"
 #include "core/view/Pens.h"
 #include "core/view/RecordingCanvas.h"
 #include "core/Settings.h"
 #include "platform/Sjis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -280,6 +282,36 @@ TEST_F(DimensionPaintersTest, DatumToleranceColumnCountsCharactersLinearBytes) {
   dia.SetInt(9, AddPoolText(w.get(), "0.2"));
   dia.SetInt(10, AddPoolText(w.get(), lower));
   EXPECT_EQ(Describe(Lay(ekDimDiameter, dia), RecordedShape::Segment)[0], "S 34.4 0 -14 0");
+}
+
+// The exported files' layout: a leg differing from the radius by more than
+// 0.1 gets an extension line from its very end, a datum's tolerance column
+// counts bytes.
+TEST_F(DimensionPaintersTest, ExportedFilesLayout) {
+  const double sizes[7] = {2.5, 0.5, 4.0, 3.0, 1.0, 1.0, 3.2};
+  std::copy(std::begin(sizes), std::end(sizes), w->ScaledDimSizes);
+  w->Pages[w->CurrentPage].DimScale = 1;
+  const double q = 10 * std::sqrt(0.5);
+  const ElementData angle = Record({q, q, 0, 0, 0, kPi / 2, 10.15, 10}, {{10, "A"}});
+  ElementData datum = Record({0, 20, 5, 0});
+  datum.SetInt(9, AddPoolText(w.get(), "50"));
+  datum.SetInt(10, AddPoolText(w.get(), "0.2"));
+  datum.SetInt(11, AddPoolText(w.get(), U8ToSjis("＋0.1")));
+  struct Case {
+    DimLayout layout;
+    std::vector<std::string> angleExtensions;
+    std::string datumLeader;
+  } cases[] = {
+      {HardCopyDimLayout(w.get(), 1), {}, "S 5 1 5 32.8"},
+      {ExportDimLayout(w.get(), 1), {"S 10.15 0 7 0"}, "S 5 1 5 34.4"},
+  };
+  for (const Case& c : cases) {
+    layout = c.layout;
+    std::vector<std::string> ext = Describe(Lay(ekDimAngle, angle), RecordedShape::Segment);
+    ext.erase(ext.begin(), ext.begin() + 4);
+    EXPECT_EQ(ext, c.angleExtensions);
+    EXPECT_EQ(Describe(Lay(ekDimDatumX, datum), RecordedShape::Segment)[0], c.datumLeader);
+  }
 }
 
 TEST_F(DimensionPaintersTest, SmallerKinds) {
