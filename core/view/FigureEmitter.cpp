@@ -53,7 +53,7 @@ bool EmitSymbol(GeometrySink& sink, const FigureParams& params, const TDrawing* 
   const std::string& name = GetPoolText(drawing, nameIndex);
   const std::shared_ptr<const SymbolParts> parts = SymbolPartsOf(name);
   if (!parts || !parts->valid) {
-    if (!parts || params.ForeignSymbolShowsName) {
+    if (parts ? params.ForeignSymbolShowsName : params.MissingSymbolShowsName) {
       sink.Pen(ltSolid, 0);
       sink.Text(false, name, x, y, 0.0, 1.0);
     }
@@ -72,6 +72,7 @@ bool EmitSymbol(GeometrySink& sink, const FigureParams& params, const TDrawing* 
       }
     };
     for (const SymbolPart& part : parts->parts) {
+      sink.ItemPen(part.pen);
       sink.Pen(part.linetype, params.SymbolPartWidths ? part.widthFlag : 0);
       double ax, ay;
       place(part.d[0], part.d[1], ax, ay);

@@ -32,9 +32,17 @@ struct FigureParams {
   // A curve of more than kMaxCurvePoints points is drawn whole; otherwise its
   // first kMaxCurvePoints points are.
   bool CurvesOfAnyLength = false;
+  // A symbol whose file is missing shows its stored name.
+  bool MissingSymbolShowsName = true;
 };
 inline constexpr FigureParams kScreenFigures{0.0872664625997, false, true};
 inline constexpr FigureParams kHardCopyFigures{0.08726646259971647, true, false};
+// Plotters and PDF: whole curves, no names for missing symbols; PDF draws
+// symbol parts thin.
+inline constexpr FigureParams kPlotFigures{kHardCopyFigures.EllipseStep, true, false, 20,
+                                           true, true, false};
+inline constexpr FigureParams kPdfFigures{kHardCopyFigures.EllipseStep, true, false, 20,
+                                          false, true, false};
 
 // Result of emitting an element: visible, invisible, or a kind the emitter
 // has nothing for (the caller then leaves esDisplayed as it was).

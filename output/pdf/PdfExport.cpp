@@ -233,14 +233,6 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
   return inside;
 }
 
-// Symbol parts are drawn thin; curves of any length.
-constexpr FigureParams kPdfFigures = [] {
-  FigureParams p = kHardCopyFigures;
-  p.SymbolPartWidths = false;
-  p.CurvesOfAnyLength = true;
-  return p;
-}();
-
 void DrawPage(PdfSink& sink, TChildForm* form, const DimLayout& layout, int page) {
   for (std::int32_t i = 0; i < form->ElementCount; ++i) {
     const ElementHeader& h = form->ElementHeaders[i];

@@ -8,6 +8,7 @@
 #include "core/model/TitleFrame.h"
 #include "core/view/AnnotationPainters.h"
 #include "core/view/DimensionPainters.h"
+#include "core/view/FigureEmitter.h"
 #include "core/view/FigurePainters.h"
 #include "core/view/Pens.h"
 #include "core/view/Repaint.h"
@@ -398,67 +399,6 @@ bool PlotSink::Text(bool slant, std::string_view text, double x, double y, doubl
 
 // ---- the file ----
 
-namespace {
-
-void PlotSymbol(PlotSink& sink, const SymbolParts& file, double x, double y, double angle, double scale) {
-  const bool turned = angle != 0;
-  const double cs = turned ? std::cos(angle) : 1.0, sn = turned ? std::sin(angle) : 0.0;
-  auto place = [&](double px, double py, double& ox, double& oy) {
-    ox = x + scale * (px * cs - py * sn);
-    oy = y + scale * (px * sn + py * cs);
-  };
-  for (const SymbolPart& part : file.parts) {
-    sink.PlotPen = part.pen + 1;
-    sink.Pen(part.linetype, 0);
-    double ax, ay;
-    place(part.d[0], part.d[1], ax, ay);
-    switch (part.kind) {
-      case spLine: {
-        double bx, by;
-        place(part.d[2], part.d[3], bx, by);
-        sink.Segment(ax, ay, bx, by);
-        break;
-      }
-      case spCircle: sink.Circle(ax, ay, scale * part.d[2]); break;
-      case spArc: {
-        double start = part.d[3] + angle, end = part.d[4] + angle;
-        if (end > kTwoPi) start -= kTwoPi, end -= kTwoPi;
-        else if (start < -kTwoPi) start += kTwoPi, end += kTwoPi;
-        sink.Arc(ax, ay, scale * part.d[2], start, end);
-        break;
-      }
-      default: break;
-    }
-  }
-}
-
-void PlotEllipse(PlotSink& sink, const ElementData& d) {
-  constexpr double step = std::numbers::pi / 36;
-  const double cx = d.Double(0), cy = d.Double(1), rot = d.Double(2), a = d.Double(3), b = d.Double(4);
-  const double start = d.Double(5), end = std::min(d.Double(6), d.Double(5) + 2 * kTwoPi);
-  if (!std::isfinite(start) || !std::isfinite(end)) return;
-  const double cr = std::cos(rot), sr = std::sin(rot);
-  auto at = [&](double t, double& x, double& y) {
-    const double ex = a * std::cos(t), ey = b * std::sin(t);
-    x = rot == 0 ? cx + ex : cx + ex * cr - ey * sr;
-    y = rot == 0 ? cy + ey : cy + ex * sr + ey * cr;
-  };
-  double px, py;
-  at(start, px, py);
-  for (int j = 1;; ++j) {
-    double t = start + j * step;
-    const bool last = t > end + 0.00005;
-    if (last) t = end;
-    double x, y;
-    at(t, x, y);
-    sink.Segment(px, py, x, y);
-    px = x, py = y;
-    if (last || t == end) break;
-  }
-}
-
-}  // namespace
-
 std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def) {
   const PageRecord& page = form->Pages[std::clamp(form->CurrentPage, 0, kPageCount - 1)];
   PlotWriter w(def, page);
@@ -471,7 +411,7 @@ std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def) {
 
   std::shared_ptr<const TitleFrame> frame;
   if (page.TitleIndex != -1) frame = CachedTitleFrame(GetPoolText(form, page.TitleIndex));
-  std::map<std::string, std::optional<SymbolParts>> symbols;
+  const SymbolReadScope symbolFiles;
   const DimLayout layout = HardCopyDimLayout(form, page.DimScale);
 
   // Which plotter pens anything may draw in: passes of no other pen write nothing.
@@ -499,59 +439,15 @@ std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def) {
         if (kind == ekCurve || kind == ekHatch) i = ChainEnd(form, i);
         continue;
       }
-      const ElementData& d = form->ElementRecords[i];
       sink.PlotPen = sink.TextPen = h.Pen() + 1;
-      sink.Pen(h.LineType(), 0);
-      if (IsDimensionKind(kind) || IsAnnotationKind(kind)) {
+      if (IsFigureKind(kind)) {
+        sink.Pen(h.LineType(), 0);
+      } else {
         sink.Pen(ltSolid, 0);
         const bool ownTextPen = IsDimensionKind(kind) || kind == ekLeaderNote || kind == ekBalloon;
         if (SpecialDimTextPen && ownTextPen) sink.TextPen = std::clamp<int>(SpecialDimTextPenNo, 1, 16);
-        if (IsDimensionKind(kind))
-          LayoutDimension(sink, layout, form, h, d);
-        else
-          LayoutAnnotation(sink, layout, form, h, d);
-        continue;
       }
-      switch (kind) {
-        case ekLine: sink.Segment(d.Double(0), d.Double(1), d.Double(2), d.Double(3)); break;
-        case ekCircle: sink.Circle(d.Double(0), d.Double(1), d.Double(2)); break;
-        case ekArc: sink.Arc(d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Double(4)); break;
-        case ekSymbol: {
-          const std::string& name = GetPoolText(form, d.Int(kSymbolNameSlot));
-          auto found = symbols.find(name);
-          if (found == symbols.end()) found = symbols.emplace(name, LoadSymbolParts(SymbolPath(name))).first;
-          if (found->second && found->second->valid)
-            PlotSymbol(sink, *found->second, d.Double(0), d.Double(1), d.Double(2), d.Double(3));
-          break;
-        }
-        case ekEllipse: PlotEllipse(sink, d); break;
-        case ekCurve: {
-          const std::int32_t last = ChainEnd(form, i);
-          std::vector<float> px, py;
-          for (std::int32_t k = i; k <= last; ++k) {
-            const int count = std::min(form->ElementHeaders[k].Count(), kCurvePointsPerRecord);
-            for (int j = 0; j < count; ++j)
-              px.push_back(form->ElementRecords[k].CurveX(j)), py.push_back(form->ElementRecords[k].CurveY(j));
-          }
-          i = last;
-          static float outX[kMaxCurveOutput], outY[kMaxCurveOutput];
-          const int n = std::min<int>(int(px.size()), kMaxCurvePoints);
-          const int m = CurveSplinePoints(px.data(), py.data(), n, outX, outY);
-          for (int j = 1; j < m; ++j) sink.Segment(outX[j - 1], outY[j - 1], outX[j], outY[j]);
-          break;
-        }
-        case ekHatch: {
-          const std::int32_t last = ChainEnd(form, i);
-          for (std::int32_t k = i; k <= last; ++k) {
-            const ElementData& e = form->ElementRecords[k];
-            const int count = std::min(form->ElementHeaders[k].Count(), kHatchSegmentsPerRecord);
-            for (int j = 0; j < count; ++j) sink.Segment(e.HatchX1(j), e.HatchY1(j), e.HatchX2(j), e.HatchY2(j));
-          }
-          i = last;
-          break;
-        }
-        default: break;
-      }
+      EmitElement(sink, kPlotFigures, &layout, form, i);
     }
   }
   w.SelectPen(0);

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <regex>
 
@@ -131,6 +132,38 @@ TEST_F(PlotFileTest, ArcsAndCirclesAtTheWindowEdge) {
   AppendLine(w.get(), false, -50, 10, -10, 10);
   AppendArc(w.get(), false, -100, 100, 10, 0, 1);
   EXPECT_EQ(Body(pdHpGl), "SP1;\r\n");
+}
+
+// Figures come from the figure emitter: symbol parts in their own plotter
+// pens, nothing for a missing symbol file, ellipses by 5 degrees with the
+// last chord to the end, curves of any length.
+TEST_F(PlotFileTest, FiguresFromTheEmitter) {
+  SymbolPart own{spLine, 0, 0, {0, 0, 10, 0, 0}}, third{spLine, 0, 0, {0, 5, 10, 5, 0}};
+  third.pen = 2;
+  WriteFile("SYMBOL/P.KVS", EncodeSymbolFile({own, third}));
+  std::vector<std::pair<float, float>> points;
+  for (int i = 0; i < 250; ++i) points.push_back({10.0f + float(i), 100.0f});
+  struct Case {
+    std::function<void()> add;
+    std::size_t strokes;
+    std::string part;
+  } cases[] = {
+      {[&] { AppendSymbol(w.get(), false, "P.KVS", 50, 50, 0, 1); }, 2, "SP3;\r\nPU2000,2200;PD2400,2200;"},
+      {[&] { AppendSymbol(w.get(), false, "NONE.KVS", 50, 50, 0, 1); }, 0, ""},
+      {[&] { AppendEllipse(w.get(), false, {100, 100, 0, 20, 10, 0, 7 * kPi / 180}); }, 1, ""},
+      {[&] { AppendEllipse(w.get(), false, {100, 100, 0, 20, 10, 0, 2 * kPi}); }, 72, ""},
+      {[&] { test::AppendCurveChain(w.get(), points); }, 249 * 20, ""},
+  };
+  for (const Case& c : cases) {
+    w->ElementCount = 0;
+    c.add();
+    const std::string hp = Body(pdHpGl);
+    std::size_t strokes = 0;
+    for (std::size_t at = hp.find("PD"); at != std::string::npos; at = hp.find("PD", at + 2)) ++strokes;
+    EXPECT_EQ(strokes, c.strokes) << hp.substr(0, 200);
+    EXPECT_NE(hp.find(c.part), std::string::npos) << hp;
+    EXPECT_EQ(hp.find("LB"), std::string::npos);
+  }
 }
 
 TEST_F(PlotFileTest, LabelsInThePlottersFont) {

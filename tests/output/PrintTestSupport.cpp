@@ -5,9 +5,25 @@
 #include "core/view/Repaint.h"
 #include "core/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvo::test {
+
+void AppendCurveChain(TChildForm* w, const std::vector<std::pair<float, float>>& points) {
+  for (std::size_t at = 0; at < points.size(); at += kCurvePointsPerRecord) {
+    const int n = int(std::min<std::size_t>(kCurvePointsPerRecord, points.size() - at));
+    const std::int32_t i = w->ElementCount++;
+    ElementHeader h{{ekCurve, 0, 0, 0}};
+    h.SetCount(n);
+    h.SetContinuation(at + kCurvePointsPerRecord < points.size() ? 1 : 0);
+    ElementData d{};
+    for (int k = 0; k < n; ++k) d.SetCurvePoint(k, points[at + std::size_t(k)].first, points[at + std::size_t(k)].second);
+    w->ElementHeaders[i] = h;
+    w->ElementRecords[i] = d;
+    w->ElementStates[i] = esDisplayed;
+  }
+}
 
 double CanvasLine::Length() const { return std::hypot(double(x2 - x1), double(y2 - y1)); }
 

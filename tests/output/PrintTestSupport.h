@@ -47,6 +47,9 @@ class RecordingPrintCanvas final : public PrintCanvas {
   int width_ = 1;
 };
 
+// A curve chain through the points, eight to a record.
+void AppendCurveChain(TChildForm* w, const std::vector<std::pair<float, float>>& points);
+
 class PrintFixture : public ProgramFolderTest {
  protected:
   void SetUp() override;
