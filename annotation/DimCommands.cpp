@@ -53,21 +53,6 @@ void CentreWhenShifted(Pick p) {
   if (Round(p.Kind) && p.Shift) p.SetPoint(p.D(0), p.D(1));
 }
 
-DimensionRecord LinearRecord(double px, double py, double ax, double ay, double bx, double by, double ux,
-                             double uy, double value) {
-  DimensionRecord r{};
-  r.SetFloat(0, float(px));
-  r.SetFloat(1, float(py));
-  r.SetFloat(2, float(ax));
-  r.SetFloat(3, float(ay));
-  r.SetFloat(4, float(bx));
-  r.SetFloat(5, float(by));
-  r.SetFloat(6, float(ux));
-  r.SetFloat(7, float(uy));
-  r.SetDoubleAt(DimValueOffset(ekDimLinear), value);
-  return r;
-}
-
 void AddLinear(TChildForm* form, const DimensionRecord& record, double value) {
   AddDimension(form, ekDimLinear, record, DimValueText(ekDimLinear, value));
 }

@@ -98,6 +98,8 @@ void TChildForm::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
         EndCandidates(this);
       } else if (SubFunction != 0) {
         EndSubFunction(this);
+      } else if (ScriptHostLink().IsRunning()) {
+        ScriptHostLink().StopScript(this);
       }
       break;
     case Qt::Key_PageUp: ZoomByKey(this, ViewScale * ZoomFac); break;
@@ -114,14 +116,19 @@ void TChildForm::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
       RepaintDrawing(this, true);
       break;
     case Qt::Key_Left:
-      if (AltPending)
+      // A running script owns the undo journal until its step is closed.
+      if (AltPending && ScriptHostLink().IsRunning())
+        Beep();
+      else if (AltPending)
         UndoStep(this);
       else
         ScrollView(this, step, 0);
       break;
     case Qt::Key_Up: ScrollView(this, 0, step); break;
     case Qt::Key_Right:
-      if (AltPending)
+      if (AltPending && ScriptHostLink().IsRunning())
+        Beep();
+      else if (AltPending)
         RedoStep(this);
       else
         ScrollView(this, -step, 0);

@@ -160,6 +160,21 @@ std::string DimValueText(std::int32_t kind, double value, bool arcLength) {
   }
 }
 
+DimensionRecord LinearRecord(double px, double py, double ax, double ay, double bx, double by, double ux,
+                             double uy, double value) {
+  DimensionRecord r{};
+  r.SetFloat(0, float(px));
+  r.SetFloat(1, float(py));
+  r.SetFloat(2, float(ax));
+  r.SetFloat(3, float(ay));
+  r.SetFloat(4, float(bx));
+  r.SetFloat(5, float(by));
+  r.SetFloat(6, float(ux));
+  r.SetFloat(7, float(uy));
+  r.SetDoubleAt(DimValueOffset(ekDimLinear), value);
+  return r;
+}
+
 std::int32_t AddDimension(TDrawing* window, std::int32_t kind, DimensionRecord record,
                           const std::string& text) {
   const std::span<const int> textSlots = TextSlots(kind);

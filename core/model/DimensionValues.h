@@ -91,6 +91,11 @@ void LinearDimFeet(const DimensionRecord& record, double& f1x, double& f1y, doub
 // Shift-JIS.
 std::string DimValueText(std::int32_t kind, double value, bool arcLength = false);
 
+// The geometry and value slots of a linear dimension: text position p, the
+// measured points a and b, the unit vector u of its extension lines, the value.
+DimensionRecord LinearRecord(double px, double py, double ax, double ay, double bx, double by, double ux,
+                             double uy, double value);
+
 // Adds a new dimension of kind 16-20 or 22-24 whose geometry and value slots
 // the command has filled: stores the text and puts its index into the text
 // slot (tolerances none), centres a linear dimension's text while

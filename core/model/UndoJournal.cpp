@@ -16,6 +16,7 @@ std::int32_t UndoSteps = 0;
 std::int32_t RedoSteps = 0;
 std::int32_t UndoRecords = 0;
 std::int32_t RedoRecords = 0;
+std::uint32_t UndoJournalEpoch = 0;
 
 namespace {
 
@@ -158,6 +159,7 @@ bool OpenUndoJournals() {
   journalBroken = false;
   journalReported = false;
   UndoSteps = RedoSteps = UndoRecords = RedoRecords = 0;
+  ++UndoJournalEpoch;
   QDir().mkpath(QString::fromStdString(ProgramPath(kWorkDir)));
   UndoFile = std::fopen(UndoPath().c_str(), "w+b");
   if (!UndoFile) {
@@ -180,7 +182,10 @@ void CloseUndoJournals() {
 
 bool UndoJournalUsable() { return UndoFile && RedoFile && !journalBroken; }
 
-void ResetUndo(TDrawing*) { UndoSteps = RedoSteps = UndoRecords = RedoRecords = 0; }
+void ResetUndo(TDrawing*) {
+  UndoSteps = RedoSteps = UndoRecords = RedoRecords = 0;
+  ++UndoJournalEpoch;
+}
 
 bool JournalElement(TDrawing* window, std::uint8_t action, std::int32_t index) {
   if (!ValidIndex(window, index)) return false;

@@ -46,6 +46,10 @@ extern std::int32_t UndoSteps;
 extern std::int32_t RedoSteps;
 extern std::int32_t UndoRecords;
 extern std::int32_t RedoRecords;
+// Counts the times the history was dropped (ResetUndo, OpenUndoJournals): a
+// caller that keeps a step open across events compares it to know whether its
+// records are still there and still its drawing's.
+extern std::uint32_t UndoJournalEpoch;
 
 // Creates both journals empty in the WORK folder (at program start). A journal
 // that cannot be created is reported once; undo and redo then refuse with a beep.

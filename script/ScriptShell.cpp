@@ -1,0 +1,7 @@
+#include "script/ScriptShell.h"
+
+namespace korvo {
+
+ScriptShellHooks ScriptShell;
+
+}  // namespace korvo
