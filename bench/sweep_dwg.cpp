@@ -3,11 +3,11 @@
 // helper dying, hanging past its limit or failing on its own; a refusal is a
 // file the reader does not take. Run by hand: sweep_dwg DIR
 
-#include "BenchSupport.h"
 #include "core/model/Drawing.h"
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
 
+#include <QApplication>
 #include <QDirIterator>
 
 #include <cstdio>
@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sweep_dwg DIR\n");
     return 1;
   }
-  bench::StartApplication("sweep_dwg");
+  // The application ends with main, before the program's static objects.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
   QStringList files;
   for (QDirIterator it(QString::fromLocal8Bit(argv[1]), {"*.dwg", "*.DWG"}, QDir::Files,
                        QDirIterator::Subdirectories);

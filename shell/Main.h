@@ -136,6 +136,11 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   // ---- hard copies: HP-GL files, PDF ----
   void HpglOutClick();
   void PdfItemClick();
+  // The Tools menu's external programs.
+  void KvViewItemClick();
+  void KvPrintItemClick();
+  void KvPrintDItemClick();
+  void StartPrintTool(bool atOnce);
   // The tool strip's plot item: starts a plot, or asks to stop the one running.
   void PlotBtnClick();
   // The plot sender's image on the tool strip's plot item.

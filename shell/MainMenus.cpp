@@ -141,12 +141,15 @@ void TKorvoForm::BuildMenus() {
 
   ToolMenu = bar->addMenu(U("ﾂｰﾙ(&T)"));
   ToolMenu->setObjectName(QStringLiteral("ToolMenu"));
-  Item(this, ToolMenu, "KvViewItem", "NC編集ツールの起動(&N)", nullptr, QKeySequence(Qt::CTRL | Qt::Key_N));
+  Item(this, ToolMenu, "KvViewItem", "NC編集ツールの起動(&N)", &TKorvoForm::KvViewItemClick,
+       QKeySequence(Qt::CTRL | Qt::Key_N));
   PdfItem = Item(this, ToolMenu, "PdfItem", "PDF作成(&F)", &TKorvoForm::PdfItemClick,
                  QKeySequence(Qt::CTRL | Qt::Key_F));
   Item(this, ToolMenu, "TtTextItem", "袋文字作成(&F)", &TKorvoForm::TtTextItemClick);
-  Item(this, ToolMenu, "KvPrintItem", "Zentoプリントの起動(&P)", nullptr, QKeySequence(Qt::CTRL | Qt::Key_P));
-  Item(this, ToolMenu, "KvPrintDItem", "Zentoプリント即印刷(&D)", nullptr, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+  Item(this, ToolMenu, "KvPrintItem", "Zentoプリントの起動(&P)", &TKorvoForm::KvPrintItemClick,
+       QKeySequence(Qt::CTRL | Qt::Key_P));
+  Item(this, ToolMenu, "KvPrintDItem", "Zentoプリント即印刷(&D)",
+       &TKorvoForm::KvPrintDItemClick, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
   AcConfig = Item(this, ToolMenu, "AcConfig", "環境設定(&O)", &TKorvoForm::AcConfigExecute,
                   QKeySequence(Qt::CTRL | Qt::Key_O));
   DataBasePack = Item(this, ToolMenu, "DataBasePack", "データベース圧縮(&P)", &TKorvoForm::DataBasePackClick);

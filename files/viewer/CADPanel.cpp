@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 #include <cmath>
 #include <charconv>
 
@@ -14,9 +15,11 @@ namespace {
 // The store grows in blocks, so that big files load without a reallocation per entity.
 constexpr std::size_t kGrowBlock = 10000;
 
+// Grows by at least a block, and by the size already held, so that a large
+// file does not move its entities again every block.
 template <typename T>
 void Reserve(std::vector<T>& v, std::size_t used) {
-  if (used >= v.capacity()) v.reserve(v.capacity() + kGrowBlock);
+  if (used >= v.capacity()) v.reserve(v.capacity() + std::max<std::size_t>(kGrowBlock, v.capacity()));
 }
 
 bool HasEqualNeighbours(const TArrayDPoint& points) {

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QToolBar>
 
@@ -116,6 +117,77 @@ TEST_F(PlotCommandsTest, PdfExportAsksBeforeOverwriting) {
     EXPECT_EQ(dialog_seam::Shown()[1].text, QString::fromUtf8("上書きしますか！"));
     EXPECT_EQ(ReadFile("plan.pdf").rfind("%PDF-", 0) == 0, c.replaced) << c.answer;
   }
+}
+
+// A stand-in external program that writes its arguments, one a line, to out.
+void WriteStandIn(const std::string& program, const std::string& out) {
+  QDir().mkpath(QFileInfo(QString::fromStdString(program)).absolutePath());
+  QFile f(QString::fromStdString(program));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out + ".part'\nmv '" + out + ".part' '" + out + "'\n").c_str());
+  f.close();
+  f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+// The lines a stand-in wrote, waiting for them a while; empty when it never ran.
+QStringList StandInArgs(const std::string& out, int waitMs = 5000) {
+  QFile f(QString::fromStdString(out));
+  for (int waited = 0; !f.exists() && waited < waitMs; waited += 50) QTest::qWait(50);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(PlotCommandsTest, PrintToolGetsTheCurrentPageWithItsPaperSwitch) {
+  TKorvoForm* f = Open();
+  dialog_seam::Clear();
+  f->KvPrintItemClick();
+  EXPECT_EQ(dialog_seam::BeepCount(), 1);
+
+  const std::string out = Path("args.txt");
+  KvPrintFolder = Path("KVPRINT");
+  WriteStandIn(Path("KVPRINT/KVPRINT.EXE"), out);
+  ShippedPlotter();
+  f->FileNewItemClick();
+  TChildForm* w = f->ActiveDrawing();
+  AppendLine(w, false, 10, 10, 100, 10);
+  w->Pages[0].Paper = paA3;
+  w->Pages[0].Orientation = orPortrait;
+  f->KvPrintDItemClick();
+  EXPECT_EQ(StandInArgs(out), QStringList({QString::fromStdString(Path("HPGL/KVPRINT.GL")), "/A3R", "/P"}));
+  EXPECT_NE(ReadFile("HPGL/KVPRINT.GL").find("PD"), std::string::npos);
+
+  // A plot file that cannot be written starts no tool with the old one.
+  QFile::remove(QString::fromStdString(out));
+  PlotterFile = "NONE.PLT";
+  dialog_seam::Clear();
+  f->KvPrintItemClick();
+  EXPECT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_TRUE(StandInArgs(out, 500).isEmpty());
+
+  // A tool that is not there is said.
+  PlotterFile = "HPDJ430.PLT";
+  KvPrintFolder = Path("NOWHERE");
+  dialog_seam::Clear();
+  f->KvPrintItemClick();
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_TRUE(dialog_seam::Shown()[0].text.endsWith(QString::fromUtf8(" を起動できません。")));
+}
+
+TEST_F(PlotCommandsTest, NcEditorStartsWithNoArgumentAndNothingWhenUnset) {
+  TKorvoForm* f = Open();
+  dialog_seam::Clear();
+  NcViewTool.clear();
+  f->KvViewItemClick();
+  EXPECT_TRUE(dialog_seam::Shown().empty());
+  const std::string out = Path("editor.txt");
+  NcViewTool = Path("NC TOOLS/editor");
+  WriteStandIn(NcViewTool, out);
+  QFile(QString::fromStdString(out)).remove();
+  f->KvViewItemClick();
+  StandInArgs(out);
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(out))) << "started, the blank in its path notwithstanding";
+  EXPECT_TRUE(dialog_seam::Shown().empty());
+  NcViewTool.clear();
 }
 
 }  // namespace
