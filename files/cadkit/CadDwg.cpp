@@ -7,6 +7,7 @@
 #include "platform/Sjis.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -200,7 +201,10 @@ CadLoad LoadDwg(const std::string& path) {
   }
   const DwgHelper& helper = DwgHelperSettings();
   const QString script = QString::fromStdString(HelperScript());
-  if (!QFileInfo::exists(script)) {
+  // The script without its package (scripts/setup not run) would only fail.
+  if (!QFileInfo::exists(script) ||
+      (helper.script.empty() &&
+       !QFileInfo(QFileInfo(script).dir(), "node_modules/@mlightcad/libredwg-web").isDir())) {
     load.reason = "DWG 読込みプログラム (tools/dwgread) が用意されていません";
     return load;
   }
