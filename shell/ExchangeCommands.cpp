@@ -107,7 +107,7 @@ void TKorvoForm::DxfOutClick() {
     else
       WriteDxfFile(w, chosen->toStdString(), o);
   }
-  DxfSaveFolder = QFileInfo(*chosen).absolutePath();
+  DxfOpenFolder = DxfSaveFolder = QFileInfo(*chosen).absolutePath();
 }
 
 void TKorvoForm::NcDataInItemClick() {

@@ -99,6 +99,8 @@ TEST_F(ExchangeCommandsTest, DxfExportAsksForTheFileThenTheOptions) {
   f->DxfOutClick();
   EXPECT_EQ(dialog_seam::Shown().back().text, QString::fromUtf8("どれかは必ずチェックして下さい。"));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("OUT/NONE.DXF"))));
+  EXPECT_EQ(f->DxfOpenFolder, QFileInfo(QString::fromStdString(Path("OUT"))).absoluteFilePath())
+      << "the import's dialog follows the file too";
   for (QCheckBox* b : content) b->setChecked(true);
 
   // Cancel in the options dialog writes nothing; OK writes the page.
