@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace korvo {
 
 std::atomic<int> PlotState{0};
@@ -36,15 +38,24 @@ PlotDrv::PlotDrv(std::string file, QString port, QObject* parent)
     : QThread(parent), file_(std::move(file)), port_(std::move(port)) {}
 
 // Writes bytes and waits until the port has taken them, in 100 ms steps so
-// that a stop is honoured even while the plotter holds the line.
+// that a stop is honoured even while the plotter holds the line. A port that
+// the plotter's XOFF has stopped may still look ready and then refuse the
+// write with "try again": the bytes stay queued and are tried again a little
+// later; any other write error ends the plot.
 bool PlotDrv::Send(QSerialPort& port, const QByteArray& bytes) {
   if (port.write(bytes) != bytes.size()) return false;
+  static const QString tryAgain = qt_error_string(EAGAIN);
   while (port.bytesToWrite() > 0) {
     if (PlotState == 2) return true;
     port.waitForBytesWritten(100);
     const QSerialPort::SerialPortError e = port.error();
-    if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError) return false;
-    if (e == QSerialPort::TimeoutError) port.clearError();
+    if (e == QSerialPort::NoError) continue;
+    // Qt files it as a resource error.
+    const bool held = (e == QSerialPort::ResourceError || e == QSerialPort::WriteError) &&
+                      port.errorString() == tryAgain && port.isOpen();
+    if (e != QSerialPort::TimeoutError && !held) return false;
+    port.clearError();
+    if (held) QThread::msleep(20);
   }
   return true;
 }
