@@ -7,18 +7,34 @@
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
+#include "files/DrawingFile.h"
 #include "files/viewer/CADDialog.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "shell/Main.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace korvo {
 
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The viewer has no DWG reader: the file goes through the CAD-import layer
+// into a scratch drawing, which the preview shows as it shows drawings.
+void PreviewDwg(TCADPanel& panel, const std::string& path) {
+  BusyCursor busy;
+  const cadkit::CadLoad load = cadkit::LoadDwg(path);
+  TDrawing scratch;
+  if (!load.ok || !scratch.AllocateStore()) return;
+  scratch.ClearDocument();
+  ImportCadDocument(&scratch, load.doc, false);
+  const QTemporaryDir dir;
+  const std::string file = dir.filePath(QStringLiteral("PREVIEW.DG4")).toStdString();
+  if (dir.isValid() && WriteDrawingFile(&scratch, file)) panel.ReadDG4(file, true);
+}
 
 }  // namespace
 
@@ -63,7 +79,11 @@ void TKorvoForm::DwgInClick() {
   FileDialogOptions options;
   options.filter = U("AutoCad DWG形式(*.DWG)|*.DWG");
   options.defaultExt = QStringLiteral("DWG");
-  options.create = [](QWidget* parent) -> QFileDialog* { return new TCADOpenDialog(parent); };
+  options.create = [](QWidget* parent) -> QFileDialog* {
+    auto* dialog = new TCADOpenDialog(parent);
+    dialog->ReadOther = PreviewDwg;
+    return dialog;
+  };
   const std::optional<QString> chosen = OpenFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   ImportCad(*chosen);

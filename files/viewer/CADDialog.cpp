@@ -64,6 +64,9 @@ void TCADOpenDialog::DoSelectionChange(const QString& path) {
     panel_->Clear();
     std::string error;
     panel_->ReadDXF(file, error);
+  } else if (ReadOther) {
+    panel_->Clear();
+    ReadOther(*panel_, file);
   } else {
     return;
   }

@@ -9,6 +9,9 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include <functional>
+#include <string>
+
 namespace korvo {
 
 class TCADOpenDialog : public QFileDialog {
@@ -19,6 +22,9 @@ class TCADOpenDialog : public QFileDialog {
 
   // The preview panel's background.
   QColor Color = QColor(255, 255, 255);
+  // Reads a file that the panel has no reader of (a DWG) into the cleared
+  // preview; the owner of the dialog gives it.
+  std::function<void(TCADPanel& panel, const std::string& path)> ReadOther;
 
   // Shows the dialog modally; true when a file was chosen.
   virtual bool Execute();

@@ -260,6 +260,10 @@ TEST_F(PreviewTest, DrawingDialogPreviewsTheSelectedFile) {
     emit dialog.currentChanged(QString::fromStdString(s.path));
     EXPECT_EQ(dialog.Preview()->RecordLength(), s.entities) << s.path;
   }
+  // A file the panel has no reader of goes to the owner's reader when there is one.
+  dialog.ReadOther = [](TCADPanel& panel, const std::string&) { panel.AddPoint(1, 1, 1, "0"); };
+  emit dialog.currentChanged(QString::fromStdString(Path("DRAW/NOTE.TXT")));
+  EXPECT_EQ(dialog.Preview()->RecordLength(), 1);
   EXPECT_NE(dialog.Preview()->Scale, 1.0);  // fitted
   dialog.reject();
   EXPECT_EQ(dialog.Preview(), nullptr);
