@@ -5,6 +5,7 @@
 // the editor panel do not show it).
 
 #include <QString>
+#include <cstdint>
 
 class QWidget;
 
@@ -21,6 +22,15 @@ struct ScriptShellHooks {
   void (*Writeln)(const QString& line) = nullptr;
   // The help's table of contents.
   void (*OpenHelp)() = nullptr;
+  // The find and replace dialogs of the editor panel, with the program-wide
+  // search options; true when confirmed (the texts and options updated).
+  bool (*FindDialog)(QWidget* parent, QString& text, std::uint32_t& options) = nullptr;
+  bool (*ReplaceDialog)(QWidget* parent, QString& text, QString& replacement, std::uint32_t& options) = nullptr;
+  // The editor panel's search: from the selection (UTF-16 positions), true with the hit.
+  bool (*Search)(const QString& text, int selStart, int selLength, const QString& what, std::uint32_t options,
+                 int& foundStart, int& foundLength) = nullptr;
+  // The program-wide search options the main window's text panel shares.
+  std::uint32_t* SearchOptions = nullptr;
 };
 extern ScriptShellHooks ScriptShell;
 

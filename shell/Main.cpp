@@ -109,6 +109,7 @@ void TKorvoForm::FormCreate() {
   BuildPopupMenu();
   BuildSidePanel();
   BuildStatusBar();
+  ConnectScriptPage();
   connect(MdiArea, &QMdiArea::subWindowActivated, this, [this] { AcOverWriteUpdate(); });
 
   CADPanel = new TCADPanel(this);
@@ -223,8 +224,6 @@ void TKorvoForm::ApplySettings() {
 }
 
 void TKorvoForm::LoadScriptButtons() {
-  // The buttons run scripts once the script commands exist; until then they
-  // show which scripts are installed.
   ScriptSelector->clear();
   IniFile ini(IniFileName);
   int n = std::min(ini.ReadInteger("SCRIPT", "ScriptCount", 6), 1000);
@@ -239,7 +238,7 @@ void TKorvoForm::LoadScriptButtons() {
     QAction* a = ScriptSelector->addAction(icon, QString());
     a->setToolTip(info.fileName());
     a->setData(Q(path));
-    a->setEnabled(false);
+    connect(a, &QAction::triggered, this, [this, a] { ScriptSelectorSelect(a); });
   }
 }
 

@@ -188,6 +188,10 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   std::array<std::vector<QToolButton*>, 9> CommandButtons;
   std::array<QButtonGroup*, 9> ButtonGroups{};
   QToolBar* ScriptSelector = nullptr;
+  QToolButton* ScriptEditBtn = nullptr;
+  QToolButton* ScriptLoadBtn = nullptr;
+  QToolButton* ScriptRunBtn = nullptr;
+  QToolButton* ScriptStopBtn = nullptr;
   QToolButton* DimSetCenterBtn = nullptr;
   QToolButton* ExpButton = nullptr;
   QToolButton* SetOutScale = nullptr;
@@ -328,6 +332,20 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void CopyOffClick();
   void TrapLineTypeClick();
   void TrapLineColorClick();
+
+  // ---- the Script page (ScriptCommands.cpp) ----
+  // Connects the page's buttons and keys and gives the script functions the
+  // tool bars, the help and the editor panel.
+  void ConnectScriptPage();
+  void AcScriptWindowExecute();
+  void ScriptLoadBtnClick();
+  void AcScriptRunExecute();
+  void ScriptStopBtnClick();
+  void ScriptSelectorSelect(QAction* item);
+  // The Script page's controls and the menus a run disables.
+  void EnableScriptControls(bool enabled);
+  // The attribute tool bars show the current line type, width and pen.
+  void ShowAttributes();
 
   // ---- dialogs, tools and information (EditActions.cpp) ----
   TConfigDlg* ConfigDlg = nullptr;

@@ -145,10 +145,11 @@ void TKorvoForm::BuildScriptPage() {
   page->setObjectName(QStringLiteral("Script"));
   auto* layout = new QHBoxLayout(page);
   layout->setContentsMargins(4, 2, 4, 2);
-  layout->addWidget(PendingButton(page, "ScriptEditBtn", "スクリプト窓", U("スクリプト窓")));
-  layout->addWidget(PendingButton(page, "ScriptLoadBtn", "スクリプト読込み", U("読込み")));
-  layout->addWidget(PendingButton(page, "ScriptRunBtn", "実行", U("実行")));
-  layout->addWidget(PendingButton(page, "ScriptStopBtn", "停止", U("停止")));
+  ScriptEditBtn = PendingButton(page, "ScriptEditBtn", "スクリプト窓", U("スクリプト窓"));
+  ScriptLoadBtn = PendingButton(page, "ScriptLoadBtn", "スクリプト読込み", U("読込み"));
+  ScriptRunBtn = PendingButton(page, "ScriptRunBtn", "実行", U("実行"));
+  ScriptStopBtn = PendingButton(page, "ScriptStopBtn", "停止", U("停止"));
+  for (QToolButton* b : {ScriptEditBtn, ScriptLoadBtn, ScriptRunBtn, ScriptStopBtn}) layout->addWidget(b);
   ScriptSelector = new QToolBar(page);
   ScriptSelector->setObjectName(QStringLiteral("ScriptSelector"));
   ScriptSelector->setIconSize(QSize(24, 24));
