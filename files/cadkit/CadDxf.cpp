@@ -137,6 +137,8 @@ class DxfAdapter : public DL_CreationAdapter {
   CadDocument& doc_;
   std::vector<CadEntity>* target_;
   std::string acadVer_, codePage_, mtextChunks_;
+  std::string layerRaw_, layerName_;
+  bool layerKnown_ = false;
   bool openPolyline_ = false;
   std::vector<CadPoint> raw_;
   std::vector<double> bulges_;
@@ -144,10 +146,20 @@ class DxfAdapter : public DL_CreationAdapter {
   void Variable(const std::string& key, const std::string& value) {
     if (key == "$ACADVER") acadVer_ = value;
     if (key == "$DWGCODEPAGE") codePage_ = value;
+    layerKnown_ = false;
   }
 
   QString Decode(const std::string& raw) const { return DecodeDxfString(raw, acadVer_, codePage_); }
   std::string Text(const std::string& raw) const { return ToSjis(ResolveCadEscapes(Decode(raw), false)); }
+  // Entities come in long runs on one layer: its name is decoded once a run.
+  const std::string& LayerName(const std::string& raw) {
+    if (raw != layerRaw_ || !layerKnown_) {
+      layerRaw_ = raw;
+      layerName_ = Text(raw);
+      layerKnown_ = true;
+    }
+    return layerName_;
+  }
 
   static std::int32_t Bgr(int rgb) {
     return std::int32_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
@@ -158,7 +170,7 @@ class DxfAdapter : public DL_CreationAdapter {
     if (attributes.isInPaperSpace() && target_ == &doc_.entities) return nullptr;
     CadEntity& e = target_->emplace_back();
     e.kind = kind;
-    e.layer = Text(attributes.getLayer());
+    e.layer = LayerName(attributes.getLayer());
     e.colorIndex = attributes.getColor();
     const int rgb = attributes.getColor24();
     if (rgb >= 0) e.trueColor = Bgr(rgb);
