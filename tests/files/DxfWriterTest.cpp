@@ -300,6 +300,33 @@ TEST_F(DxfWriterTest, AngleLegThresholdAndBalloonThroughTheOutputGeometry) {
   EXPECT_LT(text.find("  0\r\nTEXT"), text.find("  0\r\nCIRCLE"));
 }
 
+// A linear dimension from (0, y1) to (10, 0) with its line at y = 10: a
+// measured point on the line has no extension line; tolerances are written
+// only when both are set.
+TEST_F(DxfWriterTest, LinearDimensionExtensionLinesAndTolerances) {
+  ArrowWidth = 3, ArrowHeight = 1, DimOutLen = 5, DimOverLen = 2, DimSpace = 1, DimTextShift = 1;
+  auto write = [&](float y1, bool lower, bool upper) {
+    w->ClearDocument();
+    ElementData dim{};
+    const float values[] = {5, 10, 0, y1, 10, 0, 0, 1};
+    for (int k = 0; k < 8; ++k) dim.SetFloat(k, values[k]);
+    for (int k = 8; k < 16; ++k) dim.SetInt(k, -1);
+    dim.SetInt(10, AddPoolText(w.get(), "10"));
+    if (lower) dim.SetInt(11, AddPoolText(w.get(), "-0.1"));
+    if (upper) dim.SetInt(12, AddPoolText(w.get(), "+0.2"));
+    Stamp(AppendDimension(w.get(), false, ekDimLinear, dim), 0, 3, 0);
+    return DxfFileText(w.get(), DxfOptions{});
+  };
+  const std::size_t both = Records(write(0, false, false), "LINE").size();
+  EXPECT_EQ(Records(write(10, false, false), "LINE").size(), both - 1);
+  const struct {
+    bool lower, upper;
+    std::size_t texts;
+  } tolerances[] = {{false, false, 1}, {true, false, 1}, {false, true, 1}, {true, true, 3}};
+  for (const auto& c : tolerances)
+    EXPECT_EQ(Records(write(0, c.lower, c.upper), "TEXT").size(), c.texts) << c.lower << c.upper;
+}
+
 TEST_F(DxfWriterTest, ExistingFileKeptOnNoAndWhenUnwritable) {
   Stamp(AppendLine(w.get(), false, 0, 0, 1, 1), 0, 1, 0);
   const std::string path = Path("OLD.DXF");
