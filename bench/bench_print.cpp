@@ -2,6 +2,7 @@
 // 7016 pixels): lines of every line type, circles, arcs, notes in the stroke
 // font and linear dimensions, spread over the sheet. Goal: under 2 s.
 
+#include "BenchSupport.h"
 #include "core/Child.h"
 #include "core/model/ElementStore.h"
 #include "core/view/Pens.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <random>
 
 namespace korvo {
 namespace {
@@ -47,51 +47,7 @@ TChildForm* Drawing() {
   static TChildForm* w = nullptr;
   if (w) return w;
   w = new TChildForm;
-  PageRecord& page = w->Pages[0];
-  page.Paper = paA3;
-  page.Orientation = orLandscape;
-  page.OriginX = page.OriginY = 0;
-  page.DrawScale = page.DimScale = 1;
-  page.TitleIndex = -1;
-  w->PageUsed[0] = w->PageShown[0] = 1;
-  for (int i = 0; i < 7; ++i) w->ScaledDimSizes[i] = i == 6 ? 3.2 : 1.0;
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<double> x(5, 415), y(5, 292), r(0.5, 15), a(0, 6.28);
-  CurrentPen = 1;
-  CurrentLineWidth = 0;
-  for (int i = 0; i < kElements; ++i) {
-    CurrentLineType = i % 10 < 6 ? 0 : i % 5;
-    switch (i % 10) {
-      case 0: case 1: case 2: case 6: case 7: {
-        const double x1 = x(rng), y1 = y(rng);
-        AppendLine(w, false, x1, y1, x1 + r(rng), y1 + r(rng));
-        break;
-      }
-      case 3: AppendCircle(w, false, x(rng), y(rng), r(rng)); break;
-      case 4: case 8: {
-        const double s = a(rng);
-        AppendArc(w, false, x(rng), y(rng), r(rng), s, s + 2);
-        break;
-      }
-      case 5: {
-        ElementData note{};
-        note.SetFloat(0, float(x(rng))), note.SetFloat(1, float(y(rng))), note.SetFloat(2, 0), note.SetFloat(3, 2.5);
-        note.SetInt(4, AddPoolText(w, i % 20 == 5 ? "M12x1.5" : "\x8C\x8A R5"));
-        AppendNote(w, false, ekNote, note);
-        break;
-      }
-      default: {
-        ElementData dim{};
-        const float x1 = float(x(rng)), y1 = float(y(rng)), len = float(r(rng) * 2);
-        const float v[8] = {x1 + len / 2, y1 + 8, x1, y1, x1 + len, y1, 0, 1};
-        for (int k = 0; k < 8; ++k) dim.SetFloat(k, v[k]);
-        dim.SetInt(10, AddPoolText(w, "25.4"));
-        dim.SetInt(11, -1), dim.SetInt(12, -1);
-        AppendDimension(w, false, ekDimLinear, dim);
-        break;
-      }
-    }
-  }
+  bench::FillMixedA3Page(w, kElements);
   return w;
 }
 

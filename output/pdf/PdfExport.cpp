@@ -29,6 +29,10 @@ constexpr double kRadianToDegree = 180 / std::numbers::pi;
 // there first, so that its direction stays.
 constexpr double kCoordinateLimit = 32000;
 
+// Points to a hundredth: finer than any printer, and short numbers keep the
+// page's content, and the time to compress it, small.
+HPDF_REAL Pt(double v) { return HPDF_REAL(std::round(v * 100) / 100); }
+
 struct DashPattern {
   HPDF_UINT16 lengths[6];
   HPDF_UINT count;
@@ -151,8 +155,8 @@ void PdfSink::StrokeLine(double x1, double y1, double x2, double y2) {
   if (!(std::hypot(x2 - x1, y2 - y1) >= 0.1)) return;
   if (!ClipToLimit(x1, y1, x2, y2, kCoordinateLimit)) return;
   SetStroke();
-  HPDF_Page_MoveTo(page_, HPDF_REAL(x1), HPDF_REAL(y1));
-  HPDF_Page_LineTo(page_, HPDF_REAL(x2), HPDF_REAL(y2));
+  HPDF_Page_MoveTo(page_, Pt(x1), Pt(y1));
+  HPDF_Page_LineTo(page_, Pt(x2), Pt(y2));
   HPDF_Page_Stroke(page_);
 }
 
@@ -193,10 +197,10 @@ void PdfSink::StrokeArc(double cx, double cy, double r, double startDeg, double 
   }
   SetStroke();
   if (whole) {
-    HPDF_Page_Arc(page_, HPDF_REAL(px), HPDF_REAL(py), HPDF_REAL(pr), 0, 180);
-    HPDF_Page_Arc(page_, HPDF_REAL(px), HPDF_REAL(py), HPDF_REAL(pr), 180, 360);
+    HPDF_Page_Arc(page_, Pt(px), Pt(py), HPDF_REAL(pr), 0, 180);
+    HPDF_Page_Arc(page_, Pt(px), Pt(py), HPDF_REAL(pr), 180, 360);
   } else {
-    HPDF_Page_Arc(page_, HPDF_REAL(px), HPDF_REAL(py), HPDF_REAL(pr), a1, a2);
+    HPDF_Page_Arc(page_, Pt(px), Pt(py), HPDF_REAL(pr), a1, a2);
   }
   HPDF_Page_Stroke(page_);
 }
@@ -226,8 +230,8 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
   HPDF_Page_BeginText(page_);
   HPDF_Page_SetFontAndSize(page_, font_, HPDF_REAL(fontSize));
   HPDF_Page_SetTextMatrix(page_, HPDF_REAL(c), HPDF_REAL(s), HPDF_REAL(-s), HPDF_REAL(c),
-                          HPDF_REAL(std::clamp(px, -kCoordinateLimit, kCoordinateLimit)),
-                          HPDF_REAL(std::clamp(py, -kCoordinateLimit, kCoordinateLimit)));
+                          Pt(std::clamp(px, -kCoordinateLimit, kCoordinateLimit)),
+                          Pt(std::clamp(py, -kCoordinateLimit, kCoordinateLimit)));
   HPDF_Page_ShowText(page_, wide.c_str());
   HPDF_Page_EndText(page_);
   return inside;

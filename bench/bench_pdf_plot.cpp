@@ -1,0 +1,69 @@
+// A page of 100,000 mixed elements (lines of every line type, circles, arcs,
+// notes and linear dimensions) as a PDF document and as a plot file in the
+// shipped HP-GL plotter definition. Goal: under 0.3 s each.
+
+#include "BenchSupport.h"
+#include "core/Child.h"
+#include "core/Settings.h"
+#include "core/view/Repaint.h"
+#include "output/pdf/PdfExport.h"
+#include "output/plot/PlotFile.h"
+#include "platform/SafeFile.h"
+
+#include <benchmark/benchmark.h>
+
+namespace korvo {
+namespace {
+
+constexpr int kElements = 100000;
+
+TChildForm* Drawing() {
+  static TChildForm* w = nullptr;
+  if (w) return w;
+  bench::StartApplication("bench_pdf_plot");
+  TextPoolCapacity = kElements / 10 + 20;
+  DimShowChecked = TextShowChecked = true;
+  FontType = 0;
+  w = new TChildForm;
+  bench::FillMixedA3Page(w, kElements);
+  return w;
+}
+
+void BM_PdfA3Page(benchmark::State& state) {
+  TChildForm* w = Drawing();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    unsigned long error = 0;
+    const std::optional<std::string> pdf = PdfDocumentBytes(w, error);
+    if (!pdf) {
+      state.SkipWithError("libharu refused the document");
+      break;
+    }
+    bytes = pdf->size();
+  }
+  state.counters["elements"] = w->ElementCount;
+  state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_PdfA3Page)->Unit(benchmark::kMillisecond);
+
+void BM_HpglPlotFileA3Page(benchmark::State& state) {
+  TChildForm* w = Drawing();
+  std::string shipped;
+  if (!ReadRegularFile(KORVO_SOURCE_DIR "/output/plot/PLOTTER/HPDJ430.PLT", shipped)) {
+    state.SkipWithError("the shipped plotter definition is missing");
+    return;
+  }
+  const PlotterDefinition def = ParsePlotterDefinition(shipped);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string plot = PlotFileBytes(w, def);
+    bytes = plot.size();
+    benchmark::DoNotOptimize(plot.data());
+  }
+  state.counters["elements"] = w->ElementCount;
+  state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_HpglPlotFileA3Page)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korvo
