@@ -1,5 +1,6 @@
 #include "script/Script.h"
 
+#include "script/InputQuery.h"
 #include "script/ScriptShell.h"
 
 #include "core/Child.h"
@@ -88,6 +89,28 @@ int ConfirmReplace(QWidget* parent, const QString& text, QPoint caret, int rowHe
   }
 }
 
+// Until the editor panel's find and replace dialogs are installed: the text
+// asked for in a one-line prompt, searched forwards with case.
+bool PlainFindDialog(QWidget*, QString& text, std::uint32_t& options) {
+  options |= ssDown;
+  return InputQuery(QString::fromUtf8("検索"), QString::fromUtf8("検索する文字列"), text) && !text.isEmpty();
+}
+
+bool PlainReplaceDialog(QWidget* parent, QString& text, QString& replacement, std::uint32_t& options) {
+  if (!PlainFindDialog(parent, text, options)) return false;
+  options |= ssReplaceAll | ssReplaceConfirm;
+  return InputQuery(QString::fromUtf8("置換"), QString::fromUtf8("置換後の文字列"), replacement);
+}
+
+bool PlainSearch(const QString& text, int selStart, int selLength, const QString& what, std::uint32_t,
+                 int& foundStart, int& foundLength) {
+  const qsizetype at = text.indexOf(what, selStart + selLength);
+  if (what.isEmpty() || at < 0) return false;
+  foundStart = int(at);
+  foundLength = int(what.size());
+  return true;
+}
+
 }  // namespace
 
 TScriptDlg::TScriptDlg(QWidget* parent) : QDialog(parent) {
@@ -107,7 +130,8 @@ TScriptDlg::TScriptDlg(QWidget* parent) : QDialog(parent) {
   Edit->setUtf8(true);
   Edit->setEolMode(QsciScintilla::EolWindows);
   QFont font(MapFontFamily(QString::fromUtf8("ＭＳ ゴシック")));
-  font.setPixelSize(15);
+  // 15 pixels at 96 dots per inch: the editor takes sizes in points only.
+  font.setPointSizeF(11.25);
   auto* lexer = new ScriptLexer(Edit);
   lexer->setDefaultFont(font);
   lexer->setFont(font);
@@ -121,6 +145,7 @@ TScriptDlg::TScriptDlg(QWidget* parent) : QDialog(parent) {
   Edit->setLexer(lexer);
   Edit->setMarginType(0, QsciScintilla::NumberMargin);
   Edit->setMarginWidth(0, QStringLiteral("00000"));
+  Edit->setMarginsFont(font);
   Edit->setMarginsBackgroundColor(QColor(0x00, 0x00, 0x80));
   Edit->setMarginsForegroundColor(Qt::white);
   Edit->setIndentationsUseTabs(false);
@@ -310,7 +335,7 @@ void TScriptDlg::SaveAsItemClick() {
 std::uint32_t& TScriptDlg::Options() { return ScriptShell.SearchOptions ? *ScriptShell.SearchOptions : ownOptions_; }
 
 void TScriptDlg::FindClick() {
-  if (!ScriptShell.FindDialog || !ScriptShell.FindDialog(this, FindText, Options())) return;
+  if (!(ScriptShell.FindDialog ? ScriptShell.FindDialog : PlainFindDialog)(this, FindText, Options())) return;
   FindInEditor();
 }
 
@@ -328,8 +353,8 @@ bool TScriptDlg::FindInEditor() {
   const long selEnd = Edit->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
   const int start = toUtf16(selStart);
   int foundStart = 0, foundLength = 0;
-  if (!ScriptShell.Search ||
-      !ScriptShell.Search(text, start, toUtf16(selEnd) - start, FindText, Options(), foundStart, foundLength)) {
+  if (!(ScriptShell.Search ? ScriptShell.Search : PlainSearch)(text, start, toUtf16(selEnd) - start, FindText,
+                                                               Options(), foundStart, foundLength)) {
     Beep();
     return false;
   }
@@ -347,7 +372,9 @@ bool TScriptDlg::FindInEditor() {
 }
 
 void TScriptDlg::ReplaceClick() {
-  if (!ScriptShell.ReplaceDialog || !ScriptShell.ReplaceDialog(this, FindText, ReplaceText, Options())) return;
+  if (!(ScriptShell.ReplaceDialog ? ScriptShell.ReplaceDialog : PlainReplaceDialog)(this, FindText, ReplaceText,
+                                                                                    Options()))
+    return;
   for (;;) {
     if (!FindInEditor()) return;
     if (Options() & ssReplaceConfirm) {

@@ -4,12 +4,16 @@
 
 #include "ScriptRunFixture.h"
 
+#include "script/InputQuery.h"
 #include "script/Script.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace korvo::test {
@@ -85,6 +89,48 @@ TEST_F(ScriptWindowTest, LineDeletes) {
   EXPECT_EQ(dlg->Edit->text(0), QStringLiteral("\r\n"));
   dlg->DeleteLineItemClick();
   EXPECT_EQ(dlg->Edit->text(), QStringLiteral("second"));
+}
+
+DialogHandler Typing(const char* text) {
+  return [text](QDialog& d) {
+    dynamic_cast<TInputQueryDlg&>(d).Edit->setText(QString::fromUtf8(text));
+    return int(mrOk);
+  };
+}
+
+DialogHandler Answer(QMessageBox::StandardButton button) {
+  return [button](QDialog& d) {
+    auto& box = dynamic_cast<QMessageBox&>(d);
+    box.button(button)->click();
+    return int(mrOk);
+  };
+}
+
+TEST_F(ScriptWindowTest, ReplaceGoesOnAfterEachReplacement) {
+  struct Case {
+    QMessageBox::StandardButton answer;
+    const char* result;
+  } cases[] = {
+      {QMessageBox::No, "a a a"},
+      {QMessageBox::Yes, "aa a a"},
+      {QMessageBox::YesToAll, "aa aa aa"},
+  };
+  for (const Case& c : cases) {
+    dlg->Edit->setText(QStringLiteral("a a a"));
+    dlg->Edit->setCursorPosition(0, 0);
+    dialog_seam::Push(Typing("a"));
+    dialog_seam::Push(Typing("aa"));
+    dialog_seam::Push(Answer(c.answer));
+    dlg->ReplaceClick();
+    EXPECT_EQ(dlg->Edit->text(), QString::fromUtf8(c.result));
+  }
+  // Find of a text that is not there: a beep, the selection kept.
+  dlg->Edit->setSelection(0, 1, 0, 2);
+  dialog_seam::Clear();
+  dialog_seam::Push(Typing("zz"));
+  dlg->FindClick();
+  EXPECT_EQ(dialog_seam::BeepCount(), 1);
+  EXPECT_EQ(dlg->Edit->selectedText(), QStringLiteral("a"));
 }
 
 }  // namespace
