@@ -15,6 +15,7 @@
 #include "core/view/ViewMapping.h"
 #include "platform/Dialogs.h"
 
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -301,6 +302,9 @@ void TChildForm::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TChildForm::mouseReleaseEvent(QMouseEvent* e) { FormMouseUp(e->button()); }
+
+// The right button gives points and answers; it opens no menu over a drawing.
+void TChildForm::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
 
 void TChildForm::wheelEvent(QWheelEvent* e) {
   const int delta = e->angleDelta().y();

@@ -14,10 +14,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMdiArea>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <set>
 #include <vector>
 
@@ -78,6 +80,36 @@ TEST_F(AttributesTest, ToolBarsAndTheirContextMenuTwinsSetTheAttributes) {
   EXPECT_EQ(CurrentLineWidth, 1);
   EXPECT_TRUE(form_->Dot2->isChecked());
   EXPECT_EQ(CurrentLineType, 6);
+}
+
+// A right click reaches the program through the window system, which also asks
+// for a context menu: in a drawing the click is a point, and a menu over it
+// would swallow the next point.
+TEST_F(AttributesTest, TheContextMenuOpensBesideTheDrawingsNotOverThem) {
+  Open();
+  form_->FileNewItem->trigger();
+  TChildForm* w = form_->ActiveDrawing();
+  QTest::mouseClick(form_->ToolPanel, Qt::LeftButton, {}, form_->ToolPanel->tabRect(rpLine).center());
+  SetInputFlags(w, ifCoordinate | ifRightClick);
+  w->setFocus();
+  Idle();
+  QWindow* frame = form_->windowHandle();
+  auto rightClick = [&](QWidget* on, QPoint p) {
+    QTest::mouseMove(frame, on->mapTo(form_.get(), p));
+    QTest::mouseClick(frame, Qt::RightButton, {}, on->mapTo(form_.get(), p));
+    Flush();
+  };
+  rightClick(w, {100, 100});
+  EXPECT_FALSE(form_->PopupMenu1->isVisible());
+  rightClick(w, {260, 180});
+  EXPECT_FALSE(form_->PopupMenu1->isVisible());
+  EXPECT_EQ(Log.events, (std::vector<int>{cePoint, cePoint}));
+  // Beside the drawing windows it opens.
+  w->parentWidget()->showNormal();
+  w->parentWidget()->setGeometry(0, 0, 200, 150);
+  rightClick(form_->MdiArea->viewport(), form_->MdiArea->viewport()->rect().bottomRight() - QPoint(20, 20));
+  EXPECT_TRUE(form_->PopupMenu1->isVisible());
+  form_->PopupMenu1->close();
 }
 
 TEST_F(AttributesTest, TextSizeAndFalseScaleFromTheValueDialog) {
