@@ -48,6 +48,24 @@ void InstallServices() {
   RegisterPageManager();
 }
 
+namespace {
+
+// The kinds of entries in the file dialogs, which Qt's own Japanese catalogue lacks.
+class FileKindTranslator final : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    if (qstrcmp(source, "Folder") == 0) return QString::fromUtf8("フォルダー");
+    if (qstrcmp(source, "File") == 0) return QString::fromUtf8("ファイル");
+    if (qstrcmp(source, "Drive") == 0) return QString::fromUtf8("ドライブ");
+    return {};
+  }
+};
+
+}  // namespace
+
 bool InstallJapaneseTranslations() {
   // The program speaks Japanese whatever the desktop's language: so do the standard dialogs.
   static QTranslator* translator = nullptr;
@@ -58,6 +76,7 @@ bool InstallJapaneseTranslations() {
     return false;
   }
   QCoreApplication::installTranslator(t);
+  QCoreApplication::installTranslator(new FileKindTranslator(QCoreApplication::instance()));
   translator = t;
   return true;
 }

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFileSystemModel>
 #include <QTest>
 #include <QToolBar>
 #include <cstring>
@@ -166,6 +167,19 @@ TEST_F(SpecDialogTest, TheVersionBoxLinkOpensAndCloses) {
 TEST(TranslationTest, StandardButtonsSpeakJapanese) {
   ASSERT_TRUE(InstallJapaneseTranslations());
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("キャンセル"));
+}
+
+// The type column of the open and save dialogs names folders in Japanese too.
+using FileDialogTypeTest = ProgramFolderTest;
+
+TEST_F(FileDialogTypeTest, FoldersAreNamedInJapanese) {
+  ASSERT_TRUE(InstallJapaneseTranslations());
+  WriteFile("DRAW/BACKUP/A.DG4", "KORVO");
+  QFileSystemModel model;
+  QModelIndex root = model.setRootPath(QString::fromStdString(Path("DRAW")));
+  for (int i = 0; i < 200 && model.rowCount(root) < 1; ++i) QTest::qWait(10);
+  ASSERT_EQ(model.rowCount(root), 1);
+  EXPECT_EQ(model.type(model.index(0, 0, root)), QString::fromUtf8("フォルダー"));
 }
 
 }  // namespace
