@@ -64,7 +64,7 @@ QString ScriptFolder() { return QString::fromStdString(ProgramFolder + kScriptDi
 // A character that takes two bytes in CP932 (half-width katakana take one).
 bool DoubleByte(char32_t c) { return c > 0x7F && !(c >= 0xFF61 && c <= 0xFF9F); }
 
-constexpr int mrAll = 8;
+constexpr int kReplaceAll = 8;
 
 // The question of a confirmed replace, next to the caret (x, y on the screen):
 // above its row, or below when there is no room; kept on the screen.
@@ -84,7 +84,7 @@ int ConfirmReplace(QWidget* parent, const QString& text, QPoint caret, int rowHe
   switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;
-    case QMessageBox::YesToAll: return mrAll;
+    case QMessageBox::YesToAll: return kReplaceAll;
     default: return mrCancel;
   }
 }
@@ -387,7 +387,7 @@ void TScriptDlg::ReplaceClick() {
                                                   QString::fromUtf8(" に 置き換えますか？"),
                                         Edit->viewport()->mapToGlobal(caret), Edit->textHeight(line));
       if (answer == mrCancel || answer == mrNo) return;
-      if (answer == mrAll) {
+      if (answer == kReplaceAll) {
         Options() |= ssReplaceAll;
         Options() &= ~ssReplaceConfirm;
       }
