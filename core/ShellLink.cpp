@@ -9,6 +9,7 @@ void ShellLink::DisableDrawingItems() {}
 void ShellLink::ShowLocalOriginTool(bool) {}
 void ShellLink::SetTempImageBrush(std::uint32_t) {}
 TChildForm* ShellLink::CreateDrawingWindow(const std::string&) { return nullptr; }
+void ShellLink::ShowLineType(int) {}
 
 namespace {
 ShellLink defaultShell;

@@ -2,7 +2,11 @@
 
 #include "annotation/AnnotationCommands.h"
 #include "annotation/SymbolRegister.h"
+#include "commands/CircleCommands.h"
+#include "commands/CurveCommands.h"
+#include "commands/EllipseCommands.h"
 #include "commands/LineCommands.h"
+#include "commands/PointCommands.h"
 #include "core/view/AnnotationPainters.h"
 #include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
@@ -41,6 +45,10 @@ void InstallServices() {
   InstallScriptHost();
   RegisterDrawingFileWriter();
   RegisterLineCommands();
+  RegisterPointCommands();
+  RegisterCurveCommands();
+  RegisterCircleCommands();
+  RegisterEllipseCommands();
   InstallAnnotationPainters();
   RegisterAnnotationCommands();
   RegisterSymbolCommands();

@@ -2,6 +2,10 @@
 
 #include "core/Child.h"
 #include "core/input/Picking.h"
+#include "core/model/ElementStore.h"
+#include "core/model/UndoJournal.h"
+#include "core/view/FigurePainters.h"
+#include "core/view/Pens.h"
 
 namespace korvo {
 
@@ -37,5 +41,12 @@ bool TakePoint(TChildForm* window, int event, double& x, double& y) {
     default: return false;
   }
 }
+
+void BeginElementChange(TChildForm* window, std::int32_t index) {
+  if (JournalElement(window, uaChanged, index)) CommitUndoStep(window);
+  DrawElement(window, index, pcScreen);
+}
+
+void EndElementChange(TChildForm* window, std::int32_t index) { RedrawElement(window, index); }
 
 }  // namespace korvo

@@ -27,4 +27,10 @@ void SetElementStep(TChildForm* window, std::string_view prompt, std::int32_t fi
 // other event (the caller beeps).
 bool TakePoint(TChildForm* window, int event, double& x, double& y);
 
+// A change of one element in place as its own undo step: Begin journals and
+// erases it before the caller changes it; End draws it again in its own pen
+// (what shows decides whether it can be picked).
+void BeginElementChange(TChildForm* window, std::int32_t index);
+void EndElementChange(TChildForm* window, std::int32_t index);
+
 }  // namespace korvo

@@ -85,6 +85,8 @@ enum AutoDimDirection : std::uint8_t { adRight = 0, adUp = 1, adLeft = 2, adDown
 
 // Points per curve record and segments per hatching record.
 inline constexpr int kCurvePointsPerRecord = 8;
+// Points of a whole curve, as the curve command takes them.
+inline constexpr int kMaxCurvePoints = 200;
 inline constexpr int kHatchSegmentsPerRecord = 4;
 
 // ---- element header: 4 bytes ----

@@ -152,6 +152,36 @@ std::int32_t AppendEllipse(TDrawing* window, bool draw, const EllipseValues& val
   return Store(window, draw, ekEllipse, d);
 }
 
+std::int32_t AppendCurve(TDrawing* window, bool draw, const float* x, const float* y, int n) {
+  if (n < 1 || n > kMaxCurvePoints) return -1;
+  const std::int32_t records = (n + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
+  if (StoreRoom(window) < records) {
+    WarnCapacity(window);
+    return -1;
+  }
+  const std::int32_t first = window->ElementCount;
+  ElementHeader h = StampHeader(window, ekCurve);
+  h.SetThick((CurrentLineWidth & 1) != 0);
+  for (std::int32_t s = 0; s < records; ++s) {
+    const int from = int(s) * kCurvePointsPerRecord;
+    const int count = std::min(kCurvePointsPerRecord, n - from);
+    ElementData d{};
+    for (int k = 0; k < count; ++k) d.SetCurvePoint(k, x[from + k], y[from + k]);
+    h.SetCount(count);
+    h.SetContinuation(s + 1 < records ? 1 : 0);
+    window->ElementHeaders[first + s] = h;
+    window->ElementRecords[first + s] = d;
+    ElementState& state = window->ElementStates[first + s];
+    state = (state & 0x07 & ~(esDeleted | esTrapped)) | esDisplayed;
+  }
+  window->ElementCount += records;
+  if (draw) {
+    window->ShowNewElement(first, h.Pen());
+    window->ViewChanged();
+  }
+  return first;
+}
+
 std::int32_t AppendDimension(TDrawing* window, bool draw, std::int32_t kind, const ElementData& record) {
   if (RefuseWhenFull(window)) return -1;
   return Store(window, draw, kind, record);

@@ -34,6 +34,11 @@ std::int32_t AppendArc(TDrawing* window, bool draw, double cx, double cy, double
 std::int32_t AppendSymbol(TDrawing* window, bool draw, const std::string& name, double x, double y,
                           double angle, double scale);
 std::int32_t AppendEllipse(TDrawing* window, bool draw, const EllipseValues& values);
+// A curve through n points (1 to 200), eight to a slot in consecutive slots,
+// each marked to continue but the last; thick when the current width is. The
+// first slot's index, or -1 (after the capacity warning when the chain does
+// not fit: then nothing is stored).
+std::int32_t AppendCurve(TDrawing* window, bool draw, const float* x, const float* y, int n);
 // kind 16-24; the record is copied unchanged, all sixteen slots.
 std::int32_t AppendDimension(TDrawing* window, bool draw, std::int32_t kind, const ElementData& record);
 // kind 32-37; the record is copied unchanged.

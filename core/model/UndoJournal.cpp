@@ -37,20 +37,40 @@ void JournalFailed(const std::string& path, const char* what) {
 std::string UndoPath() { return ProgramPath(kWorkDir, "UNDO.DAT"); }
 std::string RedoPath() { return ProgramPath(kWorkDir, "REDO.DAT"); }
 
+// Where each journal's stream stands after its last write, so that records
+// written one after the other need no seek (a seek empties the stream's
+// buffer); -1 after a read or a failure.
+long undoAt = -1, redoAt = -1;
+long& StreamPosition(std::FILE* f) { return f == UndoFile ? undoAt : redoAt; }
+
 bool WriteRecordAt(std::FILE* f, std::int32_t n, const UndoRecord& r) {
   std::uint8_t buf[kUndoRecordSize];
   EncodeUndoRecord(r, buf);
-  return std::fseek(f, long(n) * long(kUndoRecordSize), SEEK_SET) == 0 &&
-         std::fwrite(buf, 1, sizeof buf, f) == sizeof buf && std::fflush(f) == 0;
+  long& at = StreamPosition(f);
+  const long offset = long(n) * long(kUndoRecordSize);
+  const bool written = (at == offset || std::fseek(f, offset, SEEK_SET) == 0) &&
+                       std::fwrite(buf, 1, sizeof buf, f) == sizeof buf;
+  at = written ? offset + long(sizeof buf) : -1;
+  return written;
 }
 
 // Appends a record to one journal; a failed write breaks the journal.
-void Append(std::FILE* f, std::int32_t& records, const std::string& path, const UndoRecord& r) {
+void Append(std::FILE* f, std::int32_t& records, const UndoRecord& r) {
   if (!WriteRecordAt(f, records, r)) {
-    JournalFailed(path, " に書き込めません。");
+    JournalFailed(f == UndoFile ? UndoPath() : RedoPath(), " に書き込めません。");
     return;
   }
   ++records;
+}
+
+// A step's records reach the file once, when the step closes; a failed
+// flush breaks the journal as a failed write does.
+void FlushJournal(std::FILE* f) {
+  if (!UndoJournalUsable()) return;
+  if (std::fflush(f) != 0) {
+    StreamPosition(f) = -1;
+    JournalFailed(f == UndoFile ? UndoPath() : RedoPath(), " に書き込めません。");
+  }
 }
 
 UndoRecord StateOf(const TDrawing* window, std::int32_t step, std::uint8_t action, std::int32_t index) {
@@ -82,7 +102,7 @@ void SetDeleted(TDrawing* window, std::int32_t index, bool deleted) {
 // Takes the newest step of one journal back and writes its inverse into the
 // other: the common body of undo and redo.
 void ReplayStep(TDrawing* window, std::FILE* from, std::int32_t& fromSteps, std::int32_t& fromRecords,
-                std::FILE* to, std::int32_t& toSteps, std::int32_t& toRecords, const std::string& toPath) {
+                std::FILE* to, std::int32_t& toSteps, std::int32_t& toRecords) {
   if (!UndoJournalUsable() || fromSteps == 0) {
     Beep();
     return;
@@ -91,6 +111,7 @@ void ReplayStep(TDrawing* window, std::FILE* from, std::int32_t& fromSteps, std:
   std::vector<UndoRecord> records;
   std::int32_t first = -1;
   std::uint8_t buf[kUndoRecordSize];
+  StreamPosition(from) = -1;
   if (std::fseek(from, 0, SEEK_SET) != 0) return;
   for (std::int32_t n = 0; n < fromRecords; ++n) {
     if (std::fread(buf, 1, sizeof buf, from) != sizeof buf) break;
@@ -110,7 +131,7 @@ void ReplayStep(TDrawing* window, std::FILE* from, std::int32_t& fromSteps, std:
         r.Index >= window->ElementCount)
       continue;
     std::int32_t before = toRecords;
-    Append(to, toRecords, toPath, StateOf(window, toSteps, Inverse(r.Action, group), r.Index));
+    Append(to, toRecords, StateOf(window, toSteps, Inverse(r.Action, group), r.Index));
     written += toRecords - before;
     if (kind == uaAdded) {
       SetDeleted(window, r.Index, true);
@@ -125,6 +146,7 @@ void ReplayStep(TDrawing* window, std::FILE* from, std::int32_t& fromSteps, std:
       RedrawElement(window, r.Index);
     }
   }
+  FlushJournal(to);
   fromRecords = first;
   --fromSteps;
   if (written > 0) ++toSteps;
@@ -175,6 +197,7 @@ bool OpenUndoJournals() {
 }
 
 void CloseUndoJournals() {
+  undoAt = redoAt = -1;
   if (UndoFile) std::fclose(UndoFile);
   if (RedoFile) std::fclose(RedoFile);
   UndoFile = RedoFile = nullptr;
@@ -199,18 +222,19 @@ bool JournalRecord(TDrawing* window, std::uint8_t action, std::int32_t index,
   (void)window;
   if (index < 0) return false;
   if (!UndoJournalUsable()) return true;
-  Append(UndoFile, UndoRecords, UndoPath(), UndoRecord{UndoSteps, action, index, header, record});
+  Append(UndoFile, UndoRecords, UndoRecord{UndoSteps, action, index, header, record});
   return true;
 }
 
 bool JournalRedoElement(TDrawing* window, std::uint8_t action, std::int32_t index) {
   if (!ValidIndex(window, index)) return false;
   if (!UndoJournalUsable()) return true;
-  Append(RedoFile, RedoRecords, RedoPath(), StateOf(window, RedoSteps, action, index));
+  Append(RedoFile, RedoRecords, StateOf(window, RedoSteps, action, index));
   return true;
 }
 
 void CommitUndoStep(TDrawing* window) {
+  FlushJournal(UndoFile);
   ++UndoSteps;
   RedoSteps = 0;
   RedoRecords = 0;
@@ -218,11 +242,11 @@ void CommitUndoStep(TDrawing* window) {
 }
 
 void UndoStep(TDrawing* window) {
-  ReplayStep(window, UndoFile, UndoSteps, UndoRecords, RedoFile, RedoSteps, RedoRecords, RedoPath());
+  ReplayStep(window, UndoFile, UndoSteps, UndoRecords, RedoFile, RedoSteps, RedoRecords);
 }
 
 void RedoStep(TDrawing* window) {
-  ReplayStep(window, RedoFile, RedoSteps, RedoRecords, UndoFile, UndoSteps, UndoRecords, UndoPath());
+  ReplayStep(window, RedoFile, RedoSteps, RedoRecords, UndoFile, UndoSteps, UndoRecords);
 }
 
 }  // namespace korvo

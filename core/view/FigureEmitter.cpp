@@ -163,6 +163,20 @@ bool EmitCurve(GeometrySink& sink, const FigureParams& params, const TDrawing* d
   return visible;
 }
 
+int CurveChainPoints(const TDrawing* drawing, std::int32_t index, float* x, float* y) {
+  const std::int32_t last = ChainEnd(drawing, index);
+  int n = 0;
+  for (std::int32_t i = index; i <= last && n < kMaxCurvePoints; ++i) {
+    const ElementData& d = drawing->ElementRecords[i];
+    const int count = std::min(drawing->ElementHeaders[i].Count(), kCurvePointsPerRecord);
+    for (int k = 0; k < count && n < kMaxCurvePoints; ++k, ++n) {
+      x[n] = d.CurveX(k);
+      y[n] = d.CurveY(k);
+    }
+  }
+  return n;
+}
+
 bool EmitHatching(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index) {
   const std::int32_t last = ChainEnd(drawing, index);
   bool visible = false;
@@ -182,7 +196,10 @@ namespace {
 int Spline(const float* x, const float* y, int n, float* outX, float* outY, float* tangentX, float* tangentY,
            int chords, float* work) {
   chords = std::clamp(chords, 1, kCurveChordsPerSpan);
-  const double step = 1.0 / chords;
+  // The painter's 20 chords sit at j x 0.05; coarser counts step by 1 / chords
+  // in single precision, so that breaking a curve into lines follows the
+  // same span polynomials.
+  const double step = chords == kCurveChordsPerSpan ? 0.05 : double(1.0f / float(chords));
   float* d = work;
   float* e = work + n;
   float* tx = work + 2 * n;

@@ -78,7 +78,6 @@ class SymbolReadScope {
 
 // Curves: a natural cubic spline, 20 chords a span, in single precision;
 // the screen and the print draw at most kMaxCurvePoints points of it.
-inline constexpr int kMaxCurvePoints = 200;
 inline constexpr int kCurveChordsPerSpan = 20;
 inline constexpr int kMaxCurveOutput = (kMaxCurvePoints - 1) * kCurveChordsPerSpan + 1;
 // The spline through n points (n limited to kMaxCurvePoints) into out, which
@@ -93,5 +92,8 @@ int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float*
 // when n < 2).
 void CurveSpline(const std::vector<float>& x, const std::vector<float>& y, std::vector<SinkPoint>& out,
                  int chords = kCurveChordsPerSpan);
+// The points of the curve chain that starts at index (at most
+// kMaxCurvePoints) into x and y; returns their number.
+int CurveChainPoints(const TDrawing* drawing, std::int32_t index, float* x, float* y);
 
 }  // namespace korvo

@@ -52,6 +52,7 @@ TEST_F(UndoJournalTest, RecordIs80BytesAsStored) {
   std::int32_t i = AppendArc(w.get(), false, 1.0, 2.0, 3.0, 0.0, 1.0);
   w->ElementHeaders[i].SetPen(9);
   ASSERT_TRUE(JournalElement(w.get(), uaGroupChanged, i));
+  CommitUndoStep(w.get());  // the step's records reach the file when it closes
   std::string file = ReadFile("WORK/UNDO.DAT");
   ASSERT_EQ(file.size(), kUndoRecordSize);
   const auto* b = reinterpret_cast<const std::uint8_t*>(file.data());
