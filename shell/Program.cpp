@@ -7,6 +7,7 @@
 #include "commands/EllipseCommands.h"
 #include "commands/LineCommands.h"
 #include "commands/PointCommands.h"
+#include "commands/TangentCommands.h"
 #include "core/view/AnnotationPainters.h"
 #include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
@@ -49,6 +50,7 @@ void InstallServices() {
   RegisterCurveCommands();
   RegisterCircleCommands();
   RegisterEllipseCommands();
+  RegisterTangentCommands();
   InstallAnnotationPainters();
   RegisterAnnotationCommands();
   RegisterSymbolCommands();

@@ -9,6 +9,7 @@
 #include "commands/CurveCommands.h"
 #include "commands/EllipseCommands.h"
 #include "commands/PointCommands.h"
+#include "commands/TangentCommands.h"
 #include "common/DrawingWindowFixture.h"
 #include "core/Child.h"
 #include "core/input/Command.h"
@@ -43,6 +44,7 @@ class ConstructionTest : public DrawingWindowFixture {
     RegisterCurveCommands();
     RegisterCircleCommands();
     RegisterEllipseCommands();
+    RegisterTangentCommands();
     ShowArea();
   }
 
