@@ -103,10 +103,22 @@ TEST_F(TangentCommands, TangentLines) {
   RunCases(*this, cases);
 }
 
+// The element a pick has taken, handed to the command: for lines no click can
+// tell apart.
+test::WindowAct Picked(std::int32_t index, double x, double y) {
+  return [index, x, y](test::DrawingWindowFixture& t) {
+    t.window->PickedElement = index;
+    CursorX = x;
+    CursorY = y;
+    DispatchCommand(t.window, ceElement);
+  };
+}
+
 TEST_F(TangentCommands, CirclesTouchingThreeElements) {
   const Case cases[] = {
       {"three lines: the two between the parallels", 514,
        [](TChildForm* w) {
+         w->ViewScale = 4.0;  // picks 1.1 mm wide: the parallels 4 apart are picked apart
          Line(w, -10, 0, 10, 0);
          Line(w, -10, 4, 10, 4);
          Line(w, 0, -10, 0, 10);
@@ -129,7 +141,7 @@ TEST_F(TangentCommands, CirclesTouchingThreeElements) {
          Line(w, 0, 40.00008, 10, 40.00008);
          Line(w, 50, 30, 50, 50);
        },
-       {PickAt(5, 0), PickAt(5, 10), PickAt(5, 20), PickAt(5, 40), PickAt(5, 40), PickAt(50, 45)}, {}, 0,
+       {PickAt(5, 0), PickAt(5, 10), PickAt(5, 20), Picked(3, 5, 40), Picked(4, 5, 40.00008), PickAt(50, 45)}, {}, 0,
        {"全ての線が平行です。", "平行線の距離が少な過ぎます。"}, 0},
   };
   RunCases(*this, cases);
