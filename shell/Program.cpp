@@ -3,7 +3,9 @@
 #include "annotation/AnnotationCommands.h"
 #include "annotation/SymbolRegister.h"
 #include "commands/CircleCommands.h"
+#include "commands/CornerCommands.h"
 #include "commands/CurveCommands.h"
+#include "commands/EditCommands.h"
 #include "commands/EllipseCommands.h"
 #include "commands/LineCommands.h"
 #include "commands/PointCommands.h"
@@ -51,6 +53,8 @@ void InstallServices() {
   RegisterCircleCommands();
   RegisterEllipseCommands();
   RegisterTangentCommands();
+  RegisterEditCommands();
+  RegisterCornerCommands();
   InstallAnnotationPainters();
   RegisterAnnotationCommands();
   RegisterSymbolCommands();
