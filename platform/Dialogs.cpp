@@ -148,6 +148,7 @@ std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!o.defaultExt.isEmpty()) dlg.setDefaultSuffix(o.defaultExt);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, !o.confirmOverwrite);
   if (!o.fileName.isEmpty()) dlg.selectFile(o.fileName);
   QStringList filters = dlg.nameFilters();
   if (o.filterIndex >= 1 && o.filterIndex <= filters.size()) dlg.selectNameFilter(filters[o.filterIndex - 1]);

@@ -60,6 +60,9 @@ struct FileDialogOptions {
   QString filter;        // "Name (*.ext)|*.ext|..." or Qt's ";;" form
   int filterIndex = 1;   // 1-based, as chosen; updated on return
   QString defaultExt;    // appended when the chosen name has no extension
+  // A save dialog asks before an existing file is chosen; false where the
+  // command asks its own question.
+  bool confirmOverwrite = true;
   // Makes the dialog to show (one with a preview); a plain file dialog when empty.
   std::function<QFileDialog*(QWidget* parent)> create;
 };

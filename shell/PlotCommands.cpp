@@ -103,6 +103,7 @@ void TKorvoForm::PdfItemClick() {
   options.fileName = FromSjis(GetPoolText(w, page.NameIndex));
   options.filter = QString::fromUtf8("PDF 形式(*.PDF)|*.PDF");
   options.defaultExt = QStringLiteral("pdf");
+  options.confirmOverwrite = false;  // the command asks its own question
   const std::optional<QString> chosen = SaveFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   folder = QFileInfo(*chosen).absolutePath();
