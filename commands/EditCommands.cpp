@@ -12,6 +12,7 @@
 #include "core/model/UndoJournal.h"
 #include "core/view/FigurePainters.h"
 #include "core/view/Pens.h"
+#include "core/view/Repaint.h"
 #include "core/view/ViewMapping.h"
 #include "platform/Dialogs.h"
 
@@ -400,12 +401,17 @@ void DeleteOne(TChildForm* form, std::int32_t index) {
 }
 
 void DeleteMarked(TChildForm* form) {
+  // Erasing an element costs about what drawing it again does: once most of
+  // the store goes, one repaint of what stays is the cheaper way off screen.
+  std::int32_t marked = 0;
+  for (std::int32_t i = 0; i < form->ElementCount; ++i) marked += (form->ElementStates[i] & esMarked) ? 1 : 0;
+  const bool repaint = marked > form->ElementCount / 2;
   bool journaled = false;
   for (std::int32_t i = 0; i < form->ElementCount; ++i) {
     ElementState& state = form->ElementStates[i];
     if (!(state & esMarked)) continue;
     state &= ~esMarked;
-    DrawElement(form, i, pcScreen);
+    if (!repaint) DrawElement(form, i, pcScreen);
     journaled |= JournalElement(form, uaGroupDeleted, i);
     const std::int32_t last = ChainEnd(form, i);
     state |= esDeleted;
@@ -416,7 +422,10 @@ void DeleteMarked(TChildForm* form) {
     i = last;
   }
   if (journaled) CommitUndoStep(form);
-  form->ViewChanged();
+  if (repaint)
+    RepaintDrawing(form, true);
+  else
+    form->ViewChanged();
 }
 
 void UnmarkAll(TChildForm* form) {
