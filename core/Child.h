@@ -11,6 +11,7 @@
 #include "core/model/Drawing.h"
 #include "core/model/ElementRecords.h"
 #include "core/view/Pens.h"
+#include "platform/Dialogs.h"
 
 #include <QImage>
 #include <QWidget>
@@ -89,6 +90,10 @@ class TChildForm : public QWidget, public TDrawing {
   double ScaledDimSizes[7]{};
   bool LocalOriginSet = false;
   double LocalOriginX = 0.0, LocalOriginY = 0.0;
+  // The window's save dialog; while a command has it armed, the input line's
+  // file button opens it and the chosen path arrives as ceFile.
+  FileDialogOptions SaveDialog;
+  bool SaveDialogArmed = false;
 
   // The back-buffer image every painter draws into.
   QImage BackBuffer;

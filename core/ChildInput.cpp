@@ -47,6 +47,14 @@ void SymbolFileEvent(TChildForm* window) {
   RouteEvent(window, ceFile);
 }
 
+// A file chosen in the window's armed save dialog reaches the command as ceFile.
+void SaveFileEvent(TChildForm* window) {
+  std::optional<QString> path = SaveFileDialog(window->SaveDialog);
+  if (!path) return;
+  InputText = path->toStdString().substr(0, kInputTextCapacity);
+  RouteEvent(window, ceFile);
+}
+
 void ScrollView(TChildForm* window, int dx, int dy) {
   PushViewState(window);
   window->ViewOffsetX = ClampViewOffset(double(window->ViewOffsetX) + dx);
@@ -170,7 +178,12 @@ void TChildForm::FormKeyPress(const QString& character) {
   if (InputFlags == 0) return;
   switch (RunInputLine(this, space ? QString() : character)) {
     case mrOk: RouteEvent(this, ceValue); break;
-    case mrRetry: SymbolFileEvent(this); break;
+    case mrRetry:
+      if (SaveDialogArmed)
+        SaveFileEvent(this);
+      else
+        SymbolFileEvent(this);
+      break;
     default: break;
   }
 }

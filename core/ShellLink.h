@@ -33,6 +33,11 @@ class ShellLink {
   // Makes a drawing window with that caption, which becomes the active one;
   // nullptr when none could be made (or there is no main window).
   virtual TChildForm* CreateDrawingWindow(const std::string& caption);
+  // Puts a report (UTF-8 lines ending in CR LF) before the first line of the
+  // information panel and rolls the panel out.
+  virtual void InsertInfoReport(const QString& text);
+  // The current line type, pen or width changed: the tool bars show them.
+  virtual void ShowDrawingAttributes();
 };
 
 // The installed link; a default one when the shell has not installed its own.

@@ -74,6 +74,8 @@ QMessageBox::StandardButtons ToQtButtons(MsgButtons buttons) {
     case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MsgButtons::YesNoCancelAll:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll;
   }
   return QMessageBox::Ok;
 }
@@ -87,6 +89,7 @@ int FromQtButton(int button) {
     case QMessageBox::Abort: return mrAbort;
     case QMessageBox::Retry: return mrRetry;
     case QMessageBox::Ignore: return mrIgnore;
+    case QMessageBox::YesToAll: return mrAll;
     default: return mrCancel;  // the window was closed
   }
 }
@@ -136,6 +139,12 @@ std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({save ? "save" : "open", o.fileName, o.title, MsgIcon::None});
     std::optional<DialogAnswer> a = TakeAnswer();
+    if (a && std::holds_alternative<FileAnswer>(*a)) {
+      const FileAnswer& f = std::get<FileAnswer>(*a);
+      if (f.path.isEmpty()) return std::nullopt;
+      o.filterIndex = f.filterIndex;
+      return f.path;
+    }
     if (!a || !std::holds_alternative<QString>(*a) || std::get<QString>(*a).isEmpty()) return std::nullopt;
     return std::get<QString>(*a);
   }
@@ -165,6 +174,11 @@ void Beep() {
 }
 
 int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons) {
+  return MessageBox(text, caption, icon, buttons, nullptr);
+}
+
+int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
+               const std::function<QPoint(QSize)>& place) {
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({"message", text, caption, icon});
     std::optional<DialogAnswer> a = TakeAnswer();
@@ -178,6 +192,10 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
     grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
                   1, grid->columnCount());
+  if (place) {
+    box.adjustSize();
+    box.move(place(box.size()));
+  }
   return FromQtButton(box.exec());
 }
 

@@ -9,6 +9,8 @@
 // at the keyboard was told.
 
 #include <QFont>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,11 +34,12 @@ enum DialogResult : int {
   mrIgnore = 5,
   mrYes = 6,
   mrNo = 7,
+  mrAll = 8,
 };
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
 
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, YesNoCancelAll };
 
 // The common caption of the program's message boxes.
 extern QString MessageCaption;
@@ -46,6 +49,9 @@ void Beep();
 
 // A modal message box; returns the button chosen.
 int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons);
+// The same, placed at the top-left corner that place gives for the box's size.
+int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
+               const std::function<QPoint(QSize)>& place);
 
 // Beep, then a warning box with the common caption and an OK button.
 int WarningBox(const QString& text);
@@ -87,7 +93,12 @@ std::optional<QFont> FontDialog(const QFont& initial);
 // ---- test seam ----
 
 using DialogHandler = std::function<int(QDialog&)>;
-using DialogAnswer = std::variant<int, QString, DialogHandler>;
+// A file dialog's answer with the filter the person chose (1-based).
+struct FileAnswer {
+  QString path;
+  int filterIndex = 1;
+};
+using DialogAnswer = std::variant<int, QString, DialogHandler, FileAnswer>;
 
 struct ShownBox {
   QString kind;     // "message", "open", "save", "folder", "modal"
@@ -101,7 +112,8 @@ namespace dialog_seam {
 void SetTestMode(bool on);
 bool TestMode();
 // Queues the answer for the next box: a button result, a file path (an empty
-// text cancels a file dialog), or a handler for the next modal dialog.
+// text cancels a file dialog), a path with its filter, or a handler for the
+// next modal dialog.
 void Push(DialogAnswer answer);
 void Clear();                         // drops answers, the record and the beeps
 std::size_t Pending();                // answers not yet taken

@@ -25,10 +25,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QToolBox>
 #include <QDockWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -332,29 +330,6 @@ void TKorvoForm::AcPageExecute() {
     return;
   }
   StartSubFunction(w, sfPageManager);
-}
-
-void TKorvoForm::ShowPageReport(const QString& text) {
-  // The side panel's Edit page holds the report in a read-only view.
-  auto* box = qobject_cast<QToolBox*>(SlidePanel->widget());
-  QWidget* page = SlidePanel->findChild<QWidget*>(QStringLiteral("EditPanel"));
-  if (!box || !page) return;
-  auto* view = page->findChild<QPlainTextEdit*>(QStringLiteral("PageReportView"));
-  if (!view) {
-    auto* layout = page->layout() ? qobject_cast<QVBoxLayout*>(page->layout()) : new QVBoxLayout(page);
-    view = new QPlainTextEdit(page);
-    view->setObjectName(QStringLiteral("PageReportView"));
-    view->setReadOnly(true);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono(QStringLiteral("IPAGothic"));
-    mono.setStyleHint(QFont::Monospace);
-    view->setFont(mono);
-    if (layout) layout->addWidget(view);
-  }
-  view->setPlainText(text);
-  int index = box->indexOf(page);
-  box->setItemEnabled(index, true);
-  if (!SlidePanel->isHidden()) box->setCurrentIndex(index);
 }
 
 }  // namespace korvo

@@ -6,6 +6,8 @@
 // drawing window.
 
 #include "core/ShellLink.h"
+#include "platform/Dialogs.h"
+#include "shell/TextSearch.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -29,6 +31,7 @@ class QToolBar;
 class QToolButton;
 class QButtonGroup;
 class QHBoxLayout;
+class QsciScintilla;
 
 namespace korvo {
 
@@ -362,6 +365,49 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   // Writes the page report into the side panel's editor and rolls it out.
   void ShowPageReport(const QString& text);
 
+  // ---- information and editor panels (EditorPanels.cpp) ----
+  // Puts a report before the first line of the information panel and rolls the panel out.
+  void InsertInfoReport(const QString& text) override;
+  void InfoCleanerClick();
+  void EditFileNewClick();
+  void EditFileOpenClick();
+  void EditFileSaveClick();
+  void EditFileSaveAsClick();
+  void EditFindClick();
+  void EditFindNextClick();
+  void EditReplaceClick();
+  void EditPrintClick();
+  void WhatsNewItemClick();
+  // Searches the editor for FindText from its selection; selects the hit, or beeps.
+  bool FindInEditor();
+  // Puts a text the program made into the editor, which is then untitled;
+  // when the editor's text is modified it asks first, as New does. False
+  // when the user kept the text.
+  bool PutEditorText(const QString& text);
+  // The file line: the path of the file the editor holds.
+  QString EditorFileName() const;
+
+  QWidget* InfoPanel = nullptr;
+  QToolButton* InfoCleaner = nullptr;
+  QsciScintilla* InfoEditor = nullptr;
+  QWidget* EditPanel = nullptr;
+  QLabel* AdvPanel4 = nullptr;  // the file line
+  QToolButton* EditFileNew = nullptr;
+  QToolButton* EditFileOpen = nullptr;
+  QToolButton* EditFileSave = nullptr;
+  QToolButton* EditFind = nullptr;
+  QToolButton* EditFindNext = nullptr;
+  QToolButton* EditReplace = nullptr;
+  QToolButton* EditPrint = nullptr;
+  QToolButton* EditFileSaveAs = nullptr;
+  QsciScintilla* Editor = nullptr;
+  FileDialogOptions TextOpenDialog;
+  FileDialogOptions TextSaveDialog;
+  // The search state, kept for the run.
+  QString FindText;
+  QString ReplaceText;
+  SearchOptionSet SearchOptions = sfrDown;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -386,6 +432,12 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void BuildScriptPage();
   void BuildToolBars();
   void BuildSidePanel();
+  QWidget* BuildInfoPanel();
+  QWidget* BuildEditPanel();
+  // Asks before the editor's modified text is dropped; true to go on.
+  bool MayDropEditorText();
+  // Writes the editor's text to path; a failure is told and changes nothing.
+  bool SaveEditorText(const QString& path);
   void BuildStatusBar();
   void LoadScriptButtons();
   // A new drawing's untitled name that no open window and no file uses.

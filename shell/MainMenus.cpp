@@ -178,7 +178,7 @@ void TKorvoForm::BuildMenus() {
 
   HelpMenu = bar->addMenu(U("ﾍﾙﾌﾟ(&H)"));
   HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-  Item(this, HelpMenu, "WhatsNewItem", "最新情報(&N)", nullptr);
+  Item(this, HelpMenu, "WhatsNewItem", "最新情報(&N)", &TKorvoForm::WhatsNewItemClick);
   Item(this, HelpMenu, "OpenHelp", "目次(&C)", &TKorvoForm::OpenHelpClick, Qt::Key_F1);
   Item(this, HelpMenu, "HelpAboutItem", "ﾊﾞｰｼﾞｮﾝ情報(&A)", &TKorvoForm::HelpAboutItemClick);
 

@@ -83,14 +83,8 @@ void TKorvoForm::BuildSidePanel() {
   layout->addLayout(buttons);
   box->addItem(pagePanel, QStringLiteral(" Quick Page"));
 
-  auto* info = new QWidget;
-  info->setObjectName(QStringLiteral("InfoPanel"));
-  box->addItem(info, QStringLiteral(" Info  "));
-  box->setItemEnabled(1, false);
-  auto* edit = new QWidget;
-  edit->setObjectName(QStringLiteral("EditPanel"));
-  box->addItem(edit, QStringLiteral(" Edit  "));
-  box->setItemEnabled(2, false);
+  box->addItem(BuildInfoPanel(), QStringLiteral(" Info  "));
+  box->addItem(BuildEditPanel(), QStringLiteral(" Edit  "));
   SlidePanel->setWidget(box);
   addDockWidget(Qt::RightDockWidgetArea, SlidePanel);
 }

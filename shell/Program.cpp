@@ -10,6 +10,11 @@
 #include "commands/LineCommands.h"
 #include "commands/PointCommands.h"
 #include "commands/TangentCommands.h"
+#include "commands/calc/CalcCommands.h"
+#include "commands/edit/Hatch.h"
+#include "commands/edit/TitleFrameCommands.h"
+#include "commands/move/ContourOffset.h"
+#include "core/input/ContourTrace.h"
 #include "core/view/AnnotationPainters.h"
 #include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
@@ -55,6 +60,11 @@ void InstallServices() {
   RegisterTangentCommands();
   RegisterEditCommands();
   RegisterCornerCommands();
+  InstallContourTracer();
+  RegisterHatchCommand();
+  RegisterTitleFrameCommands();
+  RegisterContourOffsetCommand();
+  RegisterCalcCommands();
   InstallAnnotationPainters();
   RegisterAnnotationCommands();
   RegisterSymbolCommands();

@@ -172,6 +172,7 @@ void ResetCommand(TChildForm* window, std::int32_t code) {
     window->ExcludedElement = -1;
     if (ValidIndex(window, moved)) DrawElement(window, moved, window->ElementHeaders[moved].Pen());
   }
+  window->SaveDialogArmed = false;
   DispatchCommand(window, ceValue);
 }
 

@@ -135,7 +135,7 @@ void TInputDlg::Accept() {
 }
 
 void TInputDlg::FileOpenButtonClick() {
-  if (window_ && (window_->InputFlags & ifSymbolFile)) {
+  if (window_ && ((window_->InputFlags & ifSymbolFile) || window_->SaveDialogArmed)) {
     done(mrRetry);
     return;
   }

@@ -16,7 +16,6 @@
 #include <cstring>
 
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -363,9 +362,7 @@ TEST_F(PageManagerTest, ReportWithAJapaneseName) {
   std::memcpy(w->Info.Title, U8ToSjis("軸受").c_str(), 4);
   w->Info.CreateDate = 45000.0;  // 2023/03/15
   Manage([&](TPageGridDlg& dlg) { QTest::mouseClick(dlg.PageListBtn, Qt::LeftButton); });
-  auto* view = form_->findChild<QPlainTextEdit*>(QStringLiteral("PageReportView"));
-  ASSERT_NE(view, nullptr);
-  QStringList lines = view->toPlainText().split('\n');
+  QStringList lines = form_->Editor->text().split('\n');
   ASSERT_EQ(lines.size(), 11);
   EXPECT_EQ(lines[0], U("ZentoＣＡＤページレポート ") + w->windowTitle());
   EXPECT_EQ(lines[1], U("題名 : 軸受"));
