@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBox>
+#include <QToolButton>
 
 namespace korvo::test {
 namespace {
@@ -201,8 +202,8 @@ TEST_F(EditorPanelsTest, FindAndReplace) {
   dialog_seam::Push(int(mrAll));
   f->EditReplaceClick();
   EXPECT_EQ(f->Editor->text(), QStringLiteral("one one two one one two one one"));
-  EXPECT_EQ(dialog_seam::Shown().size(), 2u) << "asked twice, the third went without asking";
-  EXPECT_EQ(dialog_seam::Shown()[0].text, U("one  を\none one に 置き換えますか？"));
+  ASSERT_EQ(dialog_seam::Shown().size(), 3u) << "the dialog, then asked twice; the third went without asking";
+  EXPECT_EQ(dialog_seam::Shown()[1].text, U("one  を\none one に 置き換えますか？"));
   EXPECT_TRUE(f->SearchOptions & sfrReplaceAll);
   EXPECT_FALSE(f->SearchOptions & sfrReplaceConfirm);
 
