@@ -156,9 +156,7 @@ bool TraceStep(TChildForm* window, int event) {
     }
     pickX = CursorX;
     pickY = CursorY;
-    if (SeekContour(window, window->PickedElement, CursorX, CursorY, false) == 0) return false;
-    CommandStep = 2;
-    RunContourTrace(window);
+    TracePickedContour(window, 2);
     return false;
   }
   if (event == ceContourCancel) {

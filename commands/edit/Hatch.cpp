@@ -129,9 +129,7 @@ void CmdHatch(TChildForm* form, int event) {
         AskIsland(form);
         break;
       }
-      if (SeekContour(form, i, CursorX, CursorY, false) == 0) break;
-      CommandStep = 2;
-      RunContourTrace(form);
+      TracePickedContour(form, 2);
       break;
     }
     case 2:

@@ -57,9 +57,7 @@ void CmdContourOffset(TChildForm* form, int event) {
         Beep();
         break;
       }
-      if (SeekContour(form, form->PickedElement, CursorX, CursorY, false) == 0) break;
-      CommandStep = 2;
-      RunContourTrace(form);
+      TracePickedContour(form, 2);
       break;
     case 2:
       if (event == ceContourCancel) {

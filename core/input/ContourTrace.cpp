@@ -327,6 +327,13 @@ void RunContourTrace(TChildForm* window) {
   if (TraceContour(window)) RouteEvent(window, ceContourDone);
 }
 
+bool TracePickedContour(TChildForm* window, std::int32_t nextStep) {
+  if (SeekContour(window, window->PickedElement, CursorX, CursorY, false) == 0) return false;
+  CommandStep = nextStep;
+  RunContourTrace(window);
+  return true;
+}
+
 void InstallContourTracer() {
   ContourTrace.State = [] { return ContourTraceState; };
   ContourTrace.Abandon = AbandonTrace;

@@ -61,6 +61,11 @@ void PaintPrimitive(TChildForm* window, int kind, int paletteIndex, double d1, d
 // After a SeekContour that returned non-zero: state 1 and the first run of the
 // trace; when it ends at once ceContourDone goes to the running command.
 void RunContourTrace(TChildForm* window);
+// The step of a command that picked a contour's element: seeks from the pick
+// (PickedElement at CursorX, CursorY) and, when ready, moves the command to
+// nextStep and runs the trace. False when no trace started (the command
+// stays at its step).
+bool TracePickedContour(TChildForm* window, std::int32_t nextStep);
 
 // Installs the tracer into the drawing windows' left clicks, Esc and ResetCommand.
 void InstallContourTracer();
