@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <Qsci/qsciscintilla.h>
 #include <QToolButton>
 #include <functional>
 
