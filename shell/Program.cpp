@@ -7,6 +7,11 @@
 #include "commands/CurveCommands.h"
 #include "commands/EditCommands.h"
 #include "commands/EllipseCommands.h"
+#include "commands/edit/AttributeCommands.h"
+#include "commands/move/ClipWork.h"
+#include "commands/move/CopyFromPage.h"
+#include "commands/move/Transforms.h"
+#include "commands/move/TrapCommands.h"
 #include "commands/LineCommands.h"
 #include "commands/PointCommands.h"
 #include "commands/TangentCommands.h"
@@ -65,6 +70,11 @@ void InstallServices() {
   RegisterTitleFrameCommands();
   RegisterContourOffsetCommand();
   RegisterCalcCommands();
+  RegisterTrapCommands();
+  RegisterTransformCommands();
+  RegisterCopyFromPageCommands();
+  RegisterClipSubFunctions();
+  RegisterAttributeCommands();
   InstallAnnotationPainters();
   RegisterAnnotationCommands();
   RegisterSymbolCommands();

@@ -44,21 +44,43 @@ std::int32_t ElementTextCount(const TDrawing* drawing, std::int32_t index) {
   return n;
 }
 
-void SetTrapLineType(TDrawing* drawing) {
-  bool journalled = false;
+namespace {
+
+// Calls change(first, last) for each element of the current page with a
+// trapped record, a curve or hatching once for its whole chain. True when any
+// element changed.
+template <typename Change>
+bool ForEachTrapped(TDrawing* drawing, Change change) {
+  bool changed = false;
   for (std::int32_t i = 0; i < drawing->ElementCount; ++i) {
-    if (!TrappedOnCurrentPage(drawing, i)) continue;
-    ElementHeader& h = drawing->ElementHeaders[i];
-    if (!IsFigureKind(h.Kind())) continue;
-    if ((h.Kind() == ekCurve || h.Kind() == ekHatch) && CurrentLineType == kConstructionLine) continue;
-    JournalElement(drawing, uaGroupChanged, i);
-    journalled = true;
-    drawing->HideElement(i);
-    h.SetLineType(CurrentLineType & 7);
-    h.SetThick((CurrentLineWidth & 1) != 0);
-    RedrawElement(drawing, i);
+    const std::int32_t last = ChainEnd(drawing, i);
+    bool trapped = false;
+    for (std::int32_t j = i; j <= last && !trapped; ++j) trapped = TrappedOnCurrentPage(drawing, j);
+    if (trapped && !(drawing->ElementStates[i] & esDeleted)) changed |= change(i, last);
+    i = last;
   }
-  if (journalled) CommitUndoStep(drawing);
+  return changed;
+}
+
+}  // namespace
+
+// A chain keeps equal attributes on all its records: each one is journalled
+// and changed, whichever of them carries the trap.
+void SetTrapLineType(TDrawing* drawing) {
+  const bool changed = ForEachTrapped(drawing, [drawing](std::int32_t first, std::int32_t last) {
+    const int kind = drawing->ElementHeaders[first].Kind();
+    if (!IsFigureKind(kind)) return false;
+    if ((kind == ekCurve || kind == ekHatch) && CurrentLineType == kConstructionLine) return false;
+    drawing->HideElement(first);
+    for (std::int32_t j = first; j <= last; ++j) {
+      JournalElement(drawing, uaGroupChanged, j);
+      drawing->ElementHeaders[j].SetLineType(CurrentLineType & 7);
+      drawing->ElementHeaders[j].SetThick((CurrentLineWidth & 1) != 0);
+    }
+    RedrawElement(drawing, first);
+    return true;
+  });
+  if (changed) CommitUndoStep(drawing);
 }
 
 void SetTrapPen(TDrawing* drawing) {
@@ -66,15 +88,15 @@ void SetTrapPen(TDrawing* drawing) {
     WarningBox(QString::fromUtf8("ペン番号を設定してください。"));
     return;
   }
-  bool journalled = false;
-  for (std::int32_t i = 0; i < drawing->ElementCount; ++i) {
-    if (!TrappedOnCurrentPage(drawing, i)) continue;
-    JournalElement(drawing, uaGroupChanged, i);
-    journalled = true;
-    drawing->ElementHeaders[i].SetPen(CurrentPen);
-    RedrawElement(drawing, i);
-  }
-  if (journalled) CommitUndoStep(drawing);
+  const bool changed = ForEachTrapped(drawing, [drawing](std::int32_t first, std::int32_t last) {
+    for (std::int32_t j = first; j <= last; ++j) {
+      JournalElement(drawing, uaGroupChanged, j);
+      drawing->ElementHeaders[j].SetPen(CurrentPen);
+    }
+    RedrawElement(drawing, first);
+    return true;
+  });
+  if (changed) CommitUndoStep(drawing);
 }
 
 }  // namespace korvo

@@ -2,7 +2,7 @@
 // The trap (selection set) of a drawing lives in the esTrapped bits of its
 // element states. These operations clear it, copy an element's texts for a
 // copy of the element, and give the trapped elements of the current page the
-// current drawing attributes.
+// current drawing attributes (a curve or hatching on all its records).
 
 #include "core/model/ElementRecords.h"
 

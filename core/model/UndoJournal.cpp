@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ std::FILE* UndoFile = nullptr;
 std::FILE* RedoFile = nullptr;
 bool journalBroken = false;
 bool journalReported = false;
+// Undo records up to the last closed step; those after it belong to the open step.
+std::int32_t committedUndoRecords = 0;
 
 // A journal that cannot be created or written is reported once per run.
 void JournalFailed(const std::string& path, const char* what) {
@@ -150,6 +153,7 @@ void ReplayStep(TDrawing* window, std::FILE* from, std::int32_t& fromSteps, std:
   fromRecords = first;
   --fromSteps;
   if (written > 0) ++toSteps;
+  committedUndoRecords = UndoRecords;
   window->Modified = true;
   window->ViewChanged();
   window->StepReplayed();
@@ -182,6 +186,7 @@ bool OpenUndoJournals() {
   journalReported = false;
   UndoSteps = RedoSteps = UndoRecords = RedoRecords = 0;
   ++UndoJournalEpoch;
+  committedUndoRecords = 0;
   QDir().mkpath(QString::fromStdString(ProgramPath(kWorkDir)));
   UndoFile = std::fopen(UndoPath().c_str(), "w+b");
   if (!UndoFile) {
@@ -208,6 +213,7 @@ bool UndoJournalUsable() { return UndoFile && RedoFile && !journalBroken; }
 void ResetUndo(TDrawing*) {
   UndoSteps = RedoSteps = UndoRecords = RedoRecords = 0;
   ++UndoJournalEpoch;
+  committedUndoRecords = 0;
 }
 
 bool JournalElement(TDrawing* window, std::uint8_t action, std::int32_t index) {
@@ -235,11 +241,14 @@ bool JournalRedoElement(TDrawing* window, std::uint8_t action, std::int32_t inde
 
 void CommitUndoStep(TDrawing* window) {
   FlushJournal(UndoFile);
+  committedUndoRecords = UndoRecords;
   ++UndoSteps;
   RedoSteps = 0;
   RedoRecords = 0;
   window->Modified = true;
 }
+
+void DiscardUncommittedRecords(TDrawing*) { UndoRecords = std::min(UndoRecords, committedUndoRecords); }
 
 void UndoStep(TDrawing* window) {
   ReplayStep(window, UndoFile, UndoSteps, UndoRecords, RedoFile, RedoSteps, RedoRecords);

@@ -70,6 +70,9 @@ bool JournalRecord(TDrawing* window, std::uint8_t action, std::int32_t index,
 bool JournalRedoElement(TDrawing* window, std::uint8_t action, std::int32_t index);
 // Closes the step: one more undo step, the redo history dropped, the drawing modified.
 void CommitUndoStep(TDrawing* window);
+// Drops the records written since the last closed step, for work given up
+// before it was done: the next step never replays them.
+void DiscardUncommittedRecords(TDrawing* window);
 void UndoStep(TDrawing* window);
 void RedoStep(TDrawing* window);
 

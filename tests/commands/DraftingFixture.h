@@ -4,9 +4,14 @@
 // inputs of a step fed as the drawing window routes them.
 
 #include "commands/calc/CalcCommands.h"
+#include "commands/edit/AttributeCommands.h"
 #include "commands/edit/Hatch.h"
 #include "commands/edit/TitleFrameCommands.h"
+#include "commands/move/ClipWork.h"
 #include "commands/move/ContourOffset.h"
+#include "commands/move/CopyFromPage.h"
+#include "commands/move/Transforms.h"
+#include "commands/move/TrapCommands.h"
 #include "common/DrawingWindowFixture.h"
 #include "core/Child.h"
 #include "core/ShellLink.h"
@@ -42,10 +47,16 @@ class DraftingTest : public DrawingWindowFixture {
     RegisterTitleFrameCommands();
     RegisterContourOffsetCommand();
     RegisterCalcCommands();
+    RegisterTrapCommands();
+    RegisterTransformCommands();
+    RegisterCopyFromPageCommands();
+    RegisterClipSubFunctions();
+    RegisterAttributeCommands();
     SetShellLink(&shell);
     ShowArea();
   }
   void TearDown() override {
+    for (std::int32_t code : {sfCut, sfCopy, sfPaste}) RegisterSubFunction(code, nullptr);
     SetShellLink(nullptr);
     ContourTrace = ContourTraceHooks{};
     ContourTraceState = 0;

@@ -125,6 +125,19 @@ TEST_F(UndoJournalTest, GroupDeletionAndChangeComeBackTogether) {
   EXPECT_EQ(w->ElementHeaders[b].Pen(), 7);
 }
 
+TEST_F(UndoJournalTest, DiscardedRecordsNeverJoinALaterStep) {
+  const std::int32_t kept = DrawLine(0);
+  // Work given up: an addition journalled at a slot that was never filled.
+  ASSERT_TRUE(JournalElement(w.get(), uaGroupAdded, kept));
+  DiscardUncommittedRecords(w.get());
+  const std::int32_t next = DrawLine(20);
+  UndoStep(w.get());
+  EXPECT_TRUE(Deleted(next));
+  EXPECT_FALSE(Deleted(kept)) << "the discarded record was replayed with the later step";
+  UndoStep(w.get());
+  EXPECT_TRUE(Deleted(kept));
+}
+
 TEST_F(UndoJournalTest, ElementRecordedTwiceInOneStepReturnsToItsOldestState) {
   std::int32_t a = DrawLine(0);
   ElementData original = w->ElementRecords[a];
