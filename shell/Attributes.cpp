@@ -254,6 +254,13 @@ void TKorvoForm::PopSolidClick(int item) {
 
 void TKorvoForm::Dot1Click(int width) { CurrentLineWidth = width; }
 
+void TKorvoForm::ShowDrawingAttributes() {
+  for (int i = 0; i < 6; ++i)
+    if (kLineTypes[i].Value == CurrentLineType) LineTypeButtons[std::size_t(i)]->setChecked(true);
+  (CurrentLineWidth & 1 ? Dot2 : Dot1)->setChecked(true);
+  PenButtons[std::size_t(CurrentPen >= 0 && CurrentPen < 16 ? CurrentPen : 16)]->setChecked(true);
+}
+
 void TKorvoForm::Pen0Click(int pen) { CurrentPen = pen; }
 
 void TKorvoForm::PopPen0Click(int pen) {

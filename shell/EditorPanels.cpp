@@ -13,6 +13,7 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -25,6 +26,8 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <functional>
 #include <optional>
 
 namespace korvo {
@@ -35,6 +38,22 @@ QString U(const char* text) { return QString::fromUtf8(text); }
 
 const char* const kUntitled = "noname.txt";
 const char* const kTextFilter = "テキストファイル(*.txt)|*.txt|ＮＣデータファイル(*.nc)|*.nc|全てのファイル(*.*)|*.*";
+
+// Hands the wheel over an editor to a handler and lets the editor scroll too.
+class WheelWatch : public QObject {
+ public:
+  WheelWatch(QsciScintilla* editor, std::function<void(int)> handler)
+      : QObject(editor), handler_(std::move(handler)) {
+    editor->viewport()->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Wheel) handler_(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    return false;
+  }
+
+ private:
+  std::function<void(int)> handler_;
+};
 
 QsciScintilla* NewEditor(QWidget* parent, const char* name, bool readOnly) {
   auto* e = new QsciScintilla(parent);
@@ -89,6 +108,23 @@ void RollOut(QDockWidget* panel, QWidget* page) {
 
 }  // namespace
 
+void TKorvoForm::BindEditorHandlers(QsciScintilla* editor) {
+  connect(editor, &QsciScintillaBase::SCN_DOUBLECLICK, this, [this, editor](int, int, int) { EditorDblClick(editor); });
+  new WheelWatch(editor, [this, editor](int delta) { EditorMouseWheel(editor, delta); });
+}
+
+void TKorvoForm::EditorDblClick(QsciScintilla* editor) {
+  const long pos = editor->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+  const long start = editor->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, pos, true);
+  const long end = editor->SendScintilla(QsciScintilla::SCI_WORDENDPOSITION, pos, true);
+  editor->SendScintilla(QsciScintilla::SCI_SETSEL, start, end);
+}
+
+void TKorvoForm::EditorMouseWheel(QsciScintilla* editor, int delta) {
+  if (!editor->hasFocus() || delta == 0) return;
+  editor->SendScintilla(QsciScintilla::SCI_LINESCROLL, 0, delta > 0 ? -1 : 1);
+}
+
 QWidget* TKorvoForm::BuildInfoPanel() {
   InfoPanel = new QWidget;
   InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
@@ -104,6 +140,7 @@ QWidget* TKorvoForm::BuildInfoPanel() {
   bar->addStretch(1);
   layout->addLayout(bar);
   InfoEditor = NewEditor(InfoPanel, "InfoEditor", true);
+  BindEditorHandlers(InfoEditor);
   layout->addWidget(InfoEditor, 1);
   return InfoPanel;
 }
@@ -136,6 +173,7 @@ QWidget* TKorvoForm::BuildEditPanel() {
   AdvPanel4->setObjectName(QStringLiteral("AdvPanel4"));
   layout->addWidget(AdvPanel4);
   Editor = NewEditor(EditPanel, "Editor", false);
+  BindEditorHandlers(Editor);
   layout->addWidget(Editor, 1);
 
   for (FileDialogOptions* d : {&TextOpenDialog, &TextSaveDialog}) {

@@ -368,6 +368,8 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   // ---- information and editor panels (EditorPanels.cpp) ----
   // Puts a report before the first line of the information panel and rolls the panel out.
   void InsertInfoReport(const QString& text) override;
+  // The tool bars show the current line type, width and pen after a command changed them.
+  void ShowDrawingAttributes() override;
   void InfoCleanerClick();
   void EditFileNewClick();
   void EditFileOpenClick();
@@ -380,6 +382,11 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void WhatsNewItemClick();
   // Searches the editor for FindText from its selection; selects the hit, or beeps.
   bool FindInEditor();
+  // Both editors: a double click selects the word at the caret; the wheel over
+  // the focused editor scrolls one more line besides its own scrolling.
+  void EditorDblClick(QsciScintilla* editor);
+  void EditorMouseWheel(QsciScintilla* editor, int delta);
+  void BindEditorHandlers(QsciScintilla* editor);
   // Puts a text the program made into the editor, which is then untitled;
   // when the editor's text is modified it asks first, as New does. False
   // when the user kept the text.

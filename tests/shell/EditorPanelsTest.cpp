@@ -2,6 +2,7 @@
 // reports, the file buttons with real files, find and replace, printing.
 
 #include "ShellFixture.h"
+#include "core/model/ElementStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 #include "shell/SearchDialogs.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace korvo::test {
 namespace {
@@ -272,4 +274,50 @@ TEST_F(EditorPanelsTest, NewsFileAndPrinting) {
 }
 
 }  // namespace
+TEST_F(EditorPanelsTest, WheelOverTheFocusedEditorScrollsOneLineMore) {
+  QStringList lines;
+  for (int n = 0; n < 300; ++n) lines << QString::number(n);
+  f->Editor->setText(lines.join('\n'));
+  f->Editor->resize(300, 200);
+  auto scrolled = [&](bool focus) {
+    f->Editor->setFirstVisibleLine(100);
+    if (focus) {
+      f->Editor->setFocus();
+      QApplication::processEvents();
+    } else {
+      f->Editor->clearFocus();
+    }
+    const QPoint at = f->Editor->viewport()->rect().center();
+    QWheelEvent wheel(at, f->Editor->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f->Editor->viewport(), &wheel);
+    return f->Editor->firstVisibleLine() - 100;
+  };
+  const int own = scrolled(false);
+  f->activateWindow();
+  if (!QTest::qWaitForWindowActive(f)) GTEST_SKIP() << "no active window here";
+  EXPECT_EQ(scrolled(true), own + 1);
+}
+
+TEST_F(EditorPanelsTest, DoubleClickSelectsAWordOfTheReadOnlyReport) {
+  f->InsertInfoReport(U("要素 : 直線\r\nlength : 10\r\n"));
+  f->InfoEditor->setCursorPosition(1, 2);
+  f->EditorDblClick(f->InfoEditor);
+  EXPECT_EQ(f->InfoEditor->selectedText(), QStringLiteral("length"));
+  EXPECT_TRUE(f->InfoEditor->isReadOnly());
+}
+
+TEST_F(EditorPanelsTest, ToolBarsFollowAnAttributeACommandChanged) {
+  CurrentLineType = ltDotted;
+  CurrentLineWidth = 1;
+  CurrentPen = 4;
+  f->ShowDrawingAttributes();
+  EXPECT_TRUE(f->findChild<QToolButton*>(QStringLiteral("Dot"))->isChecked());
+  EXPECT_TRUE(f->findChild<QToolButton*>(QStringLiteral("Dot2"))->isChecked());
+  EXPECT_TRUE(f->findChild<QToolButton*>(QStringLiteral("Pen4"))->isChecked());
+  CurrentLineType = ltSolid;
+  CurrentLineWidth = 0;
+  CurrentPen = -1;
+}
+
 }  // namespace korvo::test
