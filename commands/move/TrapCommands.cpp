@@ -44,6 +44,16 @@ void AskYesNo(TChildForm* form, const char* prompt) {
   CommandStep = 1;
 }
 
+// The answer of a y/n step: yes does the work; either answer restarts, anything else beeps.
+void TakeAnswer(TChildForm* form, int event, void (*yes)(TChildForm*)) {
+  if (event != ceYes && event != ceNo) {
+    Beep();
+    return;
+  }
+  if (event == ceYes) yes(form);
+  ResetCommand(form, -1);
+}
+
 void DeleteTrapped(TChildForm* form) {
   bool journalled = false;
   for (std::int32_t i = 0; i < form->ElementCount; ++i) {
@@ -162,39 +172,17 @@ void CmdTrapToggle(TChildForm* form, int event) {
 }
 
 void CmdTrapRelease(TChildForm* form, int event) {
-  switch (CommandStep) {
-    case 0: AskYesNo(form, "トラップ解除しますか ｙ/ｎ"); break;
-    case 1:
-      if (event == ceYes) {
-        for (std::int32_t i = 0; i < form->ElementCount; ++i)
-          if (OnCurrentPage(form, i) && (form->ElementStates[i] & esTrapped)) Untrap(form, i);
-        form->update();
-        ResetCommand(form, -1);
-      } else if (event == ceNo) {
-        ResetCommand(form, -1);
-      } else {
-        Beep();
-      }
-      break;
-    default: ResetCommand(form, -1);
-  }
+  if (CommandStep == 0) return AskYesNo(form, "トラップ解除しますか ｙ/ｎ");
+  TakeAnswer(form, event, [](TChildForm* f) {
+    for (std::int32_t i = 0; i < f->ElementCount; ++i)
+      if (OnCurrentPage(f, i) && (f->ElementStates[i] & esTrapped)) Untrap(f, i);
+    f->update();
+  });
 }
 
 void CmdTrapDelete(TChildForm* form, int event) {
-  switch (CommandStep) {
-    case 0: AskYesNo(form, "トラップ要素削除しますか ｙ/ｎ"); break;
-    case 1:
-      if (event == ceYes) {
-        DeleteTrapped(form);
-        ResetCommand(form, -1);
-      } else if (event == ceNo) {
-        ResetCommand(form, -1);
-      } else {
-        Beep();
-      }
-      break;
-    default: ResetCommand(form, -1);
-  }
+  if (CommandStep == 0) return AskYesNo(form, "トラップ要素削除しますか ｙ/ｎ");
+  TakeAnswer(form, event, DeleteTrapped);
 }
 
 void RegisterTrapCommands() {
