@@ -5,7 +5,6 @@
 
 #include "core/geometry/ContourGeometry.h"
 #include "core/geometry/Geometry.h"
-#include "platform/Dialogs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,15 +83,14 @@ Contour ChamferedPolygon() {
 }
 
 void RunOffset(benchmark::State& state, const Contour& original, double d) {
-  // No application object here: a failure message must not reach a real box.
-  dialog_seam::SetTestMode(true);
   std::size_t segments = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Contour c = original;
     state.ResumeTiming();
-    if (!SplitFirstSegment(c) || !IsContourSelfCrossing(c) || !OffsetContour(c, d) ||
-        !MergeSplitSegment(c)) {
+    ContourFailure failure = ContourFailure::None;
+    if (!SplitFirstSegment(c, failure) || !IsContourSelfCrossing(c) || !OffsetContour(c, d, failure) ||
+        !MergeSplitSegment(c, failure)) {
       state.SkipWithError("offset failed");
       break;
     }

@@ -22,12 +22,18 @@ namespace {
 void Warn(const char* text) { WarningBox(QString::fromUtf8(text)); }
 
 // Offsets the traced contour and adds it; false when the contour crosses itself.
+// What stopped the offset is said once, here.
 bool AddOffsetContour(TChildForm* form) {
   Contour& c = ContourSegments;
-  if (SplitFirstSegment(c) == 0) return true;
+  ContourFailure failure = ContourFailure::None;
+  if (SplitFirstSegment(c, failure) == 0) {
+    if (failure != ContourFailure::None) Warn(ContourFailureText(failure));
+    return true;
+  }
   if (IsContourSelfCrossing(c) == 0) return false;
   bool journaled = false;
-  if (OffsetContour(c, ContourOffsetDistance) == 1 && MergeSplitSegment(c) == 1 && c.size() > 1) {
+  if (OffsetContour(c, ContourOffsetDistance, failure) == 1 && MergeSplitSegment(c, failure) == 1 &&
+      c.size() > 1) {
     for (const ContourSegment& s : c) {
       std::int32_t index = -1;
       if (s.kind == csLine)
@@ -37,6 +43,7 @@ bool AddOffsetContour(TChildForm* form) {
       if (JournalElement(form, uaGroupAdded, index)) journaled = true;
     }
   }
+  if (failure != ContourFailure::None) Warn(ContourFailureText(failure));
   if (journaled) CommitUndoStep(form);
   return true;
 }

@@ -1,7 +1,6 @@
 #include "core/geometry/ContourGeometry.h"
 
 #include "core/geometry/Geometry.h"
-#include "platform/Dialogs.h"
 
 #include <algorithm>
 #include <array>
@@ -12,11 +11,6 @@
 namespace korvo {
 
 namespace {
-
-const char* const kMsgTooManySegments = "輪郭構成要素超過";
-const char* const kMsgOffsetFailed = "輪郭オフセットに失敗しました";
-
-void Warn(const char* utf8) { WarningBox(QString::fromUtf8(utf8)); }
 
 bool IsArc(int kind) { return kind == csArcCw || kind == csArcCcw; }
 
@@ -784,15 +778,23 @@ double SegmentLength(const ContourSegment& s) {
 
 }  // namespace
 
-int BuildOffsetSegments(const Contour& source, Contour& list, double d) {
+const char* ContourFailureText(ContourFailure failure) {
+  switch (failure) {
+    case ContourFailure::TooManySegments: return "輪郭構成要素超過";
+    case ContourFailure::OffsetFailed: return "輪郭オフセットに失敗しました";
+    default: return "";
+  }
+}
+
+int BuildOffsetSegments(const Contour& source, Contour& list, double d, ContourFailure& failure) {
   if (BuildOffsetList(source, list, d)) return 1;
-  Warn(kMsgTooManySegments);
+  failure = ContourFailure::TooManySegments;
   return 0;
 }
 
 
 
-int OffsetContour(Contour& contour, double d) {
+int OffsetContour(Contour& contour, double d, ContourFailure& failure) {
   if (!std::isfinite(d) || std::fabs(d) < GeomTolerance) return 0;
   const Contour given = contour;
   OffsetOutcome outcome = OffsetInSteps(contour, given, d);
@@ -801,8 +803,10 @@ int OffsetContour(Contour& contour, double d) {
     // segment and a later one), so when the joint lies on a piece the offset
     // consumes, what is left is not the offset. The joint then goes into the
     // middle of one of the longest other segments, and the offset is redone.
+    // The retries' own failures are not reported: only the outcome counts.
+    ContourFailure ignored = ContourFailure::None;
     Contour whole = given;
-    if (MergeSplitSegment(whole)) {
+    if (MergeSplitSegment(whole, ignored)) {
       std::vector<int> order;
       for (int k = 1; k < static_cast<int>(whole.size()); ++k) order.push_back(k);
       std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -812,7 +816,7 @@ int OffsetContour(Contour& contour, double d) {
       for (int first : order) {
         Contour attempt(whole.begin() + first, whole.end());
         attempt.insert(attempt.end(), whole.begin(), whole.begin() + first);
-        if (!SplitFirstSegment(attempt)) break;
+        if (!SplitFirstSegment(attempt, ignored)) break;
         const Contour start = attempt;
         if (OffsetInSteps(attempt, start, d) == OffsetOutcome::Done) {
           contour.swap(attempt);
@@ -825,18 +829,18 @@ int OffsetContour(Contour& contour, double d) {
     case OffsetOutcome::Done:
       return 1;
     case OffsetOutcome::TooMany:
-      Warn(kMsgTooManySegments);
+      failure = ContourFailure::TooManySegments;
       return 0;
     default:
-      Warn(kMsgOffsetFailed);
+      failure = ContourFailure::OffsetFailed;
       return 0;
   }
 }
 
-int SplitFirstSegment(Contour& contour) {
+int SplitFirstSegment(Contour& contour, ContourFailure& failure) {
   if (contour.empty()) return 0;
   if (static_cast<int>(contour.size()) >= kContourWorkLimit) {
-    Warn(kMsgTooManySegments);
+    failure = ContourFailure::TooManySegments;
     return 0;
   }
   ContourSegment first = contour[0];
@@ -871,13 +875,13 @@ int SplitFirstSegment(Contour& contour) {
   return 1;
 }
 
-int MergeSplitSegment(Contour& contour) {
+int MergeSplitSegment(Contour& contour, ContourFailure& failure) {
   if (contour.size() < 2) return 0;
   const ContourSegment last = contour.back();
   contour.pop_back();
   ContourSegment& first = contour[0];
   if (first.kind != last.kind) {
-    Warn(kMsgOffsetFailed);
+    failure = ContourFailure::OffsetFailed;
     return 0;
   }
   constexpr double tol = 0.00005;
@@ -900,14 +904,14 @@ int MergeSplitSegment(Contour& contour) {
       return 1;
     case csArcCw:
       if (!matchAngles(first.d5, last.d4, shift)) {
-        Warn(kMsgOffsetFailed);
+        failure = ContourFailure::OffsetFailed;
         return 0;
       }
       first.d5 = last.d5 + shift;
       return 1;
     case csArcCcw:
       if (!matchAngles(first.d4, last.d5, shift)) {
-        Warn(kMsgOffsetFailed);
+        failure = ContourFailure::OffsetFailed;
         return 0;
       }
       first.d4 = last.d4 + shift;

@@ -12,6 +12,13 @@
 
 namespace korvo {
 
+// What stopped a contour operation. Geometry shows nothing itself: the command
+// that called it tells the user, with ContourFailureText.
+enum class ContourFailure { None, TooManySegments, OffsetFailed };
+
+// The message for a failure (UTF-8); empty for None.
+const char* ContourFailureText(ContourFailure failure);
+
 // Travel start and end point of a line or arc segment.
 void ContourTravelStart(const ContourSegment& s, double& x, double& y);
 void ContourTravelEnd(const ContourSegment& s, double& x, double& y);
@@ -46,21 +53,22 @@ void AppendCornerArc(Contour& list, int previousKind, int kind, double d, double
                      double cornerY, double previousEndX, double previousEndY, double newStartX,
                      double newStartY);
 // One offset step of source by d into list (corners made, loops not yet
-// removed). 1, or 0 after the overflow message.
-int BuildOffsetSegments(const Contour& source, Contour& list, double d);
+// removed). 1, or 0 when the list overflows (TooManySegments).
+int BuildOffsetSegments(const Contour& source, Contour& list, double d, ContourFailure& failure);
 
 // Offsets the closed contour by d to the left of its direction of travel, in
 // steps small enough to keep each step's loops small. 1 when the contour holds
-// the offset; 0 on failure (with a message unless d is below the tolerance),
-// the contour then holding the last completed step. A result with a point
-// nearer to the original than d (a shape offset past its middle, turned inside
-// out) is a failure.
-int OffsetContour(Contour& contour, double d);
+// the offset; 0 on failure (failure set, unless d is below the tolerance, which
+// is no failure to report), the contour then holding the last completed step.
+// A result with a point nearer to the original than d (a shape offset past its
+// middle, turned inside out) is a failure.
+int OffsetContour(Contour& contour, double d, ContourFailure& failure);
 
 // Moves the contour's joint into the middle of segment 0 by cutting it in two
-// (the first half goes to the end), and merges the halves back. 1 or 0.
-int SplitFirstSegment(Contour& contour);
-int MergeSplitSegment(Contour& contour);
+// (the first half goes to the end), and merges the halves back. 1, or 0 with
+// the failure set when there is one to report.
+int SplitFirstSegment(Contour& contour, ContourFailure& failure);
+int MergeSplitSegment(Contour& contour, ContourFailure& failure);
 
 // Whether the point lies inside the closed contour, whatever the contour's
 // size; a ray through a vertex is counted once.

@@ -1,7 +1,6 @@
 #include "core/geometry/ContourGeometry.h"
 
 #include "core/geometry/Geometry.h"
-#include "platform/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,9 @@
 
 namespace korvo {
 namespace {
+
+// The last failure the contour operations reported, as a command would show it.
+ContourFailure reported = ContourFailure::None;
 
 ContourSegment Line(double x1, double y1, double x2, double y2) {
   ContourSegment s;
@@ -114,16 +116,16 @@ void ExpectOffsetOf(const Contour& original, const Contour& result, double d) {
     for (const auto& [x, y] : Samples(result[i])) EXPECT_NEAR(DistanceTo(original, x, y), d, 1e-6);
   }
   Contour copy = result;
-  ASSERT_EQ(SplitFirstSegment(copy), 1);
+  ASSERT_EQ(SplitFirstSegment(copy, reported), 1);
   EXPECT_EQ(IsContourSelfCrossing(copy), 1);
 }
 
 // The contour offset command's sequence; the result of OffsetContour.
 int OffsetAsTheCommandDoes(Contour& c, double d) {
-  if (!SplitFirstSegment(c)) return -1;
+  if (!SplitFirstSegment(c, reported)) return -1;
   if (!IsContourSelfCrossing(c)) return -2;
-  const int result = OffsetContour(c, std::fabs(d));
-  if (result && !MergeSplitSegment(c)) return -3;
+  const int result = OffsetContour(c, std::fabs(d), reported);
+  if (result && !MergeSplitSegment(c, reported)) return -3;
   return result;
 }
 
@@ -134,13 +136,11 @@ int CountKind(const Contour& c, int kind) {
 
 class ContourGeometry : public ::testing::Test {
  protected:
-  void SetUp() override { dialog_seam::Clear(); }
-  void TearDown() override { dialog_seam::Clear(); }
+  void SetUp() override { reported = ContourFailure::None; }
 
   std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const ShownBox& b : dialog_seam::Shown()) out.push_back(b.text.toStdString());
-    return out;
+    if (reported == ContourFailure::None) return {};
+    return {ContourFailureText(reported)};
   }
 };
 
@@ -278,7 +278,7 @@ TEST_F(ContourGeometry, OffsetStepOfAShrinkingArc) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     Contour out;
-    ASSERT_EQ(BuildOffsetSegments(source, out, k.d), 1);
+    ASSERT_EQ(BuildOffsetSegments(source, out, k.d, reported), 1);
     std::vector<int> kinds;
     for (const ContourSegment& s : out) kinds.push_back(s.kind);
     ASSERT_EQ(kinds, k.kinds);
@@ -347,7 +347,7 @@ TEST_F(ContourGeometry, OffsetWithTheJointOnAPieceThatVanishes) {
 
 TEST_F(ContourGeometry, OffsetFailures) {
   Contour c = RectangleCcw();
-  EXPECT_EQ(OffsetContour(c, 0.00001), 0);  // below the tolerance: no message
+  EXPECT_EQ(OffsetContour(c, 0.00001, reported), 0);  // below the tolerance: no message
   EXPECT_TRUE(Messages().empty());
 
   // Offset inward past its middle, a shape has nothing left. The steps can
@@ -370,21 +370,21 @@ TEST_F(ContourGeometry, OffsetFailures) {
   };
   for (const Case& k : collapsing) {
     SCOPED_TRACE(k.what);
-    dialog_seam::Clear();
+    reported = ContourFailure::None;
     Contour work = k.contour;
-    ASSERT_EQ(SplitFirstSegment(work), 1);
-    EXPECT_EQ(OffsetContour(work, k.d), 0);
+    ASSERT_EQ(SplitFirstSegment(work, reported), 1);
+    EXPECT_EQ(OffsetContour(work, k.d, reported), 0);
     EXPECT_EQ(Messages(), std::vector<std::string>{"輪郭オフセットに失敗しました"});
   }
   Contour nearly = square;
   EXPECT_EQ(OffsetAsTheCommandDoes(nearly, 4.9), 1);
   ExpectOffsetOf(square, nearly, 4.9);
-  dialog_seam::Clear();
+  reported = ContourFailure::None;
 
   // Too many segments to split.
   Contour many;
   for (int i = 0; i < kContourWorkLimit; ++i) many.push_back(Line(i, 0, i + 1, 0));
-  EXPECT_EQ(SplitFirstSegment(many), 0);
+  EXPECT_EQ(SplitFirstSegment(many, reported), 0);
   EXPECT_EQ(Messages(), std::vector<std::string>{"輪郭構成要素超過"});
 }
 
@@ -397,7 +397,7 @@ TEST_F(ContourGeometry, SplitAndMergeRestoreTheFirstSegment) {
   for (const Contour& original : cases) {
     SCOPED_TRACE(int(original[0].kind));
     Contour c = original;
-    ASSERT_EQ(SplitFirstSegment(c), 1);
+    ASSERT_EQ(SplitFirstSegment(c, reported), 1);
     ASSERT_EQ(c.size(), original.size() + 1);
     // The joint is inside segment 0: the copy ends where segment 0 now starts.
     double ex, ey, sx, sy;
@@ -405,7 +405,7 @@ TEST_F(ContourGeometry, SplitAndMergeRestoreTheFirstSegment) {
     ContourTravelStart(c[0], sx, sy);
     EXPECT_NEAR(ex, sx, 1e-12);
     EXPECT_NEAR(ey, sy, 1e-12);
-    ASSERT_EQ(MergeSplitSegment(c), 1);
+    ASSERT_EQ(MergeSplitSegment(c, reported), 1);
     ASSERT_EQ(c.size(), original.size());
     EXPECT_NEAR(c[0].d1, original[0].d1, 1e-12);
     EXPECT_NEAR(c[0].d2, original[0].d2, 1e-12);
@@ -417,12 +417,12 @@ TEST_F(ContourGeometry, SplitAndMergeRestoreTheFirstSegment) {
   // Halves whose angles lie a whole turn apart still merge.
   Contour turned = {Arc(csArcCcw, 0, 0, 5, 0.2, 1.0), Line(0, 0, 1, 1),
                     Arc(csArcCcw, 0, 0, 5, -0.5 + kTwoPi, 0.2 + kTwoPi)};
-  ASSERT_EQ(MergeSplitSegment(turned), 1);
+  ASSERT_EQ(MergeSplitSegment(turned, reported), 1);
   EXPECT_NEAR(turned[0].d4, -0.5, 1e-12);
   EXPECT_NEAR(turned[0].d5, 1.0, 1e-12);
 
   Contour mixed = {Arc(csArcCcw, 0, 0, 5, 0.2, 1.0), Line(0, 0, 1, 1), Line(1, 1, 2, 2)};
-  EXPECT_EQ(MergeSplitSegment(mixed), 0);
+  EXPECT_EQ(MergeSplitSegment(mixed, reported), 0);
   EXPECT_EQ(Messages(), std::vector<std::string>{"輪郭オフセットに失敗しました"});
 }
 
@@ -486,7 +486,7 @@ TEST_F(ContourGeometry, SelfCrossing) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     Contour c = k.contour;
-    ASSERT_EQ(SplitFirstSegment(c), 1);
+    ASSERT_EQ(SplitFirstSegment(c, reported), 1);
     EXPECT_EQ(IsContourSelfCrossing(c), k.expected);
     // The indexed search answers as the plain scan does.
     int plain = 1;
