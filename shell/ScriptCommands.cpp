@@ -13,11 +13,14 @@
 #include "script/ScriptShell.h"
 #include "shell/MainParts.h"
 #include "shell/Ribbon.h"
+#include "shell/SearchDialogs.h"
+#include "shell/TextSearch.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
@@ -52,6 +55,35 @@ void TKorvoForm::ConnectScriptPage() {
   ScriptShell.OpenHelp = [] {
     if (scriptShellForm) scriptShellForm->OpenHelpClick();
   };
+  ScriptShell.InitEditor = [](const QString& caption) {
+    if (!scriptShellForm) return;
+    scriptShellForm->AdvPanel4->setText(caption);
+    scriptShellForm->Editor->clear();
+  };
+  ScriptShell.Writeln = [](const QString& line) {
+    if (!scriptShellForm) return;
+    QsciScintilla* e = scriptShellForm->Editor;
+    e->append(e->text().isEmpty() ? line : QStringLiteral("\r\n") + line);
+  };
+  ScriptShell.FindDialog = [](QWidget* parent, QString& text, std::uint32_t& options) {
+    TFindDlg dialog(parent);
+    dialog.Set(text, options);
+    if (RunModal(dialog) != mrOk) return false;
+    text = dialog.Text();
+    options = (options & ~(sfrDown | sfrMatchCase | sfrWholeWord | sfrNoMatchZenkaku)) | dialog.Options();
+    return true;
+  };
+  ScriptShell.ReplaceDialog = [](QWidget* parent, QString& text, QString& replacement, std::uint32_t& options) {
+    TReplaceDlg dialog(parent);
+    dialog.Set(text, replacement, options);
+    if (RunModal(dialog) != mrOk) return false;
+    text = dialog.Text();
+    replacement = dialog.Replacement();
+    options = (options & (sfrIncludeCRLF | sfrIncludeSpace | sfrWholeFile)) | dialog.Options();
+    return true;
+  };
+  ScriptShell.Search = SearchText;
+  ScriptShell.SearchOptions = &SearchOptions;
 }
 
 void TKorvoForm::ShowAttributes() {

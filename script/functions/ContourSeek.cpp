@@ -8,6 +8,7 @@
 #include "core/geometry/ContourSegment.h"
 #include "core/geometry/Geometry.h"
 #include "core/input/Command.h"
+#include "core/input/ContourTrace.h"
 #include "core/model/ElementSlots.h"
 
 namespace korvo {
@@ -35,7 +36,18 @@ std::int32_t ScriptContourSeek(ScriptHost& host, TChildForm* w, std::int32_t& le
     length = 1;
     return 3;
   }
-  return 0;
+  if (SeekContour(w, id, CursorX, CursorY, false) != 1) return 0;
+  ContourTraceState = 1;
+  if (TraceContour(w) == 0) {
+    // A branch: the user picks the way on, as in the commands; Esc or a stop gives no contour.
+    const int e = host.WaitForEvent(w->PickFilter, 0, (1u << ceContourDone) | (1u << ceContourCancel));
+    if (e != ceContourDone) {
+      if (ContourTraceState != 0 && ContourTrace.Abandon) ContourTrace.Abandon(w);
+      return 0;
+    }
+  }
+  if (ContourTraceResult != 0) length = static_cast<std::int32_t>(ContourSegments.size());
+  return ContourTraceResult;
 }
 
 }  // namespace korvo

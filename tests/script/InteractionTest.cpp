@@ -6,6 +6,7 @@
 
 #include "core/geometry/ContourSegment.h"
 #include "core/geometry/Geometry.h"
+#include "core/input/ContourTrace.h"
 #include "core/model/ElementStore.h"
 #include "core/model/UndoJournal.h"
 
@@ -94,6 +95,25 @@ TEST_F(ScriptInteractionTest, PicksOfElements) {
   ScriptOutcome r = Run(text, {PickAt(-30, -30), PickAt(40, 30), PickAt(-30, 30), PickAt(20, 30)});
   EXPECT_EQ(r.code, 0) << r.status.toStdString();
   EXPECT_EQ(out, "-1 9 0|0 10 0 360|2 0 90|3 1|0 4 10 360|-1");
+}
+
+TEST_F(ScriptInteractionTest, ContSeekTracesLinesAndArcs) {
+  InstallContourTracer();
+  ASSERT_EQ(AppendLine(window, true, 0, 0, 40, 0), 0);
+  ASSERT_EQ(AppendLine(window, true, 40, 0, 40, 20), 1);
+  ASSERT_EQ(AppendLine(window, true, 40, 20, 0, 20), 2);
+  ASSERT_EQ(AppendLine(window, true, 0, 20, 0, 0), 3);
+  ASSERT_EQ(AppendLine(window, true, 60, 0, 80, 0), 4);
+  const char* text =
+      "var n, t, i: Integer; a, b, c, d, e: Double;\n"
+      "begin\n"
+      "  n := 99; Out(IntToStr(ContSeek(n)) + ' ' + IntToStr(n));\n"
+      "  i := ContInfo(n - 1, t, a, b, c, d, e); Out(IntToStr(t));\n"
+      "  n := 99; Out(IntToStr(ContSeek(n)) + ' ' + IntToStr(n));\n"
+      "end.";
+  ScriptOutcome r = Run(text, {PickAt(20, 0), PickAt(70, 0)});
+  EXPECT_EQ(r.code, 0) << r.status.toStdString();
+  EXPECT_EQ(out, "2 4|1|1 1");
 }
 
 TEST_F(ScriptInteractionTest, StopWhileComputing) {

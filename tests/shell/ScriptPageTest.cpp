@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QMenu>
 #include <QTabBar>
+#include <QLabel>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -148,6 +149,17 @@ TEST_F(ScriptPageTest, AttributeFunctionsPressTheToolBarButtons) {
   EXPECT_TRUE(form_->LineTypeButtons[0]->isChecked());
   EXPECT_TRUE(form_->Dot1->isChecked());
   EXPECT_TRUE(form_->PenButtons[16]->isChecked());
+}
+
+TEST_F(ScriptPageTest, InitEditorAndWritelnFillTheEditorPanel) {
+  Open();
+  form_->FileNewItem->trigger();
+  Page(kScriptPageIndex);
+  form_->Editor->setText(QStringLiteral("old"));
+  ScriptDlg().Edit->setText(QString::fromUtf8("begin InitEditor('結果'); Writeln('a'); Writeln('寸法'); end."));
+  form_->AcScriptRun->trigger();
+  EXPECT_EQ(form_->AdvPanel4->text(), QString::fromUtf8("結果"));
+  EXPECT_EQ(form_->Editor->text(), QString::fromUtf8("a\r\n寸法"));
 }
 
 }  // namespace
