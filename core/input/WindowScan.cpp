@@ -23,6 +23,8 @@ bool Inside(const WorldWindow& w, double x, double y) {
 
 bool OutlineInside(const WorldWindow& w, double cx, double cy, double r, double start, double end) {
   if (!(start < end)) return false;
+  // No sample leaves the circle's box: a box apart from the window needs none.
+  if (cx + r < w.Left || cx - r > w.Right || cy + r < w.Bottom || cy - r > w.Top) return false;
   const int steps = StepsBelow(end - start, kOutlineStep, kMaxOutlineSteps);
   for (int k = 0; k <= steps; ++k) {
     const double a = start + k * kOutlineStep;
