@@ -206,7 +206,7 @@ void MakeCopies(TChildForm* form, const std::vector<Trapped>& elements, int copi
         form->ElementRecords[v] = d;
         // The mirror traps a copied chain by its first record only.
         const bool trap = lastCopy && (op != Op::Mirror || j == e.first);
-        form->ElementStates[v] = trap ? esTrapped : 0;
+        form->ElementStates[v] = trap ? ElementState(esTrapped) : ElementState(0);
         ++form->ElementCount;
         journalled |= JournalElement(form, uaGroupAdded, v);
       }
