@@ -84,7 +84,7 @@ void FinishCurve(TChildForm* form) {
     MessageBox(QString::fromUtf8("線種が作図線になっているので点線に変更します。"), MessageCaption, MsgIcon::None,
                MsgButtons::Ok);
     CurrentLineType = ltDotted;
-    Shell().ShowLineType(CurrentLineType);
+    Shell().ShowDrawingAttributes();
   }
   float x[kCurvePointCapacity], y[kCurvePointCapacity];
   for (int i = 0; i < n; ++i) {

@@ -9,7 +9,6 @@ void ShellLink::DisableDrawingItems() {}
 void ShellLink::ShowLocalOriginTool(bool) {}
 void ShellLink::SetTempImageBrush(std::uint32_t) {}
 TChildForm* ShellLink::CreateDrawingWindow(const std::string&) { return nullptr; }
-void ShellLink::ShowLineType(int) {}
 void ShellLink::InsertInfoReport(const QString&) {}
 void ShellLink::ShowDrawingAttributes() {}
 

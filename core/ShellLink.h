@@ -26,8 +26,6 @@ class ShellLink {
   virtual void DisableDrawingItems();
   // Item 9 of the tool selector shows the local-origin image (31) or the normal one (9).
   virtual void ShowLocalOriginTool(bool originSet);
-  // A command changed CurrentLineType: the line type tool bar shows it.
-  virtual void ShowLineType(int lineType);
   // The background brush of the main window's scratch image.
   virtual void SetTempImageBrush(std::uint32_t color);
   // Makes a drawing window with that caption, which becomes the active one;
