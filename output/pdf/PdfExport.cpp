@@ -14,9 +14,14 @@
 #include "platform/SjisLead.h"
 
 #include <hpdf.h>
+#include <hpdf_pages.h>
+#include <hpdf_streams.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -25,21 +30,108 @@ namespace korvo {
 namespace {
 
 constexpr double kRadianToDegree = 180 / std::numbers::pi;
-// libharu writes numbers clamped to +-32767: a stroke reaching beyond is cut
-// there first, so that its direction stays.
+// Readers may refuse numbers beyond +-32767 (libharu clamps its own there): a
+// stroke reaching beyond is cut first, so that its direction stays.
 constexpr double kCoordinateLimit = 32000;
 
-// Points to a hundredth: finer than any printer, and short numbers keep the
-// page's content, and the time to compress it, small.
-HPDF_REAL Pt(double v) { return HPDF_REAL(std::round(v * 100) / 100); }
+// A number to 10^-decimals, written at out followed by a blank. Points to a
+// hundredth: finer than any printer, and short numbers keep the page's
+// content, and the time to compress it, small.
+template <int decimals = 2>
+char* PutNumber(char* out, double v) {
+  constexpr long long kScale = decimals == 2 ? 100 : 100000;
+  static_assert(decimals == 2 || decimals == 5);
+  long long n = std::llround(std::clamp(v, -1e9, 1e9) * kScale);
+  if (n < 0) *out++ = '-', n = -n;
+  out = std::to_chars(out, out + 20, n / kScale).ptr;
+  if (long long f = n % kScale) {
+    *out++ = '.';
+    for (long long unit = kScale / 10; f > 0; unit /= 10) {
+      *out++ = char('0' + f / unit);
+      f %= unit;
+    }
+  }
+  *out++ = ' ';
+  return out;
+}
 
-struct DashPattern {
-  HPDF_UINT16 lengths[6];
-  HPDF_UINT count;
-};
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 // By line type: dashed, dotted, chain and double chain; every other type is solid.
-constexpr DashPattern kDashes[5] = {
-    {{}, 0}, {{7, 3}, 2}, {{4, 4}, 2}, {{8, 5, 2, 5}, 4}, {{8, 5, 2, 5, 2, 5}, 6}};
+constexpr std::string_view kDashes[5] = {"[] 0 d\n", "[7 3 ] 0 d\n", "[4 4 ] 0 d\n", "[8 5 2 5 ] 0 d\n",
+                                         "[8 5 2 5 2 5 ] 0 d\n"};
+// Strokes of one pen share a path up to this many, a size every reader takes.
+constexpr int kStrokesPerPath = 1000;
+
+// A page's content, deflated at zlib's fastest level into the page's stream
+// as it grows: libharu would write it one call per operator and deflate it at
+// its default level, most of an export's time.
+class ContentStream {
+ public:
+  explicit ContentStream(HPDF_Stream target) : target_(target) {
+    ok_ = deflateInit(&z_, Z_BEST_SPEED) == Z_OK;
+  }
+  ~ContentStream() { deflateEnd(&z_); }
+  ContentStream(const ContentStream&) = delete;
+  ContentStream& operator=(const ContentStream&) = delete;
+
+  // Room for n bytes (at most kRoom) from the returned pointer; Commit ends
+  // what was written there.
+  char* Space(std::size_t n) {
+    if (used_ + n > kChunk) Deflate(Z_NO_FLUSH);
+    return plain_.get() + used_;
+  }
+  void Commit(const char* end) { used_ = std::size_t(end - plain_.get()); }
+  // Bytes as hexadecimal digits.
+  void Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    while (!bytes.empty()) {
+      const std::size_t n = std::min(bytes.size(), kRoom / 2);
+      char* out = Space(2 * n);
+      for (const unsigned char b : bytes.substr(0, n)) *out++ = kDigits[b >> 4], *out++ = kDigits[b & 15];
+      Commit(out);
+      bytes.remove_prefix(n);
+    }
+  }
+  // False when zlib or the page's stream failed.
+  bool Finish() {
+    Deflate(Z_FINISH);
+    return ok_;
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 1024, kChunk = 64 * 1024;
+
+  void Deflate(int flush) {
+    z_.next_in = reinterpret_cast<Bytef*>(plain_.get());
+    z_.avail_in = uInt(used_);
+    used_ = 0;
+    while (ok_) {
+      z_.next_out = packed_.get();
+      z_.avail_out = kChunk;
+      const int status = deflate(&z_, flush);
+      const HPDF_UINT n = HPDF_UINT(kChunk - z_.avail_out);
+      ok_ = (status == Z_OK || status == Z_STREAM_END || status == Z_BUF_ERROR) &&
+            (n == 0 || HPDF_Stream_Write(target_, packed_.get(), n) == HPDF_OK);
+      if (status == Z_STREAM_END || (flush == Z_NO_FLUSH && z_.avail_out > 0)) return;
+    }
+  }
+
+  HPDF_Stream target_;
+  z_stream z_{};
+  bool ok_ = false;
+  std::unique_ptr<char[]> plain_{new char[kChunk + kRoom]};
+  std::size_t used_ = 0;
+  std::unique_ptr<Bytef[]> packed_{new Bytef[kChunk]};
+};
+
+// Written by libharu in place of a filter it would apply itself.
+HPDF_STATUS WriteFlateFilter(HPDF_Dict, HPDF_Stream stream) {
+  return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
 
 // The first error libharu reports; every call after it is moot.
 void OnHpdfError(HPDF_STATUS error, HPDF_STATUS, void* data) {
@@ -83,8 +175,9 @@ class PdfSink final : public GeometrySink {
  public:
   PdfSink(HPDF_Page page, HPDF_Font font, const PageRecord& current, double pdfScale, double width,
           double height)
-      : page_(page), font_(font), p_(current), k_(current.DrawScale / pdfScale), pdfScale_(pdfScale),
-        width_(width), height_(height) {}
+      : page_(page), attr_(static_cast<HPDF_PageAttr>(page->attr)), font_(font), p_(current),
+        k_(current.DrawScale / pdfScale), pdfScale_(pdfScale), width_(width), height_(height),
+        content_(attr_->stream) {}
 
   void Pen(int linetype, int widthFlag) override {
     linetype_ = linetype;
@@ -121,26 +214,40 @@ class PdfSink final : public GeometrySink {
     return px >= 0 && px <= width_ && py >= 0 && py <= height_;
   }
 
+  // Hands the deflated content to the page in place of libharu's own; false
+  // when zlib failed or libharu's page is not as expected.
+  bool Finish();
+
  private:
   void Map(double x, double y, double& px, double& py) const {
     px = (x - p_.OriginX) * k_;
     py = (y - p_.OriginY) * k_;
   }
-  void SetStroke() {
+  // Ready for one more stroke in the current pen: a change of pen ends the
+  // path, since a path takes no pen operators.
+  void BeginStroke() {
     const int type = linetype_ >= 1 && linetype_ <= 4 ? linetype_ : 0;
+    if (type != dashType_ || lineWidth_ != currentWidth_ || strokes_ == kStrokesPerPath) EndPath();
     if (type != dashType_) {
-      HPDF_Page_SetDash(page_, type ? kDashes[type].lengths : nullptr, kDashes[type].count, 0);
+      content_.Commit(Put(content_.Space(kDashes[type].size()), kDashes[type]));
       dashType_ = type;
     }
     if (lineWidth_ != currentWidth_) {
-      HPDF_Page_SetLineWidth(page_, HPDF_REAL(lineWidth_));
+      content_.Commit(Put(content_.Space(4), lineWidth_ == 2 ? "2 w\n" : "1 w\n"));
       currentWidth_ = lineWidth_;
     }
+    ++strokes_;
+  }
+  void EndPath() {
+    if (strokes_ == 0) return;
+    content_.Commit(Put(content_.Space(2), "S\n"));
+    strokes_ = 0;
   }
   void StrokeLine(double x1, double y1, double x2, double y2);
   void StrokeArc(double cx, double cy, double r, double startDeg, double endDeg);
 
   HPDF_Page page_;
+  HPDF_PageAttr attr_;
   HPDF_Font font_;
   const PageRecord& p_;
   double k_;  // PDF units per drawing unit
@@ -148,16 +255,20 @@ class PdfSink final : public GeometrySink {
   double width_, height_;
   int linetype_ = 0, lineWidth_ = 1;
   int dashType_ = 0, currentWidth_ = -1;
+  int strokes_ = 0;  // in the open path
+  const char* fontName_ = nullptr;  // in the page's resources, once a text needed it
+  ContentStream content_;
 };
 
 void PdfSink::StrokeLine(double x1, double y1, double x2, double y2) {
   // Shorter than a tenth of a unit, or no number: nothing to see.
-  if (!(std::hypot(x2 - x1, y2 - y1) >= 0.1)) return;
+  if (!((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) >= 0.01)) return;
   if (!ClipToLimit(x1, y1, x2, y2, kCoordinateLimit)) return;
-  SetStroke();
-  HPDF_Page_MoveTo(page_, Pt(x1), Pt(y1));
-  HPDF_Page_LineTo(page_, Pt(x2), Pt(y2));
-  HPDF_Page_Stroke(page_);
+  BeginStroke();
+  char* out = content_.Space(64);
+  out = PutNumber(PutNumber(out, x1), y1);
+  out = PutNumber(PutNumber(Put(out, "m\n"), x2), y2);
+  content_.Commit(Put(out, "l\n"));
 }
 
 void PdfSink::StrokeArc(double cx, double cy, double r, double startDeg, double endDeg) {
@@ -165,51 +276,59 @@ void PdfSink::StrokeArc(double cx, double cy, double r, double startDeg, double 
   double px, py;
   Map(cx, cy, px, py);
   const double pr = r * k_;
-  // libharu divides by the radius: none gives no numbers.
+  // Below a ten-thousandth of a point there is nothing to see.
   if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pr) || std::fabs(pr) < 1e-4) return;
-  // libharu counts degrees clockwise from the top and refuses a sweep of 0
-  // or of a turn and more: the counter-clockwise arc from start to end runs
-  // from 90 - end to 90 - start, and a whole turn is drawn in two halves.
+  // Counter-clockwise from start to end; a sweep of a turn and more is the
+  // whole circle.
   double sweep = endDeg - startDeg;
   if (sweep < 0) {
     sweep = std::fmod(sweep, 360.0);
     if (sweep < 0) sweep += 360;
   }
-  const float a1 = float(90 - std::fmod(endDeg, 360.0));
-  const float a2 = float(a1 + sweep);
-  if (!(a2 > a1)) return;
-  const bool whole = a2 - a1 >= 360;
+  if (!(sweep > 0)) return;
+  sweep = std::min(sweep, 360.0) / kRadianToDegree;
+  // Drawn from end back to start, as the strokes always ran.
+  const double from = std::fmod(endDeg, 360.0) / kRadianToDegree;
   if (std::fabs(px) + std::fabs(pr) > kCoordinateLimit || std::fabs(py) + std::fabs(pr) > kCoordinateLimit) {
-    // Beyond what libharu writes: chords fine enough to stay within a tenth
+    // Beyond what readers take: chords fine enough to stay within a tenth
     // of a unit of the arc, each cut like a line.
-    const double from = whole ? 0 : (90 - a2) / kRadianToDegree;
-    const double span = whole ? 2 * std::numbers::pi : double(a2 - a1) / kRadianToDegree;
-    const double step = std::max(std::sqrt(0.8 / std::fabs(pr)), span / 100000);
-    const int n = std::max(1, int(std::ceil(span / step)));
+    const double step = std::max(std::sqrt(0.8 / std::fabs(pr)), sweep / 100000);
+    const int n = std::max(1, int(std::ceil(sweep / step)));
     double ax = px + pr * std::cos(from), ay = py + pr * std::sin(from);
     for (int i = 1; i <= n; ++i) {
-      const double t = from + span * i / n;
+      const double t = from - sweep * i / n;
       const double bx = px + pr * std::cos(t), by = py + pr * std::sin(t);
       StrokeLine(ax, ay, bx, by);
       ax = bx, ay = by;
     }
     return;
   }
-  SetStroke();
-  if (whole) {
-    HPDF_Page_Arc(page_, Pt(px), Pt(py), HPDF_REAL(pr), 0, 180);
-    HPDF_Page_Arc(page_, Pt(px), Pt(py), HPDF_REAL(pr), 180, 360);
-  } else {
-    HPDF_Page_Arc(page_, Pt(px), Pt(py), HPDF_REAL(pr), a1, a2);
+  // One Bezier curve for each quarter turn or less.
+  const int n = std::max(1, int(std::ceil(sweep / (std::numbers::pi / 2) - 1e-9)));
+  const double step = -sweep / n;
+  const double h = 4.0 / 3 * std::tan(step / 4) * pr;
+  BeginStroke();
+  double c = std::cos(from), s = std::sin(from);
+  char* out = content_.Space(32);
+  content_.Commit(Put(PutNumber(PutNumber(out, px + pr * c), py + pr * s), "m\n"));
+  for (int i = 1; i <= n; ++i) {
+    const double t = from + step * i;
+    const double c2 = std::cos(t), s2 = std::sin(t);
+    out = content_.Space(96);
+    out = PutNumber(PutNumber(out, px + pr * c - h * s), py + pr * s + h * c);
+    out = PutNumber(PutNumber(out, px + pr * c2 + h * s2), py + pr * s2 - h * c2);
+    out = PutNumber(PutNumber(out, px + pr * c2), py + pr * s2);
+    content_.Commit(Put(out, "c\n"));
+    c = c2, s = s2;
   }
-  HPDF_Page_Stroke(page_);
 }
 
 bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle, double height) {
   const double size = height * p_.DimScale * k_;
   // Below a thousandth of a unit a size would reach libharu as zero.
   if (!(size >= 0.001) || !std::isfinite(size) || !std::isfinite(angle)) return false;
-  std::string wide = ToFullWidth(std::string(text));
+  // Up to a NUL, as libharu took it.
+  std::string wide = ToFullWidth(std::string(text.substr(0, text.find('\0'))));
   // A lead byte without its second byte is no character.
   std::size_t whole = 0;
   for (std::size_t i = 0; i < wide.size();) {
@@ -227,14 +346,27 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
   const double fontSize = std::min(size, double(HPDF_MAX_FONTSIZE));
   const double m = size / fontSize;
   const double c = std::cos(angle) * m, s = std::sin(angle) * m;
-  HPDF_Page_BeginText(page_);
-  HPDF_Page_SetFontAndSize(page_, font_, HPDF_REAL(fontSize));
-  HPDF_Page_SetTextMatrix(page_, HPDF_REAL(c), HPDF_REAL(s), HPDF_REAL(-s), HPDF_REAL(c),
-                          Pt(std::clamp(px, -kCoordinateLimit, kCoordinateLimit)),
-                          Pt(std::clamp(py, -kCoordinateLimit, kCoordinateLimit)));
-  HPDF_Page_ShowText(page_, wide.c_str());
-  HPDF_Page_EndText(page_);
+  EndPath();
+  // Registers the font with the page the first time.
+  if (!fontName_ && !(fontName_ = HPDF_Page_GetLocalFontName(page_, font_))) return inside;
+  char* out = Put(Put(Put(content_.Space(200), "BT\n/"), fontName_), " ");
+  out = Put(PutNumber<5>(out, fontSize), "Tf\n");
+  out = PutNumber<5>(PutNumber<5>(PutNumber<5>(PutNumber<5>(out, c), s), -s), c);
+  out = PutNumber(out, std::clamp(px, -kCoordinateLimit, kCoordinateLimit));
+  out = PutNumber(out, std::clamp(py, -kCoordinateLimit, kCoordinateLimit));
+  content_.Commit(Put(out, "Tm\n<"));
+  content_.Hex(wide);
+  content_.Commit(Put(content_.Space(16), "> Tj\nET\n"));
   return inside;
+}
+
+bool PdfSink::Finish() {
+  EndPath();
+  HPDF_Dict contents = attr_->contents;
+  if (!content_.Finish() || contents->stream != attr_->stream || contents->write_fn) return false;
+  contents->filter = HPDF_STREAM_FILTER_NONE;
+  contents->write_fn = WriteFlateFilter;
+  return true;
 }
 
 void DrawPage(PdfSink& sink, TChildForm* form, const DimLayout& layout, int page) {
@@ -287,7 +419,7 @@ std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& err
   for (int p = 0; p < kPageCount; ++p)
     if (form->PageUsed[p] && form->PageShown[p]) DrawPage(sink, form, layout, p);
 
-  if (error || HPDF_SaveToStream(pdf) != HPDF_OK || error) return std::nullopt;
+  if (error || !sink.Finish() || error || HPDF_SaveToStream(pdf) != HPDF_OK || error) return std::nullopt;
   std::string bytes(HPDF_GetStreamSize(pdf), '\0');
   HPDF_UINT32 size = HPDF_UINT32(bytes.size());
   if (HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size) != HPDF_OK &&

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -230,6 +231,48 @@ TEST_F(PdfExportTest, SizesLibharuRefuses) {
   double a = 0;
   std::sscanf(p.textMatrices[0].c_str(), "%lf", &a);
   EXPECT_NEAR(a * 600, 300 / (25.4 / 72), 0.1);
+}
+
+// The page rendered by poppler at a point a pixel: strokes of changing pens
+// around a text, a circle and a quarter arc are dark where they were drawn
+// and nowhere else.
+TEST_F(PdfExportTest, StrokesLandWhereDrawn) {
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is needed";
+  w->Pages[0].Paper = paA3;
+  AppendLine(w.get(), false, 20, 20, 120, 20);
+  w->ElementHeaders[AppendLine(w.get(), false, 20, 40, 120, 40)].SetLineType(ltDashed);
+  w->ElementHeaders[AppendLine(w.get(), false, 20, 60, 120, 60)].SetThick(true);
+  Note("図", 20, 80, 5);
+  AppendCircle(w.get(), false, 200, 150, 40);
+  AppendArc(w.get(), false, 300, 150, 30, 0, kPi / 2);
+  const std::string pdf = Export("R.pdf");
+  Run("pdftoppm", {"-r", "72", "-gray", "-png", "-singlefile", QString::fromStdString(pdf),
+                   QString::fromStdString(Path("R"))});
+  const QImage page(QString::fromStdString(Path("R.png")));
+  ASSERT_FALSE(page.isNull());
+  // The darkest pixel within a pixel of the point at (x, y) mm.
+  auto darkest = [&](double x, double y) {
+    const int px = int(std::lround(x * 72 / 25.4)), py = page.height() - int(std::lround(y * 72 / 25.4));
+    int least = 255;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) least = std::min(least, qGray(page.pixel(px + dx, py + dy)));
+    return least;
+  };
+  struct Probe {
+    double x, y;
+    bool dark;
+  } probes[] = {
+      {70, 20, true},   {125, 20, false}, {20.5, 40, true}, {70, 60, true}, {125, 60, false},
+      {200, 150, false},
+      {240, 150, true}, {200, 190, true}, {160, 150, true}, {200, 110, true},
+      {200 + 40 * std::cos(kPi / 4), 150 + 40 * std::sin(kPi / 4), true},
+      {200 + 40 * std::cos(5 * kPi / 4), 150 + 40 * std::sin(5 * kPi / 4), true},
+      {300 + 30 * std::cos(kPi / 4), 150 + 30 * std::sin(kPi / 4), true},
+      {300 + 30 * std::cos(5 * kPi / 4), 150 + 30 * std::sin(5 * kPi / 4), false},
+      {300 + 25 * std::cos(kPi / 4), 150 + 25 * std::sin(kPi / 4), false},
+  };
+  for (const Probe& p : probes)
+    EXPECT_EQ(darkest(p.x, p.y) < 160, p.dark) << p.x << ", " << p.y << ": " << darkest(p.x, p.y);
 }
 
 TEST_F(PdfExportTest, AFileThatCannotBeWrittenIsReported) {
