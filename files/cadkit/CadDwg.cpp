@@ -73,16 +73,16 @@ CadEntity Entity(const QJsonObject& o) {
   } else if (type == "ELLIPSE") {
     e.kind = CadClass::Ellipse;
     e.points[0] = Point(o.value("center"));
-    e.majorAxis = Point(o.value("majorAxisEndPoint"));
-    e.ratio = o.value("axisRatio").toDouble(1);
+    e.Detail().majorAxis = Point(o.value("majorAxisEndPoint"));
+    e.Detail().ratio = o.value("axisRatio").toDouble(1);
     e.startAngle = o.value("startAngle").toDouble();
     e.endAngle = o.value("endAngle").toDouble(2 * M_PI);
   } else if (type == "SOLID" || type == "TRACE") {
     e.kind = CadClass::Solid;
     e.points[0] = Point(o.value("corner1"));
     e.points[1] = Point(o.value("corner2"));
-    e.points[2] = Point(o.value("corner3"));
-    e.points[3] = o.contains("corner4") ? Point(o.value("corner4")) : e.points[2];
+    e.Detail().corners[0] = Point(o.value("corner3"));
+    e.Detail().corners[1] = o.contains("corner4") ? Point(o.value("corner4")) : e.Detail().corners[0];
   } else if (type == "LWPOLYLINE" || type == "POLYLINE2D" || type == "POLYLINE3D") {
     // LibreDWG gives a light polyline's own flag word (512 closed) and the
     // other polylines' DXF flags (1 closed, 16 and 64 meshes).
@@ -98,11 +98,12 @@ CadEntity Entity(const QJsonObject& o) {
       raw.push_back(Point(v));
       bulges.push_back(v.toObject().value("bulge").toDouble());
     }
-    if (!raw.empty()) e.vertices.push_back(raw[0]);
-    for (std::size_t i = 1; i < raw.size(); ++i) AppendBulge(e.vertices, raw[i - 1], raw[i], bulges[i - 1]);
+    std::vector<CadPoint>& vertices = e.Detail().vertices;
+    if (!raw.empty()) vertices.push_back(raw[0]);
+    for (std::size_t i = 1; i < raw.size(); ++i) AppendBulge(vertices, raw[i - 1], raw[i], bulges[i - 1]);
     if (e.closed && raw.size() > 1) {
-      AppendBulge(e.vertices, raw.back(), raw[0], bulges.back());
-      e.vertices.pop_back();
+      AppendBulge(vertices, raw.back(), raw[0], bulges.back());
+      vertices.pop_back();
     }
   } else if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") {
     e.kind = type == "ATTDEF" ? CadClass::Attdef : CadClass::Text;
@@ -119,20 +120,21 @@ CadEntity Entity(const QJsonObject& o) {
     e.text = Sjis(o.value("text"), true);
   } else if (type == "INSERT") {
     e.kind = CadClass::Insert;
-    e.block = Sjis(o.value("name"));
     e.points[0] = Point(o.value("insertionPoint"));
-    e.xScale = o.value("xScale").toDouble(1);
-    e.yScale = o.value("yScale").toDouble(1);
-    e.zScale = o.value("zScale").toDouble(1);
     e.rotation = o.value("rotation").toDouble() * kDeg;
-    e.columns = o.value("columnCount").toInt(1);
-    e.rows = o.value("rowCount").toInt(1);
-    e.columnSpacing = o.value("columnSpacing").toDouble();
-    e.rowSpacing = o.value("rowSpacing").toDouble();
-    e.attribs = Entities(o.value("attribs").toArray());
+    CadDetail& ref = e.Detail();
+    ref.block = Sjis(o.value("name"));
+    ref.xScale = o.value("xScale").toDouble(1);
+    ref.yScale = o.value("yScale").toDouble(1);
+    ref.zScale = o.value("zScale").toDouble(1);
+    ref.columns = o.value("columnCount").toInt(1);
+    ref.rows = o.value("rowCount").toInt(1);
+    ref.columnSpacing = o.value("columnSpacing").toDouble();
+    ref.rowSpacing = o.value("rowSpacing").toDouble();
+    ref.attribs = Entities(o.value("attribs").toArray());
   } else if (type == "DIMENSION") {
     e.kind = CadClass::Dimension;
-    e.block = Sjis(o.value("name"));
+    e.Detail().block = Sjis(o.value("name"));
   }
   return e;
 }

@@ -75,8 +75,9 @@ class DxfAdapter : public DL_CreationAdapter {
     CadEntity* e = Add(CadClass::Ellipse);
     if (!e) return;
     e->points[0] = {d.cx, d.cy, d.cz};
-    e->majorAxis = {d.mx, d.my, d.mz};
-    e->ratio = d.ratio;
+    CadDetail& detail = e->Detail();
+    detail.majorAxis = {d.mx, d.my, d.mz};
+    detail.ratio = d.ratio;
     e->startAngle = d.angle1;
     e->endAngle = d.angle2;
   }
@@ -114,16 +115,17 @@ class DxfAdapter : public DL_CreationAdapter {
   void addInsert(const DL_InsertData& d) override {
     CadEntity* e = Add(CadClass::Insert);
     if (!e) return;
-    e->block = Text(d.name);
     e->points[0] = {d.ipx, d.ipy, d.ipz};
-    e->xScale = d.sx;
-    e->yScale = d.sy;
-    e->zScale = d.sz;
     e->rotation = d.angle;
-    e->columns = d.cols;
-    e->rows = d.rows;
-    e->columnSpacing = d.colSp;
-    e->rowSpacing = d.rowSp;
+    CadDetail& ref = e->Detail();
+    ref.block = Text(d.name);
+    ref.xScale = d.sx;
+    ref.yScale = d.sy;
+    ref.zScale = d.sz;
+    ref.columns = d.cols;
+    ref.rows = d.rows;
+    ref.columnSpacing = d.colSp;
+    ref.rowSpacing = d.rowSp;
   }
   void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override { Dimension(); }
   void addDimLinear(const DL_DimensionData&, const DL_DimLinearData&) override { Dimension(); }
@@ -137,7 +139,8 @@ class DxfAdapter : public DL_CreationAdapter {
   CadDocument& doc_;
   std::vector<CadEntity>* target_;
   std::string acadVer_, codePage_, mtextChunks_;
-  std::string layerRaw_, layerName_;
+  std::string layerRaw_, lineTypeRaw_;
+  CadName layerName_, lineType_;
   bool layerKnown_ = false;
   bool openPolyline_ = false;
   std::vector<CadPoint> raw_;
@@ -151,14 +154,22 @@ class DxfAdapter : public DL_CreationAdapter {
 
   QString Decode(const std::string& raw) const { return DecodeDxfString(raw, acadVer_, codePage_); }
   std::string Text(const std::string& raw) const { return ToSjis(ResolveCadEscapes(Decode(raw), false)); }
-  // Entities come in long runs on one layer: its name is decoded once a run.
-  const std::string& LayerName(const std::string& raw) {
+  // Entities come in long runs on one layer and line type: the names are
+  // decoded once a run and shared by the run's entities.
+  const CadName& LayerName(const std::string& raw) {
     if (raw != layerRaw_ || !layerKnown_) {
       layerRaw_ = raw;
       layerName_ = Text(raw);
       layerKnown_ = true;
     }
     return layerName_;
+  }
+  const CadName& LineType(const std::string& raw) {
+    if (raw != lineTypeRaw_) {
+      lineTypeRaw_ = raw;
+      lineType_ = raw;
+    }
+    return lineType_;
   }
 
   static std::int32_t Bgr(int rgb) {
@@ -174,7 +185,7 @@ class DxfAdapter : public DL_CreationAdapter {
     e.colorIndex = attributes.getColor();
     const int rgb = attributes.getColor24();
     if (rgb >= 0) e.trueColor = Bgr(rgb);
-    e.lineType = attributes.getLinetype();
+    e.lineType = LineType(attributes.getLinetype());
     return &e;
   }
 
@@ -190,7 +201,11 @@ class DxfAdapter : public DL_CreationAdapter {
   void Solid(const DL_TraceData& d) {
     CadEntity* e = Add(CadClass::Solid);
     if (!e) return;
-    for (int i = 0; i < 4; ++i) e->points[i] = {d.x[i], d.y[i], d.z[i]};
+    e->points[0] = {d.x[0], d.y[0], d.z[0]};
+    e->points[1] = {d.x[1], d.y[1], d.z[1]};
+    CadDetail& detail = e->Detail();
+    detail.corners[0] = {d.x[2], d.y[2], d.z[2]};
+    detail.corners[1] = {d.x[3], d.y[3], d.z[3]};
   }
 
   void Text(const DL_TextData& d, CadClass kind) {
@@ -204,20 +219,21 @@ class DxfAdapter : public DL_CreationAdapter {
 
   void Dimension() {
     CadEntity* e = Add(CadClass::Dimension);
-    if (e) e->block = Text(dxf->getStringValue(2, ""));
+    if (e) e->Detail().block = Text(dxf->getStringValue(2, ""));
   }
 
   void ClosePolyline() {
     if (!openPolyline_) return;
     openPolyline_ = false;
     CadEntity& e = target_->back();
+    std::vector<CadPoint>& vertices = e.Detail().vertices;
     const std::size_t n = raw_.size();
-    if (n > 0) e.vertices.push_back(raw_[0]);
-    for (std::size_t i = 1; i < n; ++i) AppendBulge(e.vertices, raw_[i - 1], raw_[i], bulges_[i - 1]);
+    if (n > 0) vertices.push_back(raw_[0]);
+    for (std::size_t i = 1; i < n; ++i) AppendBulge(vertices, raw_[i - 1], raw_[i], bulges_[i - 1]);
     if (e.closed && n > 1) {
       // The closing segment carries the last vertex's bulge; it ends where the polyline began.
-      AppendBulge(e.vertices, raw_[n - 1], raw_[0], bulges_[n - 1]);
-      e.vertices.pop_back();
+      AppendBulge(vertices, raw_[n - 1], raw_[0], bulges_[n - 1]);
+      vertices.pop_back();
     }
     raw_.clear();
     bulges_.clear();

@@ -83,12 +83,12 @@ struct Walker {
       if (stopped) return;
       CadVisit v;
       v.entity = &e;
-      v.layer = depth > 0 && e.layer == "0" ? refLayer : e.layer;
+      v.layer = depth > 0 && e.layer == "0" ? refLayer : e.layer.str();
       if (e.trueColor >= 0) v.color = std::uint32_t(e.trueColor) & 0xFFFFFF;
       else if (e.colorIndex == kByLayer) v.color = LayerColor(v.layer);
       else if (e.colorIndex == kByBlock) v.color = depth > 0 ? refColor : kWhite;
       else v.color = AciColor(e.colorIndex);
-      std::string lineType = e.lineType;
+      std::string lineType = e.lineType.str();
       const std::string upper = UpperName(lineType);
       if (upper.empty() || upper == "BYLAYER") {
         const CadLayer* layer = Layer(v.layer);
@@ -102,7 +102,7 @@ struct Walker {
         Insert(e, it, depth, v, lineType);
       } else if (e.kind == CadClass::Dimension) {
         // Dimension blocks are drawn where they stand.
-        const auto block = doc.blocks.find(UpperName(e.block));
+        const auto block = doc.blocks.find(UpperName(e.Detail().block));
         if (block != doc.blocks.end() && depth < kMaxDepth)
           Walk(block->second.entities, it, depth + 1, v.layer, v.color, lineType);
       } else if (e.kind == CadClass::Attdef && depth > 0) {
@@ -113,32 +113,54 @@ struct Walker {
     }
   }
 
-  void Insert(const CadEntity& e, const CadIterate& it, int depth, const CadVisit& v, const std::string& lineType) {
-    const auto block = doc.blocks.find(UpperName(e.block));
+  void Insert(const CadEntity& entity, const CadIterate& it, int depth, const CadVisit& v,
+              const std::string& lineType) {
+    const CadDetail& ref = entity.Detail();
+    const auto block = doc.blocks.find(UpperName(ref.block));
     if (block != doc.blocks.end() && depth < kMaxDepth) {
-      const double a = e.rotation * M_PI / 180, c = std::cos(a), s = std::sin(a);
+      const double a = entity.rotation * M_PI / 180, c = std::cos(a), s = std::sin(a);
       const CadPoint& base = block->second.base;
-      const int columns = std::clamp(e.columns, 1, 1000), rows = std::clamp(e.rows, 1, 1000);
+      const int columns = std::clamp(ref.columns, 1, 1000), rows = std::clamp(ref.rows, 1, 1000);
       for (int row = 0; row < rows && !stopped; ++row) {
         for (int col = 0; col < columns && !stopped; ++col) {
-          const double ox = col * e.columnSpacing, oy = row * e.rowSpacing;
-          double local[12] = {e.xScale * c, e.xScale * s, 0, -e.yScale * s, e.yScale * c, 0, 0, 0, e.zScale, 0, 0, 0};
-          local[9] = e.points[0].x + ox * c - oy * s - (local[0] * base.x + local[3] * base.y);
-          local[10] = e.points[0].y + ox * s + oy * c - (local[1] * base.x + local[4] * base.y);
-          local[11] = e.points[0].z - e.zScale * base.z;
+          const double ox = col * ref.columnSpacing, oy = row * ref.rowSpacing;
+          double local[12] = {ref.xScale * c, ref.xScale * s, 0, -ref.yScale * s, ref.yScale * c, 0,
+                              0,                0,                ref.zScale, 0, 0, 0};
+          const CadPoint& at = entity.points[0];
+          local[9] = at.x + ox * c - oy * s - (local[0] * base.x + local[3] * base.y);
+          local[10] = at.y + ox * s + oy * c - (local[1] * base.x + local[4] * base.y);
+          local[11] = at.z - ref.zScale * base.z;
           CadIterate inner;
           Compose(it.matrix, local, inner.matrix);
-          inner.rotation = it.rotation + e.rotation;
+          inner.rotation = it.rotation + entity.rotation;
           Walk(block->second.entities, inner, depth + 1, v.layer, v.color, lineType);
         }
       }
     }
     // Attributes stand in drawing coordinates beside the reference.
-    if (!stopped && !e.attribs.empty()) Walk(e.attribs, it, depth, v.layer, v.color, lineType);
+    if (!stopped && !ref.attribs.empty()) Walk(ref.attribs, it, depth, v.layer, v.color, lineType);
   }
 };
 
 }  // namespace
+
+CadName::CadName(const std::string& text)
+    : text_(text.empty() ? nullptr : std::make_shared<const std::string>(text)) {}
+
+const std::string& CadName::str() const {
+  static const std::string empty;
+  return text_ ? *text_ : empty;
+}
+
+const CadDetail& CadEntity::Detail() const {
+  static const CadDetail none;
+  return detail_ ? *detail_ : none;
+}
+
+CadDetail& CadEntity::Detail() {
+  if (!detail_) detail_.reset(new CadDetail());
+  return *detail_;
+}
 
 double CadIterate::Scale2D() const { return std::sqrt(std::fabs(matrix[0] * matrix[4] - matrix[1] * matrix[3])); }
 

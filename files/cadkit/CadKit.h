@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,29 +25,72 @@ struct CadPoint {
 inline constexpr int kByBlock = 0;
 inline constexpr int kByLayer = 256;
 
-// An entity as the file has it, in its block's coordinates.
-struct CadEntity {
-  CadClass kind = CadClass::Other;
-  std::string layer;            // as the file has it (UTF-8 from DWG, decoded bytes from DXF)
-  int colorIndex = kByLayer;    // 0 BYBLOCK, 1-255, 256 BYLAYER
-  std::int32_t trueColor = -1;  // 0x00BBGGRR when the entity has one
-  std::string lineType;         // name, "BYLAYER" or "BYBLOCK"; empty means BYLAYER
-  CadPoint points[4];           // solid corners, line ends, centre, text position, insertion point
-  double thickness = 0;
-  double radius = 0;
-  double startAngle = 0, endAngle = 0;  // degrees (ellipse: parameters in radians)
-  CadPoint majorAxis;                   // ellipse: end of the major axis from the centre
-  double ratio = 1;                     // ellipse: minor to major
-  std::vector<CadPoint> vertices;       // polyline, bulges already tessellated
-  bool closed = false;
-  std::string text;  // CP932 bytes
-  double rotation = 0, height = 0;  // degrees; text height
+// A name many entities carry (layer, line type): copies share one string
+// instead of each holding its own. Made from and read as a std::string.
+class CadName {
+ public:
+  CadName() = default;
+  CadName(const std::string& text);
+  const std::string& str() const;
+  operator const std::string&() const { return str(); }
+  bool operator==(const std::string& other) const { return str() == other; }
+
+ private:
+  std::shared_ptr<const std::string> text_;
+};
+
+struct CadEntity;
+
+// What few entities carry, kept out of line so that the many lines, arcs and
+// texts of a drawing stay small.
+struct CadDetail {
+  CadPoint corners[2];              // solid: third and fourth corner
+  CadPoint majorAxis;               // ellipse: end of the major axis from the centre
+  double ratio = 1;                 // ellipse: minor to major
+  std::vector<CadPoint> vertices;   // polyline, bulges already tessellated
   // Block references (INSERT, DIMENSION).
   std::string block;
   double xScale = 1, yScale = 1, zScale = 1;
   int columns = 1, rows = 1;
   double columnSpacing = 0, rowSpacing = 0;
   std::vector<CadEntity> attribs;
+};
+
+// An entity as the file has it, in its block's coordinates.
+struct CadEntity {
+  CadClass kind = CadClass::Other;
+  int colorIndex = kByLayer;    // 0 BYBLOCK, 1-255, 256 BYLAYER
+  std::int32_t trueColor = -1;  // 0x00BBGGRR when the entity has one
+  bool closed = false;          // polyline
+  CadName layer;                // as the file has it (UTF-8 from DWG, decoded bytes from DXF)
+  CadName lineType;             // name, "BYLAYER" or "BYBLOCK"; empty means BYLAYER
+  CadPoint points[2];           // line ends, solid's first corners, centre, text position, insertion point
+  double thickness = 0;
+  double radius = 0;
+  double startAngle = 0, endAngle = 0;  // degrees (ellipse: parameters in radians)
+  double rotation = 0, height = 0;      // degrees; text height
+  std::string text;                     // CP932 bytes
+
+  // The defaults when the entity has no detail.
+  const CadDetail& Detail() const;
+  // Made on first use.
+  CadDetail& Detail();
+  // Corner i (0-3) of a solid.
+  const CadPoint& Corner(int i) const { return i < 2 ? points[i] : Detail().corners[i - 2]; }
+
+ private:
+  // Copied with the entity.
+  struct DetailPtr : std::unique_ptr<CadDetail> {
+    DetailPtr() = default;
+    DetailPtr(const DetailPtr& o) : std::unique_ptr<CadDetail>(o ? std::make_unique<CadDetail>(*o) : nullptr) {}
+    DetailPtr(DetailPtr&&) noexcept = default;
+    DetailPtr& operator=(const DetailPtr& o) {
+      reset(o ? new CadDetail(*o) : nullptr);
+      return *this;
+    }
+    DetailPtr& operator=(DetailPtr&&) noexcept = default;
+  };
+  DetailPtr detail_;
 };
 
 struct CadLayer {

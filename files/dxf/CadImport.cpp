@@ -88,7 +88,9 @@ void ImportArc(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntit
 void ImportEllipse(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const CadPoint c = cadkit::TransformCadPoint(it, e.points[0]);
   const double* m = it.matrix;
-  const double ux = e.majorAxis.x * m[0] + e.majorAxis.y * m[3], uy = e.majorAxis.x * m[1] + e.majorAxis.y * m[4];
+  const cadkit::CadDetail& ellipse = e.Detail();
+  const CadPoint& axis = ellipse.majorAxis;
+  const double ux = axis.x * m[0] + axis.y * m[3], uy = axis.x * m[1] + axis.y * m[4];
   const double a = std::hypot(ux, uy);
   if (a <= 0) return;
   double start = e.startAngle, end = e.endAngle;
@@ -96,7 +98,7 @@ void ImportEllipse(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadE
     start = -e.endAngle;
     end = -e.startAngle;
   }
-  AppendEllipse(d, false, {c.x, c.y, std::atan2(uy, ux), a, a * e.ratio, start, end});
+  AppendEllipse(d, false, {c.x, c.y, std::atan2(uy, ux), a, a * ellipse.ratio, start, end});
 }
 
 }  // namespace
@@ -122,7 +124,7 @@ bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Ca
   CurrentLineWidth = e.kind == CadClass::Line && std::trunc(e.thickness) >= 1 ? 1 : 0;
   if (layersToPages) LayerPage(d, visit.layer);
 
-  auto at = [&](int i) { return cadkit::TransformCadPoint(it, e.points[i]); };
+  auto at = [&](int i) { return cadkit::TransformCadPoint(it, e.Corner(i)); };
   bool refused = false;
   auto line = [&](const CadPoint& p, const CadPoint& q) {
     if (StoreFull(d)) refused = true;
@@ -133,7 +135,7 @@ bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Ca
       const CadPoint p1 = at(0), p2 = at(1), p3 = at(2), p4 = at(3);
       line(p1, p2);
       line(p2, p4);
-      if (e.points[2].x != e.points[3].x || e.points[2].y != e.points[3].y) {
+      if (e.Corner(2).x != e.Corner(3).x || e.Corner(2).y != e.Corner(3).y) {
         line(p4, p3);
         line(p3, p1);
       } else {
@@ -156,10 +158,11 @@ bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Ca
       break;
     }
     case CadClass::Polyline: {
-      const std::size_t n = e.vertices.size();
+      const std::vector<CadPoint>& vertices = e.Detail().vertices;
+      const std::size_t n = vertices.size();
       if (n < 2) break;
       std::vector<CadPoint> p(n);
-      for (std::size_t i = 0; i < n; ++i) p[i] = cadkit::TransformCadPoint(it, e.vertices[i]);
+      for (std::size_t i = 0; i < n; ++i) p[i] = cadkit::TransformCadPoint(it, vertices[i]);
       for (std::size_t i = 0; i + 1 < n; ++i) line(p[i], p[i + 1]);
       if (e.closed) line(p[n - 1], p[0]);
       break;
