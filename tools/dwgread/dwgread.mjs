@@ -5,13 +5,27 @@
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { LibreDwg } from '@mlightcad/libredwg-web';
 
 const path = process.argv[2];
 if (!path || process.argv.length !== 3) {
   process.stderr.write('usage: dwgread FILE.dwg\n');
   process.exit(1);
 }
+
+// The 9.5 MB module compiles on V8's worker threads while this thread loads
+// the package's JavaScript; handing the bytes over directly saves the copy
+// the package's own loader makes.
+const here = dirname(fileURLToPath(import.meta.url));
+const packageDir = join(here, 'node_modules', '@mlightcad', 'libredwg-web');
+let compiled;
+try {
+  compiled = WebAssembly.compile(readFileSync(join(packageDir, 'wasm', 'libredwg-web.wasm')));
+} catch (e) {
+  compiled = Promise.reject(e);
+}
+compiled.catch(() => {});
+const { LibreDwg, createModule, Dwg_Object_Type: Type, Dwg_Object_Supertype: Supertype } =
+  await import('@mlightcad/libredwg-web');
 
 let bytes;
 try {
@@ -20,9 +34,6 @@ try {
   process.stderr.write(`cannot read: ${e.code || e.message}\n`);
   process.exit(2);
 }
-
-const here = dirname(fileURLToPath(import.meta.url));
-const wasmDir = join(here, 'node_modules', '@mlightcad', 'libredwg-web', 'wasm') + '/';
 
 // Only what the import uses goes out; the rest of the database stays here.
 const keep = [
@@ -36,22 +47,45 @@ const keep = [
   'attribs', 'x', 'y', 'z', 'bulge', 'isInPaperSpace', 'isVisible', 'direction',
 ];
 
-function slim(value) {
-  if (Array.isArray(value)) return value.map(slim);
-  if (value === null || typeof value !== 'object') return value;
-  const out = {};
-  for (const k of keep) {
-    if (value[k] !== undefined) out[k] = slim(value[k]);
-  }
-  return out;
+// The package's converter turns every object of the database into JavaScript
+// (dictionaries, extended records, styles, all header variables, the preview
+// image). Seen through this view it finds only the tables the import reads
+// and the two header variables it sends; its entities are converted as ever.
+function tablesOnly(libredwg, wasm) {
+  const wanted = new Set([Type.DWG_TYPE_LAYER, Type.DWG_TYPE_LTYPE, Type.DWG_TYPE_BLOCK_HEADER]);
+  return Object.create(libredwg, {
+    dwg_object_get_supertype: {
+      value(obj) {
+        const supertype = wasm.dwg_object_get_supertype(obj);
+        return supertype === Supertype.DWG_SUPERTYPE_OBJECT && !wanted.has(wasm.dwg_object_get_fixedtype(obj))
+          ? -1 : supertype;
+      },
+    },
+    dwg_dynapi_header_data: {
+      value(data, name) {
+        return name === 'ACADVER' || name === 'DWGCODEPAGE'
+          ? LibreDwg.prototype.dwg_dynapi_header_data.call(this, data, name) : undefined;
+      },
+    },
+    dwg_bmp: { value: () => undefined },
+  });
+}
+
+// A block as {"name":…,"basePoint":…,"entities":[…]}, its entities cut down to the kept fields.
+function blockJson(b) {
+  const head = JSON.stringify({ name: b.name, basePoint: b.basePoint });
+  return `${head.length > 2 ? `${head.slice(0, -1)},` : '{'}"entities":${JSON.stringify(b.entities ?? [], keep)}}`;
 }
 
 try {
-  const libredwg = await LibreDwg.create(wasmDir);
+  const module = await compiled;
+  const wasm = await createModule({
+    instantiateWasm: (imports, receive) => receive(new WebAssembly.Instance(module, imports), module),
+  });
+  const libredwg = LibreDwg.createByWasmInstance(wasm);
   // The raw reader gives LibreDWG's error code: 128 and above is a critical
   // error (not a drawing, a version it refuses, damage it cannot pass over).
-  const wasm = libredwg.wasmInstance;
-  wasm.FS.writeFile('in.dwg', new Uint8Array(bytes));
+  wasm.FS.writeFile('in.dwg', bytes);
   const result = wasm.dwg_read_file('in.dwg');
   wasm.FS.unlink('in.dwg');
   const dwg = result.data;
@@ -59,22 +93,17 @@ try {
     process.stderr.write(`not readable: error ${result.error}\n`);
     process.exit(2);
   }
-  const db = libredwg.convert(dwg);
-  const out = {
-    partial: result.error !== 0,
-    version: db.header?.ACADVER ?? '',
-    codepage: db.header?.DWGCODEPAGE ?? '',
-    layers: (db.tables.LAYER?.entries ?? []).map((l) => ({
-      name: l.name, colorIndex: l.colorIndex, color: l.color, lineType: l.lineType,
-    })),
-    blocks: (db.tables.BLOCK_RECORD?.entries ?? []).map((b) => ({
-      name: b.name, basePoint: b.basePoint, entities: slim(b.entities ?? []),
-    })),
-    entities: slim(db.entities ?? []),
-  };
+  const db = LibreDwg.prototype.convert.call(tablesOnly(libredwg, wasm), dwg);
   libredwg.dwg_free(dwg);
+  const layers = (db.tables.LAYER?.entries ?? []).map((l) => ({
+    name: l.name, colorIndex: l.colorIndex, color: l.color, lineType: l.lineType,
+  }));
+  const json = `{"partial":${result.error !== 0},"version":${JSON.stringify(db.header?.ACADVER ?? '')}` +
+    `,"codepage":${JSON.stringify(db.header?.DWGCODEPAGE ?? '')},"layers":${JSON.stringify(layers)}` +
+    `,"blocks":[${(db.tables.BLOCK_RECORD?.entries ?? []).map(blockJson).join(',')}]` +
+    `,"entities":${JSON.stringify(db.entities ?? [], keep)}}`;
   // Exit only once the pipe has taken everything: an early exit cuts the output at 64 KB.
-  process.stdout.write(JSON.stringify(out), () => process.exit(0));
+  process.stdout.write(json, () => process.exit(0));
 } catch (e) {
   process.stderr.write(`failed: ${e && e.message ? e.message : e}\n`);
   process.exit(2);
