@@ -14,6 +14,7 @@
 #include "platform/SjisLead.h"
 
 #include <hpdf.h>
+#include <hpdf_doc.h>
 #include <hpdf_pages.h>
 #include <hpdf_streams.h>
 #include <zlib.h>
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <numbers>
 
 namespace korvo {
@@ -96,6 +98,7 @@ class ContentStream {
       bytes.remove_prefix(n);
     }
   }
+  std::size_t PackedSize() const { return z_.total_out; }
   // False when zlib or the page's stream failed.
   bool Finish() {
     Deflate(Z_FINISH);
@@ -131,6 +134,16 @@ class ContentStream {
 // Written by libharu in place of a filter it would apply itself.
 HPDF_STATUS WriteFlateFilter(HPDF_Dict, HPDF_Stream stream) {
   return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
+
+// The writer of a libharu stream whose data is a std::string.
+HPDF_STATUS AppendToString(HPDF_Stream stream, const HPDF_BYTE* bytes, HPDF_UINT size) {
+  try {
+    static_cast<std::string*>(stream->attr)->append(reinterpret_cast<const char*>(bytes), size);
+  } catch (const std::bad_alloc&) {
+    return HPDF_FAILD_TO_ALLOC_MEM;
+  }
+  return HPDF_OK;
 }
 
 // The first error libharu reports; every call after it is moot.
@@ -217,6 +230,7 @@ class PdfSink final : public GeometrySink {
   // Hands the deflated content to the page in place of libharu's own; false
   // when zlib failed or libharu's page is not as expected.
   bool Finish();
+  std::size_t PackedSize() const { return content_.PackedSize(); }
 
  private:
   void Map(double x, double y, double& px, double& py) const {
@@ -419,13 +433,13 @@ std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& err
   for (int p = 0; p < kPageCount; ++p)
     if (form->PageUsed[p] && form->PageShown[p]) DrawPage(sink, form, layout, p);
 
-  if (error || !sink.Finish() || error || HPDF_SaveToStream(pdf) != HPDF_OK || error) return std::nullopt;
-  std::string bytes(HPDF_GetStreamSize(pdf), '\0');
-  HPDF_UINT32 size = HPDF_UINT32(bytes.size());
-  if (HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size) != HPDF_OK &&
-      size != bytes.size())
-    return std::nullopt;
-  bytes.resize(size);
+  if (error || !sink.Finish() || error) return std::nullopt;
+  // Saved straight into bytes: libharu's own memory stream would be copied
+  // out once more.
+  std::string bytes;
+  bytes.reserve(sink.PackedSize() + 64 * 1024);
+  pdf->stream = HPDF_CallbackWriter_New(pdf->mmgr, AppendToString, &bytes);
+  if (!pdf->stream || HPDF_SaveToStream(pdf) != HPDF_OK || error) return std::nullopt;
   return bytes;
 }
 
