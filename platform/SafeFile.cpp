@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include "platform/BigBlocks.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <climits>
@@ -84,6 +86,7 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (ok) {
     bytes.reserve(std::size_t(st.st_size));
+    AdviseHugePages(bytes.data(), bytes.capacity());
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -1,6 +1,7 @@
 #include "core/model/Drawing.h"
 
 #include "core/Settings.h"
+#include "platform/BigBlocks.h"
 
 #include <cstring>
 #include <new>
@@ -21,6 +22,9 @@ bool TDrawing::AllocateStore() {
     ElementStates.reset();
     return false;
   }
+  // Filled in order from the start: each touched stretch comes in huge pages.
+  AdviseHugePages(ElementRecords.get(), elements * sizeof(ElementData));
+  AdviseHugePages(ElementHeaders.get(), elements * sizeof(ElementHeader));
   std::memset(ElementStates.get(), 0, elements * sizeof(ElementState));
   ElementSlots = std::int32_t(elements);
   PoolSlots = std::int32_t(texts);

@@ -17,8 +17,8 @@ constexpr std::size_t kGrowBlock = 10000;
 
 // Grows by at least a block, and by the size already held, so that a large
 // file does not move its entities again every block.
-template <typename T>
-void Reserve(std::vector<T>& v, std::size_t used) {
+template <typename T, typename A>
+void Reserve(std::vector<T, A>& v, std::size_t used) {
   if (used >= v.capacity()) v.reserve(v.capacity() + std::max<std::size_t>(kGrowBlock, v.capacity()));
 }
 

@@ -10,6 +10,8 @@
 // Texts are Shift-JIS bytes, as in drawings. Coordinates are drawing units;
 // SX, SY are pixels.
 
+#include "platform/BigBlocks.h"
+
 #include <QColor>
 #include <QWidget>
 #include <cstdint>
@@ -250,9 +252,9 @@ class TCADPanel : public QWidget {
   TDrawBase& NewEntity(TEntitie kind, int style, int width, int color, const std::string& layer);
 
   QMenu* popup_ = nullptr;
-  std::vector<TDrawBase> entities_;
+  std::vector<TDrawBase, BigBlockAllocator<TDrawBase>> entities_;
   std::int32_t count_ = 0;
-  std::vector<TDPoint> points_;
+  std::vector<TDPoint, BigBlockAllocator<TDPoint>> points_;
   std::vector<TArrayDPoint> lists_;
   std::vector<std::string> layers_;
   std::int32_t lastLayer_ = -1;  // AddLayer's last answer, to spare the search for runs on one layer

@@ -2,15 +2,16 @@
 
 #include "core/geometry/Geometry.h"
 #include "files/viewer/CADPanel.h"
+#include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
-#include <QFile>
 #include <QTextCodec>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -162,7 +163,7 @@ struct Pair {
 
 class DxfReader {
  public:
-  DxfReader(TCADPanel& panel, const QByteArray& data) : panel_(panel), data_(data.constData(), std::size_t(data.size())) {}
+  DxfReader(TCADPanel& panel, std::string_view data) : panel_(panel), data_(data) {}
 
   // Reads the whole file; throws DxfSyntaxError.
   void Read() {
@@ -861,13 +862,28 @@ std::string ConvertDxfText(std::string_view text) {
 
 void TCADPanel::ReadDXF(const std::string& path, std::string& error) {
   error.clear();
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
+  // Only a regular file is read: a FIFO or a device would hold the program.
+  std::string data;
+  bool read = false;
+  try {
+    read = ReadRegularFile(path, data);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  if (!read) {
     error = path + "Is Not Found...";
     return;
   }
-  QByteArray data = file.readAll();
-  file.close();
+  // A LINE takes some 100 bytes of text and holds two points: room for what a
+  // file of plain figures holds, so that the store does not move as it grows.
+  // Without that room the store grows as it goes.
+  const std::size_t expected = data.size() / 96;
+  try {
+    entities_.reserve(entities_.size() + expected);
+    points_.reserve(points_.size() + 2 * expected);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
   ExtMinX = ExtMinY = 0.0;
   DxfReader reader(*this, data);
   try {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <random>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,12 @@ TEST_F(DxfReaderTest, MissingFileAndErrors) {
   panel.AddPoint(0, 0, 1, "0");
   panel.ReadDXF("/nonexistent/a.dxf", error);
   EXPECT_EQ(error, "/nonexistent/a.dxfIs Not Found...");
+  EXPECT_EQ(panel.RecordLength(), 1);
+  // A FIFO without a writer is refused at once, not waited on.
+  const std::string fifo = dir.filePath(QStringLiteral("pipe.dxf")).toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  panel.ReadDXF(fifo, error);
+  EXPECT_EQ(error, fifo + "Is Not Found...");
   EXPECT_EQ(panel.RecordLength(), 1);
 
   // A value that is no number names its line; what came before stays.
