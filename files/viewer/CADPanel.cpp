@@ -131,7 +131,11 @@ void TCADPanel::AddPoint(double x, double y, int color, const std::string& layer
 
 void TCADPanel::AddLine(double x1, double y1, double x2, double y2, int style, int width, int color,
                         const std::string& layer) {
-  if (std::hypot(x2 - x1, y2 - y1) < kViewerMinLength) return;
+  // Either side as long as the limit settles it without the root.
+  const double dx = x2 - x1, dy = y2 - y1;
+  if (!(std::fabs(dx) >= kViewerMinLength || std::fabs(dy) >= kViewerMinLength) &&
+      std::hypot(dx, dy) < kViewerMinLength)
+    return;
   TDrawBase& e = NewEntity(etLine, style, width, color, layer);
   e.P[0] = CreatePoint(x1, y1);
   e.P[1] = CreatePoint(x2, y2);

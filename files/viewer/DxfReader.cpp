@@ -209,10 +209,22 @@ class DxfReader {
     }
     std::string_view codeLine;
     if (!NextLine(codeLine)) return false;
-    p.code = Int(Trim(codeLine));
+    p.code = Code(codeLine);
     if (!NextLine(p.value)) throw DxfSyntaxError{};
     p.line = line;
     return true;
+  }
+
+  // A group code: most are a few digits after spaces, read here at once; the
+  // rest take the general path.
+  int Code(std::string_view s) const {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    int v = 0;
+    std::size_t digits = 0;
+    for (; i < s.size() && digits < 9 && s[i] >= '0' && s[i] <= '9'; ++i, ++digits) v = v * 10 + (s[i] - '0');
+    if (digits > 0 && i == s.size()) return v;
+    return Int(Trim(s));
   }
 
   void PushBack(const Pair& p) {
@@ -580,11 +592,14 @@ class DxfReader {
     return v;
   }
 
-  int LinetypeOf(std::string_view value) const {
+  int LinetypeOf(std::string_view value) {
+    // Files name the same few line types over and over.
+    if (value == lastLinetypeName_) return lastLinetype_;
     std::string name = Upper(Trim(value));
     // BYLAYER names no pattern of its own: the layer's applies.
-    if (name == "BYLAYER") return kLinetypeNotGiven;
-    return DxfLinetypeCode(name);
+    lastLinetype_ = name == "BYLAYER" ? kLinetypeNotGiven : DxfLinetypeCode(name);
+    lastLinetypeName_.assign(value);
+    return lastLinetype_;
   }
 
   int ColorOf(const Pair& p) {
@@ -646,7 +661,7 @@ class DxfReader {
     int color = part.color;
     if (color < 0) color = LayerColor(layer);
     int lt = part.linetype;
-    double s = at.UniformScale();
+    double s = at.Identity() ? 1.0 : at.UniformScale();
     double lengthScale = s > 0 ? s : 1.0;
     double x1, y1, x2, y2, x3, y3, x4, y4;
     switch (part.type) {
@@ -762,6 +777,8 @@ class DxfReader {
   std::vector<std::string> expanding_;
   long long placed_ = 0;
   PolylineState polyline_;
+  std::string lastLinetypeName_ = "\n";  // no value holds a line break
+  int lastLinetype_ = 0;
 };
 
 }  // namespace
