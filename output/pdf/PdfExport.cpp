@@ -131,7 +131,8 @@ class ContentStream {
   std::unique_ptr<Bytef[]> packed_{new Bytef[kChunk]};
 };
 
-// Written by libharu in place of a filter it would apply itself.
+// Called by libharu as it writes the dictionary of the page's content: the
+// content is deflated already, so libharu applies no filter and this names it.
 HPDF_STATUS WriteFlateFilter(HPDF_Dict, HPDF_Stream stream) {
   return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
@@ -363,7 +364,7 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
   EndPath();
   // Registers the font with the page the first time.
   if (!fontName_ && !(fontName_ = HPDF_Page_GetLocalFontName(page_, font_))) return inside;
-  char* out = Put(Put(Put(content_.Space(200), "BT\n/"), fontName_), " ");
+  char* out = Put(Put(Put(content_.Space(512), "BT\n/"), fontName_), " ");
   out = Put(PutNumber<5>(out, fontSize), "Tf\n");
   out = PutNumber<5>(PutNumber<5>(PutNumber<5>(PutNumber<5>(out, c), s), -s), c);
   out = PutNumber(out, std::clamp(px, -kCoordinateLimit, kCoordinateLimit));
