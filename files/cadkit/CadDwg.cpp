@@ -7,6 +7,7 @@
 #include "platform/Sjis.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -219,15 +220,29 @@ CadLoad LoadDwg(const std::string& path) {
     load.reason = "Node.js (20 以降) が見つかりません";
     return load;
   }
-  // QProcess drains the pipe while it waits, so a large drawing cannot block the helper.
-  if (!process.waitForFinished(helper.timeoutMs)) {
+  // The helper ends its output with a line feed before it shuts down, so the
+  // parse runs while it exits; its exit status still decides what counts.
+  // Reading as it comes also keeps a large drawing from blocking the pipe.
+  const QDeadlineTimer deadline(helper.timeoutMs);
+  QByteArray out;
+  CadLoad early;
+  qsizetype parsedSize = -1;
+  while (process.waitForReadyRead(int(deadline.remainingTime()))) {
+    out += process.readAllStandardOutput();
+    if (out.endsWith('\n')) {
+      early = ParseDwgJson(out.toStdString());
+      parsedSize = out.size();
+      break;
+    }
+  }
+  if (process.state() != QProcess::NotRunning && !process.waitForFinished(int(deadline.remainingTime()))) {
     process.kill();
     process.waitForFinished(5000);
     load.reason = "DWG 読込みプログラムが時間内に終わりませんでした";
     load.crashed = true;
     return load;
   }
-  const QByteArray out = process.readAllStandardOutput();
+  out += process.readAllStandardOutput();
   if (process.exitStatus() != QProcess::NormalExit) {
     load.reason = "DWG 読込みプログラムが異常終了しました";
     load.crashed = true;
@@ -242,8 +257,7 @@ CadLoad LoadDwg(const std::string& path) {
     load.crashed = true;
     return load;
   }
-  load = ParseDwgJson(out.toStdString());
-  return load;
+  return out.size() == parsedSize ? early : ParseDwgJson(out.toStdString());
 }
 
 }  // namespace korvo::cadkit

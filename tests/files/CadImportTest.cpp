@@ -335,13 +335,15 @@ TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
   WriteFile("die.sh", "#!/bin/sh\nkill -9 $$\n");
   WriteFile("junk.sh", "#!/bin/sh\necho '{not json'\n");
   WriteFile("noisy.sh", "#!/bin/sh\necho 'internal trace' >&2\nexit 7\n");
-  for (const char* s : {"hang.sh", "die.sh", "junk.sh", "noisy.sh"})
+  // A whole drawing on its output counts for nothing when the helper then dies.
+  WriteFile("late.sh", "#!/bin/sh\necho '{\"entities\":[{\"type\":\"LINE\"}]}'\nkill -9 $$\n");
+  for (const char* s : {"hang.sh", "die.sh", "junk.sh", "noisy.sh", "late.sh"})
     QFile::setPermissions(QString::fromStdString(Path(s)), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   const struct {
     std::string node;
     std::string script;
   } cases[] = {{Path("no-node"), ""}, {"node", Path("no-script.mjs")}, {Path("hang.sh"), ""},
-               {Path("die.sh"), ""}, {Path("junk.sh"), ""}, {Path("noisy.sh"), ""}};
+               {Path("die.sh"), ""}, {Path("junk.sh"), ""}, {Path("noisy.sh"), ""}, {Path("late.sh"), ""}};
   for (const auto& c : cases) {
     cadkit::DwgHelperSettings().node = c.node;
     cadkit::DwgHelperSettings().script = c.script.empty() ? Path("a.dwg") : c.script;

@@ -101,8 +101,10 @@ try {
   const json = `{"partial":${result.error !== 0},"version":${JSON.stringify(db.header?.ACADVER ?? '')}` +
     `,"codepage":${JSON.stringify(db.header?.DWGCODEPAGE ?? '')},"layers":${JSON.stringify(layers)}` +
     `,"blocks":[${(db.tables.BLOCK_RECORD?.entries ?? []).map(blockJson).join(',')}]` +
-    `,"entities":${JSON.stringify(db.entities ?? [], keep)}}`;
-  // Exit only once the pipe has taken everything: an early exit cuts the output at 64 KB.
+    `,"entities":${JSON.stringify(db.entities ?? [], keep)}}\n`;
+  // The closing line feed tells the caller the object is whole (it parses while
+  // this process exits). Exit only once the pipe has taken everything: an early
+  // exit cuts the output at 64 KB.
   process.stdout.write(json, () => process.exit(0));
 } catch (e) {
   process.stderr.write(`failed: ${e && e.message ? e.message : e}\n`);
