@@ -10,13 +10,41 @@
 
 #include <QFileInfo>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace korvo::cadkit {
 
 namespace {
+
+constexpr std::size_t kLargePage = 2 << 20;
+
+// Room for `count` entities. A large list asks for large pages before it is
+// first written: a big drawing then costs a few page faults instead of one
+// for every 4 KB.
+void Reserve(std::vector<CadEntity>& list, std::size_t count) {
+  if (count <= list.capacity()) return;
+  std::vector<CadEntity> larger;
+  larger.reserve(count);
+#ifdef MADV_HUGEPAGE
+  const auto at = reinterpret_cast<std::uintptr_t>(larger.data());
+  const auto begin = (at + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (at + larger.capacity() * sizeof(CadEntity)) & ~(kLargePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+  larger.insert(larger.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+  list.swap(larger);
+}
+
+// Room for one more entity: a list past a large page doubles through Reserve.
+void MakeRoom(std::vector<CadEntity>& list) {
+  if (list.size() == list.capacity() && list.size() * sizeof(CadEntity) >= kLargePage) Reserve(list, 2 * list.size());
+}
 
 class DxfAdapter : public DL_CreationAdapter {
  public:
@@ -179,6 +207,7 @@ class DxfAdapter : public DL_CreationAdapter {
   CadEntity* Add(CadClass kind) {
     ClosePolyline();
     if (attributes.isInPaperSpace() && target_ == &doc_.entities) return nullptr;
+    MakeRoom(*target_);
     CadEntity& e = target_->emplace_back();
     e.kind = kind;
     e.layer = LayerName(attributes.getLayer());
@@ -253,6 +282,14 @@ CadLoad LoadDxf(const std::string& path) {
   if (!in) {
     load.reason = "ファイルを開けません";
     return load;
+  }
+  // The shortest entity records take some 32 bytes: room for as many as the
+  // file could hold, so that model space is seldom moved. Pages never written
+  // cost nothing.
+  try {
+    Reserve(load.doc.entities, std::size_t(info.size()) / 32);
+  } catch (const std::bad_alloc&) {
+    // It grows as it fills instead.
   }
   DxfAdapter adapter(load.doc);
   auto dxf = std::make_unique<DL_Dxf>();

@@ -172,6 +172,29 @@ TEST_F(CadImportTest, DxfBlocksMirroredAndScaledTurnArcsAndScaleSizes) {
 
 // Layers to pages: each layer met gets the next page, named after it; parts
 // on layer 0 of a block go to the reference's layer.
+TEST_F(CadImportTest, LongDxfListsKeepEveryEntityInOrderAsTheyGrow) {
+  // Model space outgrows what the file size promised (records shorter than
+  // any real one) and a block grows past its first large allocation.
+  constexpr int kModel = 40000, kBlock = 20000;
+  auto line = [](int x) { return "0\nLINE\n10\n" + std::to_string(x) + "\n"; };
+  std::string dxf = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n";
+  for (int i = 0; i < kBlock; ++i) dxf += line(i);
+  dxf += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < kModel; ++i) dxf += line(i);
+  dxf += "0\nINSERT\n2\nB\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+  WriteFile("long.dxf", dxf);
+  const cadkit::CadLoad load = cadkit::LoadDxf(Path("long.dxf"));
+  ASSERT_TRUE(load.ok) << load.reason;
+  std::vector<double> xs;
+  cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
+    xs.push_back(v.entity->points[0].x);
+    return true;
+  });
+  ASSERT_EQ(xs.size(), std::size_t(kModel + kBlock));
+  for (int i = 0; i < kModel; ++i) ASSERT_EQ(xs[i], i) << "model space entity " << i;
+  for (int i = 0; i < kBlock; ++i) ASSERT_EQ(xs[kModel + i], i) << "block entity " << i;
+}
+
 TEST_F(CadImportTest, LayersBecomePagesInTheOrderMet) {
   ASSERT_TRUE(ImportCadInto(d_.get(), test::DataPath("cadkit/blocks.dxf"), true).read);
   auto pageOf = [&](const std::string& layer) {
