@@ -3,14 +3,13 @@
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadText.h"
 
+#include "platform/BigBlocks.h"
 #include "platform/Sjis.h"
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
 #include <QFileInfo>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,28 +21,22 @@ namespace korvo::cadkit {
 
 namespace {
 
-constexpr std::size_t kLargePage = 2 << 20;
-
-// Room for `count` entities. A large list asks for large pages before it is
-// first written: a big drawing then costs a few page faults instead of one
-// for every 4 KB.
+// Room for `count` entities, in memory that asks for huge pages before it is
+// first written when the list is big.
 void Reserve(std::vector<CadEntity>& list, std::size_t count) {
   if (count <= list.capacity()) return;
   std::vector<CadEntity> larger;
   larger.reserve(count);
-#ifdef MADV_HUGEPAGE
-  const auto at = reinterpret_cast<std::uintptr_t>(larger.data());
-  const auto begin = (at + kLargePage - 1) & ~(kLargePage - 1);
-  const auto end = (at + larger.capacity() * sizeof(CadEntity)) & ~(kLargePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+  AdviseHugePages(larger.data(), larger.capacity() * sizeof(CadEntity));
   larger.insert(larger.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
   list.swap(larger);
 }
 
-// Room for one more entity: a list past a large page doubles through Reserve.
+// Room for one more entity: a list that doubles into a big block does so
+// through Reserve.
 void MakeRoom(std::vector<CadEntity>& list) {
-  if (list.size() == list.capacity() && list.size() * sizeof(CadEntity) >= kLargePage) Reserve(list, 2 * list.size());
+  if (list.size() == list.capacity() && 2 * list.size() * sizeof(CadEntity) >= kBigBlockBytes)
+    Reserve(list, 2 * list.size());
 }
 
 class DxfAdapter : public DL_CreationAdapter {
