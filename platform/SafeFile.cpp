@@ -76,16 +76,29 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes) {
   });
 }
 
-bool ReadRegularFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
+int OpenRegularFile(const std::string& path, std::size_t& size) {
+  size = 0;
   // Opened without waiting, so that a FIFO without a writer cannot hold the
   // program; only a regular file is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    bytes.reserve(std::size_t(st.st_size));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  size = std::size_t(st.st_size);
+  return fd;
+}
+
+bool ReadRegularFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  std::size_t size = 0;
+  const int fd = OpenRegularFile(path, size);
+  if (fd < 0) return false;
+  bool ok = true;
+  {
+    bytes.reserve(size);
     AdviseHugePages(bytes.data(), bytes.capacity());
     char buffer[65536];
     for (;;) {

@@ -20,6 +20,11 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes);
 // false to abandon the file.
 bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& writer);
 
+// Opens a regular file for reading and gives its length; -1 for a path that is
+// no regular file (a folder, a FIFO, a device), which is refused without
+// waiting on it, and when it cannot be opened. The caller closes it.
+int OpenRegularFile(const std::string& path, std::size_t& size);
+
 // Reads a whole regular file into bytes; false for a path that is no regular
 // file (a folder, a FIFO, a device), which is refused without waiting on it,
 // and when reading fails.

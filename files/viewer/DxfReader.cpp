@@ -7,11 +7,14 @@
 
 #include <QTextCodec>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <memory>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -163,13 +166,15 @@ struct Pair {
 
 class DxfReader {
  public:
-  DxfReader(TCADPanel& panel, std::string_view data) : panel_(panel), data_(data) {}
+  // Reads from an open file, which stays the caller's.
+  DxfReader(TCADPanel& panel, int fd) : panel_(panel), fd_(fd) {}
 
   // Reads the whole file; throws DxfSyntaxError.
   void Read() {
     bool sawEof = false;
     Pair p;
     while (Next(p)) {
+      Release();
       if (p.code == 0 && Trim(p.value) == "EOF") {
         sawEof = true;
         break;
@@ -190,15 +195,74 @@ class DxfReader {
  private:
   // ---- pairs ----
 
+  // The file comes in chunks, so that a large one is not held whole. A line
+  // read stays where it is until Release: a chunk that runs out keeps its
+  // place and the rest of its last line moves on into a fresh one.
+  struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+  };
+  static constexpr std::size_t kChunkBytes = std::size_t(256) << 10;
+
   bool NextLine(std::string_view& out) {
-    if (pos_ >= data_.size()) return false;
-    std::size_t end = data_.find('\n', pos_);
-    if (end == std::string_view::npos) end = data_.size();
-    out = data_.substr(pos_, end - pos_);
+    for (;;) {
+      const char* at = chunk_.bytes.get();
+      if (const void* nl = pos_ < length_ ? std::memchr(at + pos_, '\n', length_ - pos_) : nullptr) {
+        const std::size_t end = std::size_t(static_cast<const char*>(nl) - at);
+        out = std::string_view(at + pos_, end - pos_);
+        pos_ = end + 1;
+        break;
+      }
+      if (ended_) {
+        if (pos_ >= length_) return false;
+        out = std::string_view(at + pos_, length_ - pos_);
+        pos_ = length_;
+        break;
+      }
+      Refill();
+    }
     if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
-    pos_ = end + 1;
     ++line;
     return true;
+  }
+
+  // Carries the unread rest over into a chunk with room for more and reads on.
+  void Refill() {
+    const std::size_t rest = length_ - pos_;
+    Chunk next;
+    const std::size_t want = std::max(kChunkBytes, 2 * rest);
+    if (!spare_.empty() && spare_.back().size >= want) {
+      next = std::move(spare_.back());
+      spare_.pop_back();
+    } else {
+      next.bytes.reset(new char[want]);
+      next.size = want;
+    }
+    if (rest > 0) std::memcpy(next.bytes.get(), chunk_.bytes.get() + pos_, rest);
+    std::size_t length = rest;
+    while (length < next.size) {
+      const ssize_t n = ::read(fd_, next.bytes.get() + length, next.size - length);
+      if (n > 0) {
+        length += std::size_t(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        ended_ = true;  // a failed read ends the data: the file then lacks its end mark
+        break;
+      }
+    }
+    if (chunk_.bytes) held_.push_back(std::move(chunk_));
+    chunk_ = std::move(next);
+    pos_ = 0;
+    length_ = length;
+  }
+
+  // Nothing read before the pair last pushed back is looked at again: the
+  // chunks that held it are free for reuse.
+  void Release() {
+    for (Chunk& c : held_)
+      if (c.size == kChunkBytes) spare_.push_back(std::move(c));
+    held_.clear();
   }
 
   bool Next(Pair& p) {
@@ -377,6 +441,7 @@ class DxfReader {
     std::vector<Part> parts;
     Pair p;
     while (Next(p)) {
+      Release();
       if (p.code != 0) continue;
       std::string_view type = Trim(p.value);
       if (type == "ENDSEC") {
@@ -419,6 +484,7 @@ class DxfReader {
     std::vector<Part> parts;
     Pair p;
     while (Next(p)) {
+      Release();
       if (p.code != 0) continue;
       std::string_view type = Trim(p.value);
       if (type == "ENDSEC") {
@@ -765,8 +831,11 @@ class DxfReader {
   };
 
   TCADPanel& panel_;
-  std::string_view data_;
-  std::size_t pos_ = 0;
+  int fd_;
+  Chunk chunk_;
+  std::size_t pos_ = 0, length_ = 0;
+  bool ended_ = false;
+  std::vector<Chunk> held_, spare_;
   Pair pushed_{};
   bool hasPushed_ = false;
   std::vector<Pair> pairs_;
@@ -880,21 +949,16 @@ std::string ConvertDxfText(std::string_view text) {
 void TCADPanel::ReadDXF(const std::string& path, std::string& error) {
   error.clear();
   // Only a regular file is read: a FIFO or a device would hold the program.
-  std::string data;
-  bool read = false;
-  try {
-    read = ReadRegularFile(path, data);
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  if (!read) {
+  std::size_t size = 0;
+  const int fd = OpenRegularFile(path, size);
+  if (fd < 0) {
     error = path + "Is Not Found...";
     return;
   }
   // A LINE takes some 100 bytes of text and holds two points: room for what a
   // file of plain figures holds, so that the store does not move as it grows.
   // Without that room the store grows as it goes.
-  const std::size_t expected = data.size() / 96;
+  const std::size_t expected = size / 96;
   try {
     entities_.reserve(entities_.size() + expected);
     points_.reserve(points_.size() + 2 * expected);
@@ -902,7 +966,7 @@ void TCADPanel::ReadDXF(const std::string& path, std::string& error) {
   } catch (const std::length_error&) {
   }
   ExtMinX = ExtMinY = 0.0;
-  DxfReader reader(*this, data);
+  DxfReader reader(*this, fd);
   try {
     reader.Read();
   } catch (const DxfSyntaxError&) {
@@ -910,6 +974,7 @@ void TCADPanel::ReadDXF(const std::string& path, std::string& error) {
   } catch (const std::bad_alloc&) {
     error = "DXF Syntax Error Line is : " + std::to_string(reader.line);
   }
+  ::close(fd);
 }
 
 }  // namespace korvo

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sys/stat.h>
@@ -303,6 +304,59 @@ TEST_F(DxfReaderTest, MissingFileAndErrors) {
   std::string text = Entities(LineEntity("0", 0, 0, 10, 0) + Lines({"0", "LINE", "8", "0", "10", "abc"}));
   EXPECT_EQ(Read(text), "DXF Syntax Error Line is : 22");
   EXPECT_EQ(panel.RecordLength(), 1);
+}
+
+TEST_F(DxfReaderTest, FilesLargerThanOneReadKeepEveryValue) {
+  // Megabytes of CRLF lines of changing lengths, so that reads end at every
+  // kind of place: inside a number, between CR and LF, inside a text longer
+  // than a read, and within a polyline whose pairs span several reads.
+  struct Segment {
+    std::string x1;
+    int y1, x2, y2;
+    std::string layer;
+  };
+  std::vector<Segment> expected;
+  std::string body;
+  const int count = 40000, vertices = 30000;
+  for (int i = 0; i < count; ++i) {
+    const std::string x = std::to_string(i) + "." + std::string(std::size_t(i % 11), '5');
+    const std::string layer = "L" + std::to_string(i % 3);
+    body += "  0\r\nLINE\r\n  8\r\n" + layer + "\r\n 10\r\n" + x + "\r\n 20\r\n" + std::to_string(-i) +
+            "\r\n 11\r\n" + std::to_string(i + 1) + "\r\n 21\r\n7\r\n";
+    expected.push_back({x, -i, i + 1, 7, layer});
+    if (i == count / 2) {
+      body += "  0\r\nTEXT\r\n 10\r\n1\r\n 20\r\n2\r\n  1\r\n" + std::string(600000, 'x') + "\r\n";
+      body += "  0\r\nLWPOLYLINE\r\n  8\r\nP\r\n 90\r\n" + std::to_string(vertices) + "\r\n";
+      for (int k = 0; k < vertices; ++k)
+        body += " 10\r\n" + std::to_string(k) + "\r\n 20\r\n" + std::to_string(k % 5) + "\r\n";
+      for (int k = 0; k + 1 < vertices; ++k) expected.push_back({std::to_string(k), k % 5, k + 1, (k + 1) % 5, "P"});
+    }
+  }
+  const std::string good = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" + body + "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  ASSERT_EQ(Read(good), "");
+  ASSERT_EQ(panel.RecordLength(), int(expected.size()) + 1);
+  int bad = 0;
+  for (int e = 0, j = 0; e < panel.RecordLength(); ++e) {
+    if (Kind(e) == etText) {
+      double x, y, angle, height;
+      std::string text;
+      panel.ReadText(e, x, y, angle, height, text);
+      EXPECT_EQ(text, std::string(600000, 'x'));
+      continue;
+    }
+    const Segment& s = expected[std::size_t(j++)];
+    double x1, y1, x2, y2;
+    panel.ReadLine(e, x1, y1, x2, y2);
+    bad += x1 != std::stod(s.x1) || y1 != s.y1 || x2 != s.x2 || y2 != s.y2 ||
+           panel.QueryLayer(panel.Entity(e).Layer) != s.layer;
+  }
+  EXPECT_EQ(bad, 0);
+
+  // The line of a bad value far into the file is counted across the reads.
+  const std::string damaged = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" + body + "  0\r\nLINE\r\n 10\r\nx\r\n";
+  const auto lines = std::count(damaged.begin(), damaged.end(), '\n');
+  EXPECT_EQ(Read(damaged), "DXF Syntax Error Line is : " + std::to_string(lines));
+  EXPECT_EQ(panel.RecordLength(), int(expected.size()) + 1);
 }
 
 TEST_F(DxfReaderTest, DamagedFilesKeepWhatWasRead) {
