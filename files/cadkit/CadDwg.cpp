@@ -215,6 +215,14 @@ CadLoad LoadDwg(const std::string& path) {
   process.setProgram(QString::fromStdString(helper.node));
   process.setArguments({"--liftoff-only", script, info.absoluteFilePath()});
   process.setStandardInputFile(QProcess::nullDevice());
+  // The helper's large blocks (the 9.5 MB module and its copy, the drawing's
+  // memory) go on transparent huge pages: faulting them in 4 KB at a time
+  // was a good third of its run.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const QString tunables = environment.value("GLIBC_TUNABLES");
+  if (!tunables.contains("glibc.malloc.hugetlb"))
+    environment.insert("GLIBC_TUNABLES", (tunables.isEmpty() ? "" : tunables + ":") + "glibc.malloc.hugetlb=1");
+  process.setProcessEnvironment(environment);
   process.start();
   if (!process.waitForStarted(10000)) {
     load.reason = "Node.js (20 以降) が見つかりません";
