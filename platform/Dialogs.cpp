@@ -5,16 +5,22 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 
 #include <QGridLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QUrl>
+#include <QWindow>
 #include <memory>
+#include <vector>
 
 namespace korvo {
 
@@ -45,6 +51,113 @@ std::optional<DialogAnswer> TakeAnswer() {
   s.queue.erase(s.queue.begin());
   return a;
 }
+
+// Without a window manager nobody hands the keyboard back when a dialog
+// closes, and the first click on the window below would only focus it. The
+// window the dialog was opened over is activated again, as a manager would.
+class ActivationReturn {
+ public:
+  explicit ActivationReturn(QWidget* parent)
+      : over_(parent ? parent->window() : QApplication::activeWindow()) {}
+  ~ActivationReturn() {
+    if (over_ && over_->isVisible()) over_->activateWindow();
+  }
+  ActivationReturn(const ActivationReturn&) = delete;
+  ActivationReturn& operator=(const ActivationReturn&) = delete;
+
+ private:
+  QPointer<QWidget> over_;
+};
+
+// While a dialog runs without Qt's modality: keys and input-method text for
+// the windows that were open when it opened go to the dialog's focus widget
+// (Qt's modality would drop them before any filter sees them), and mouse
+// input and close requests for those windows are swallowed. Windows opened
+// later (a box over the dialog, a drop-down list) are left alone.
+class KeysToDialog final : public QObject {
+ public:
+  KeysToDialog(QDialog& dialog, QEventLoop& loop) : dialog_(dialog), loop_(loop) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &dialog && w->isVisible()) covered_.emplace_back(w);
+    qApp->installEventFilter(this);
+  }
+  ~KeysToDialog() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::InputMethod:
+        if (!Covered(watched)) return false;
+        Forward(event);
+        return true;
+      case QEvent::ShortcutOverride:
+        // Claimed, so that no shortcut of a covered window takes the key.
+        if (!forwarding_ && !Covered(watched)) return false;
+        event->accept();
+        return true;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (!Covered(watched)) return false;
+        dialog_.raise();
+        dialog_.activateWindow();
+        return true;
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+        return Covered(watched);
+      case QEvent::Close:
+        if (!event->spontaneous() || !Covered(watched)) return false;
+        event->ignore();
+        return true;
+      case QEvent::Hide:
+        // Hidden by other means than done(): the run ends as exec() would.
+        if (watched == &dialog_ && !event->spontaneous()) loop_.quit();
+        return false;
+      default: return false;
+    }
+  }
+
+ private:
+  bool Covered(QObject* target) const {
+    QWidget* top = nullptr;
+    if (auto* w = qobject_cast<QWidget*>(target)) {
+      top = w->window();
+    } else if (auto* handle = qobject_cast<QWindow*>(target)) {
+      for (const QPointer<QWidget>& c : covered_)
+        if (c && c->windowHandle() == handle) return true;
+      return false;
+    }
+    if (!top) return false;
+    for (const QPointer<QWidget>& c : covered_)
+      if (c == top) return true;
+    return false;
+  }
+
+  void Forward(QEvent* event) {
+    QWidget* target = dialog_.focusWidget() ? dialog_.focusWidget() : &dialog_;
+    forwarding_ = true;
+    if (event->type() == QEvent::InputMethod) {
+      auto* im = static_cast<QInputMethodEvent*>(event);
+      QInputMethodEvent copy(im->preeditString(), im->attributes());
+      copy.setCommitString(im->commitString(), im->replacementStart(), im->replacementLength());
+      QCoreApplication::sendEvent(target, &copy);
+    } else {
+      auto* key = static_cast<QKeyEvent*>(event);
+      QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                     key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+      QCoreApplication::sendEvent(target, &copy);
+    }
+    forwarding_ = false;
+  }
+
+  QDialog& dialog_;
+  QEventLoop& loop_;
+  std::vector<QPointer<QWidget>> covered_;
+  bool forwarding_ = false;
+};
 
 int DefaultResult(MsgButtons buttons) {
   switch (buttons) {
@@ -161,6 +274,7 @@ std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
   if (!o.fileName.isEmpty()) dlg.selectFile(o.fileName);
   QStringList filters = dlg.nameFilters();
   if (o.filterIndex >= 1 && o.filterIndex <= filters.size()) dlg.selectNameFilter(filters[o.filterIndex - 1]);
+  ActivationReturn back(dlg.parentWidget());
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   o.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
   return dlg.selectedFiles().front();
@@ -196,6 +310,7 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
     box.adjustSize();
     box.move(place(box.size()));
   }
+  ActivationReturn back(box.parentWidget());
   return FromQtButton(box.exec());
 }
 
@@ -233,7 +348,25 @@ int RunModal(QDialog& dialog) {
     if (std::holds_alternative<int>(*a)) return std::get<int>(*a);
     return mrCancel;
   }
+  ActivationReturn back(dialog.parentWidget());
   int r = dialog.exec();
+  return r == QDialog::Accepted ? mrOk : (r == QDialog::Rejected ? mrCancel : r);
+}
+
+int RunModalTakingKeys(QDialog& dialog) {
+  if (dialog_seam::TestMode()) return RunModal(dialog);
+  ActivationReturn back(dialog.parentWidget());
+  QEventLoop loop;
+  KeysToDialog keys(dialog, loop);
+  QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+  dialog.setResult(0);
+  dialog.show();
+  // Shown without modality, it is not activated by itself when no window manager runs.
+  dialog.raise();
+  dialog.activateWindow();
+  if (dialog.isVisible()) loop.exec(QEventLoop::DialogExec);
+  dialog.hide();
+  int r = dialog.result();
   return r == QDialog::Accepted ? mrOk : (r == QDialog::Rejected ? mrCancel : r);
 }
 

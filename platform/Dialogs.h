@@ -85,6 +85,13 @@ std::optional<QString> FolderDialog(const QString& title, const QString& folder)
 // Runs a dialog modally and returns its result (QDialog::Accepted is mrOk).
 int RunModal(QDialog& dialog);
 
+// RunModal for a dialog that a key opens and that takes typing at once: keys
+// the window system still sends to the program's other windows before the
+// dialog has the keyboard go to the dialog's focus widget instead of being
+// lost. Clicks on those windows do nothing while it is open, as with any
+// modal dialog.
+int RunModalTakingKeys(QDialog& dialog);
+
 // The font dialog, starting at a font; the font chosen, or nothing when
 // cancelled. In test mode it is a modal dialog: a queued handler sets the
 // QFontDialog's current font and answers mrOk.

@@ -176,7 +176,7 @@ int RunInputLine(TChildForm* window, const QString& text) {
   TInputDlg dialog(window);
   dialog.FormShow(window, text);
   inputLineOpen = true;
-  int result = RunModal(dialog);
+  int result = RunModalTakingKeys(dialog);
   inputLineOpen = false;
   return result == QDialog::Rejected ? mrCancel : result;
 }

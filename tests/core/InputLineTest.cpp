@@ -6,9 +6,13 @@
 #include "core/Settings.h"
 #include "platform/Sjis.h"
 
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <functional>
 
 namespace korvo {
@@ -167,6 +171,64 @@ TEST_F(InputLineTest, TheOpeningCharacterStaysAndTypingContinues) {
   EXPECT_EQ(caret, 1);
   EXPECT_EQ(EventsAfterStart(), std::vector<int>{ceValue});
   EXPECT_EQ(InputText, U8ToSjis("部品図テスト"));
+}
+
+// The line run for real, as a person types fast: the window system still sends
+// the keys after the opening one to the drawing window until the line has the
+// keyboard. They reach the line (not a shortcut of the window), clicks on the
+// drawing do nothing while it is open, a box over it gets its own keys, and
+// when it closes the drawing window has the keyboard again, so the next click
+// is a pick.
+TEST_F(InputLineTest, KeysTypedBeforeTheLineHasTheKeyboardReachIt) {
+  struct RealDialogs {
+    RealDialogs() { dialog_seam::SetTestMode(false); }
+    ~RealDialogs() { dialog_seam::SetTestMode(true); }
+  } real;
+  StartRecorder(ifNumber, pfFreePoint);
+  QWindow* drawing = window->windowHandle();
+  int shortcuts = 0;
+  QShortcut zero(QKeySequence(Qt::Key_0), window.get());
+  QObject::connect(&zero, &QShortcut::activated, [&] { ++shortcuts; });
+  auto openLine = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* line = qobject_cast<TInputDlg*>(w); line && line->isVisible()) return line;
+    return static_cast<TInputDlg*>(nullptr);
+  };
+  // A line that never gets its Enter is closed here, so a fault fails the test.
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    if (TInputDlg* line = openLine()) line->reject();
+  });
+  watchdog.start(5000);
+
+  QString entry;
+  int boxAnswer = -1;
+  QTimer::singleShot(0, [&] {
+    // The drawing window still has the keyboard, as before the line is mapped.
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasFocus(); }, 1000));
+    QTest::keyClick(drawing, '0');
+    QTest::mouseClick(drawing, Qt::LeftButton, {}, Pixel(10, 10));
+    QTimer::singleShot(0, [] {
+      if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    });
+    boxAnswer = MessageBox("?", "?", MsgIcon::Information, MsgButtons::Ok);
+    if (TInputDlg* line = openLine()) entry = line->ComboBox->currentText();
+    QTest::keyClick(drawing, Qt::Key_Return);
+  });
+  QTest::keyClick(drawing, '3');
+  watchdog.stop();
+
+  EXPECT_EQ(entry, "30");
+  EXPECT_EQ(shortcuts, 0);
+  EXPECT_EQ(boxAnswer, mrOk);
+  EXPECT_EQ(EventsAfterStart(), std::vector<int>{ceValue});
+  EXPECT_EQ(InputValue, 30);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasFocus(); }, 1000));
+  QTest::mouseClick(drawing, Qt::LeftButton, {}, Pixel(10, 10));
+  EXPECT_EQ(EventsAfterStart(), (std::vector<int>{ceValue, ceFreeClick}));
 }
 
 TEST_F(InputLineTest, MinMaxDialog) {
