@@ -93,8 +93,8 @@ try {
     process.stderr.write(`not readable: error ${result.error}\n`);
     process.exit(2);
   }
+  // The drawing's memory goes with the process; freeing it first only costs time.
   const db = LibreDwg.prototype.convert.call(tablesOnly(libredwg, wasm), dwg);
-  libredwg.dwg_free(dwg);
   const layers = (db.tables.LAYER?.entries ?? []).map((l) => ({
     name: l.name, colorIndex: l.colorIndex, color: l.color, lineType: l.lineType,
   }));
