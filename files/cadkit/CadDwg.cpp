@@ -25,7 +25,7 @@ constexpr double kDeg = 180 / M_PI;
 
 CadPoint Point(const QJsonValue& v) {
   const QJsonObject o = v.toObject();
-  return {o.value("x").toDouble(), o.value("y").toDouble(), o.value("z").toDouble()};
+  return {o.value(u"x").toDouble(), o.value(u"y").toDouble(), o.value(u"z").toDouble()};
 }
 
 std::string Sjis(const QJsonValue& v, bool mtext = false) { return ToSjis(ResolveCadEscapes(v.toString(), mtext)); }
@@ -35,19 +35,19 @@ std::int32_t Bgr(std::int64_t rgb) {
 }
 
 void Common(const QJsonObject& o, CadEntity& e) {
-  e.layer = Sjis(o.value("layer"));
-  e.colorIndex = o.value("colorIndex").toInt(kByLayer);
+  e.layer = Sjis(o.value(u"layer"));
+  e.colorIndex = o.value(u"colorIndex").toInt(kByLayer);
   if (e.colorIndex < 0 || e.colorIndex > 256) e.colorIndex = kByLayer;
-  if (o.contains("color") && e.colorIndex != kByLayer && e.colorIndex != kByBlock)
-    e.trueColor = Bgr(o.value("color").toInteger());
-  e.lineType = o.value("lineType").toString().toStdString();
+  if (o.contains(u"color") && e.colorIndex != kByLayer && e.colorIndex != kByBlock)
+    e.trueColor = Bgr(o.value(u"color").toInteger());
+  e.lineType = o.value(u"lineType").toString().toStdString();
 }
 
 std::vector<CadEntity> Entities(const QJsonArray& list);
 
 // An arc or circle whose extrusion points down is seen mirrored in x.
 void Extrude(const QJsonObject& o, CadEntity& e) {
-  if (!o.contains("extrusionDirection") || Point(o.value("extrusionDirection")).z >= 0) return;
+  if (!o.contains(u"extrusionDirection") || Point(o.value(u"extrusionDirection")).z >= 0) return;
   e.points[0].x = -e.points[0].x;
   const double start = 180 - e.endAngle, end = 180 - e.startAngle;
   e.startAngle = start;
@@ -57,47 +57,47 @@ void Extrude(const QJsonObject& o, CadEntity& e) {
 CadEntity Entity(const QJsonObject& o) {
   CadEntity e;
   Common(o, e);
-  const QString type = o.value("type").toString();
-  if (o.value("isInPaperSpace").toBool() || o.value("isVisible").toBool(true) == false) return e;
+  const QString type = o.value(u"type").toString();
+  if (o.value(u"isInPaperSpace").toBool() || o.value(u"isVisible").toBool(true) == false) return e;
   if (type == "LINE") {
     e.kind = CadClass::Line;
-    e.points[0] = Point(o.value("startPoint"));
-    e.points[1] = Point(o.value("endPoint"));
-    e.thickness = o.value("thickness").toDouble();
+    e.points[0] = Point(o.value(u"startPoint"));
+    e.points[1] = Point(o.value(u"endPoint"));
+    e.thickness = o.value(u"thickness").toDouble();
   } else if (type == "ARC" || type == "CIRCLE") {
     e.kind = type == "ARC" ? CadClass::Arc : CadClass::Circle;
-    e.points[0] = Point(o.value("center"));
-    e.radius = o.value("radius").toDouble();
-    e.startAngle = o.value("startAngle").toDouble() * kDeg;
-    e.endAngle = o.value("endAngle").toDouble() * kDeg;
+    e.points[0] = Point(o.value(u"center"));
+    e.radius = o.value(u"radius").toDouble();
+    e.startAngle = o.value(u"startAngle").toDouble() * kDeg;
+    e.endAngle = o.value(u"endAngle").toDouble() * kDeg;
     Extrude(o, e);
   } else if (type == "ELLIPSE") {
     e.kind = CadClass::Ellipse;
-    e.points[0] = Point(o.value("center"));
-    e.Detail().majorAxis = Point(o.value("majorAxisEndPoint"));
-    e.Detail().ratio = o.value("axisRatio").toDouble(1);
-    e.startAngle = o.value("startAngle").toDouble();
-    e.endAngle = o.value("endAngle").toDouble(2 * M_PI);
+    e.points[0] = Point(o.value(u"center"));
+    e.Detail().majorAxis = Point(o.value(u"majorAxisEndPoint"));
+    e.Detail().ratio = o.value(u"axisRatio").toDouble(1);
+    e.startAngle = o.value(u"startAngle").toDouble();
+    e.endAngle = o.value(u"endAngle").toDouble(2 * M_PI);
   } else if (type == "SOLID" || type == "TRACE") {
     e.kind = CadClass::Solid;
-    e.points[0] = Point(o.value("corner1"));
-    e.points[1] = Point(o.value("corner2"));
-    e.Detail().corners[0] = Point(o.value("corner3"));
-    e.Detail().corners[1] = o.contains("corner4") ? Point(o.value("corner4")) : e.Detail().corners[0];
+    e.points[0] = Point(o.value(u"corner1"));
+    e.points[1] = Point(o.value(u"corner2"));
+    e.Detail().corners[0] = Point(o.value(u"corner3"));
+    e.Detail().corners[1] = o.contains(u"corner4") ? Point(o.value(u"corner4")) : e.Detail().corners[0];
   } else if (type == "LWPOLYLINE" || type == "POLYLINE2D" || type == "POLYLINE3D") {
     // LibreDWG gives a light polyline's own flag word (512 closed) and the
     // other polylines' DXF flags (1 closed, 16 and 64 meshes).
-    const int flag = o.value("flag").toInt();
+    const int flag = o.value(u"flag").toInt();
     const bool light = type == "LWPOLYLINE";
     if (!light && (flag & (16 | 64))) return e;
     e.kind = CadClass::Polyline;
     e.closed = (flag & (light ? 512 : 1)) != 0;
-    const QJsonArray vs = o.value("vertices").toArray();
+    const QJsonArray vs = o.value(u"vertices").toArray();
     std::vector<CadPoint> raw;
     std::vector<double> bulges;
     for (const QJsonValue& v : vs) {
       raw.push_back(Point(v));
-      bulges.push_back(v.toObject().value("bulge").toDouble());
+      bulges.push_back(v.toObject().value(u"bulge").toDouble());
     }
     std::vector<CadPoint>& vertices = e.Detail().vertices;
     if (!raw.empty()) vertices.push_back(raw[0]);
@@ -108,34 +108,34 @@ CadEntity Entity(const QJsonObject& o) {
     }
   } else if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") {
     e.kind = type == "ATTDEF" ? CadClass::Attdef : CadClass::Text;
-    e.points[0] = Point(o.value("startPoint"));
-    e.height = o.value("textHeight").toDouble();
-    e.rotation = o.value("rotation").toDouble() * kDeg;
-    e.text = Sjis(o.value("text"));
+    e.points[0] = Point(o.value(u"startPoint"));
+    e.height = o.value(u"textHeight").toDouble();
+    e.rotation = o.value(u"rotation").toDouble() * kDeg;
+    e.text = Sjis(o.value(u"text"));
   } else if (type == "MTEXT") {
     e.kind = CadClass::Text;
-    e.points[0] = Point(o.value("insertionPoint"));
-    e.height = o.value("textHeight").toDouble();
-    const CadPoint dir = Point(o.value("direction"));
+    e.points[0] = Point(o.value(u"insertionPoint"));
+    e.height = o.value(u"textHeight").toDouble();
+    const CadPoint dir = Point(o.value(u"direction"));
     e.rotation = dir.x == 0 && dir.y == 0 ? 0 : std::atan2(dir.y, dir.x) * kDeg;
-    e.text = Sjis(o.value("text"), true);
+    e.text = Sjis(o.value(u"text"), true);
   } else if (type == "INSERT") {
     e.kind = CadClass::Insert;
-    e.points[0] = Point(o.value("insertionPoint"));
-    e.rotation = o.value("rotation").toDouble() * kDeg;
+    e.points[0] = Point(o.value(u"insertionPoint"));
+    e.rotation = o.value(u"rotation").toDouble() * kDeg;
     CadDetail& ref = e.Detail();
-    ref.block = Sjis(o.value("name"));
-    ref.xScale = o.value("xScale").toDouble(1);
-    ref.yScale = o.value("yScale").toDouble(1);
-    ref.zScale = o.value("zScale").toDouble(1);
-    ref.columns = o.value("columnCount").toInt(1);
-    ref.rows = o.value("rowCount").toInt(1);
-    ref.columnSpacing = o.value("columnSpacing").toDouble();
-    ref.rowSpacing = o.value("rowSpacing").toDouble();
-    ref.attribs = Entities(o.value("attribs").toArray());
+    ref.block = Sjis(o.value(u"name"));
+    ref.xScale = o.value(u"xScale").toDouble(1);
+    ref.yScale = o.value(u"yScale").toDouble(1);
+    ref.zScale = o.value(u"zScale").toDouble(1);
+    ref.columns = o.value(u"columnCount").toInt(1);
+    ref.rows = o.value(u"rowCount").toInt(1);
+    ref.columnSpacing = o.value(u"columnSpacing").toDouble();
+    ref.rowSpacing = o.value(u"rowSpacing").toDouble();
+    ref.attribs = Entities(o.value(u"attribs").toArray());
   } else if (type == "DIMENSION") {
     e.kind = CadClass::Dimension;
-    e.Detail().block = Sjis(o.value("name"));
+    e.Detail().block = Sjis(o.value(u"name"));
   }
   return e;
 }
@@ -174,23 +174,23 @@ CadLoad ParseDwgJson(const std::string& json) {
     return load;
   }
   const QJsonObject root = doc.object();
-  for (const QJsonValue& v : root.value("layers").toArray()) {
+  for (const QJsonValue& v : root.value(u"layers").toArray()) {
     const QJsonObject o = v.toObject();
     CadLayer layer;
-    layer.colorIndex = o.value("colorIndex").toInt(7);
-    layer.lineType = o.value("lineType").toString().toStdString();
-    load.doc.layers[UpperName(Sjis(o.value("name")))] = layer;
+    layer.colorIndex = o.value(u"colorIndex").toInt(7);
+    layer.lineType = o.value(u"lineType").toString().toStdString();
+    load.doc.layers[UpperName(Sjis(o.value(u"name")))] = layer;
   }
-  for (const QJsonValue& v : root.value("blocks").toArray()) {
+  for (const QJsonValue& v : root.value(u"blocks").toArray()) {
     const QJsonObject o = v.toObject();
-    const std::string name = UpperName(Sjis(o.value("name")));
+    const std::string name = UpperName(Sjis(o.value(u"name")));
     if (name.rfind("*MODEL_SPACE", 0) == 0 || name.rfind("*PAPER_SPACE", 0) == 0) continue;
     CadBlock& block = load.doc.blocks[name];
-    block.base = Point(o.value("basePoint"));
-    block.entities = Entities(o.value("entities").toArray());
+    block.base = Point(o.value(u"basePoint"));
+    block.entities = Entities(o.value(u"entities").toArray());
   }
-  load.doc.entities = Entities(root.value("entities").toArray());
-  load.doc.partial = root.value("partial").toBool();
+  load.doc.entities = Entities(root.value(u"entities").toArray());
+  load.doc.partial = root.value(u"partial").toBool();
   load.ok = true;
   return load;
 }
@@ -220,7 +220,7 @@ CadLoad LoadDwg(const std::string& path) {
   // was a good third of its run.
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   const QString tunables = environment.value("GLIBC_TUNABLES");
-  if (!tunables.contains("glibc.malloc.hugetlb"))
+  if (!tunables.contains(u"glibc.malloc.hugetlb"))
     environment.insert("GLIBC_TUNABLES", (tunables.isEmpty() ? "" : tunables + ":") + "glibc.malloc.hugetlb=1");
   process.setProcessEnvironment(environment);
   process.start();
