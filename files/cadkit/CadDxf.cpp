@@ -4,6 +4,7 @@
 #include "files/cadkit/CadText.h"
 
 #include "platform/BigBlocks.h"
+#include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
 #include <dl_creationadapter.h>
@@ -13,9 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 namespace korvo::cadkit {
 
@@ -262,6 +263,25 @@ class DxfAdapter : public DL_CreationAdapter {
   }
 };
 
+// dxflib reads lines of up to this many characters; on a longer one its
+// stream fails short of the end and it reads on for ever. Such a line is cut
+// to this length, which keeps codes and values in their pairs.
+constexpr std::size_t kLongestLine = DL_DXF_MAXLINE - 1;
+
+void CutLongLines(std::string& text) {
+  std::size_t from = 0, to = 0;  // nothing moves until the first cut
+  while (from < text.size()) {
+    const std::size_t end = std::min(text.find('\n', from), text.size());
+    const std::size_t keep = std::min(end - from, kLongestLine);
+    if (to != from) std::copy_n(text.begin() + std::ptrdiff_t(from), keep, text.begin() + std::ptrdiff_t(to));
+    to += keep;
+    if (end == text.size()) break;
+    text[to++] = '\n';
+    from = end + 1;
+  }
+  text.resize(to);
+}
+
 }  // namespace
 
 CadLoad LoadDxf(const std::string& path) {
@@ -271,11 +291,13 @@ CadLoad LoadDxf(const std::string& path) {
     load.reason = info.exists() ? "ファイルではありません" : "ファイルがありません";
     return load;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadRegularFile(path, text)) {
     load.reason = "ファイルを開けません";
     return load;
   }
+  CutLongLines(text);
+  std::istringstream in(std::move(text));
   // The shortest entity records take some 32 bytes: room for as many as the
   // file could hold, so that model space is seldom moved. Pages never written
   // cost nothing.

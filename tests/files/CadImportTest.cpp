@@ -195,6 +195,25 @@ TEST_F(CadImportTest, LongDxfListsKeepEveryEntityInOrderAsTheyGrow) {
   for (int i = 0; i < kBlock; ++i) ASSERT_EQ(xs[kModel + i], i) << "block entity " << i;
 }
 
+TEST_F(CadImportTest, ALineTooLongForDxflibIsCutAndTheRestStillRead) {
+  const std::string text(2000, 'A');
+  const std::pair<const char*, const char*> cases[] = {{"lf.dxf", "\n"}, {"crlf.dxf", "\r\n"}};
+  for (const auto& [name, eol] : cases) {
+    std::string dxf;
+    for (const char* l : {"0", "SECTION", "2", "ENTITIES", "0", "TEXT", "8", "0", "10", "1", "20", "2", "40",
+                          "3", "1", text.c_str(), "0", "LINE", "8", "0", "10", "0", "20", "0", "11", "5", "21", "5",
+                          "0", "ENDSEC", "0", "EOF"})
+      (dxf += l) += eol;
+    WriteFile(name, dxf);
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path(name));
+    ASSERT_TRUE(load.ok) << name;
+    ASSERT_EQ(load.doc.entities.size(), 2u) << name;
+    EXPECT_EQ(load.doc.entities[0].text, text.substr(0, 1023)) << name;
+    EXPECT_EQ(load.doc.entities[1].kind, cadkit::CadClass::Line) << name;
+    EXPECT_EQ(load.doc.entities[1].points[1].x, 5) << name;
+  }
+}
+
 TEST_F(CadImportTest, LayersBecomePagesInTheOrderMet) {
   ASSERT_TRUE(ImportCadInto(d_.get(), test::DataPath("cadkit/blocks.dxf"), true).read);
   auto pageOf = [&](const std::string& layer) {
