@@ -298,9 +298,9 @@ CadLoad LoadDxf(const std::string& path) {
   }
   CutLongLines(text);
   std::istringstream in(std::move(text));
-  // The shortest entity records take some 32 bytes: room for as many as the
-  // file could hold, so that model space is seldom moved. Pages never written
-  // cost nothing.
+  // Few entity records are shorter than 32 bytes: room for as many as the
+  // file could then hold, so that model space is seldom moved. Pages never
+  // written cost nothing.
   try {
     Reserve(load.doc.entities, std::size_t(info.size()) / 32);
   } catch (const std::bad_alloc&) {
