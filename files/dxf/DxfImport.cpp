@@ -10,6 +10,7 @@
 #include "files/viewer/CADPanel.h"
 
 #include <cmath>
+#include <vector>
 
 namespace korvo {
 
@@ -58,19 +59,31 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
   const double ox = ExtentOffset(panel.ExtMinX), oy = ExtentOffset(panel.ExtMinY);
   bool complete = true;
   const std::string pageZero = "0";
+  // The page each viewer layer came to, once it has one: a layer keeps its
+  // page, so the names are not searched again entity by entity.
+  std::vector<std::int32_t> layerPages(panel.GetLayerList().size(), -1);
+  std::int32_t zeroPage = -1;
   for (std::int32_t i = 0; i < panel.RecordLength(); ++i) {
     if (StoreFull(drawing)) {
       complete = false;
       break;
     }
-    int kind = 0, style = 0, w = 0, color = 0;
-    std::string layer;
-    panel.ReadHeader(i, kind, style, w, color, layer);
-    CurrentLineType = style;
+    const TDrawBase& e = panel.Entity(i);
+    const int kind = e.Kind;
+    int color = e.Color;
+    CurrentLineType = e.Style;
     if (BlackConvert && color == 1) color = AutoPenLine + 1;
     if (WhiteConvert && color == 8) color = AutoPenLine + 1;
     CurrentPen = color - 1;
-    LayerPage(drawing, layersToPages ? layer : pageZero);
+    std::int32_t* known = &zeroPage;
+    if (layersToPages) known = std::size_t(e.Layer) < layerPages.size() ? &layerPages[std::size_t(e.Layer)] : nullptr;
+    if (known && *known >= 0) {
+      drawing->CurrentPage = *known;
+    } else {
+      const std::string layer = layersToPages ? panel.QueryLayer(e.Layer) : pageZero;
+      LayerPage(drawing, layer);
+      if (known && !layer.empty() && ImportLayerNames[drawing->CurrentPage] == layer) *known = drawing->CurrentPage;
+    }
     double x1, y1, x2, y2, x3, y3, x4, y4, r, start, end;
     switch (kind) {
       case etPoint:

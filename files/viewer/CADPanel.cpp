@@ -61,6 +61,7 @@ void TCADPanel::Clear() {
   lists_.clear();
   count_ = 0;
   layers_.clear();
+  layerIndex_.clear();
   lastLayer_ = -1;
 }
 
@@ -89,10 +90,9 @@ void TCADPanel::GetPoint(std::int32_t index, double& x, double& y) const {
 
 std::int32_t TCADPanel::AddLayer(const std::string& name) {
   if (lastLayer_ >= 0 && layers_[std::size_t(lastLayer_)] == name) return lastLayer_;
-  for (std::size_t i = 0; i < layers_.size(); ++i)
-    if (layers_[i] == name) return lastLayer_ = std::int32_t(i);
-  layers_.push_back(name);
-  return lastLayer_ = std::int32_t(layers_.size() - 1);
+  const auto [it, added] = layerIndex_.try_emplace(name, std::int32_t(layers_.size()));
+  if (added) layers_.push_back(name);
+  return lastLayer_ = it->second;
 }
 
 std::string TCADPanel::QueryLayer(std::int32_t index) const {

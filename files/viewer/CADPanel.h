@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QMenu;
@@ -257,6 +258,7 @@ class TCADPanel : public QWidget {
   std::vector<TDPoint, BigBlockAllocator<TDPoint>> points_;
   std::vector<TArrayDPoint> lists_;
   std::vector<std::string> layers_;
+  std::unordered_map<std::string, std::int32_t> layerIndex_;  // the index of each name in layers_
   std::int32_t lastLayer_ = -1;  // AddLayer's last answer, to spare the search for runs on one layer
   mutable QSize synced_;
   mutable double clipLeft_ = 2, clipTop_ = 2, clipRight_ = 0, clipBottom_ = 0;

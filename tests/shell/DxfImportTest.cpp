@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/geometry/Geometry.h"
 #include "core/input/Command.h"
+#include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "files/ImportName.h"
 #include "files/dxf/DxfImport.h"
@@ -106,6 +107,24 @@ TEST_F(DxfImportTest, LayersToPagesYesNoCancel) {
   for (int i = 0; i < w->ElementCount; ++i) EXPECT_EQ(w->ElementHeaders[i].Page(), 0);
 
   EXPECT_EQ(Import(f, "DXF/L.DXF", mrCancel), nullptr);
+}
+
+TEST_F(DxfImportTest, LayersPastTheLastPageStayOnThePageBefore) {
+  Start();
+  TCADPanel panel;
+  std::vector<std::string> layers;
+  for (int n = 0; n < 257; ++n) layers.push_back("L" + std::to_string(n));
+  for (const char* again : {"L3", "L256", "L254", "L255", "", "L3"}) layers.push_back(again);
+  for (std::size_t i = 0; i < layers.size(); ++i) panel.AddLine(0, 0, 1, double(i + 1), 0, 1, 2, layers[i]);
+  TDrawing d;
+  ASSERT_TRUE(d.AllocateStore());
+  d.ClearDocument();
+  ASSERT_TRUE(ConvertPanelRecords(&d, panel, true));
+  ASSERT_EQ(d.ElementCount, int(layers.size()));
+  std::vector<int> expected;
+  for (int n = 0; n < 255; ++n) expected.push_back(n);  // the first 255 layers have pages
+  for (int page : {254, 254, 3, 3, 254, 254, 254, 3}) expected.push_back(page);
+  for (int i = 0; i < d.ElementCount; ++i) EXPECT_EQ(d.ElementHeaders[i].Page(), expected[std::size_t(i)]) << layers[std::size_t(i)];
 }
 
 TEST_F(DxfImportTest, ExtentsColoursSolidsAndTexts) {
