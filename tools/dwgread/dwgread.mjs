@@ -49,8 +49,9 @@ const keep = [
 
 // The package's converter turns every object of the database into JavaScript
 // (dictionaries, extended records, styles, all header variables, the preview
-// image). Seen through this view it finds only the tables the import reads
-// and the two header variables it sends; its entities are converted as ever.
+// image, each entity's extended data). Seen through this view it finds only
+// the tables the import reads and the two header variables it sends; its
+// entities are converted as ever, less their extended data.
 function tablesOnly(libredwg, wasm) {
   const wanted = new Set([Type.DWG_TYPE_LAYER, Type.DWG_TYPE_LTYPE, Type.DWG_TYPE_BLOCK_HEADER]);
   return Object.create(libredwg, {
@@ -68,6 +69,7 @@ function tablesOnly(libredwg, wasm) {
       },
     },
     dwg_bmp: { value: () => undefined },
+    dwg_object_entity_get_xdata: { value: () => undefined },
   });
 }
 
