@@ -234,7 +234,8 @@ void TKorvoForm::UpdateActions() {
   for (QAction* a : {FileCloseItem, WindowCascadeItem, WindowTileItem, WindowArrangeItem, WindowMinimizeItem})
     a->setEnabled(open);
   ShortcutUpdate();
-  DxfIn2Key->setEnabled(DxfIn2->isEnabled() && !script);
+  // Not the hidden item's state: Qt disables an action that is not visible.
+  DxfIn2Key->setEnabled(!script);
   // While a script runs it owns the drawing: no file, interchange, edit, tool or view command.
   for (QMenu* m : {FileMenu, TrainMenu, EditMenu, ToolMenu, ViewMenu}) m->setEnabled(!script);
   for (int i = 0; i < 5; ++i) ToolBarActions[std::size_t(i)]->setChecked(!ToolBarOf(i)->isHidden());

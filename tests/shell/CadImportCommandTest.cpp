@@ -27,6 +27,8 @@ TEST_F(CadImportCommandTest, RescueReadAndDwgItemFillANewWindowOrSayWhyNot) {
   QAction* rescue = f->findChild<QAction*>(QStringLiteral("DxfIn2Key"));
   ASSERT_NE(rescue, nullptr);
   EXPECT_EQ(rescue->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+  f->UpdateActions();  // as when the program goes idle
+  EXPECT_TRUE(rescue->isEnabled());
   rescue->trigger();
   TChildForm* w = f->ActiveDrawing();
   ASSERT_NE(w, nullptr);
