@@ -327,6 +327,17 @@ void TKorvoForm::SetTempImageBrush(std::uint32_t) {
   // The repaint draws into each window's own back buffer; there is no shared scratch image.
 }
 
+// X11 hands the shortcut map no keypad key: the keypad divide key arrives as
+// a plain key press, which would open a drawing's input line with "/".
+bool TKorvoForm::KeypadDivide(QObject* watched, const QKeyEvent* key) {
+  QAction* line = ShortcutActions[scLine2P];
+  if (key->key() != Qt::Key_Slash || key->modifiers() != Qt::KeypadModifier) return false;
+  if (!line || !line->isEnabled() || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+    return false;
+  line->trigger();
+  return true;
+}
+
 bool TKorvoForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip && !ShowHint && shown_) return true;
   if (ViewButtonPressed(watched, event)) return true;
@@ -337,6 +348,7 @@ bool TKorvoForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (event->type() == QEvent::KeyPress && KeypadDivide(watched, static_cast<QKeyEvent*>(event))) return true;
   if (event->type() == QEvent::Resize) {
     if (watched == ToolPages) ToolPanelResize();
   }

@@ -31,6 +31,7 @@ class QToolBar;
 class QToolButton;
 class QButtonGroup;
 class QHBoxLayout;
+class QKeyEvent;
 class QsciScintilla;
 
 namespace korvo {
@@ -421,6 +422,7 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool KeypadDivide(QObject* watched, const QKeyEvent* key);
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QSpontaneKeyEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -174,6 +176,34 @@ TEST_F(RibbonTest, ShortcutKeysJumpToTheirCommands) {
   Log = {};
   f->ShortcutActions[TKorvoForm::scLineType]->trigger();
   EXPECT_EQ(Log.starts, (std::vector<std::int32_t>{1547}));
+}
+
+// On X11 the keypad divide key never reaches the shortcut map: it comes to
+// the focused drawing as a key press, which must still start the line command.
+TEST_F(RibbonTest, KeypadDivideStartsTheLineCommand) {
+  TKorvoForm* f = Open();
+  auto press = [](QWidget* target) {
+    // Straight to the widget as from the window system, the shortcut map not asked.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Slash, Qt::KeypadModifier, QStringLiteral("/"));
+    QSpontaneKeyEvent::setSpontaneous(&key);
+    qApp->notify(target, &key);
+  };
+  dialog_seam::Clear();
+  press(f);  // no drawing: the action is disabled and the key does nothing
+  EXPECT_EQ(f->ToolPanel->currentIndex(), rpPoint);
+
+  f->FileNewItem->trigger();
+  TChildForm* w = f->ActiveDrawing();
+  ClickTab(rpCircle);
+  Idle();
+  Log = {};
+  dialog_seam::Clear();
+  w->setFocus();
+  press(w);
+  EXPECT_EQ(f->ToolPanel->currentIndex(), rpLine);
+  EXPECT_TRUE(f->CommandButtons[rpLine][0]->isChecked());
+  EXPECT_EQ(CommandCode, 256);
+  EXPECT_TRUE(dialog_seam::Shown().empty());  // no input line opened with "/"
 }
 
 TEST_F(RibbonTest, StatusPanelsAndToolStrip) {
