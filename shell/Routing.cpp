@@ -10,7 +10,10 @@
 #include "shell/Main.h"
 #include "shell/Ribbon.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -99,7 +102,12 @@ void TKorvoForm::ShortcutExecute(int shortcut) {
 
 void TKorvoForm::ShortcutUpdate() {
   bool open = ActiveDrawing() != nullptr;
-  for (QAction* a : ShortcutActions) a->setEnabled(open);
+  // Del, Ins, the keypad divide key and the key left of 1 belong to the Edit
+  // panel's editor while it has the focus.
+  QWidget* focus = QApplication::focusWidget();
+  bool editing = Editor && focus && (focus == Editor || Editor->isAncestorOf(focus));
+  for (int s = 0; s < kShortcutCount; ++s)
+    ShortcutActions[std::size_t(s)]->setEnabled(open && (s == scModyfy || s == scLineType || !editing));
 }
 
 void TKorvoForm::ToolSelectorSelect(int index) {

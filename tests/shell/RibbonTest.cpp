@@ -9,6 +9,8 @@
 #include "script/ScriptHost.h"
 #include "shell/Ribbon.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -204,6 +206,20 @@ TEST_F(RibbonTest, KeypadDivideStartsTheLineCommand) {
   EXPECT_TRUE(f->CommandButtons[rpLine][0]->isChecked());
   EXPECT_EQ(CommandCode, 256);
   EXPECT_TRUE(dialog_seam::Shown().empty());  // no input line opened with "/"
+
+  // In the Edit panel's editor the key types "/", as Del, Ins and the key left of 1 edit there.
+  f->ShowPageReport(QStringLiteral("ab"));
+  f->Editor->setFocus();
+  Idle();
+  for (int s : {TKorvoForm::scDelete, TKorvoForm::scOffset, TKorvoForm::scLine2P, TKorvoForm::scSymbol})
+    EXPECT_FALSE(f->ShortcutActions[std::size_t(s)]->isEnabled()) << s;
+  EXPECT_TRUE(f->ShortcutActions[TKorvoForm::scLineType]->isEnabled());
+  ClickTab(rpCircle);
+  f->Editor->setFocus();
+  Idle();
+  press(QApplication::focusWidget());
+  EXPECT_EQ(f->ToolPanel->currentIndex(), rpCircle);
+  EXPECT_TRUE(f->Editor->text().contains(QLatin1Char('/'))) << f->Editor->text().toStdString();
 }
 
 TEST_F(RibbonTest, StatusPanelsAndToolStrip) {
