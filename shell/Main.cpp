@@ -110,7 +110,12 @@ void TKorvoForm::FormCreate() {
   BuildSidePanel();
   BuildStatusBar();
   ConnectScriptPage();
-  connect(MdiArea, &QMdiArea::subWindowActivated, this, [this] { AcOverWriteUpdate(); });
+  // A drawing window's own activation comes before the area names it the current one,
+  // so its page list is filled here, once the area has.
+  connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    AcOverWriteUpdate();
+    if (sub) RefreshPageView();
+  });
 
   CADPanel = new TCADPanel(this);
   CADPanel->setObjectName(QStringLiteral("CADPanel"));

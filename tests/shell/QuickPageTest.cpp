@@ -7,6 +7,8 @@
 #include "platform/Sjis.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -157,6 +159,21 @@ TEST_F(QuickPageTest, AllPagesShownOrHidden) {
   EXPECT_EQ(form_->PageViewGrid->currentRow(), 1);
   // These two keep the undo history.
   EXPECT_EQ(UndoSteps, 1);
+}
+
+TEST_F(QuickPageTest, SwitchingDrawingsShowsTheNewOnesPages) {
+  TChildForm* first = MakeDrawing();
+  QMdiSubWindow* firstSub = form_->MdiArea->currentSubWindow();
+  form_->FileNewItem->trigger();
+  Flush();
+  ASSERT_NE(form_->ActiveDrawing(), first);
+  EXPECT_EQ(form_->PageViewGrid->rowCount(), 1);
+  // Activated as a click on its frame does, not through a command that refreshes the list itself.
+  form_->MdiArea->setActiveSubWindow(firstSub);
+  Flush();
+  ASSERT_EQ(form_->ActiveDrawing(), first);
+  ASSERT_EQ(form_->PageViewGrid->rowCount(), 3);
+  EXPECT_EQ(Text(1, 1), QString::fromUtf8("平面図"));
 }
 
 }  // namespace
