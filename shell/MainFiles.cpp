@@ -84,6 +84,10 @@ TChildForm* TKorvoForm::CreateDrawingWindow(const std::string& path) {
   if (DrawingCount() < 2) {
     ShowRibbonPage(0, false);
     CommandButtons[rpPoint][0]->setChecked(true);
+    // The pressed button's command is the one restarted: the command left running when
+    // the last drawing closed (a delete, say) would otherwise act under Point1's button.
+    PageLastCommand[PageSlotOf(rpPoint)] = rpPoint * 256;
+    CommandCode = rpPoint * 256;
     ResetCommand(w, -1);
   }
   return w;

@@ -99,6 +99,29 @@ TEST_F(RibbonTest, PagesRememberTheirLastCommand) {
   EXPECT_EQ(CommandCode, 263);
 }
 
+TEST_F(RibbonTest, TheFirstDrawingAfterTheLastClosedRunsThePressedPointButton) {
+  TKorvoForm* f = Open();
+  f->FileNewItem->trigger();
+  ClickTab(rpEdit);
+  ClickButton(rpEdit, 7);  // 削除
+  ASSERT_EQ(CommandCode, 1543);
+  f->ActiveDrawing()->close();
+  Flush();
+  ASSERT_EQ(f->ActiveDrawing(), nullptr);
+  Log = {};
+  f->FileNewItem->trigger();
+  ASSERT_NE(f->ActiveDrawing(), nullptr);
+  EXPECT_EQ(f->ToolPanel->currentIndex(), rpPoint);
+  EXPECT_TRUE(f->CommandButtons[rpPoint][0]->isChecked());
+  // Not the delete command under the Point page's button.
+  EXPECT_EQ(CommandCode, 0);
+  EXPECT_EQ(Log.starts.back(), 0);
+  // Leaving the page and coming back keeps what the pressed button says.
+  ClickTab(rpLine);
+  ClickTab(rpPoint);
+  EXPECT_EQ(CommandCode, 0);
+}
+
 // Every command button: where it stands, its name and hint, and the command
 // code a click starts.
 TEST_F(RibbonTest, EveryButtonStartsItsCommand) {
