@@ -16,7 +16,7 @@
 #include "shell/About.h"
 #include "shell/Config.h"
 #include "shell/Main.h"
-#include "shell/Spec.h"
+#include "shell/DrawingInfo.h"
 
 #include <QAction>
 #include <QDir>

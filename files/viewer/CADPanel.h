@@ -221,7 +221,7 @@ class TCADPanel : public QWidget {
     SyncSize();
     return centreY_;
   }
-  // Mouse handlers with the Part's behaviour; the Qt events call them.
+  // Mouse handlers as the viewer's panning and zooming need them; the Qt events call them.
   bool DoMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta, QPoint globalPos);
   void MouseDown(Qt::MouseButton button, int x, int y);
   void MouseMove(Qt::MouseButtons buttons, int x, int y);

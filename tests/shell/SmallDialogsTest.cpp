@@ -6,7 +6,7 @@
 #include "platform/Sjis.h"
 #include "shell/About.h"
 #include "shell/Program.h"
-#include "shell/Spec.h"
+#include "shell/DrawingInfo.h"
 
 #include <QDate>
 #include <QLabel>

@@ -63,7 +63,7 @@ TEST_F(TtTextTest, TextBecomesLinesInANewWindow) {
   int result = -1;
   ChooseItem(f, [&](TTtTextDlg& d) {
     EXPECT_EQ(d.windowTitle(), U("袋文字作成"));
-    EXPECT_EQ(d.Edit1->font().family(), QStringLiteral("IPAMincho")) << "the Part's mincho, mapped";
+    EXPECT_EQ(d.Edit1->font().family(), QStringLiteral("IPAMincho")) << "the dialog's Windows mincho, mapped to IPA";
     EXPECT_EQ(d.Edit1->font().pixelSize(), 96);
     EXPECT_EQ(QRawFont::fromFont(d.Edit1->font()).familyName(), QStringLiteral("IPAMincho"));
     result = Convert(U("口"), QStringLiteral("IPAGothic"))(d);

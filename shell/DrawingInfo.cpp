@@ -1,4 +1,4 @@
-#include "shell/Spec.h"
+#include "shell/DrawingInfo.h"
 
 #include "core/model/Drawing.h"
 #include "platform/Dialogs.h"
