@@ -55,6 +55,29 @@ void EndPoint(double& x, double& y) {
   }
 }
 
+// The centre and radius of the arc of radius R over the chord S -> E, worked
+// out relative to the chord so that programs in thousandths fare as well as
+// those in millimetres. False when R cannot span the chord.
+bool ChordCentre(double sx, double sy, double ex, double ey, bool clockwise, double& cx, double& cy,
+                 double& r) {
+  r = std::fabs(NcWordR);
+  const double d = PointDistance(sx, sy, ex, ey);
+  const double half = d / 2;
+  cx = sx + (ex - sx) / 2;
+  cy = sy + (ey - sy) / 2;
+  if (std::fabs(d - 2 * r) < 0.001) {
+    r = half;  // a half turn: the arc still meets both ends
+    return std::isfinite(r) && std::isfinite(cx) && std::isfinite(cy);
+  }
+  if (!(r > half)) return false;
+  // Offset of the centre from the chord's middle; R > 0 gives at most half a turn.
+  const double h = std::sqrt((r - half) * (r + half));
+  const double side = clockwise == (NcWordR > 0) ? -1.0 : 1.0;  // right of S -> E, else left
+  cx += side * h * -(ey - sy) / d;
+  cy += side * h * (ex - sx) / d;
+  return std::isfinite(r) && std::isfinite(cx) && std::isfinite(cy);
+}
+
 void StraightMove(TChildForm* window, int linetype) {
   CurrentLineType = linetype;
   double ex, ey;
@@ -74,23 +97,9 @@ void ArcMove(TChildForm* window, bool clockwise) {
   }
   double cx, cy, r;
   if (Given(nwR)) {
-    r = std::fabs(NcWordR);
-    const double d = PointDistance(sx, sy, ex, ey);
-    if (std::fabs(d - 2 * r) < 0.001) {
-      cx = (sx + ex) / 2;
-      cy = (sy + ey) / 2;
-    } else {
-      double lx, ly, rx, ry;
-      const int n = IntersectCircleCircleStrict(sx, sy, r, ex, ey, r, lx, ly, rx, ry);
-      if (n == 0) {
-        NcArcError = 1;
-        return;
-      }
-      if (n == 1) rx = lx, ry = ly;
-      // The first point lies left of S -> E; R > 0 gives at most half a turn.
-      const bool right = clockwise == (NcWordR > 0);
-      cx = right ? rx : lx;
-      cy = right ? ry : ly;
+    if (!ChordCentre(sx, sy, ex, ey, clockwise, cx, cy, r)) {
+      NcArcError = 1;
+      return;
     }
   } else {
     cx = sx + NcWordI;

@@ -107,6 +107,58 @@ TEST_F(NcProgramTest, BlocksLeaveTheirElementsAndToolPoint) {
   }
 }
 
+// An arc by R over the chord from (50, 30) to (20, 60) in some unit: it meets
+// both ends and turns the way R says, or R is too short for the chord and the
+// block is refused, alike in thousandths, millimetres and large drawings.
+TEST_F(NcProgramTest, ArcByRadiusMeetsBothEndsInEveryUnit) {
+  const struct {
+    const char* name;
+    const char* program;
+    double unit;   // millimetres per unit of the chord's coordinates
+    bool clockwise;
+    bool small;    // at most half a turn (R > 0)
+    bool refused;
+  } cases[] = {
+      {"thousandths cw R>0", "G01 X50 Y30\nG02 X20 Y60 R30\n", 0.001, true, true, false},
+      {"thousandths cw R<0", "G01 X50 Y30\nG02 X20 Y60 R-30\n", 0.001, true, false, false},
+      {"thousandths ccw R>0", "G01 X50 Y30\nG03 X20 Y60 R30\n", 0.001, false, true, false},
+      {"thousandths half turn", "G01 X50 Y30\nG02 X20 Y60 R21\n", 0.001, true, true, false},
+      {"thousandths R too short", "G01 X50 Y30\nG02 X20 Y60 R20\n", 0.001, true, true, true},
+      {"millimetres cw R>0", "G01 X50. Y30.\nG02 X20. Y60. R30.\n", 1, true, true, false},
+      {"millimetres ccw R<0", "G01 X50. Y30.\nG03 X20. Y60. R-30.\n", 1, false, false, false},
+      {"millimetres R too short", "G01 X50. Y30.\nG02 X20. Y60. R20.\n", 1, true, true, true},
+      {"metres cw R>0", "G01 X50000. Y30000.\nG02 X20000. Y60000. R30000.\n", 1000, true, true, false},
+  };
+  for (const auto& c : cases) {
+    dialog_seam::Clear();
+    auto w = Import(c.program);
+    const double sx = 50 * c.unit, sy = 30 * c.unit, ex = 20 * c.unit, ey = 60 * c.unit;
+    if (c.refused) {
+      EXPECT_EQ(w->ElementCount, 1) << c.name;  // the line alone
+      ASSERT_EQ(dialog_seam::Shown().size(), 1u) << c.name;
+      EXPECT_EQ(dialog_seam::Shown()[0].text, QString::fromUtf8("円弧半径異常")) << c.name;
+      EXPECT_NEAR(NcPositionX, sx, 1e-12) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(dialog_seam::Shown().empty()) << c.name;
+    ASSERT_EQ(w->ElementCount, 2) << c.name;
+    ASSERT_EQ(w->ElementHeaders[1].Kind(), ekArc) << c.name;
+    const ElementData& a = w->ElementRecords[1];
+    const double cx = a.Double(0), cy = a.Double(1), r = a.Double(2);
+    const double tolerance = 1e-9 * c.unit;
+    // A clockwise move from S to E is stored counter-clockwise from E to S.
+    const double fromX = c.clockwise ? ex : sx, fromY = c.clockwise ? ey : sy;
+    const double toX = c.clockwise ? sx : ex, toY = c.clockwise ? sy : ey;
+    EXPECT_NEAR(cx + r * std::cos(a.Double(3)), fromX, tolerance) << c.name;
+    EXPECT_NEAR(cy + r * std::sin(a.Double(3)), fromY, tolerance) << c.name;
+    EXPECT_NEAR(cx + r * std::cos(a.Double(4)), toX, tolerance) << c.name;
+    EXPECT_NEAR(cy + r * std::sin(a.Double(4)), toY, tolerance) << c.name;
+    EXPECT_EQ(a.Double(4) - a.Double(3) <= kPi + 1e-9, c.small) << c.name;
+    EXPECT_NEAR(NcPositionX, ex, 1e-12) << c.name;
+    EXPECT_NEAR(NcPositionY, ey, 1e-12) << c.name;
+  }
+}
+
 TEST_F(NcProgramTest, WordsOfABlock) {
   EXPECT_EQ(ParseNcWords("N10 G01 X12.5 Y-3 F100 x5 R"), 6);
   EXPECT_EQ(NcWordTable[2].letter, 'X');
