@@ -54,6 +54,8 @@ void TKorvoForm::ImportBmi(bool doublePrecision) {
   const std::optional<QString> chosen = OpenFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   const std::string path = chosen->toStdString();
+  // A file that gives no drawing gets no window.
+  if (!BmiImportable(path, doublePrecision)) return;
   QPointer<TChildForm> w = NewImportWindow(path);
   if (!w) return;
   if (doublePrecision)

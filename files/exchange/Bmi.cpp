@@ -28,6 +28,7 @@ namespace {
 
 constexpr double kCos45 = 0.70710678118654752440;
 constexpr int kMaxCurvePoints = 200;
+constexpr const char* kDoubleMarker = "BMI DOUBLE DATA FORMAT";
 
 // ---- writing ----
 
@@ -279,6 +280,29 @@ void WriteLeaderNote(std::string& out, const TDrawing* d, const ElementData& r) 
   if (text.size() > first.size()) TextCard(out, text.substr(first.size()));
 }
 
+// After writing: how many elements of which kinds the file has no card for.
+void SayLeftOut(const BmiLeftOut& leftOut) {
+  const struct {
+    std::initializer_list<std::int32_t> kinds;
+    const char* name;
+  } groups[] = {{{ekHatch}, "ハッチング"},
+                {{ekDimCoordinate}, "座標寸法"},
+                {{ekDimAuto}, "自動寸法"},
+                {{ekArrow, ekArrow2, ekArrow3}, "矢印"},
+                {{ekBalloon}, "バルーン"}};
+  int total = 0;
+  QString list;
+  for (const auto& g : groups) {
+    int n = 0;
+    for (std::int32_t kind : g.kinds) n += leftOut.count(kind) ? leftOut.at(kind) : 0;
+    if (n == 0) continue;
+    total += n;
+    list += QString::fromUtf8("\n%1 %2 個").arg(QString::fromUtf8(g.name)).arg(n);
+  }
+  MessageBox(QString::fromUtf8("ＢＭＩファイルに書けない要素 %1 個は出力していません。").arg(total) + list,
+             MessageCaption, MsgIcon::Warning, MsgButtons::Ok);
+}
+
 // ---- reading ----
 
 class BmiReader {
@@ -288,6 +312,8 @@ class BmiReader {
 
   // False when the file is of the double-precision form.
   bool Run();
+  // Records left out because their cards could not be read.
+  int Unreadable() const { return unreadable_; }
 
  private:
   const std::string* Next() { return next_ < lines_.size() ? &lines_[next_++] : nullptr; }
@@ -306,71 +332,80 @@ class BmiReader {
     CurrentLineType = DigitLinetype(line.size() >= 8 ? line[7] : '0');
   }
 
-  void Point(const std::string& line);
-  void Line(const std::string& line);
-  void Circle(const std::string& line);
-  void Ellipse(const std::string& line);
-  void Curve(const std::string& line);
-  void Dimension(const std::string& line);
-  void Note(const std::string& line);
+  // Each record's handler: false when its cards cannot be read.
+  bool Point(const std::string& line);
+  bool Line(const std::string& line);
+  bool Circle(const std::string& line);
+  bool Ellipse(const std::string& line);
+  bool Curve(const std::string& line);
+  bool Dimension(const std::string& line);
+  bool Note(const std::string& line);
   std::string TextCard(std::size_t lastColumn, bool note);
 
   TDrawing* d_;
   const std::vector<std::string>& lines_;
   std::size_t next_ = 0;
   ImportScope scope_;
+  int unreadable_ = 0;
 };
 
 bool BmiReader::Run() {
   while (const std::string* line = Next()) {
-    if (line->find("BMI DOUBLE DATA FORMAT") != std::string::npos) {
-      MessageBox(QString::fromUtf8("倍精度フォーマットです\n読込みを中止します。"), MessageCaption, MsgIcon::Error,
-                 MsgButtons::Ok);
+    if (line->find(kDoubleMarker) != std::string::npos) {
+      SayOtherBmiForm(true);
       return false;
     }
     const std::string_view key = std::string_view(*line).substr(0, 4);
+    bool read = true;
     if (key == "PONT")
-      Point(*line);
+      read = Point(*line);
     else if (key == "LINE")
-      Line(*line);
+      read = Line(*line);
     else if (key == "CIRC")
-      Circle(*line);
+      read = Circle(*line);
     else if (key == "ELPS")
-      Ellipse(*line);
+      read = Ellipse(*line);
     else if (key == "SPLN")
-      Curve(*line);
+      read = Curve(*line);
     else if (key == "DIMI")
-      Dimension(*line);
+      read = Dimension(*line);
     else if (key == "SUPT")
-      Note(*line);
+      read = Note(*line);
+    if (!read && !scope_.Full()) ++unreadable_;
     if (scope_.Full()) break;
   }
   return true;
 }
 
-void BmiReader::Point(const std::string& line) {
+bool BmiReader::Point(const std::string& line) {
   const auto x = Real(line, 5), y = Real(line, 17);
-  if (x && y && scope_.Room()) AppendPoint(d_, false, *x, *y);
+  if (!x || !y) return false;
+  if (scope_.Room()) AppendPoint(d_, false, *x, *y);
+  return true;
 }
 
-void BmiReader::Line(const std::string& line) {
+bool BmiReader::Line(const std::string& line) {
   SetLinetype(line);
   const auto x1 = Real(line, 17), y1 = Real(line, 29), x2 = Real(line, 41), y2 = Real(line, 53);
-  if (x1 && y1 && x2 && y2 && scope_.Room()) AppendLine(d_, false, *x1, *y1, *x2, *y2);
+  if (!x1 || !y1 || !x2 || !y2) return false;
+  if (scope_.Room()) AppendLine(d_, false, *x1, *y1, *x2, *y2);
+  return true;
 }
 
-void BmiReader::Circle(const std::string& line) {
+bool BmiReader::Circle(const std::string& line) {
   SetLinetype(line);
   const char form = line.size() >= 20 ? line[19] : ' ';
-  if (form != '1' && form != '2') return;
+  if (form != '1' && form != '2') return false;
   const auto cx = Real(line, 21), cy = Real(line, 33), r = Real(line, 45);
-  if (!cx || !cy || !r) return;
+  if (!cx || !cy || !r) return false;
   if (form == '1') {
     if (scope_.Room()) AppendCircle(d_, false, *cx, *cy, *r);
-    return;
+    return true;
   }
   const auto start = Real(line, 57), end = Real(line, 69);
-  if (start && end && scope_.Room()) AppendArc(d_, false, *cx, *cy, *r, DegToRadian(*start), DegToRadian(*end));
+  if (!start || !end) return false;
+  if (scope_.Room()) AppendArc(d_, false, *cx, *cy, *r, DegToRadian(*start), DegToRadian(*end));
+  return true;
 }
 
 // The parameter of a point on an ellipse, measured in the ellipse's own frame.
@@ -381,18 +416,19 @@ double EllipseParameter(double cx, double cy, double rot, double a, double b, do
   return std::atan2(v / b, u / a);
 }
 
-void BmiReader::Ellipse(const std::string& line) {
+bool BmiReader::Ellipse(const std::string& line) {
   SetLinetype(line);
   const std::string* second = Next();
-  if (!second) return;
+  if (!second) return false;
   const auto la = Real(line, 17), lb = Real(line, 29), rotation = Real(line, 41);
   const auto flag = Columns(line, 60, 60);
-  if (!la || !lb || !rotation || !flag || (*flag)[0] != '0') return;
+  if (!la || !lb || !rotation || !flag) return false;
+  if ((*flag)[0] != '0') return true;  // only flag 0 is a plain ellipse
   const auto cx = Real(*second, 5), cy = Real(*second, 17);
   const auto sx = Real(*second, 29), sy = Real(*second, 41), ex = Real(*second, 53), ey = Real(*second, 65);
-  if (!cx || !cy || !sx || !sy || !ex || !ey) return;
+  if (!cx || !cy || !sx || !sy || !ex || !ey) return false;
   const double a = *la / 2, b = *lb / 2, rot = DegToRadian(*rotation);
-  if (!(a > 0) || !(b > 0)) return;
+  if (!(a > 0) || !(b > 0)) return false;
   double start = 0, end = kTwoPi;
   const double ds = PseudoAngleToRadian(DirectionToPseudoAngle(*cx, *cy, *sx, *sy));
   const double de = PseudoAngleToRadian(DirectionToPseudoAngle(*cx, *cy, *ex, *ey));
@@ -402,31 +438,32 @@ void BmiReader::Ellipse(const std::string& line) {
     if (start > end) start -= kTwoPi;
   }
   if (scope_.Room()) AppendEllipse(d_, false, {*cx, *cy, rot, a, b, start, end});
+  return true;
 }
 
-void BmiReader::Curve(const std::string& line) {
+bool BmiReader::Curve(const std::string& line) {
   SetLinetype(line);
   const auto count = Columns(line, 26, 28);
   const auto parsed = count ? ParseInteger(*count) : std::nullopt;
-  if (!parsed || *parsed < 2) return;
+  if (!parsed || *parsed < 2) return false;
   const int n = int(std::min<long>(*parsed, kMaxCurvePoints));
   std::vector<std::pair<double, double>> points;
   for (int k = 0; k < n; ++k) {
     const std::string* card = Next();
-    if (!card) return;
+    if (!card) return false;
     const auto x = Real(*card, 5), y = Real(*card, 17);
-    if (!x || !y || std::fabs(*x) > 3.4e38 || std::fabs(*y) > 3.4e38) return;
+    if (!x || !y || std::fabs(*x) > 3.4e38 || std::fabs(*y) > 3.4e38) return false;
     points.emplace_back(*x, *y);
   }
   if (n == 2) {
     if (scope_.Room()) AppendLine(d_, false, points[0].first, points[0].second, points[1].first, points[1].second);
-    return;
+    return true;
   }
   const std::int32_t first = d_->ElementCount;
   for (int k = 0; k < n; k += kCurvePointsPerRecord) {
     if (!scope_.Room()) {
       d_->ElementCount = first;  // no half curves
-      return;
+      return true;
     }
     const int inSlot = std::min(kCurvePointsPerRecord, n - k);
     const std::int32_t i = d_->ElementCount;
@@ -445,6 +482,7 @@ void BmiReader::Curve(const std::string& line) {
     d_->ElementStates[i] = 0;
     ++d_->ElementCount;
   }
+  return true;
 }
 
 // The text of a text card: columns 5 to lastColumn, cut at its first pair of
@@ -466,20 +504,20 @@ std::string BmiReader::TextCard(std::size_t lastColumn, bool note) {
   return CutSjis(text, text.size());
 }
 
-void BmiReader::Dimension(const std::string& line) {
+bool BmiReader::Dimension(const std::string& line) {
   const auto ityp = Columns(line, 7, 8);
   const auto flag = Columns(line, 17, 18);
   const auto type = ityp ? ParseInteger(*ityp) : std::nullopt;
   const auto extra = flag ? ParseInteger(*flag) : std::nullopt;
   const auto px = Single(line, 45), py = Single(line, 57), value = Single(line, 69);
   const std::string* second = Next();
-  if (!second) return;
+  if (!second) return false;
   if (extra && *extra != 0) Next();
   const long t = type ? *type : -1;
   const bool known = (t >= 1 && t <= 3) || t == 5 || t == 6 || t == 7 || t == 9 || t == 10 || t == 11;
   if (!known || !extra || !px || !py || !value) {
     if (known) Next();  // its text card
-    return;
+    return false;
   }
   double v[6] = {};
   const int fields = (t == 5 || t == 6) ? 3 : (t == 11 || t >= 9) ? 4 : 6;
@@ -487,7 +525,7 @@ void BmiReader::Dimension(const std::string& line) {
     const auto f = Single(*second, std::size_t(5 + 12 * k));
     if (!f) {
       Next();
-      return;
+      return false;
     }
     v[k] = *f;
   }
@@ -519,7 +557,7 @@ void BmiReader::Dimension(const std::string& line) {
       double vx, vy;
       if (!IntersectLineLine(v[0], v[1], v[0] + 100 * std::cos(a1), v[1] + 100 * std::sin(a1), v[2], v[3],
                              v[2] + 100 * std::cos(a2), v[3] + 100 * std::sin(a2), vx, vy))
-        return;
+        return false;
       r.SetFloat(2, float(vx));
       r.SetFloat(3, float(vy));
       r.SetFloat(4, float(a1));
@@ -554,14 +592,15 @@ void BmiReader::Dimension(const std::string& line) {
     }
   }
   r.SetDoubleAt(DimValueOffset(kind), kind == ekDimDiameter ? 2 * *value : *value);
-  if (!scope_.Room()) return;
+  if (!scope_.Room()) return true;
   r.SetInt(textSlot, AddPoolText(d_, text));
   r.SetInt(textSlot + 1, -1);
   r.SetInt(textSlot + 2, -1);
   AppendDimension(d_, false, kind, r);
+  return true;
 }
 
-void BmiReader::Note(const std::string& line) {
+bool BmiReader::Note(const std::string& line) {
   const auto flag = Columns(line, 17, 20);
   const auto k = flag ? ParseInteger(*flag) : std::nullopt;
   const auto tenths = Columns(line, 25, 30);
@@ -570,10 +609,10 @@ void BmiReader::Note(const std::string& line) {
   if (k && *k == 0) Next();
   if (!k || !angle || !size || !x || !y) {
     Next();
-    return;
+    return false;
   }
   const std::string text = TextCard(43, true);
-  if (!scope_.Room()) return;
+  if (!scope_.Room()) return true;
   ElementData r{};
   r.SetFloat(0, float(*x));
   r.SetFloat(1, float(*y));
@@ -581,6 +620,7 @@ void BmiReader::Note(const std::string& line) {
   r.SetFloat(3, float(*size));
   r.SetInt(4, AddPoolText(d_, text));
   AppendNote(d_, false, ekNote, r);
+  return true;
 }
 
 }  // namespace
@@ -609,11 +649,43 @@ std::string FormatBmiReal(double value) {
 bool ReadBmiInto(TDrawing* drawing, const std::string& path) {
   const auto lines = ReadLines(path);
   if (!lines) {
-    WarningBox(QString::fromUtf8("ＢＭＩファイルオープンできません"));
+    SayBmiCannotOpen();
     return false;
   }
-  BusyCursor busy;
-  return BmiReader(drawing, *lines).Run();
+  BmiReader reader(drawing, *lines);
+  bool read;
+  {
+    BusyCursor busy;
+    read = reader.Run();
+  }
+  SayUnreadableBmiRecords(path, reader.Unreadable());
+  return read;
+}
+
+bool BmiImportable(const std::string& path, bool doublePrecision) {
+  const auto lines = ReadLines(path);
+  if (!lines) {
+    SayBmiCannotOpen();
+    return false;
+  }
+  const bool isDouble = !lines->empty() && lines->front().substr(0, 255).find(kDoubleMarker) != std::string::npos;
+  bool isSingle = false;
+  for (const std::string& line : *lines) {
+    const std::string_view key = std::string_view(line).substr(0, 4);
+    for (const char* k : {"FLST", "MTXT", "BEGV", "ENDV", "CLOR", "FLEN", "PONT", "LINE", "CIRC", "ELPS", "SPLN",
+                          "DIMI", "SUPT", "AROW"})
+      isSingle = isSingle || key == k;
+    if (isSingle) break;
+  }
+  if (!isDouble && !isSingle) {
+    SayBmiCannotOpen();  // empty, or no BMI file at all
+    return false;
+  }
+  if (isDouble != doublePrecision) {
+    SayOtherBmiForm(isDouble);
+    return false;
+  }
+  return true;
 }
 
 bool ReadBmi(TChildForm* window, const std::string& path) {
@@ -662,20 +734,22 @@ std::string WriteBmiSymbol(const std::string& symbolName, double x, double y, do
   return out;
 }
 
-std::string EncodeBmi(const TDrawing* d) {
+std::string EncodeBmi(const TDrawing* d, BmiLeftOut* leftOut) {
   std::string out;
   WriteHeader(out);
   for (std::int32_t i = 0; i < d->ElementCount; ++i) {
     const ElementHeader& h = d->ElementHeaders[i];
     const ElementData& r = d->ElementRecords[i];
     const std::int32_t kind = h.Kind();
-    if (kind == ekCurve) {
+    const bool onPage = !(d->ElementStates[i] & esDeleted) && h.Page() == d->CurrentPage;
+    if (kind == ekCurve || kind == ekHatch) {
       const std::int32_t last = ChainEnd(d, i);
-      if (!(d->ElementStates[i] & esDeleted) && h.Page() == d->CurrentPage) WriteCurve(out, d, i, last);
+      if (onPage && kind == ekCurve) WriteCurve(out, d, i, last);
+      if (onPage && kind == ekHatch && leftOut) ++(*leftOut)[kind];
       i = last;
       continue;
     }
-    if ((d->ElementStates[i] & esDeleted) || h.Page() != d->CurrentPage) continue;
+    if (!onPage) continue;
     const char digit = LinetypeDigit(h.LineType());
     const bool construction = h.LineType() == ltConstruction;
     switch (kind) {
@@ -704,6 +778,14 @@ std::string EncodeBmi(const TDrawing* d) {
       case ekDimDatumY: WriteDatum(out, d, kind, r); break;
       case ekNote: WriteNote(out, d, r); break;
       case ekLeaderNote: WriteLeaderNote(out, d, r); break;
+      case ekDimCoordinate:
+      case ekDimAuto:
+      case ekArrow:
+      case ekArrow2:
+      case ekArrow3:
+      case ekBalloon:
+        if (leftOut) ++(*leftOut)[kind];
+        break;
       default: break;
     }
   }
@@ -713,8 +795,14 @@ std::string EncodeBmi(const TDrawing* d) {
 
 bool WriteBmi(TDrawing* drawing, const std::string& path) {
   if (!MayOverwrite(path)) return false;
-  BusyCursor busy;
-  return WriteText(path, EncodeBmi(drawing));
+  BmiLeftOut leftOut;
+  bool written;
+  {
+    BusyCursor busy;
+    written = WriteText(path, EncodeBmi(drawing, &leftOut));
+  }
+  if (written && !leftOut.empty()) SayLeftOut(leftOut);
+  return written;
 }
 
 }  // namespace korvo

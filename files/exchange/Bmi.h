@@ -4,6 +4,8 @@
 // curves, dimensions and notes to a drawing's current page; the writer writes
 // a drawing's current page.
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace korvo {
@@ -23,9 +25,18 @@ bool ReadBmiInto(TDrawing* drawing, const std::string& path);
 // The same into a drawing window, which is then fitted to its paper.
 bool ReadBmi(TChildForm* window, const std::string& path);
 
-// The cards of a drawing's current page.
-std::string EncodeBmi(const TDrawing* drawing);
-// Writes the current page after asking before an existing file is replaced.
+// Whether the file can be imported in the chosen form; when not, says why: it
+// cannot be read, is empty or no BMI file at all, or is of the other form.
+bool BmiImportable(const std::string& path, bool doublePrecision);
+
+// The elements of a page that the form has no card for, counted by kind: a
+// hatching counts once for its whole chain.
+using BmiLeftOut = std::map<std::int32_t, int>;
+
+// The cards of a drawing's current page; what they leave out goes to leftOut.
+std::string EncodeBmi(const TDrawing* drawing, BmiLeftOut* leftOut = nullptr);
+// Writes the current page after asking before an existing file is replaced,
+// then says how many elements of which kinds the file leaves out.
 bool WriteBmi(TDrawing* drawing, const std::string& path);
 
 // The LINE and CIRC cards of a symbol file's parts placed at (x, y), turned by

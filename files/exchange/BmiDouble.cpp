@@ -146,47 +146,53 @@ void TakeKeyLine(Record& rec, const std::string& line) {
 class BmwReader {
  public:
   BmwReader(TDrawing* drawing) : d_(drawing), scope_(drawing) {}
-  void Add(const Record& rec);
+  // False when the record's keys cannot be read.
+  bool Add(const Record& rec);
   bool Full() const { return scope_.Full(); }
 
  private:
-  void Dimension(const Record& rec);
+  bool Dimension(const Record& rec);
   TDrawing* d_;
   ImportScope scope_;
 };
 
-void BmwReader::Add(const Record& rec) {
-  if (rec.broken) return;
+bool BmwReader::Add(const Record& rec) {
+  if (rec.broken) return false;
   CurrentLineType = rec.linetype;
   if (rec.keyword == "PONT") {
-    if (const auto* p = rec.Values("PTXY", 2); p && scope_.Room()) AppendPoint(d_, false, (*p)[0], (*p)[1]);
+    const auto* p = rec.Values("PTXY", 2);
+    if (!p) return false;
+    if (scope_.Room()) AppendPoint(d_, false, (*p)[0], (*p)[1]);
   } else if (rec.keyword == "LINE") {
     const auto* s = rec.Values("STXY", 2);
     const auto* e = rec.Values("EDXY", 2);
-    if (s && e && scope_.Room()) AppendLine(d_, false, (*s)[0], (*s)[1], (*e)[0], (*e)[1]);
+    if (!s || !e) return false;
+    if (scope_.Room()) AppendLine(d_, false, (*s)[0], (*s)[1], (*e)[0], (*e)[1]);
   } else if (rec.keyword == "CIRC") {
     const auto* form = rec.Values("IIPT", 1);
     const double f = form ? (*form)[0] : 1;
     const auto* r = rec.Values("RADS", 1);
     const auto* c = rec.Values("CTRP", 2);
-    if (!r || !c || (f != 1 && f != 2)) return;
+    if (!r || !c || (f != 1 && f != 2)) return false;
     if (f == 1) {
       if (scope_.Room()) AppendCircle(d_, false, (*c)[0], (*c)[1], (*r)[0]);
-      return;
+      return true;
     }
     const auto* s = rec.Values("SANG", 1);
     const auto* e = rec.Values("EANG", 1);
-    if (s && e && scope_.Room())
+    if (!s || !e) return false;
+    if (scope_.Room())
       AppendArc(d_, false, (*c)[0], (*c)[1], (*r)[0], DegToRadian((*s)[0]), DegToRadian((*e)[0]));
   } else if (rec.keyword == "DIMI") {
-    Dimension(rec);
+    return Dimension(rec);
   }
+  return true;
 }
 
-void BmwReader::Dimension(const Record& rec) {
+bool BmwReader::Dimension(const Record& rec) {
   const auto* type = rec.Values("ITYP", 1);
   const auto* pos = rec.Values("TXTP", 2);
-  if (!type || !pos) return;
+  if (!type || !pos) return false;
   const auto* dimv = rec.Values("DIMV", 1);
   const double value = dimv ? (*dimv)[0] : 0.0;
   const double ityp = (*type)[0];
@@ -199,14 +205,14 @@ void BmwReader::Dimension(const Record& rec) {
     const auto* e1 = rec.Values("EXY1", 2);
     const auto* e2 = rec.Values("EXY2", 2);
     const auto* ab = rec.Values("EAB1", 2);
-    if (!e1 || !e2 || !ab) return;
+    if (!e1 || !e2 || !ab) return false;
     kind = ekDimLinear;
     const double w[6] = {(*e1)[0], (*e1)[1], (*e2)[0], (*e2)[1], (*ab)[0], (*ab)[1]};
     for (int k = 0; k < 6; ++k) r.SetFloat(2 + k, float(w[k]));
   } else if (ityp == 5 || ityp == 6) {
     const auto* c = rec.Values("CTRP", 2);
     const auto* radius = rec.Values("RADS", 1);
-    if (!c || !radius) return;
+    if (!c || !radius) return false;
     kind = ityp == 5 ? ekDimRadius : ekDimDiameter;
     r.SetFloat(2, float((*c)[0]));
     r.SetFloat(3, float((*c)[1]));
@@ -218,14 +224,14 @@ void BmwReader::Dimension(const Record& rec) {
     const auto* e2 = rec.Values("EXY2", 2);
     const auto* g1 = rec.Values("ANG1", 1);
     const auto* g2 = rec.Values("ANG2", 1);
-    if (!e1 || !e2 || !g1 || !g2) return;
+    if (!e1 || !e2 || !g1 || !g2) return false;
     kind = ekDimAngle;
     const double a1 = DegToRadian((*g1)[0]), a2 = DegToRadian((*g2)[0]);
     const double x1 = (*e1)[0], y1 = (*e1)[1], x2 = (*e2)[0], y2 = (*e2)[1];
     double vx, vy;
     if (!IntersectLineLine(x1, y1, x1 + 100 * std::cos(a1), y1 + 100 * std::sin(a1), x2, y2,
                            x2 + 100 * std::cos(a2), y2 + 100 * std::sin(a2), vx, vy))
-      return;
+      return false;
     r.SetFloat(2, float(vx));
     r.SetFloat(3, float(vy));
     r.SetFloat(4, float(a1));
@@ -233,21 +239,23 @@ void BmwReader::Dimension(const Record& rec) {
     r.SetFloat(6, float(PointDistance(vx, vy, x1, y1)));
     r.SetFloat(7, float(PointDistance(vx, vy, x2, y2)));
   } else {
-    return;
+    return false;
   }
   r.SetDoubleAt(DimValueOffset(kind), value);
-  if (!scope_.Room()) return;
+  if (!scope_.Room()) return true;
   r.SetInt(textSlot, AddPoolText(d_, rec.text));
   r.SetInt(textSlot + 1, -1);
   r.SetInt(textSlot + 2, -1);
   AppendDimension(d_, false, kind, r);
+  return true;
 }
 
-bool ReadLinesInto(TDrawing* drawing, const std::vector<std::string>& lines) {
+// Reads the lines into the drawing; false for a file of the other form. Counts
+// the records whose keys could not be read, a record cut by the file's end among them.
+bool ReadLinesInto(TDrawing* drawing, const std::vector<std::string>& lines, int& unreadable) {
   const std::string first = lines.empty() ? std::string() : lines[0].substr(0, 255);
   if (first.find("BMI DOUBLE DATA FORMAT") == std::string::npos) {
-    MessageBox(QString::fromUtf8("単精度フォーマットです\n読込みを中止します。"), MessageCaption, MsgIcon::Error,
-               MsgButtons::Ok);
+    SayOtherBmiForm(false);
     return false;
   }
   BmwReader reader(drawing);
@@ -264,8 +272,11 @@ bool ReadLinesInto(TDrawing* drawing, const std::vector<std::string>& lines) {
     rec.keyword = std::string(keyword);
     for (++i; i < lines.size() && !lines[i].empty() && lines[i][0] == ' '; ++i)
       if (!rec.broken) TakeKeyLine(rec, lines[i]);
-    if (i >= lines.size()) break;  // a record cut by the end of the file adds nothing
-    reader.Add(rec);
+    if (i >= lines.size()) {  // a record cut by the end of the file adds nothing
+      ++unreadable;
+      break;
+    }
+    if (!reader.Add(rec) && !reader.Full()) ++unreadable;
   }
   return true;
 }
@@ -289,11 +300,17 @@ std::string FormatBmiDoubleReal(double value) {
 bool ReadBmiDoubleInto(TDrawing* drawing, const std::string& path) {
   const auto lines = ReadLines(path);
   if (!lines) {
-    WarningBox(QString::fromUtf8("ＢＭＩファイルオープンできません"));
+    SayBmiCannotOpen();
     return false;
   }
-  BusyCursor busy;
-  return ReadLinesInto(drawing, *lines);
+  int unreadable = 0;
+  bool read;
+  {
+    BusyCursor busy;
+    read = ReadLinesInto(drawing, *lines, unreadable);
+  }
+  SayUnreadableBmiRecords(path, unreadable);
+  return read;
 }
 
 bool ReadBmiDouble(TChildForm* window, const std::string& path) {

@@ -101,6 +101,21 @@ bool WriteText(const std::string& path, const std::string& text) {
   return false;
 }
 
+void SayBmiCannotOpen() { WarningBox(QString::fromUtf8("ＢＭＩファイルオープンできません")); }
+
+void SayOtherBmiForm(bool fileIsDouble) {
+  MessageBox(QString::fromUtf8(fileIsDouble ? "倍精度フォーマットです\n読込みを中止します。"
+                                            : "単精度フォーマットです\n読込みを中止します。"),
+             MessageCaption, MsgIcon::Error, MsgButtons::Ok);
+}
+
+void SayUnreadableBmiRecords(const std::string& path, int count) {
+  if (count <= 0) return;
+  WarningBox(QString::fromStdString(path) +
+             QString::fromUtf8("\nＢＭＩファイルが壊れています。読めないレコード %1 個は読み込んでいません。")
+                 .arg(count));
+}
+
 ImportScope::ImportScope(TDrawing* drawing) : drawing_(drawing), lineType_(CurrentLineType) {}
 
 ImportScope::~ImportScope() { CurrentLineType = lineType_; }

@@ -37,6 +37,13 @@ bool MayOverwrite(const std::string& path);
 // "<path> に書き込めません。" and keeps the old file.
 bool WriteText(const std::string& path, const std::string& text);
 
+// The BMI messages of both forms: the file cannot be opened; the file is of
+// the other form (fileIsDouble: the double-precision one); records of the
+// file could not be read and were left out.
+void SayBmiCannotOpen();
+void SayOtherBmiForm(bool fileIsDouble);
+void SayUnreadableBmiRecords(const std::string& path, int count);
+
 // Keeps the current attributes that an import changes per element and puts
 // them back when the import ends; tells when the store filled up, once.
 class ImportScope {

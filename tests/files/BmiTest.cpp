@@ -17,6 +17,8 @@
 #include "platform/Sjis.h"
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -421,6 +423,99 @@ TEST_F(BmiTest, WriterAsksBeforeReplacingAndKeepsTheOldFileOnFailure) {
   EXPECT_FALSE(WriteBmi(d.get(), Path("NOFOLDER/X.BMI")));
   EXPECT_EQ(dialog_seam::Shown().back().text, QString::fromStdString(Path("NOFOLDER/X.BMI")) +
                                                     QString::fromUtf8(" に書き込めません。"));
+}
+
+// Kinds without a card are left out of the file, which keeps its bytes, and
+// one box after writing says how many of which kinds.
+TEST_F(BmiTest, ExportSaysOnceWhatItLeavesOut) {
+  auto hatch = [](TDrawing* d, int page) {
+    for (int k = 0; k < 2; ++k) {
+      const std::int32_t at = AppendLine(d, false, 0, 0, 1, 1);
+      ElementHeader& h = d->ElementHeaders[at];
+      h.SetKind(ekHatch);
+      h.SetPage(std::uint8_t(page));
+      h.SetCount(1);
+      h.SetContinuation(k == 0 ? 1 : 0);
+    }
+  };
+  auto note = [](TDrawing* d, std::int32_t kind) { return AppendNote(d, false, kind, Slots({1, 2, 3, 4})); };
+  const struct {
+    const char* name;
+    std::function<void(TDrawing*)> add;
+    const char* message;  // nothing when no box
+  } cases[] = {
+      {"cards only", [](TDrawing*) {}, nullptr},
+      {"a hatching of two records", [&](TDrawing* d) { hatch(d, 0); }, "ＢＭＩファイルに書けない要素 1 個は出力していません。\nハッチング 1 個"},
+      {"every kind without a card",
+       [&](TDrawing* d) {
+         hatch(d, 0);
+         hatch(d, 1);  // another page
+         Dim(d, ekDimCoordinate, Slots({1, 2, 3, 4, 5, 6}), 9, "5", 5);
+         for (int k = 0; k < 2; ++k) AppendDimension(d, false, ekDimAuto, Slots({1, 2, 3, 4}));
+         for (std::int32_t kind : {ekArrow, ekArrow2, ekArrow3, ekBalloon}) note(d, kind);
+         d->ElementStates[note(d, ekBalloon)] |= esDeleted;
+       },
+       "ＢＭＩファイルに書けない要素 8 個は出力していません。\nハッチング 1 個\n座標寸法 1 個\n自動寸法 2 個\n"
+       "矢印 3 個\nバルーン 1 個"},
+  };
+  auto plain = NewDrawing();
+  AppendLine(plain.get(), false, 0, 0, 100, 50);
+  const std::string cards = EncodeBmi(plain.get());
+  for (const auto& c : cases) {
+    auto d = NewDrawing();
+    AppendLine(d.get(), false, 0, 0, 100, 50);
+    c.add(d.get());
+    dialog_seam::Clear();
+    ASSERT_TRUE(WriteBmi(d.get(), Path("OUT.BMI"))) << c.name;
+    EXPECT_EQ(ReadFile("OUT.BMI"), cards) << c.name;
+    std::filesystem::remove(Path("OUT.BMI"));
+    if (!c.message) {
+      EXPECT_TRUE(dialog_seam::Shown().empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(dialog_seam::Shown().size(), 1u) << c.name;
+    EXPECT_EQ(dialog_seam::Shown()[0].text, QString::fromUtf8(c.message)) << c.name;
+  }
+}
+
+// Records that cannot be read are left out and counted in one warning after
+// reading; a clean file says nothing.
+TEST_F(BmiTest, ImportsSayOnceHowManyRecordsTheyCouldNotRead) {
+  const std::string line = "LINE   0   0   0 .000000E+00 .000000E+00 .100000E+03 .500000E+02\r\n";
+  const std::string bmw = "BMI DOUBLE DATA FORMAT\nLINE\n STXY 0,0\n EDXY 5,5\n";
+  const struct {
+    const char* name;
+    bool doublePrecision;
+    std::string bytes;
+    int elements;
+    int unreadable;
+  } cases[] = {
+      {"clean cards", false, line + line, 2, 0},
+      {"bad cards", false,
+       line + "LINE   0\r\nPONT       1e999 .000000E+00\r\nCIRC   0   0   0   2 .1E+01 .1E+01 .1E+01\r\n" +
+           "SPLN   0   0   0   1  10   3\r\n    .000000E+00 .000000E+00\r\n" + line,
+       2, 4},
+      {"clean keys", true, bmw + "FLEN\n", 1, 0},
+      {"bad keys", true, bmw + "LINE\n STXY x,0\n EDXY 1,1\nCIRC\n CTRP 1,1\nLINE\n STXY 0,0\n", 1, 3},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Path(c.doublePrecision ? "R.BMW" : "R.BMI");
+    WriteFile(c.doublePrecision ? "R.BMW" : "R.BMI", c.bytes);
+    auto d = NewDrawing();
+    dialog_seam::Clear();
+    EXPECT_TRUE(c.doublePrecision ? ReadBmiDoubleInto(d.get(), path) : ReadBmiInto(d.get(), path)) << c.name;
+    EXPECT_EQ(d->ElementCount, c.elements) << c.name;
+    if (c.unreadable == 0) {
+      EXPECT_TRUE(dialog_seam::Shown().empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(dialog_seam::Shown().size(), 1u) << c.name;
+    EXPECT_EQ(dialog_seam::Shown()[0].text,
+              QString::fromStdString(path) +
+                  QString::fromUtf8("\nＢＭＩファイルが壊れています。読めないレコード %1 個は読み込んでいません。")
+                      .arg(c.unreadable))
+        << c.name;
+  }
 }
 
 }  // namespace

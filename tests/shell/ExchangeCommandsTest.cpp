@@ -63,6 +63,39 @@ TEST_F(ExchangeCommandsTest, ImportsFillNewWindowsNamedBelowDraw) {
   EXPECT_EQ(open.caption, QString::fromUtf8("図形変換するＮＣファイルを入力して下さい。"));
 }
 
+// A file that gives no drawing in the chosen form is refused before a window
+// opens, with one box saying why.
+TEST_F(ExchangeCommandsTest, BmiImportsRefuseFilesThatAreNoDrawing) {
+  TKorvoForm* f = Open();
+  const char* const cannotOpen = "ＢＭＩファイルオープンできません";
+  const struct {
+    const char* name;
+    bool doublePrecision;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"empty BMI", false, "", cannotOpen},
+      {"empty BMW", true, "", cannotOpen},
+      {"text as BMI", false, "hello\r\nworld\r\n", cannotOpen},
+      {"text as BMW", true, "hello\r\nworld\r\n", cannotOpen},
+      {"BMW as BMI", false, kBmwLine, "倍精度フォーマットです\n読込みを中止します。"},
+      {"BMI as BMW", true, kBmiLine, "単精度フォーマットです\n読込みを中止します。"},
+  };
+  for (const auto& c : cases) {
+    WriteFile("IN/X.BMI", c.bytes);
+    dialog_seam::Clear();
+    dialog_seam::Push(QString::fromStdString(Path("IN/X.BMI")));
+    const std::size_t windows = f->DrawingWindows().size();
+    if (c.doublePrecision)
+      f->BmiDblInClick();
+    else
+      f->BmiInClick();
+    EXPECT_EQ(f->DrawingWindows().size(), windows) << c.name;
+    ASSERT_EQ(dialog_seam::Shown().size(), 2u) << c.name;  // the file dialog and the refusal
+    EXPECT_EQ(dialog_seam::Shown()[1].text, QString::fromUtf8(c.message)) << c.name;
+  }
+}
+
 TEST_F(ExchangeCommandsTest, ExportsWriteTheCurrentPage) {
   TKorvoForm* f = Open();
   dialog_seam::Clear();
