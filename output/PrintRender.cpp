@@ -9,6 +9,7 @@
 #include "core/Helpers.h"
 #include "core/view/Pens.h"
 #include "core/view/Repaint.h"
+#include "core/view/SheetWalk.h"
 #include "core/Settings.h"
 #include "core/view/StrokeText.h"
 #include "core/model/TitleFrame.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <span>
 #include <utility>
@@ -340,26 +342,10 @@ void PrintDrawPage(PrintRenderContext& ctx) {
   }
 
   const DimLayout layout = HardCopyDimLayout(form, page.DimScale);
-  for (std::int32_t i = 0; i < form->ElementCount; ++i) {
-    const ElementHeader& h = form->ElementHeaders[i];
-    const int kind = h.Kind();
-    const bool skip = (ctx.AllPages && h.Page() != ctx.PrintedPage) || !form->PageShown[h.Page()] ||
-                      (form->ElementStates[i] & esDeleted) || (IsDimensionKind(kind) && !DimShowChecked) ||
-                      (IsAnnotationKind(kind) && !TextShowChecked) ||
-                      (IsFigureKind(kind) && h.LineType() == ltConstruction);
-    if (skip) {
-      // A skipped curve or hatching is skipped with its whole chain.
-      if (kind == ekCurve || kind == ekHatch) i = ChainEnd(form, i);
-      continue;
-    }
-    const int pen = ColorPrint ? h.Pen() : 0;
-    if (IsFigureKind(kind))
-      PrintPenSelect(ctx, h.LineType(), pen, h.Thick() ? 1 : 0);
-    else
-      PrintPenSelect(ctx, ltSolid, pen, 0);
-    PrintSink sink(ctx, pen);
-    EmitElement(sink, kHardCopyFigures, &layout, form, i);
-  }
+  // A sheet of every page carries its own page; a single sheet every shown page.
+  std::optional<PrintSink> sink;
+  WalkSheet(form, kPrintSheet, ctx.AllPages ? ctx.PrintedPage : -1, kHardCopyFigures, &layout,
+            [&](const ElementHeader& h) -> GeometrySink& { return sink.emplace(ctx, ColorPrint ? h.Pen() : 0); });
 }
 
 }  // namespace korvo

@@ -6,11 +6,11 @@
 #include "core/model/ElementStore.h"
 #include "core/model/SymbolFile.h"
 #include "core/model/TitleFrame.h"
-#include "core/view/AnnotationPainters.h"
 #include "core/view/DimensionPainters.h"
 #include "core/view/FigureEmitter.h"
 #include "core/view/GeometrySink.h"
 #include "core/view/Pens.h"
+#include "core/view/SheetWalk.h"
 #include "core/view/TitleFrameLayout.h"
 #include "files/exchange/ExchangeCommon.h"
 #include "platform/BusyCursor.h"
@@ -234,40 +234,15 @@ struct PageWriter {
     layout.Gap = sizes[4];
     layout.TextShift = sizes[5];
     layout.Pitch = sizes[6];
-    for (std::int32_t i = 0; i < form->ElementCount; ++i) {
-      const ElementHeader& h = form->ElementHeaders[i];
-      const int kind = h.Kind();
-      const bool chain = kind == ekCurve || kind == ekHatch;
-      if (h.Page() != page || (form->ElementStates[i] & esDeleted)) {
-        if (chain) i = ChainEnd(form, i);
-        continue;
-      }
+    SheetFilter filter = kDxfSheet;
+    filter.Figures = options.Draw;
+    filter.Dimensions = options.Dim;
+    filter.Annotations = options.Text;
+    std::optional<DxfSink> sink;
+    WalkSheet(form, filter, page, kDxfFigures, &layout, [&](const ElementHeader& h) -> GeometrySink& {
       const int c = PenToAci(h.Pen());
-      const int lt = h.LineType();
-      const ElementData& d = form->ElementRecords[i];
-      if (IsDimensionKind(kind)) {
-        if (!options.Dim) continue;
-        DxfSink sink(out, c, layout.DimScale);
-        LayoutDimension(sink, layout, form, h, d);
-        continue;
-      }
-      if (IsAnnotationKind(kind)) {
-        if (!options.Text) continue;
-        DxfSink sink(out, c, layout.DimScale);
-        LayoutAnnotation(sink, layout, form, h, d);
-        continue;
-      }
-      if (!options.Draw) {
-        if (chain) i = ChainEnd(form, i);
-        continue;
-      }
-      // Construction figures are left out; symbols keep their parts' own types.
-      const bool construction = lt == ltConstruction;
-      if (construction && (kind == ekLine || kind == ekCircle || kind == ekArc || kind == ekEllipse)) continue;
-      DxfSink sink(out, c, 1.0, false);
-      sink.Pen(lt, 0);
-      EmitElement(sink, kDxfFigures, nullptr, form, i);
-    }
+      return IsFigureKind(h.Kind()) ? sink.emplace(out, c, 1.0, false) : sink.emplace(out, c, layout.DimScale);
+    });
   }
 };
 

@@ -7,6 +7,7 @@
 #include "core/view/DimensionPainters.h"
 #include "core/view/FigureEmitter.h"
 #include "core/view/GeometrySink.h"
+#include "core/view/SheetWalk.h"
 #include "core/view/TitleFrameLayout.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
@@ -384,24 +385,6 @@ bool PdfSink::Finish() {
   return true;
 }
 
-void DrawPage(PdfSink& sink, TChildForm* form, const DimLayout& layout, int page) {
-  for (std::int32_t i = 0; i < form->ElementCount; ++i) {
-    const ElementHeader& h = form->ElementHeaders[i];
-    const int kind = h.Kind();
-    const bool skip = h.Page() != page || (form->ElementStates[i] & esDeleted) ||
-                      ((kind == ekLine || kind == ekCircle || kind == ekArc) && h.LineType() == ltConstruction);
-    if (skip) {
-      if (kind == ekCurve || kind == ekHatch) i = ChainEnd(form, i);
-      continue;
-    }
-    if (IsFigureKind(kind))
-      sink.Pen(h.LineType(), h.Thick() ? 1 : 0);
-    else
-      sink.Pen(ltSolid, 0);
-    EmitElement(sink, kPdfFigures, &layout, form, i);
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& error) {
@@ -431,8 +414,9 @@ std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& err
   }
   // Every page is laid out with the current page's sizes and mapping.
   const DimLayout layout = ExportDimLayout(form, current.DimScale);
+  const SheetPen pen = [&](const ElementHeader&) -> GeometrySink& { return sink; };
   for (int p = 0; p < kPageCount; ++p)
-    if (form->PageUsed[p] && form->PageShown[p]) DrawPage(sink, form, layout, p);
+    if (form->PageUsed[p] && form->PageShown[p]) WalkSheet(form, kPdfSheet, p, kPdfFigures, &layout, pen);
 
   if (error || !sink.Finish() || error) return std::nullopt;
   // Saved straight into bytes: libharu's own memory stream would be copied

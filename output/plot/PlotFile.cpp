@@ -12,6 +12,7 @@
 #include "core/view/FigurePainters.h"
 #include "core/view/Pens.h"
 #include "core/view/Repaint.h"
+#include "core/view/SheetWalk.h"
 #include "core/view/StrokeText.h"
 #include "core/view/TitleFrameLayout.h"
 #include "core/view/ViewFit.h"
@@ -428,27 +429,13 @@ std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def) {
     w.PassPen = pass;
     PlotSink sink(w, page.DimScale);
     if (frame) LayoutTitleFrame(sink, page, page.DimScale, frame.get(), tnOwnPen);
-    for (std::int32_t i = 0; i < form->ElementCount; ++i) {
-      const ElementHeader& h = form->ElementHeaders[i];
-      const int kind = h.Kind();
-      const bool skip = !form->PageShown[h.Page()] || (form->ElementStates[i] & esDeleted) ||
-                        (IsDimensionKind(kind) && !DimShowChecked) ||
-                        (IsAnnotationKind(kind) && !TextShowChecked) ||
-                        (IsFigureKind(kind) && kind != ekSymbol && h.LineType() == ltConstruction);
-      if (skip) {
-        if (kind == ekCurve || kind == ekHatch) i = ChainEnd(form, i);
-        continue;
-      }
+    WalkSheet(form, kPlotSheet, -1, kPlotFigures, &layout, [&](const ElementHeader& h) -> GeometrySink& {
       sink.PlotPen = sink.TextPen = h.Pen() + 1;
-      if (IsFigureKind(kind)) {
-        sink.Pen(h.LineType(), 0);
-      } else {
-        sink.Pen(ltSolid, 0);
-        const bool ownTextPen = IsDimensionKind(kind) || kind == ekLeaderNote || kind == ekBalloon;
-        if (SpecialDimTextPen && ownTextPen) sink.TextPen = std::clamp<int>(SpecialDimTextPenNo, 1, 16);
-      }
-      EmitElement(sink, kPlotFigures, &layout, form, i);
-    }
+      const int kind = h.Kind();
+      if (SpecialDimTextPen && (IsDimensionKind(kind) || kind == ekLeaderNote || kind == ekBalloon))
+        sink.TextPen = std::clamp<int>(SpecialDimTextPenNo, 1, 16);
+      return sink;
+    });
   }
   w.SelectPen(0);
   out += def.Exit;
