@@ -177,6 +177,13 @@ void TKorvoForm::showEvent(QShowEvent* event) {
 void TKorvoForm::FormShow() {
   LoadSettings();
   ApplySettings();
+  // Said once here rather than by every command that meets the missing folder.
+  std::vector<std::string> unmade = MakeSettingFolders();
+  if (!unmade.empty()) {
+    QString text = U("フォルダを作成できません。");
+    for (const std::string& folder : unmade) text += "\n" + Q(folder);
+    WarningBox(text);
+  }
   DG4OpenFolder = DG4SaveFolder = Q(Dg4Folder);
   KVSOpenFolder = Q(SymbolFolder);
   DxfOpenFolder = DxfSaveFolder = Q(DxfFolder);

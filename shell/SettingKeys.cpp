@@ -39,6 +39,13 @@ SettingKey Text(const char* section, const char* key, std::string* target, const
           .inProgramFolder = inProgramFolder};
 }
 
+// A folder setting whose default lies below ProgramFolder.
+SettingKey Folder(const char* section, const char* key, std::string* target, const char* def) {
+  SettingKey row = Text(section, key, target, def, true);
+  row.folder = true;
+  return row;
+}
+
 SettingKey ReadOnly(SettingKey row) {
   row.written = false;
   return row;
@@ -112,15 +119,15 @@ const std::array kKeys = {
     Text(kPrinter, "Font", &PrnFont, "ＭＳ ゴシック"),
     Row(kPrinter, "ColorPrint", &ColorPrint, 1),
 
-    Text(kFolder, "Dg4Folder", &Dg4Folder, "DRAW", true),
-    Text(kFolder, "DxfFolder", &DxfFolder, "DXF", true),
-    Text(kFolder, "BmiFolder", &BmiFolder, "BMI", true),
-    Text(kFolder, "SymbolFolder", &SymbolFolder, "SYMBOL", true),
-    Text(kFolder, "TitleFolder", &TitleFolder, "TITLE", true),
-    Text(kFolder, "KvPrintFolder", &KvPrintFolder, "C:\\Program Files\\KVPRINT"),
+    Folder(kFolder, "Dg4Folder", &Dg4Folder, "DRAW"),
+    Folder(kFolder, "DxfFolder", &DxfFolder, "DXF"),
+    Folder(kFolder, "BmiFolder", &BmiFolder, "BMI"),
+    Folder(kFolder, "SymbolFolder", &SymbolFolder, "SYMBOL"),
+    Folder(kFolder, "TitleFolder", &TitleFolder, "TITLE"),
+    Folder(kFolder, "KvPrintFolder", &KvPrintFolder, "KVPRINT"),
     Row(kConfig, "NonSymbolDialog", &NonSymbolDialog, 0),
 
-    ReadOnly(Text(kCam, "NcFolder", &NcFolder, "NC", true)),
+    ReadOnly(Folder(kCam, "NcFolder", &NcFolder, "NC")),
     ReadOnly(Text(kCam, "NcViewTool", &NcViewTool, "")),
 };
 

@@ -31,6 +31,7 @@ struct SettingKey {
   std::optional<SettingRange> range;  // none: the value is taken as it stands
   const char* text = nullptr;         // default of a string setting (UTF-8)
   bool inProgramFolder = false;       // the text default is below ProgramFolder
+  bool folder = false;                // names a folder, made at start when missing
   bool written = true;                // false: read only, not the settings dialog's
   const char* rangeMessage = nullptr; // out of range: this warning, then the fallback
 };

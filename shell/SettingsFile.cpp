@@ -7,6 +7,8 @@
 #include "platform/Sjis.h"
 #include "shell/SettingKeys.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -86,6 +88,19 @@ bool WriteSettings(IniFile& ini) {
   for (const SettingKey& row : SettingKeys())
     if (row.written) ok = WriteKey(ini, row) && ok;
   return ok;
+}
+
+std::vector<std::string> MakeSettingFolders() {
+  std::vector<std::string> failed;
+  for (const SettingKey& row : SettingKeys()) {
+    if (!row.folder) continue;
+    const QString folder = QString::fromStdString(*std::get<std::string*>(row.target));
+    // A relative path (a Windows one such as "C:\\..." too) would be made
+    // wherever the program happened to be started from.
+    if (folder.isEmpty() || QDir::isRelativePath(folder)) continue;
+    if (!QDir().mkpath(folder)) failed.push_back(folder.toStdString());
+  }
+  return failed;
 }
 
 void FixStartValues() {

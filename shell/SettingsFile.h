@@ -4,6 +4,7 @@
 // file gives the defaults and never stops the program.
 
 #include <string>
+#include <vector>
 
 namespace korvo {
 
@@ -17,6 +18,10 @@ void LoadSettings(const IniFile& ini);
 // Writes the settings the settings dialog owns, in its order; false when the
 // file could not be written. Quick texts and script buttons are the dialog's.
 bool WriteSettings(IniFile& ini);
+
+// Makes every folder the settings name that does not exist yet (a fresh
+// install has none of them); returns the ones that could not be made.
+std::vector<std::string> MakeSettingFolders();
 
 // The start values fixed once per run from the loaded settings: capacities,
 // dimension decimals, text size and slant.

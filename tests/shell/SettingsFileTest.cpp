@@ -52,6 +52,7 @@ TEST_F(SettingsFileTest, EmptyOrMissingFileGivesTheDefaults) {
     EXPECT_EQ(Dg4Folder, ProgramFolder + "DRAW");
     EXPECT_EQ(SymbolFolder, ProgramFolder + "SYMBOL");
     EXPECT_EQ(NcFolder, ProgramFolder + "NC");
+    EXPECT_EQ(KvPrintFolder, ProgramFolder + "KVPRINT");
     EXPECT_EQ(NcViewTool, "");
   }
   EXPECT_TRUE(dialog_seam::Shown().empty());

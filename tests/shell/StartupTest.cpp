@@ -6,6 +6,7 @@
 #include "core/view/Pens.h"
 #include "core/Settings.h"
 #include "core/model/UndoJournal.h"
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Sjis.h"
 
@@ -108,6 +109,59 @@ TEST_F(StartupTest, TheCommandLineDrawingOpensAtTheFirstShowing) {
   f = Open(QString::fromStdString(Path("missing.DG4")));
   Flush();
   EXPECT_EQ(f->DrawingCount(), 0);
+}
+
+// A fresh install holds none of the folders its settings name. The first start
+// makes them, so that a symbol registered in the symbol folder (where the
+// registration dialog starts) is found when it is placed.
+TEST_F(StartupTest, AFreshInstallMakesItsFoldersAndPlacesARegisteredSymbol) {
+  TKorvoForm* f = Open();
+  EXPECT_TRUE(dialog_seam::Shown().empty());
+  for (const std::string* folder :
+       {&Dg4Folder, &DxfFolder, &BmiFolder, &SymbolFolder, &TitleFolder, &NcFolder, &KvPrintFolder})
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(*folder)).isDir()) << *folder;
+  EXPECT_EQ(KvPrintFolder, Path("KVPRINT"));
+
+  f->FileNewItem->trigger();
+  TChildForm* w = f->ActiveDrawing();
+  ASSERT_NE(w, nullptr);
+  AppendLine(w, true, 10, 10, 20, 20);
+  auto at = [&](double x, double y, int event) {
+    CursorX = x;
+    CursorY = y;
+    RouteEvent(w, event);
+  };
+  dialog_seam::Clear();
+  dialog_seam::Push(QString::fromStdString(SymbolFolder + "/TESTSYM.KVS"));
+  f->CommandButtonClick(3, 8);  // register: origin, then the window around the line
+  at(10, 10, ceValue);
+  at(0, 0, ceValue);
+  at(30, 30, ceValue);
+  f->CommandButtonClick(3, 0);  // place it by its typed name, at angle 0
+  InputText = "TESTSYM";
+  RouteEvent(w, ceValue);
+  InputValue = 0;
+  RouteEvent(w, ceValue);
+  at(100, 50, ceValue);
+  // The save dialog and nothing else: no message that the symbol is missing.
+  for (const ShownBox& box : dialog_seam::Shown())
+    if (box.kind != "save") ADD_FAILURE() << box.text.toStdString();
+  ASSERT_EQ(w->ElementCount, 2);
+  EXPECT_EQ(w->ElementHeaders[1].Kind(), ekSymbol);
+  EXPECT_EQ(w->ElementRecords[1].Double(0), 100);
+}
+
+// A folder that cannot be made (a file stands in its place) is told once, at the start.
+TEST_F(StartupTest, AFolderThatCannotBeMadeIsToldOnce) {
+  WriteFile("SYMBOL", "not a folder");
+  TKorvoForm* f = Open();
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_TRUE(dialog_seam::Shown()[0].text.contains(QString::fromStdString(SymbolFolder)));
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(TitleFolder)).isDir());
+  dialog_seam::Clear();
+  f->FileNewItem->trigger();
+  f->CommandButtonClick(3, 0);
+  EXPECT_TRUE(dialog_seam::Shown().empty());
 }
 
 }  // namespace
