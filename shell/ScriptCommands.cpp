@@ -124,10 +124,15 @@ void TKorvoForm::AcScriptRunExecute() {
     Beep();
     return;
   }
+  // The run blanks the prompt; no command answers on the Script page to put one
+  // back, so the prompt shown before the run is shown again.
+  const std::string prompt = StatusPanelText(spPrompt);
   EnableScriptControls(false);
   if (!ScriptDlg().ExecuteScript(w)) RunModal(ScriptDlg());
   EnableScriptControls(true);
-  if (w) ResetCommand(w, -1);
+  if (!w) return;
+  ResetCommand(w, -1);
+  if (StatusPanelText(spPrompt).empty()) SetPrompt(w, prompt);
 }
 
 void TKorvoForm::ScriptSelectorSelect(QAction* item) {

@@ -100,6 +100,24 @@ TEST_F(ScriptPageTest, ControlsAreOffDuringARunAndOnAfterAnError) {
   EXPECT_TRUE(form_->ScriptRunBtn->isEnabled());
 }
 
+// The run blanks the prompt; once it has ended, or was stopped while it
+// waited for a point, the prompt shown before it is back.
+TEST_F(ScriptPageTest, ThePromptReturnsAfterARun) {
+  Open();
+  form_->FileNewItem->trigger();
+  Page(kScriptPageIndex);
+  const std::string before = StatusPanelText(spPrompt);
+  ASSERT_FALSE(before.empty());
+  for (bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "ended");
+    ScriptDlg().Edit->setText(stopped ? QStringLiteral("var x, y: Double; begin if GetPos(x, y) then Beep; end.")
+                                      : QStringLiteral("var i: Integer; begin i := Line(0, 0, 10, 0); end."));
+    if (stopped) QTimer::singleShot(50, [&] { QTest::mouseClick(form_->ScriptStopBtn, Qt::LeftButton); });
+    form_->AcScriptRun->trigger();
+    EXPECT_EQ(StatusPanelText(spPrompt), before);
+  }
+}
+
 TEST_F(ScriptPageTest, StripButtonsLoadAndRunTheirFile) {
   WriteFile(SjisToU8(U8ToSjis("Script/長穴.pas")), U8ToSjis("{ 長穴 }\r\nvar i: Integer; begin i := Circle(0, 0, 5); end."));
   WriteFile("Script/other.txt", "begin end.");
