@@ -27,24 +27,30 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#include <span>
 
 namespace korvo {
 
 namespace {
 
 constexpr double kRadianToDegree = 180 / std::numbers::pi;
-// Readers may refuse numbers beyond +-32767 (libharu clamps its own there): a
-// stroke reaching beyond is cut first, so that its direction stays.
+// The PDF reference's implementation limits let readers refuse reals beyond
+// +-32767 (libharu clamps its own there); no number beyond, nor a NaN, is written.
+constexpr double kNumberLimit = 32767;
+// A stroke reaching beyond is cut first, so that its direction stays.
 constexpr double kCoordinateLimit = 32000;
 
-// A number to 10^-decimals, written at out followed by a blank. Points to a
-// hundredth: finer than any printer, and short numbers keep the page's
-// content, and the time to compress it, small.
+bool Writable(double v) { return std::fabs(v) <= kNumberLimit; }
+
+// A number to 10^-decimals, written at out followed by a blank; a figure
+// checks its numbers with Writable first and is left out when one fails.
+// Points to a hundredth: finer than any printer, and short numbers keep the
+// page's content, and the time to compress it, small.
 template <int decimals = 2>
 char* PutNumber(char* out, double v) {
   constexpr long long kScale = decimals == 2 ? 100 : 100000;
   static_assert(decimals == 2 || decimals == 5);
-  long long n = std::llround(std::clamp(v, -1e9, 1e9) * kScale);
+  long long n = std::llround((Writable(v) ? v : 0) * kScale);
   if (n < 0) *out++ = '-', n = -n;
   out = std::to_chars(out, out + 20, n / kScale).ptr;
   if (long long f = n % kScale) {
@@ -279,7 +285,10 @@ class PdfSink final : public GeometrySink {
 void PdfSink::StrokeLine(double x1, double y1, double x2, double y2) {
   // Shorter than a tenth of a unit, or no number: nothing to see.
   if (!((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) >= 0.01)) return;
-  if (!ClipToLimit(x1, y1, x2, y2, kCoordinateLimit)) return;
+  // A line spanning more than the doubles' range has no direction left to cut by.
+  if (!ClipToLimit(x1, y1, x2, y2, kCoordinateLimit) || !Writable(x1) || !Writable(y1) || !Writable(x2) ||
+      !Writable(y2))
+    return;
   BeginStroke();
   char* out = content_.Space(64);
   out = PutNumber(PutNumber(out, x1), y1);
@@ -305,7 +314,9 @@ void PdfSink::StrokeArc(double cx, double cy, double r, double startDeg, double 
   sweep = std::min(sweep, 360.0) / kRadianToDegree;
   // Drawn from end back to start, as the strokes always ran.
   const double from = std::fmod(endDeg, 360.0) / kRadianToDegree;
-  if (std::fabs(px) + std::fabs(pr) > kCoordinateLimit || std::fabs(py) + std::fabs(pr) > kCoordinateLimit) {
+  // A quarter turn's control points lie up to 1.1424 radii from the centre.
+  const double reach = 1.15 * std::fabs(pr);
+  if (std::fabs(px) + reach > kCoordinateLimit || std::fabs(py) + reach > kCoordinateLimit) {
     // Beyond what readers take: chords fine enough to stay within a tenth
     // of a unit of the arc, each cut like a line.
     const double step = std::max(std::sqrt(0.8 / std::fabs(pr)), sweep / 100000);
@@ -323,19 +334,27 @@ void PdfSink::StrokeArc(double cx, double cy, double r, double startDeg, double 
   const int n = std::max(1, int(std::ceil(sweep / (std::numbers::pi / 2) - 1e-9)));
   const double step = -sweep / n;
   const double h = 4.0 / 3 * std::tan(step / 4) * pr;
-  BeginStroke();
+  // The start and each curve's two control points and end; the control
+  // points reach a little beyond the circle.
+  double v[2 + 6 * 4];
   double c = std::cos(from), s = std::sin(from);
-  char* out = content_.Space(32);
-  content_.Commit(Put(PutNumber(PutNumber(out, px + pr * c), py + pr * s), "m\n"));
+  v[0] = px + pr * c, v[1] = py + pr * s;
   for (int i = 1; i <= n; ++i) {
     const double t = from + step * i;
     const double c2 = std::cos(t), s2 = std::sin(t);
-    out = content_.Space(96);
-    out = PutNumber(PutNumber(out, px + pr * c - h * s), py + pr * s + h * c);
-    out = PutNumber(PutNumber(out, px + pr * c2 + h * s2), py + pr * s2 - h * c2);
-    out = PutNumber(PutNumber(out, px + pr * c2), py + pr * s2);
-    content_.Commit(Put(out, "c\n"));
+    double* curve = v + 2 + 6 * (i - 1);
+    curve[0] = px + pr * c - h * s, curve[1] = py + pr * s + h * c;
+    curve[2] = px + pr * c2 + h * s2, curve[3] = py + pr * s2 - h * c2;
+    curve[4] = px + pr * c2, curve[5] = py + pr * s2;
     c = c2, s = s2;
+  }
+  if (!std::all_of(v, v + 2 + 6 * n, Writable)) return;
+  BeginStroke();
+  content_.Commit(Put(PutNumber(PutNumber(content_.Space(32), v[0]), v[1]), "m\n"));
+  for (int i = 0; i < n; ++i) {
+    char* out = content_.Space(96);
+    for (const double x : std::span(v + 2 + 6 * i, 6)) out = PutNumber(out, x);
+    content_.Commit(Put(out, "c\n"));
   }
 }
 
@@ -362,6 +381,7 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
   const double fontSize = std::min(size, double(HPDF_MAX_FONTSIZE));
   const double m = size / fontSize;
   const double c = std::cos(angle) * m, s = std::sin(angle) * m;
+  if (!Writable(c) || !Writable(s)) return inside;
   EndPath();
   // Registers the font with the page the first time.
   if (!fontName_ && !(fontName_ = HPDF_Page_GetLocalFontName(page_, font_))) return inside;

@@ -4,6 +4,7 @@
 // cannot be written.
 
 #include "PrintTestSupport.h"
+#include "common/HostileFigures.h"
 #include "core/model/ElementStore.h"
 #include "core/model/SymbolFile.h"
 #include "output/pdf/PdfExport.h"
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <numbers>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace korvo {
@@ -231,6 +233,42 @@ TEST_F(PdfExportTest, SizesLibharuRefuses) {
   double a = 0;
   std::sscanf(p.textMatrices[0].c_str(), "%lf", &a);
   EXPECT_NEAR(a * 600, 300 / (25.4 / 72), 0.1);
+}
+
+// Figures of damaged drawings: nothing but numbers readers take reaches the
+// page (PDF readers need take no more than +-32767, and no NaN), qpdf passes
+// the file and poppler draws it without a complaint; the sheet's own line is
+// still drawn.
+TEST_F(PdfExportTest, HostileFiguresLeaveOnlyNumbersReadersTake) {
+  w->Pages[0].Paper = paA3;
+  AppendLine(w.get(), false, 20, 20, 120, 20);
+  static const std::regex token(R"(<[0-9A-F]*>|[^\s\[\]<>]+)");
+  static const std::regex number(R"(-?[0-9]+(\.[0-9]+)?)");
+  static const std::set<std::string> operators = {"m", "l", "c", "S", "w", "d", "BT", "Tf", "Tm", "Tj", "ET"};
+  for (const test::HostileFigure& row : test::kHostileFigures) {
+    SCOPED_TRACE(row.what);
+    for (std::int32_t i = 1; i < w->ElementCount; ++i) w->ElementStates[i] |= esDeleted;
+    ASSERT_GE(test::AppendHostileFigure(w.get(), row), 0);
+    const std::string path = Export("H.pdf");
+    const PageContent p = Read(path);
+    ASSERT_FALSE(p.lines.empty());
+    EXPECT_NEAR(p.lines[0].Length(), 100 / (25.4 / 72), 0.01);
+    const std::string qdf = ReadFile("H.pdf.qdf");
+    const std::size_t from = qdf.find("stream\n", qdf.find("%% Contents for page 1"));
+    ASSERT_NE(from, std::string::npos);
+    const std::string content = qdf.substr(from + 7, qdf.find("endstream", from) - from - 7);
+    for (auto it = std::sregex_iterator(content.begin(), content.end(), token); it != std::sregex_iterator(); ++it) {
+      const std::string t = it->str();
+      if (t.front() == '<' || t.front() == '/' || operators.count(t)) continue;
+      ASSERT_TRUE(std::regex_match(t, number)) << "not a number: " << t;
+      EXPECT_LE(std::fabs(std::stod(t)), 32767) << t;
+    }
+    int code = -1;
+    const std::string errors = Run("pdftoppm", {"-r", "9", "-png", QString::fromStdString(path),
+                                                QString::fromStdString(Path("H"))}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(errors, "");
+  }
 }
 
 // The page rendered by poppler at a point a pixel: strokes of changing pens
