@@ -15,6 +15,7 @@
 #include "files/exchange/ExchangeCommon.h"
 #include "platform/BusyCursor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -40,13 +41,17 @@ class DxfOut {
     Line(code);
     Line(value);
   }
+  // A finite value in fixed notation with twelve decimals; from 1e15 on, where
+  // that runs to hundreds of digits that readers refuse, with an exponent.
   void Real(std::string_view code, double v) {
     Line(code);
-    // Fixed notation with twelve decimals; values of 1e50 and more are still
-    // written whole.
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 12);
-    Line(std::string_view(buf, r.ec == std::errc() ? std::size_t(r.ptr - buf) : 0));
+    char buf[48];
+    const bool fixed = std::fabs(v) < 1e15;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v,
+                                 fixed ? std::chars_format::fixed : std::chars_format::scientific, 12);
+    std::size_t n = r.ec == std::errc() ? std::size_t(r.ptr - buf) : 0;
+    if (!fixed) std::replace(buf, buf + n, 'e', 'E');
+    Line(std::string_view(buf, n));
   }
   void Int(std::string_view code, int v) {
     Line(code);
@@ -57,7 +62,10 @@ class DxfOut {
 
   std::string Layer;
 
+  // Each record checks its values first: one holding a number that is not
+  // finite (a damaged drawing's) is left out, since readers refuse the file.
   void Point(int c, double x, double y) {
+    if (!Finite({x, y})) return;
     Pair("  0", "POINT");
     Pair("  8", Layer);
     Real(" 10", x);
@@ -71,6 +79,7 @@ class DxfOut {
     Int(" 62", c);
   }
   void Segment(int lt, int c, double x1, double y1, double x2, double y2) {
+    if (!Finite({x1, y1, x2, y2})) return;
     Head("LINE", lt, c);
     Real(" 10", x1);
     Real(" 20", y1);
@@ -78,31 +87,40 @@ class DxfOut {
     Real(" 21", y2);
   }
   void Circle(int lt, int c, double cx, double cy, double r) {
+    if (!Finite({cx, cy, r})) return;
     Head("CIRCLE", lt, c);
     Real(" 10", cx);
     Real(" 20", cy);
     Real(" 40", r);
   }
   void Arc(int lt, int c, double cx, double cy, double r, double start, double end) {
+    start *= kRadianToDeg, end *= kRadianToDeg;
+    if (!Finite({cx, cy, r, start, end})) return;
     Head("ARC", lt, c);
     Real(" 10", cx);
     Real(" 20", cy);
     Real(" 40", r);
-    Real(" 50", start * kRadianToDeg);
-    Real(" 51", end * kRadianToDeg);
+    Real(" 50", start);
+    Real(" 51", end);
   }
   void Text(std::string_view text, int c, double x, double y, double angle, double height) {
+    angle *= kRadianToDeg;
+    if (!Finite({x, y, height, angle})) return;
     Pair("  0", "TEXT");
     Pair("  8", Layer);
     Int(" 62", c);
     Real(" 10", x);
     Real(" 20", y);
     Real(" 40", height);
-    Real(" 50", angle * kRadianToDeg);
+    Real(" 50", angle);
     Pair("  1", text);
   }
 
  private:
+  static bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+  }
+
   std::string& out_;
 };
 

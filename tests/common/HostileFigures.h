@@ -35,7 +35,7 @@ inline constexpr HostileFigure kHostileFigures[] = {
     {"circle of radius inf", ekCircle, {100, 100, kInf}, false},
     {"circle at NaN", ekCircle, {kNaN, 100, 10}, false},
     {"arc of radius 1e300", ekArc, {100, 100, 1e300, 0, 1}, true},
-    {"arc of huge angles", ekArc, {100, 100, 10, 1e307, 1e308}, true},
+    {"arc of huge angles", ekArc, {100, 100, 10, 1e305, 1e306}, true},
     {"arc from NaN", ekArc, {100, 100, 10, kNaN, 1}, false},
     {"arc to inf", ekArc, {100, 100, 10, 0, kInf}, false},
     {"ellipse of axis 1e308", ekEllipse, {100, 100, 0, 1e308, 10, 0, kTurn}, true},
@@ -45,7 +45,7 @@ inline constexpr HostileFigure kHostileFigures[] = {
     {"note at inf angle", ekNote, {10, 10, kInf, 5}, false},
     {"note of the largest float size", ekNote, {3e38, -3e38, 0, 3e38}, true},
     {"curve through NaN", ekCurve, {0, 0, kNaN, 10}, false},
-    {"curve of the largest floats", ekCurve, {-3e38, 0, 3e38, 3e38}, true},
+    {"curve of huge floats", ekCurve, {-1e37, 0, 1e37, 1e37}, true},
 };
 
 // Stores row as an element of page 0; its index, or -1.

@@ -3,6 +3,7 @@
 // interchange menu's export with its options dialog.
 
 #include "common/DrawingWindowFixture.h"
+#include "common/HostileFigures.h"
 #include "common/TestSupport.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <regex>
 
 namespace korvo {
 namespace {
@@ -252,6 +254,54 @@ TEST_F(DxfWriterTest, ExportReadBackAlikeByBothOwnReadersAndByEzdxf) {
   ASSERT_GE(out.size(), 2);
   EXPECT_EQ(out[0].toULongLong(), written);
   EXPECT_TRUE(out.contains(QString::fromUtf8("部品Ａ～")));
+}
+
+// Figures of damaged drawings: one holding a number that is not finite is
+// left out, every other number is written in a form readers take (far ones
+// with an exponent), and our own reader and ezdxf both take the whole table.
+TEST_F(DxfWriterTest, HostileFiguresLeftOutOrWrittenReadably) {
+  static const std::regex real(R"(-?[0-9]{1,16}\.[0-9]{12}|-?[1-9]\.[0-9]{12}E[-+][0-9]{2,3})");
+  for (const test::HostileFigure& row : test::kHostileFigures) {
+    SCOPED_TRACE(row.what);
+    for (std::int32_t i = 0; i < w->ElementCount; ++i) w->ElementStates[i] |= esDeleted;
+    ASSERT_GE(test::AppendHostileFigure(w.get(), row), 0);
+    const std::string text = DxfFileText(w.get(), DxfOptions{});
+    std::size_t records = 0;
+    for (const char* kind : {"POINT", "LINE", "CIRCLE", "ARC", "TEXT"}) records += Records(text, kind).size();
+    if (row.finite) {
+      EXPECT_GT(records, 0u);
+    } else {
+      EXPECT_EQ(records, 0u);
+    }
+    const std::vector<std::string> lines = Lines(text);
+    for (auto at = std::find(lines.begin(), lines.end(), "ENTITIES") + 1; at + 1 < lines.end(); at += 2) {
+      const int code = std::stoi(*at);
+      if (code >= 10 && code < 60) {
+        EXPECT_TRUE(std::regex_match(at[1], real)) << code << ": " << at[1];
+      }
+    }
+  }
+  for (std::int32_t i = 0; i < w->ElementCount; ++i) w->ElementStates[i] &= ~esDeleted;
+  const std::string path = Path("HOSTILE.DXF");
+  ASSERT_TRUE(WriteDxfFile(w.get(), path, DxfOptions{}));
+  TCADPanel panel;
+  std::string error;
+  panel.ReadDXF(path, error);
+  EXPECT_EQ(error, "");
+  EXPECT_GT(panel.RecordLength(), 0);
+  const QString python = Python3();
+  if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed: no reading by ezdxf";
+  QProcess py;
+  py.start(python, {"-c",
+                    "import sys, ezdxf\n"
+                    "doc = ezdxf.readfile(sys.argv[1])\n"
+                    "auditor = doc.audit()\n"
+                    "if auditor.has_errors: sys.exit('audit errors')\n",
+                    QString::fromStdString(path)});
+  ASSERT_TRUE(py.waitForFinished(60000));
+  const QString err = QString::fromUtf8(py.readAllStandardError());
+  if (err.contains("No module named 'ezdxf'")) GTEST_SKIP() << "ezdxf is not installed: no reading by ezdxf";
+  EXPECT_EQ(py.exitCode(), 0) << err.toStdString();
 }
 
 TEST_F(DxfWriterTest, AngleLegThresholdAndBalloonThroughTheOutputGeometry) {
