@@ -266,14 +266,24 @@ void ShowLastValue(TChildForm* window, bool flag, double value) {
   }
 }
 
+namespace {
+
+// A coordinate that rounds to zero from below reads 0, not -0.
+std::string CoordinateText(double v) {
+  std::string text = FormatTrimmed(v, 3);
+  return text == "-0" ? "0" : text;
+}
+
+}  // namespace
+
 void ShowCursorPos(TChildForm*, double x, double y) {
   if (x != shownCursorX) {
     shownCursorX = x;
-    WriteStatusPanel(spCursorX, "X " + FormatTrimmed(x, 3));
+    WriteStatusPanel(spCursorX, "X " + CoordinateText(x));
   }
   if (y != shownCursorY) {
     shownCursorY = y;
-    WriteStatusPanel(spCursorY, "Y " + FormatTrimmed(y, 3));
+    WriteStatusPanel(spCursorY, "Y " + CoordinateText(y));
   }
 }
 

@@ -154,6 +154,10 @@ TEST_F(ChildTest, StatusPanelWriters) {
   ShowCursorPos(w.get(), 1.25, 4.0);
   EXPECT_EQ(StatusPanelText(spCursorX), "untouched");
   EXPECT_EQ(StatusPanelText(spCursorY), "Y 4");
+  // Values that round to zero from below show 0.
+  ShowCursorPos(w.get(), -0.0004, -0.0);
+  EXPECT_EQ(StatusPanelText(spCursorX), "X 0");
+  EXPECT_EQ(StatusPanelText(spCursorY), "Y 0");
 }
 
 TEST_F(ChildTest, ClosingAsksOnlyAboutUnsavedChanges) {
