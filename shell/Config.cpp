@@ -685,10 +685,8 @@ void TConfigDlg::SetDG4Click() {
 }
 
 void TConfigDlg::ScreenColorClick(ColourButton* button) {
-  if (!lastColour_.isValid()) lastColour_ = Qt::white;
-  std::optional<QColor> chosen = ColorDialog(lastColour_);
+  std::optional<QColor> chosen = ColorDialog(button->Colour());
   if (!chosen) return;
-  lastColour_ = *chosen;
   button->SetColour(*chosen);
 }
 

@@ -141,9 +141,6 @@ class TConfigDlg : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  QColor lastColour_;
 };
 
 // The baud rates of the dialog's list, by index.

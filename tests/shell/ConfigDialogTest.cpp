@@ -131,14 +131,17 @@ TEST_F(ConfigDialogTest, ColoursTakeEffectAtOnceTheCapacityNextStart) {
   TChildForm* w = form_->ActiveDrawing();
   const std::int32_t capacity = ElementCapacity;
   Configure([](TConfigDlg& dlg) {
+    // The colour dialog starts from the colour being changed, not white or the one chosen last.
+    const QString screen = dlg.Colours[1]->Colour().name();
     dialog_seam::Push(QStringLiteral("#203040"));
     QTest::mouseClick(dlg.Colours[1], Qt::LeftButton);  // 背景色
+    EXPECT_EQ(dialog_seam::Shown().back().text, screen);
     QTest::mouseClick(dlg.DefaultColours[2], Qt::LeftButton);  // グリッド色 back to standard
     EXPECT_EQ(dlg.Colours[2]->Colour(), QColor(0xFF, 0xFF, 0xFF));
-    // The colour dialog starts from the colour chosen last, not the button's.
     dialog_seam::Push(QString());
     QTest::mouseClick(dlg.Colours[3], Qt::LeftButton);
-    EXPECT_EQ(dialog_seam::Shown().back().text, "#203040");
+    EXPECT_EQ(dialog_seam::Shown().back().text, dlg.Colours[3]->Colour().name());
+    EXPECT_NE(dlg.Colours[3]->Colour().name(), "#203040");
     dlg.Limit->setText("5000");
     return Update(dlg);
   });
