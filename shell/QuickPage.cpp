@@ -28,6 +28,16 @@ QTableWidgetItem* Cell(QTableWidget* grid, int row, int column) {
   return item;
 }
 
+// Highlights the row of the page; the highlight always marks the current page.
+void SelectPageRow(QTableWidget* grid, int page) {
+  for (int r = 0; r < grid->rowCount(); ++r) {
+    if (Cell(grid, r, 2)->text().toInt() == page) {
+      grid->selectRow(r);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 void TKorvoForm::ClearPageView() {
@@ -57,12 +67,7 @@ void TKorvoForm::RefreshPageView() {
     Cell(PageViewGrid, row, 2)->setText(QString::number(p));
     ++row;
   }
-  for (int r = 0; r < PageViewGrid->rowCount(); ++r) {
-    if (Cell(PageViewGrid, r, 2)->text().toInt() == w->CurrentPage) {
-      PageViewGrid->selectRow(r);
-      break;
-    }
-  }
+  SelectPageRow(PageViewGrid, w->CurrentPage);
 }
 
 void TKorvoForm::PageViewGridClickCell(int row, int column) {
@@ -70,6 +75,12 @@ void TKorvoForm::PageViewGridClickCell(int row, int column) {
   if (!w || row < 0 || row >= PageViewGrid->rowCount()) return;
   bool ok = false;
   int p = Cell(PageViewGrid, row, 2)->text().toInt(&ok);
+  // The click's own selection moved the highlight to the clicked row.
+  struct KeepHighlight {
+    QTableWidget* grid;
+    TChildForm* w;
+    ~KeepHighlight() { SelectPageRow(grid, w->CurrentPage); }
+  } keep{PageViewGrid, w};
   if (!ok || p < 0 || p >= kPageCount || p == w->CurrentPage) return;
   if (column == 0) {
     w->PageShown[p] = w->PageShown[p] ? 0 : 1;

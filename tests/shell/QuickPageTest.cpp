@@ -117,6 +117,24 @@ TEST_F(QuickPageTest, ShowingHidingAndSwitchingPages) {
   EXPECT_EQ(w->CurrentPage, 0);
 }
 
+// Whatever is clicked, the highlight stays on the current page's row.
+TEST_F(QuickPageTest, TheHighlightFollowsTheCurrentPage) {
+  TChildForm* w = MakeDrawing();
+  QTableWidget* grid = form_->PageViewGrid;
+  auto highlighted = [grid] {
+    QList<QTableWidgetItem*> items = grid->selectedItems();
+    return items.isEmpty() ? -1 : items.front()->row();
+  };
+  Click(0, 1);  // page 0's name: already current
+  Click(2, 0);  // page 7's mark: shown, not current
+  EXPECT_TRUE(w->PageShown[7]);
+  EXPECT_EQ(w->CurrentPage, 0);
+  EXPECT_EQ(highlighted(), 0);
+  EXPECT_EQ(grid->currentRow(), 0);
+  Click(1, 1);  // page 3's name: now current
+  EXPECT_EQ(highlighted(), 1);
+}
+
 // After a click the list stays at its left edge, where the page marks are, and
 // the keys go to the drawing again: PgDn zooms it rather than moving the list.
 TEST_F(QuickPageTest, AClickLeavesTheListAtItsLeftEdgeAndTheKeysWithTheDrawing) {
