@@ -73,14 +73,13 @@ QToolButton* ToolButton(QWidget* parent, const char* name, const QString& hint, 
 }  // namespace
 
 void TKorvoForm::BuildToolBars() {
-  auto make = [this](const char* name, const char* title, Qt::ToolBarArea area) {
+  auto make = [this](const char* name, const char* title) {
     auto* bar = new QToolBar(QString::fromLatin1(title), this);
     bar->setObjectName(QString::fromLatin1(name));
     bar->setIconSize(QSize(20, 20));
-    addToolBar(area, bar);
     return bar;
   };
-  PenStyleToolBar = make("PenStyleToolBar", "LineType", Qt::TopToolBarArea);
+  PenStyleToolBar = make("PenStyleToolBar", "LineType");
   auto* lineTypes = new QButtonGroup(PenStyleToolBar);
   for (int i = 0; i < 6; ++i) {
     QToolButton* b = ToolButton(PenStyleToolBar, kLineTypes[i].Name, U(kLineTypes[i].Hint),
@@ -94,7 +93,7 @@ void TKorvoForm::BuildToolBars() {
   }
   LineTypeButtons[0]->setChecked(true);
 
-  LineWidthToolBar = make("LineWidthToolBar", "LineWidth", Qt::TopToolBarArea);
+  LineWidthToolBar = make("LineWidthToolBar", "LineWidth");
   auto* widths = new QButtonGroup(LineWidthToolBar);
   Dot1 = ToolButton(LineWidthToolBar, "Dot1", U("細線"), LineWidthIcon(0));
   Dot2 = ToolButton(LineWidthToolBar, "Dot2", U("太線"), LineWidthIcon(1));
@@ -107,7 +106,7 @@ void TKorvoForm::BuildToolBars() {
   connect(Dot1, &QToolButton::clicked, this, [this] { Dot1Click(0); });
   connect(Dot2, &QToolButton::clicked, this, [this] { Dot1Click(1); });
 
-  ColorToolBar = make("ColorToolBar", "Color", Qt::TopToolBarArea);
+  ColorToolBar = make("ColorToolBar", "Color");
   auto* pens = new QButtonGroup(ColorToolBar);
   for (int p = 0; p <= 16; ++p) {
     const int tag = p < 16 ? p : -1;
@@ -122,7 +121,7 @@ void TKorvoForm::BuildToolBars() {
   }
   PenButtons[16]->setChecked(true);
 
-  QuickViewToolBar = make("QuickViewToolBar", "QuickView", Qt::RightToolBarArea);
+  QuickViewToolBar = make("QuickViewToolBar", "QuickView");
   static const char* const viewHints[5] = {"視点１", "視点2", "視点3", "視点4", "視点5"};
   for (int v = 0; v < 5; ++v) {
     QByteArray name = "View" + QByteArray::number(v + 1);
@@ -133,7 +132,7 @@ void TKorvoForm::BuildToolBars() {
     ViewButtons[std::size_t(v)] = b;
   }
 
-  ShowToolBar = make("ShowToolBar", "Show", Qt::RightToolBarArea);
+  ShowToolBar = make("ShowToolBar", "Show");
   DimShowBtn = ToolButton(ShowToolBar, "DimShowBtn", U("寸法表示"), ShowSwitchIcon(0));
   TextShowBtn = ToolButton(ShowToolBar, "TextShowBtn", U("注記表示"), ShowSwitchIcon(2));
   for (QToolButton* b : {DimShowBtn, TextShowBtn}) {
@@ -142,6 +141,13 @@ void TKorvoForm::BuildToolBars() {
   }
   connect(DimShowBtn, &QToolButton::clicked, this, &TKorvoForm::DimShowBtnClick);
   connect(TextShowBtn, &QToolButton::clicked, this, &TKorvoForm::TextShowBtnClick);
+
+  // All five start on the left, the seventeen pens in a column of their own so
+  // that none is folded away; a saved layout places them later (restoreState).
+  for (QToolBar* bar : {PenStyleToolBar, LineWidthToolBar, QuickViewToolBar, ShowToolBar})
+    addToolBar(Qt::LeftToolBarArea, bar);
+  addToolBarBreak(Qt::LeftToolBarArea);
+  addToolBar(Qt::LeftToolBarArea, ColorToolBar);
 }
 
 void TKorvoForm::BuildPopupMenu() {

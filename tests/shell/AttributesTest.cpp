@@ -150,6 +150,7 @@ TEST_F(AttributesTest, TextSizeAndFalseScaleFromTheValueDialog) {
 
 TEST_F(AttributesTest, DisplaySwitchesAreOneStateWithTwoViews) {
   Open();
+  form_->ShowToolBar->show();  // hidden at first start: its buttons are clicked below
   form_->FileNewItem->trigger();
   ASSERT_TRUE(DimShowChecked);
   EXPECT_TRUE(form_->DimShowItem->isChecked());

@@ -48,6 +48,9 @@ TEST_F(StartupTest, SettingsOfTheFirstShowing) {
     EXPECT_FALSE(f->ColorToolBar->isHidden());
     EXPECT_TRUE(f->QuickViewToolBar->isHidden());
     EXPECT_TRUE(f->ShowToolBar->isHidden());
+    for (QToolBar* bar : {f->PenStyleToolBar, f->LineWidthToolBar, f->ColorToolBar, f->QuickViewToolBar,
+                          f->ShowToolBar})
+      EXPECT_EQ(f->toolBarArea(bar), Qt::LeftToolBarArea) << bar->objectName().toStdString();
     EXPECT_EQ(f->TopSplitter->sizes().value(0), c.panelWidth);
     EXPECT_EQ(QuickTextList, c.quickTexts);
     Destroy();
@@ -84,6 +87,7 @@ TEST_F(StartupTest, ToolBarsAndLayoutAreKept) {
   TKorvoForm* f = Open();
   f->ColorToolBar->hide();
   f->ShowToolBar->show();
+  f->addToolBar(Qt::TopToolBarArea, f->PenStyleToolBar);
   Destroy();
   IniFile ini(Path("Korvo6.ini"));
   EXPECT_FALSE(ini.ReadBool("CONFIG", "ColorToolBar", true));
@@ -92,6 +96,7 @@ TEST_F(StartupTest, ToolBarsAndLayoutAreKept) {
   f = Open();
   EXPECT_TRUE(f->ColorToolBar->isHidden());
   EXPECT_FALSE(f->ShowToolBar->isHidden());
+  EXPECT_EQ(f->toolBarArea(f->PenStyleToolBar), Qt::TopToolBarArea);
 }
 
 TEST_F(StartupTest, TheCommandLineDrawingOpensAtTheFirstShowing) {
