@@ -14,12 +14,15 @@
 #include "core/view/TitleFrameLayout.h"
 #include "files/exchange/ExchangeCommon.h"
 #include "platform/BusyCursor.h"
+#include "platform/Sjis.h"
+#include "platform/SjisLead.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace korvo {
 
@@ -218,12 +221,44 @@ void WritePrologue(DxfOut& out) {
   out.Pair(" 70", "    2");
 }
 
-std::string LayerName(TChildForm* form, int page, bool pageNames) {
-  if (pageNames) {
-    const std::string& name = GetPoolText(form, form->Pages[page].NameIndex);
-    if (!name.empty()) return name;
+// A page name as a layer name: the characters a layer name may not hold, and
+// control bytes, become '_'. Double-byte characters stay whole, since their
+// second byte may read as '\' or '|'; a lead byte without a second byte is
+// no character. Empty when the name is blank.
+std::string LayerNameOf(std::string_view name) {
+  constexpr std::string_view kRefused = "<>/\\\":;?*|=,`";
+  std::string out;
+  bool blank = true;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0u;
+    if (IsSjisLeadByte(c) && next >= 0x40 && next <= 0xFC && next != 0x7F) {
+      blank = blank && c == 0x81 && next == 0x40;  // the full-width blank
+      out.append(name.substr(i++, 2));
+    } else if (c < 0x20 || c == 0x7F || IsSjisLeadByte(c) || kRefused.find(char(c)) != kRefused.npos) {
+      out += '_';
+    } else {
+      blank = blank && c == ' ';
+      out += char(c);
+    }
   }
-  return std::to_string(page);
+  return blank ? std::string() : out;
+}
+
+// The layer of each page: its name when asked for and not blank, otherwise
+// its number. Readers take layers whose names differ only in case as one, so
+// a name met before gets "_2", "_3" ...
+std::vector<std::string> LayerNames(TChildForm* form, const std::vector<int>& pages, bool pageNames) {
+  std::vector<std::string> names;
+  std::set<QString> taken;
+  for (const int page : pages) {
+    std::string name = pageNames ? LayerNameOf(GetPoolText(form, form->Pages[page].NameIndex)) : std::string();
+    if (name.empty()) name = std::to_string(page);
+    std::string unique = name;
+    for (int n = 2; !taken.insert(FromSjis(unique).toLower()).second; ++n) unique = name + '_' + std::to_string(n);
+    names.push_back(std::move(unique));
+  }
+  return names;
 }
 
 struct PageWriter {
@@ -231,8 +266,8 @@ struct PageWriter {
   const DxfOptions& options;
   DxfOut& out;
 
-  void Page(int page) {
-    out.Layer = LayerName(form, page, options.PageNameOut);
+  void Page(int page, const std::string& layer) {
+    out.Layer = layer;
     const PageRecord& record = form->Pages[page];
     if (options.Title && record.TitleIndex != -1) {
       if (std::shared_ptr<const TitleFrame> frame = CachedTitleFrame(GetPoolText(form, record.TitleIndex))) {
@@ -294,9 +329,10 @@ std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
     if (all ? form->PageUsed[p] != 0 : p == current) pages.push_back(p);
 
   WritePrologue(out);
-  for (int p : pages) {
+  const std::vector<std::string> layers = LayerNames(form, pages, options.PageNameOut);
+  for (const std::string& layer : layers) {
     out.Pair("  0", "LAYER");
-    out.Pair("  2", LayerName(form, p, options.PageNameOut));
+    out.Pair("  2", layer);
     out.Pair(" 70", "   64");
     out.Pair(" 62", "    7");
     out.Pair("  6", "CONTINUOUS");
@@ -307,7 +343,7 @@ std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
   out.Pair("  2", "ENTITIES");
   PageWriter writer{form, options, out};
   const SymbolReadScope symbolFiles;
-  for (int p : pages) writer.Page(p);
+  for (std::size_t k = 0; k < pages.size(); ++k) writer.Page(pages[k], layers[k]);
   out.Pair("  0", "ENDSEC");
   out.Pair("  0", "EOF");
   return text;

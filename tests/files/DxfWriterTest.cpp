@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <regex>
 
 namespace korvo {
@@ -188,6 +189,28 @@ QString Python3() {
   return QStandardPaths::findExecutable(QStringLiteral("python3"));
 }
 
+// ezdxf reads and audits the file (an audit error, told on stderr, fails the
+// test), then runs rest with doc at hand; what rest printed, or nothing when
+// python3 or ezdxf is missing.
+std::optional<QString> ReadByEzdxf(const std::string& path, const char* rest = "") {
+  const QString python = Python3();
+  if (python.isEmpty()) return std::nullopt;
+  const QString script = QStringLiteral(
+                             "import sys, ezdxf\n"
+                             "doc = ezdxf.readfile(sys.argv[1])\n"
+                             "auditor = doc.audit()\n"
+                             "for e in auditor.errors: print(e.message, file=sys.stderr)\n"
+                             "if auditor.has_errors: sys.exit('audit errors')\n") +
+                         QString::fromUtf8(rest);
+  QProcess py;
+  py.start(python, {"-c", script, QString::fromStdString(path)});
+  EXPECT_TRUE(py.waitForFinished(60000));
+  const QString err = QString::fromUtf8(py.readAllStandardError());
+  if (err.contains("No module named 'ezdxf'")) return std::nullopt;
+  EXPECT_EQ(py.exitCode(), 0) << err.toStdString();
+  return QString::fromUtf8(py.readAllStandardOutput());
+}
+
 TEST_F(DxfWriterTest, ExportReadBackAlikeByBothOwnReadersAndByEzdxf) {
   // Arrowheads of some size, so that no reader drops a stroke of no length.
   ArrowWidth = 3, ArrowHeight = 1, DimOutLen = 5, DimOverLen = 2, DimSpace = 1, DimTextShift = 1;
@@ -234,23 +257,13 @@ TEST_F(DxfWriterTest, ExportReadBackAlikeByBothOwnReadersAndByEzdxf) {
   EXPECT_EQ(visited, written - 1) << "every entity but the point, which the import has no class for";
   EXPECT_TRUE(japanese);
 
-  const QString python = Python3();
-  if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed: no reading by ezdxf";
-  const char* script =
-      "import sys, ezdxf\n"
-      "doc = ezdxf.readfile(sys.argv[1])\n"
-      "auditor = doc.audit()\n"
-      "if auditor.has_errors: sys.exit('audit errors')\n"
-      "msp = list(doc.modelspace())\n"
-      "t = [e.dxf.text for e in msp if e.dxftype() == 'TEXT']\n"
-      "sys.stdout.buffer.write((str(len(msp)) + '|' + '|'.join(t)).encode('utf-8'))\n";
-  QProcess py;
-  py.start(python, {"-c", script, QString::fromStdString(path)});
-  ASSERT_TRUE(py.waitForFinished(60000));
-  const QString err = QString::fromUtf8(py.readAllStandardError());
-  if (err.contains("No module named 'ezdxf'")) GTEST_SKIP() << "ezdxf is not installed: no reading by ezdxf";
-  EXPECT_EQ(py.exitCode(), 0) << err.toStdString();
-  const QStringList out = QString::fromUtf8(py.readAllStandardOutput()).split('|');
+  const std::optional<QString> read =
+      ReadByEzdxf(path,
+                  "msp = list(doc.modelspace())\n"
+                  "t = [e.dxf.text for e in msp if e.dxftype() == 'TEXT']\n"
+                  "sys.stdout.buffer.write((str(len(msp)) + '|' + '|'.join(t)).encode('utf-8'))\n");
+  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  const QStringList out = read->split('|');
   ASSERT_GE(out.size(), 2);
   EXPECT_EQ(out[0].toULongLong(), written);
   EXPECT_TRUE(out.contains(QString::fromUtf8("部品Ａ～")));
@@ -289,19 +302,46 @@ TEST_F(DxfWriterTest, HostileFiguresLeftOutOrWrittenReadably) {
   panel.ReadDXF(path, error);
   EXPECT_EQ(error, "");
   EXPECT_GT(panel.RecordLength(), 0);
-  const QString python = Python3();
-  if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed: no reading by ezdxf";
-  QProcess py;
-  py.start(python, {"-c",
-                    "import sys, ezdxf\n"
-                    "doc = ezdxf.readfile(sys.argv[1])\n"
-                    "auditor = doc.audit()\n"
-                    "if auditor.has_errors: sys.exit('audit errors')\n",
-                    QString::fromStdString(path)});
-  ASSERT_TRUE(py.waitForFinished(60000));
-  const QString err = QString::fromUtf8(py.readAllStandardError());
-  if (err.contains("No module named 'ezdxf'")) GTEST_SKIP() << "ezdxf is not installed: no reading by ezdxf";
-  EXPECT_EQ(py.exitCode(), 0) << err.toStdString();
+  if (!ReadByEzdxf(path)) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+}
+
+// Page names as layer names: characters a layer name may not hold become '_'
+// (the second byte of a double-byte character is no such character, even
+// where it reads as '\\'), a blank name gives the page number, and a name met
+// before, in any case, a suffix. ezdxf's audit passes with distinct layers.
+TEST_F(DxfWriterTest, PageNamesBecomeValidDistinctLayers) {
+  struct {
+    const char* name;      // UTF-8
+    const char* expected;  // UTF-8
+  } const cases[] = {
+      {"A/B:C*?<>\"|=", "A_B_C_______"}, {"表|", "表_"},       {"  ", "2"},          {"Plan", "Plan"},
+      {"PLAN", "PLAN_2"},                {"2", "2_2"},         {"plan_2", "plan_2_2"}, {"", "7"},
+  };
+  QStringList expected;
+  for (int p = 0; p < int(std::size(cases)); ++p) {
+    w->PageUsed[p] = 1;
+    if (p > 0) w->Pages[p] = w->Pages[0];
+    w->Pages[p].NameIndex = AddPoolText(w.get(), U8ToSjis(cases[p].name));
+    Stamp(AppendLine(w.get(), false, 0, p, 10, p), p, 1, 0);
+    expected << QString::fromUtf8(cases[p].expected);
+  }
+  DxfOptions options;
+  options.AllPages = options.PageNameOut = true;
+  const std::string text = DxfFileText(w.get(), options);
+  const auto lines = Records(text, "LINE");
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t p = 0; p < lines.size(); ++p)
+    EXPECT_EQ(Value(lines[p], "  8"), U8ToSjis(cases[p].expected)) << cases[p].name;
+
+  const std::string path = Path("LAYERS.DXF");
+  ASSERT_TRUE(WriteDxfFile(w.get(), path, options));
+  const std::optional<QString> read =
+      ReadByEzdxf(path,
+                  "names = [e.dxf.layer for e in doc.modelspace()]\n"
+                  "if any(n not in doc.layers for n in names): sys.exit('a layer without its entry')\n"
+                  "sys.stdout.buffer.write('|'.join(names).encode('utf-8'))\n");
+  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  EXPECT_EQ(read->split('|'), expected);
 }
 
 TEST_F(DxfWriterTest, AngleLegThresholdAndBalloonThroughTheOutputGeometry) {
