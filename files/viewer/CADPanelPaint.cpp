@@ -23,6 +23,8 @@ namespace {
 
 constexpr double kMmPerPixel = 0.28;
 constexpr double kDeg = kPi / 180.0;
+// Steps of the finest circle step in one turn: what an arc or ellipse draws at most.
+constexpr int kMaxSteps = 1440;
 
 double RoundAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
@@ -110,10 +112,18 @@ class ViewerPainter {
   }
 
   void DrawArc(double cx, double cy, double r, double start, double end) {
-    if (CircleOutside(cx, cy, r)) return;
+    // Angles of a damaged file that are no numbers draw nothing; more than a
+    // turn draws the circle once.
+    if (CircleOutside(cx, cy, r) || !std::isfinite(start) || !std::isfinite(end)) return;
+    if (end - start > kTwoPi) end = start + kTwoPi;
     double step = TCADPanel::CircleStep(r);
     DrawPoly(true, cx + r * std::cos(start), cy - r * std::sin(start));
-    for (double a = start + step; a < end; a += step) DrawPoly(false, cx + r * std::cos(a), cy - r * std::sin(a));
+    // Steps counted over the span: a step added to a huge angle no longer changes it.
+    double a = start;
+    for (int k = StepsBelow(end - start, step, kMaxSteps); k > 0; --k) {
+      a += step;
+      DrawPoly(false, cx + r * std::cos(a), cy - r * std::sin(a));
+    }
     DrawPoly(false, cx + r * std::cos(end), cy - r * std::sin(end));
   }
 
@@ -174,12 +184,19 @@ class ViewerPainter {
       }
       Map(x + px, y + py, sx, sy);
     };
+    if (!std::isfinite(start) || !std::isfinite(end)) return;
+    if (end - start > kTwoPi) end = start + kTwoPi;
     double sx, sy;
     at(start, sx, sy);
     DrawPoly(true, sx, sy);
-    for (double t = start; t < end;) {
-      t = std::min(t + 5 * kDeg, end);
+    double t = start;
+    for (int k = StepsBelow(end - start, 5 * kDeg, kMaxSteps); k > 0; --k) {
+      t += 5 * kDeg;
       at(t, sx, sy);
+      DrawPoly(false, sx, sy);
+    }
+    if (t < end) {
+      at(end, sx, sy);
       DrawPoly(false, sx, sy);
     }
   }
@@ -720,12 +737,18 @@ void TCADPanel::AutoScale() {
         double cx = X(0), cy = Y(0), r = e.V[0], s = e.V[1], en = e.V[2];
         add(cx + r * std::cos(s), cy + r * std::sin(s));
         add(cx + r * std::cos(en), cy + r * std::sin(en));
+        // Angles that are not finite widen the box no further (their end points are no numbers).
+        if (!std::isfinite(s) || !std::isfinite(en)) break;
+        // The quadrant 1 to 4 of an angle in its own turn, taken in one step
+        // however many turns away it lies; 360° ends the fourth.
         auto quadrant = [](double a) {
           double d = a / kDeg;
-          while (d < 0) d += 360;
-          return int(d / 90 + 1);
+          if (d < 0 || d > 360) d = std::fmod(d, 360);
+          if (d < 0) d += 360;
+          else if (d == 0 && a > 0) d = 360;
+          return std::min(int(d / 90 + 1), 4);
         };
-        int qs = quadrant(s), qe = std::min(quadrant(en), 4);
+        int qs = quadrant(s), qe = quadrant(en);
         if (qs == qe && en - s > kPi) {
           add(cx - r, cy - r);
           add(cx + r, cy + r);

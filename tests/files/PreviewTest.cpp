@@ -1,7 +1,8 @@
 // The previews: the viewer's drawing-file reader (pages, attributes,
 // dimensions, notes, the title frame of the first page, damage), its
-// symbol-file reader for both layouts, the full-width texts, and the open
-// dialogs with a drawing or a text preview under the offscreen platform.
+// symbol-file reader for both layouts, the full-width texts, angles of damaged
+// files in every file kind previewed, and the open dialogs with a drawing or a
+// text preview under the offscreen platform.
 
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
@@ -20,9 +21,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <tuple>
 
 namespace korvo {
 namespace {
@@ -218,6 +224,82 @@ TEST_F(PreviewTest, SymbolFilesOfBothLayouts) {
   EXPECT_EQ(panel.ReadKVS(Path("SYMBOL/C.KVS")), "");
   EXPECT_EQ(panel.RecordLength(), 0);
   EXPECT_EQ(panel.ReadKVS(Path("SYMBOL/NONE.KVS")), "");
+}
+
+// Angles of damaged files, too large for a step to change them or no numbers
+// at all, in each file kind the previews read: the preview fits and paints at
+// once. An arc starting past the first turn fits as it does one turn down.
+TEST_F(PreviewTest, HugeAndBrokenAnglesPreviewAtOnce) {
+  const double inf = std::numeric_limits<double>::infinity();
+  auto dxfArc = [&](const std::string& name, const std::string& start, const std::string& end) {
+    WriteFile(name, "0\nSECTION\n2\nENTITIES\n0\nARC\n8\n0\n10\n0\n20\n0\n40\n10\n50\n" + start + "\n51\n" +
+                        end + "\n0\nENDSEC\n0\nEOF\n");
+    return Path(name);
+  };
+  // A drawing of one element whose angles are then set as a damaged file holds them.
+  auto dg4 = [&](const std::string& name, const std::function<void()>& fill) {
+    drawing.ClearDocument();
+    fill();
+    QDir().mkpath(QString::fromStdString(Path("DRAW")));
+    EXPECT_TRUE(WriteDrawingFile(&drawing, Path(name)));
+    return Path(name);
+  };
+  auto arc = [&](const std::string& name, double start, double end) {
+    return dg4(name, [&] {
+      const std::int32_t i = AppendArc(&drawing, false, 0, 0, 10, 0, 1);
+      drawing.ElementRecords[i].SetDouble(3, start);
+      drawing.ElementRecords[i].SetDouble(4, end);
+    });
+  };
+  auto ellipse = [&](const std::string& name, double start, double end) {
+    return dg4(name, [&] { AppendEllipse(&drawing, false, {0, 0, 0.5, 10, 5, start, end}); });
+  };
+  auto angle = [&](const std::string& name, float start, float end) {
+    return dg4(name, [&] { AppendDimension(&drawing, false, ekDimAngle, Slots({10, 0, 0, 0, start, end, 8, 12}, 10, "45")); });
+  };
+  auto symbol = [&](const std::string& name, double start, double end) {
+    WriteFile(name, EncodeSymbolFile({{spArc, 0, 0, {0, 0, 10, start, end}, 0}}));
+    return Path(name);
+  };
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"DXF arc ending at 1e15 degrees", dxfArc("DXF/END.dxf", "0", "1e15")},
+      {"DXF arc starting at -1e20 degrees", dxfArc("DXF/START.dxf", "-1e20", "10")},
+      {"arc from -inf", arc("DRAW/A1.DG4", -inf, 0)},
+      {"arc to inf", arc("DRAW/A2.DG4", 0, inf)},
+      {"arc to 1e13 rad", arc("DRAW/A3.DG4", 0, 1e13)},
+      {"arc at 1e5 rad", arc("DRAW/A4.DG4", 1e5, 1e5 + 0.5)},
+      {"ellipse from -inf", ellipse("DRAW/E1.DG4", -inf, 0)},
+      {"ellipse to 1e13", ellipse("DRAW/E2.DG4", 0, 1e13)},
+      {"angle dimension to 1e13", angle("DRAW/D1.DG4", 0, 1e13f)},
+      {"angle dimension from -inf", angle("DRAW/D2.DG4", -float(inf), 1)},
+      {"symbol arc to 1e13", symbol("SYMBOL/S1.KVS", 0, 1e13)},
+      {"symbol arc from -1e300", symbol("SYMBOL/S2.KVS", -1e300, 1)},
+  };
+  TCADOpenDialog dialog;
+  dialog.resize(600, 400);
+  dialog.show();
+  ASSERT_NE(dialog.Preview(), nullptr);
+  TCADPanel& preview = *dialog.Preview();
+  QImage image(preview.size(), QImage::Format_RGB32);
+  for (const auto& c : cases) {
+    emit dialog.currentChanged(QString::fromStdString(c.path));  // reads, fits and paints
+    EXPECT_EQ(preview.RecordLength(), 1) << c.what;
+    QPainter painter(&image);
+    preview.Render(painter);
+  }
+
+  auto fit = [&](double start) {
+    emit dialog.currentChanged(QString::fromStdString(arc("DRAW/FIT.DG4", start, start + 0.5)));
+    return std::make_tuple(preview.Scale, preview.ViewOffsetX, preview.ViewOffsetY);
+  };
+  const auto [scale, x, y] = fit(7 - kTwoPi);
+  const auto [turnedScale, turnedX, turnedY] = fit(7);
+  EXPECT_NEAR(turnedScale, scale, 1e-9 * scale);
+  EXPECT_EQ(turnedX, x);
+  EXPECT_EQ(turnedY, y);
 }
 
 TEST(FullWidth, TextsAndTheirLimit) {
