@@ -501,6 +501,12 @@ class DxfReader {
 
   // ---- entities ----
 
+  // The types whose codes a paper-space mark ends; the others skip it like any unknown code.
+  static bool PaperSpaceEnds(std::string_view type) {
+    return type == "POINT" || type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "TEXT" ||
+           type == "ATTRIB" || type == "INSERT" || type == "DIMENSION" || type == "POLYLINE";
+  }
+
   // Reads one entity into parts; inBlock takes a block's rules.
   void Entity(std::string_view type, const std::vector<Pair>& pairs, std::vector<Part>& parts, bool inBlock) {
     if (polyline_.active) {
@@ -527,7 +533,7 @@ class DxfReader {
       if (q.code == 8) part.layer = ToCodePage(q.value);
       else if (q.code == 6 && type != "POINT") part.linetype = LinetypeOf(q.value);
       else if (q.code == 62) part.color = ColorOf(q);
-      else if (q.code == 67 && !inBlock && Integer(q) != 0) {
+      else if (q.code == 67 && !inBlock && PaperSpaceEnds(type) && Integer(q) != 0) {
         paper = true;
         used = i;
         break;

@@ -172,6 +172,34 @@ TEST_F(DxfReaderTest, EntityKinds) {
   EXPECT_EQ(CountKind(etLine), 3);
 }
 
+// From R13 on, the paper-space mark stands after "100 AcDbEntity", before the
+// layer: the types it does not end read their layer, colour and line type on.
+TEST_F(DxfReaderTest, PaperSpaceMarkSkippedByTheTypesItDoesNotEnd) {
+  const std::string head = Lines({"100", "AcDbEntity", "67", "1", "8", "PAPER", "6", "DASHED", "62", "1"});
+  const struct {
+    const char* type;
+    std::string body;
+    int kind;
+    int style;  // solids and hatches keep none
+  } cases[] = {
+      {"LWPOLYLINE", Lines({"100", "AcDbPolyline", "90", "2", "70", "0", "10", "0", "20", "0", "10", "5", "20", "0"}),
+       etLine, 1},
+      {"SOLID", Lines({"10", "0", "20", "0", "11", "5", "21", "0", "12", "0", "22", "5", "13", "5", "23", "5"}), etSolid,
+       0},
+      {"SPLINE", Lines({"70", "8", "10", "0", "20", "0", "10", "5", "20", "5", "10", "9", "20", "0"}), etSpln, 1},
+      {"HATCH", Lines({"10", "0", "20", "0", "10", "1", "20", "1", "10", "2", "20", "1", "10", "2", "20", "2"}), etHatch,
+       0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Read(Entities(Lines({"0", c.type}) + head + c.body)), "") << c.type;
+    ASSERT_EQ(panel.RecordLength(), 1) << c.type;
+    EXPECT_EQ(Kind(0), c.kind) << c.type;
+    EXPECT_EQ(panel.QueryLayer(panel.Entity(0).Layer), "PAPER") << c.type;
+    EXPECT_EQ(panel.Entity(0).Color, 2) << c.type;
+    EXPECT_EQ(panel.Entity(0).Style, c.style) << c.type;
+  }
+}
+
 TEST_F(DxfReaderTest, BulgedPolylineBecomesArcs) {
   ASSERT_EQ(ReadFile(test::DataPath("dxf/lwpolyline_bulge.dxf")), "");
   ASSERT_EQ(CountKind(etLine), 3);
