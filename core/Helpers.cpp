@@ -1,6 +1,7 @@
 #include "core/Helpers.h"
 
 #include "core/Settings.h"
+#include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sjis.h"
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <string_view>
 #include <climits>
 #include <thread>
 #include <utility>
@@ -127,24 +129,26 @@ std::int32_t StrToIntCapped(const std::string& text) {
 
 namespace {
 
-template <typename T>
-std::optional<T> StrictNumber(const std::string& text) {
+// The text without the blanks around it.
+std::string_view Trimmed(const std::string& text) {
   const std::size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return std::nullopt;
+  if (begin == std::string::npos) return {};
   const std::size_t end = text.find_last_not_of(" \t\r\n") + 1;
-  const char* first = text.data() + begin;
-  const char* last = text.data() + end;
-  if (*first == '+') ++first;
-  T v{};
-  auto [ptr, ec] = std::from_chars(first, last, v);
-  if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
-  return v;
+  return std::string_view(text).substr(begin, end - begin);
 }
 
 }  // namespace
 
-std::optional<double> StrictDouble(const std::string& text) { return StrictNumber<double>(text); }
-std::optional<std::int32_t> StrictInt(const std::string& text) { return StrictNumber<std::int32_t>(text); }
+std::optional<double> StrictDouble(const std::string& text) { return FiniteNumber(Trimmed(text)); }
+
+std::optional<std::int32_t> StrictInt(const std::string& text) {
+  std::string_view s = Trimmed(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  std::int32_t v = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || ptr != s.data() + s.size() || s.empty()) return std::nullopt;
+  return v;
+}
 
 std::int32_t ClampInt(std::int32_t value, std::int32_t lo, std::int32_t hi, std::int32_t fallback) {
   return (lo <= value && value <= hi) ? value : fallback;

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 
+#include "platform/Numbers.h"
 #include "platform/SafeFile.h"
 
 #include <algorithm>
@@ -135,14 +136,8 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 
 double IniFile::ReadFloat(const std::string& section, const std::string& key, double fallback) const {
   const Entry* e = FindEntry(section, key);
-  if (!e || e->value.empty()) return fallback;
-  const std::string& s = e->value;
-  const char* first = s.data();
-  if (*first == '+') ++first;
-  double v = 0;
-  auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return fallback;
-  return v;
+  if (!e) return fallback;
+  return FiniteNumber(e->value).value_or(fallback);
 }
 
 bool IniFile::SectionExists(const std::string& section) const { return FindSection(section) != nullptr; }

@@ -13,6 +13,7 @@
 #include "core/view/Pens.h"
 #include "core/view/Repaint.h"
 #include "platform/Dialogs.h"
+#include "platform/Numbers.h"
 #include "shell/Main.h"
 #include "shell/MainParts.h"
 #include "shell/Ribbon.h"
@@ -28,7 +29,6 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
-#include <charconv>
 #include <optional>
 
 namespace korvo {
@@ -50,16 +50,6 @@ const LineTypeButton kLineTypes[6] = {{"Solid", "実線", ltSolid},        {"Das
                                       {"Dot", "点線", ltDotted},          {"DashDot", "一点鎖線", ltChain},
                                       {"DashDotDot", "二点鎖線", ltDoubleChain}, {"TempLine", "作図線", ltConstruction}};
 
-// The number at the start of a text; 0 for none.
-double LeadingNumber(const QString& text) {
-  std::string s = text.trimmed().toStdString();
-  const char* first = s.data();
-  const char* last = first + s.size();
-  if (first != last && *first == '+') ++first;
-  double v = 0;
-  auto [end, ec] = std::from_chars(first, last, v);
-  return ec == std::errc() ? v : 0.0;
-}
 
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& hint, const QIcon& icon) {
   auto* b = new QToolButton(parent);
@@ -339,7 +329,7 @@ std::optional<double> AskValue(QWidget* parent, const char* caption, const char*
   dlg.ComboBox->addItems(items);
   dlg.ComboBox->setCurrentText(QString::fromStdString(text));
   if (RunModal(dlg) != mrOk) return std::nullopt;
-  return LeadingNumber(dlg.ComboBox->currentText());
+  return LeadingFiniteNumber(dlg.ComboBox->currentText().trimmed().toStdString());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DesktopDialogs.h"
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sjis.h"
 #include "shell/Main.h"
@@ -37,7 +38,6 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <charconv>
 #include <cstdlib>
 #include <optional>
 
@@ -60,15 +60,7 @@ TColor* const kColourSettings[9] = {&korvo::TempColor, &korvo::ScreenColor, &kor
                                     &korvo::XorColor, &korvo::BackPageColor, &korvo::SeekColor};
 
 // The longest leading number of the text, 0 when it has none.
-double LenientNumber(const QString& text) {
-  std::string s = text.trimmed().toStdString();
-  const char* first = s.data();
-  const char* last = s.data() + s.size();
-  if (first != last && *first == '+') ++first;
-  double v = 0;
-  auto [end, ec] = std::from_chars(first, last, v);
-  return ec == std::errc() ? v : 0.0;
-}
+double LenientNumber(const QString& text) { return LeadingFiniteNumber(text.trimmed().toStdString()); }
 
 std::optional<double> StrictDouble(const QString& text) { return korvo::StrictDouble(text.toStdString()); }
 std::optional<int> StrictInt(const QString& text) { return korvo::StrictInt(text.toStdString()); }

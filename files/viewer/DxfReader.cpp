@@ -2,6 +2,7 @@
 
 #include "core/geometry/Geometry.h"
 #include "files/viewer/CADPanel.h"
+#include "platform/Numbers.h"
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
@@ -306,15 +307,12 @@ class DxfReader {
   }
 
   double Real(const Pair& p) {
-    std::string_view s = Trim(p.value);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) {
+    std::optional<double> v = FiniteNumber(Trim(p.value));
+    if (!v) {
       line = p.line;
       throw DxfSyntaxError{};
     }
-    return v;
+    return *v;
   }
 
   int Integer(const Pair& p) {
