@@ -3,6 +3,7 @@
 #include "core/Child.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ElementStore.h"
 #include "core/model/SymbolFile.h"
 #include "core/model/TitleFrame.h"
@@ -31,7 +32,6 @@ namespace korvo {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr char ETX = '\x03';
 
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
@@ -204,7 +204,11 @@ void PlotWriter::Line(int pen, int linetype, double x1, double y1, double x2, do
 
 void PlotWriter::WholeArc(double cx, double cy, double r, double start, double end) {
   char buf[128];
-  const double sx = cx + r * std::cos(start), sy = cy + r * std::sin(start);
+  // The end points by the kernel's angle routines, as every arc's are, so
+  // that a stroke from an arc's end meets LastPlotPoint exactly.
+  double sx, sy, ex, ey;
+  PointOnCircleAt(cx, cy, r, RadianToPseudoAngle(start), sx, sy);
+  PointOnCircleAt(cx, cy, r, RadianToPseudoAngle(end), ex, ey);
   switch (def_.Dialect) {
     case pdGpGl:
       std::snprintf(buf, sizeof buf, "W%ld,%ld,%ld,%ld,%ld,%ld\3\n", U(cx), U(cy), U(r), U(r),
@@ -226,7 +230,7 @@ void PlotWriter::WholeArc(double cx, double cy, double r, double start, double e
       out_ += buf;
       break;
   }
-  lastX_ = cx + r * std::cos(end), lastY_ = cy + r * std::sin(end);
+  lastX_ = ex, lastY_ = ey;
 }
 
 void PlotWriter::Arc(int pen, int linetype, double cx, double cy, double r, double start, double end) {
@@ -278,7 +282,7 @@ void PlotWriter::Circle(int pen, int linetype, double cx, double cy, double r) {
         std::snprintf(buf, sizeof buf, "W%ld,%ld,%ld,%ld,0,3600\3\n", U(cx), U(cy), U(r), U(r));
         break;
       case pdHpGl:
-        std::snprintf(buf, sizeof buf, "PU%ld,%ld;PD;AA%ld,%ld,360;PU;\n", U(cx + r), U(cy), U(cx), U(cy));
+        std::snprintf(buf, sizeof buf, "PU%ld,%ld;PD;AA%ld,%ld,360;PU\n", U(cx + r), U(cy), U(cx), U(cy));
         break;
       default:
         std::snprintf(buf, sizeof buf, "MA%.2f,%.2f\3AA%.2f,%.2f,0\3\n", cx + r, cy, cx, cy);
@@ -329,7 +333,12 @@ void PlotWriter::ClippedArc(int linetype, double cx, double cy, double r, double
 
 void PlotWriter::Label(int pen, double x, double y, double angle, double height, bool slant,
                        std::string_view text) {
-  if (pen != PassPen || def_.Dialect != pdHpGl || Outcode(x, y) != 0) return;
+  // Written wherever its anchor lies: the plotter clips. An anchor beyond
+  // the 2^30 units HP-GL takes, or a figure that is no number, is not.
+  constexpr double kHpglRange = 1 << 30;
+  if (pen != PassPen || def_.Dialect != pdHpGl) return;
+  if (!(std::fabs(x / def_.Unit) < kHpglRange && std::fabs(y / def_.Unit) < kHpglRange && std::isfinite(angle)))
+    return;
   SelectPen(pen);
   std::string clean;
   // A control byte (an ETX above all) would end the label early.

@@ -4,6 +4,7 @@
 
 #include "PrintTestSupport.h"
 #include "core/Settings.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/ElementStore.h"
 #include "core/model/SymbolFile.h"
 #include "output/plot/PlotFile.h"
@@ -104,7 +105,7 @@ TEST_F(PlotFileTest, CommandsOfEachSet) {
   AppendCircle(w.get(), false, 100, 100, 10);
   AppendLine(w.get(), false, 20, 20, 30, 20);
   EXPECT_EQ(Body(pdHpGl),
-            "SP1;\r\nL0\r\nPU800,800;PD1200,800;\r\nC0\r\nPU4400,4000;PD;AA4000,4000,360;PU;\r\n"
+            "SP1;\r\nL0\r\nPU800,800;PD1200,800;\r\nC0\r\nPU4400,4000;PD;AA4000,4000,360;PU\r\n"
             "L0\r\nPU800,800;PD1200,800;\r\n");
   EXPECT_EQ(Body(pdGpGl).find("W4000,4000,400,400,0,3600\3\r\n") != std::string::npos, true);
 }
@@ -132,6 +133,25 @@ TEST_F(PlotFileTest, ArcsAndCirclesAtTheWindowEdge) {
   AppendLine(w.get(), false, -50, 10, -10, 10);
   AppendArc(w.get(), false, -100, 100, 10, 0, 1);
   EXPECT_EQ(Body(pdHpGl), "SP1;\r\n");
+}
+
+// Arc ends come from the kernel's angle routines, as the drawing's own points
+// at an arc's end do: strokes that meet there write no move (at 1 radian the
+// cosine and sine give a y one unit in the last place off).
+TEST_F(PlotFileTest, ArcEndsMeetTheStrokesAtThem) {
+  auto at = [](double angle) {
+    double x, y;
+    PointOnCircleAt(100, 100, 10, RadianToPseudoAngle(angle), x, y);
+    return std::pair{x, y};
+  };
+  const auto [x1, y1] = at(1.0);
+  AppendLine(w.get(), false, 50, 50, x1, y1);
+  AppendArc(w.get(), false, 100, 100, 10, 1.0, 2.0);
+  AppendArc(w.get(), false, 100, 100, 10, 0.5, 1.0);
+  AppendLine(w.get(), false, x1, y1, 150, 150);
+  EXPECT_EQ(Body(pdHpGl),
+            "SP1;\r\nL0\r\nPU2000,2000;PD4216,4337;\r\nC0\r\nAA4000,4000,57.30;\r\n"
+            "PU4351,4192;PD;AA4000,4000,28.65;\r\nL0\r\nPD6000,6000;\r\n");
 }
 
 // Figures come from the figure emitter: symbol parts in their own plotter
@@ -172,8 +192,12 @@ TEST_F(PlotFileTest, LabelsInThePlottersFont) {
   note.SetFloat(0, 100), note.SetFloat(1, 100), note.SetFloat(2, 0), note.SetFloat(3, 3);
   note.SetInt(4, AddPoolText(w.get(), std::string("AB\3C")));
   AppendNote(w.get(), false, ekNote, note);
+  // A label whose anchor lies left of the window is written too: the plotter clips.
+  note.SetFloat(0, -20);
+  AppendNote(w.get(), false, ekNote, note);
   const std::string hp = Body(pdHpGl);
-  EXPECT_NE(hp.find("LBABC\3;\r\n"), std::string::npos) << hp;  // the ETX of the text is dropped
+  const std::string tail = ";SI0.000,0.000;DI1.000,0.000;SL0;LBABC\3;\r\n";  // the ETX of the text is dropped
+  EXPECT_EQ(hp, "SP1;\r\nPU4000,4000" + tail + "PU-799,4000" + tail);
   EXPECT_EQ(Body(pdGpGl).find("LB"), std::string::npos);
 }
 
