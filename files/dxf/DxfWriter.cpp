@@ -173,8 +173,9 @@ class DxfSink final : public GeometrySink {
   int linetype_ = ltSolid;
 };
 
-// Curves in six chords a span; ellipses in the hard-copy outputs' 5-degree chords.
-constexpr FigureParams kDxfFigures{kHardCopyFigures.EllipseStep, true, false, 6};
+// Curves whole, in six chords a span, as plotter and PDF draw them whole;
+// ellipses in the hard-copy outputs' 5-degree chords.
+constexpr FigureParams kDxfFigures{kHardCopyFigures.EllipseStep, true, false, 6, true, true};
 
 void WritePrologue(DxfOut& out) {
   out.Pair("  0", "SECTION");

@@ -344,6 +344,34 @@ TEST_F(DxfWriterTest, PageNamesBecomeValidDistinctLayers) {
   EXPECT_EQ(read->split('|'), expected);
 }
 
+// A curve chain longer than the curve command makes (a file can hold one) is
+// written whole: 250 points, 249 spans of six lines.
+TEST_F(DxfWriterTest, LongCurveIsWrittenWhole) {
+  std::vector<float> x, y;
+  for (int i = 0; i < 250; ++i) x.push_back(float(i)), y.push_back(float(i % 7));
+  for (std::size_t at = 0; at < x.size(); at += kCurvePointsPerRecord) {
+    const int n = int(std::min<std::size_t>(kCurvePointsPerRecord, x.size() - at));
+    const std::int32_t i = AppendPoint(w.get(), false, 0, 0);
+    Stamp(i, 0, 1, 0);
+    ElementHeader& h = w->ElementHeaders[i];
+    h.SetKind(ekCurve);
+    h.SetCount(n);
+    h.SetContinuation(at + kCurvePointsPerRecord < x.size() ? 1 : 0);
+    for (int k = 0; k < n; ++k) w->ElementRecords[i].SetCurvePoint(k, x[at + k], y[at + k]);
+  }
+  const std::string path = Path("CURVE.DXF");
+  ASSERT_TRUE(WriteDxfFile(w.get(), path, DxfOptions{}));
+  std::string text;
+  ASSERT_TRUE(ReadRegularFile(path, text));
+  const auto lines = Records(text, "LINE");
+  ASSERT_EQ(lines.size(), 1494u);
+  EXPECT_EQ(Value(lines.back(), " 11"), "249.000000000000");
+  const std::optional<QString> read =
+      ReadByEzdxf(path, "print(sum(1 for e in doc.modelspace() if e.dxftype() == 'LINE'), end='')\n");
+  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  EXPECT_EQ(read->toInt(), 1494);
+}
+
 TEST_F(DxfWriterTest, AngleLegThresholdAndBalloonThroughTheOutputGeometry) {
   w->Pages[0].DimScale = 2.0;  // the balloon's text ignores it
   // A right angle at the origin, arc radius 10: one leg 0.05 longer (no
