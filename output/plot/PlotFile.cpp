@@ -235,7 +235,16 @@ void PlotWriter::WholeArc(double cx, double cy, double r, double start, double e
 
 void PlotWriter::Arc(int pen, int linetype, double cx, double cy, double r, double start, double end) {
   if (pen != PassPen || !std::isfinite(start) || !std::isfinite(end) || !std::isfinite(r)) return;
-  if (start > end) start -= kTwoPi;
+  // Within one turn, start first (an arc of the drawing's own is so already
+  // but may start above its end). A damaged record's angles may lie many
+  // turns out: its start is taken within a turn of zero, so that the split
+  // below ends at once.
+  ArcIntoOneTurn(start, end);
+  if (std::fabs(start) > kTwoPi) {
+    const double span = end - start;
+    start = std::fmod(start, kTwoPi);
+    end = start + span;
+  }
   SelectPen(pen);
   // The tight box: the end points and every axis direction the sweep passes.
   double xmin = std::min(cx + r * std::cos(start), cx + r * std::cos(end));

@@ -3,6 +3,7 @@
 // the checks and messages of WritePlotFile, and hp2xx reading our HP-GL.
 
 #include "PrintTestSupport.h"
+#include "common/HostileFigures.h"
 #include "core/Settings.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/ElementStore.h"
@@ -45,6 +46,14 @@ class PlotFileTest : public test::PrintFixture {
   static PlotterDefinition Def(PlotDialect d) {
     const char* names[] = {"GP-GL", "HP-GL", "IP-M"};
     return ParsePlotterDefinition(std::string("#COMMAND=") + names[d] + "\n#LLT0=L0\n#CLT0=C0\n");
+  }
+  // What hp2xx says of OUT.GL in the program folder as it draws it.
+  std::string Hp2xxLog() {
+    QProcess p;
+    p.start("hp2xx", {"-m", "eps", "-t", "-l", QString::fromStdString(Path("LOG")), "-f",
+                      QString::fromStdString(Path("OUT.EPS")), QString::fromStdString(Path("OUT.GL"))});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return ReadFile("LOG");
   }
   // The commands of the pen-1 pass, between the ES line and the final pen 0.
   std::string Body(PlotDialect d) {
@@ -255,11 +264,7 @@ TEST_F(PlotFileTest, Hp2xxReadsOurHpgl) {
   AppendDimension(w.get(), false, ekDimLinear, dim);
   WriteFile("OUT.GL", PlotFileBytes(w.get(), def));
 
-  QProcess p;
-  p.start("hp2xx", {"-m", "eps", "-t", "-l", QString::fromStdString(Path("LOG")), "-f",
-                    QString::fromStdString(Path("OUT.EPS")), QString::fromStdString(Path("OUT.GL"))});
-  ASSERT_TRUE(p.waitForFinished(30000));
-  const std::string log = ReadFile("LOG");
+  const std::string log = Hp2xxLog();
   EXPECT_NE(log.find("HPGL command(s) ignored: 0\n"), std::string::npos) << log;
   // "Coordinate range: (xmin, ymin) ... (xmax, ymax)" in plotter units.
   std::smatch m;
@@ -269,6 +274,35 @@ TEST_F(PlotFileTest, Hp2xxReadsOurHpgl) {
   EXPECT_NEAR(std::stod(m[2]), 20 / 0.025, 1) << log;
   EXPECT_NEAR(std::stod(m[3]), 240 / 0.025, 1) << log;
   EXPECT_NEAR(std::stod(m[4]), 190 / 0.025, 1) << log;
+}
+
+// Figures of damaged drawings and work files reach the plot file as commands
+// of plotter units only, and an arc starting many turns below zero across
+// the window's edge is plotted in one go instead of once per turn (it
+// overflowed the stack). hp2xx reads the lot without ignoring anything.
+TEST_F(PlotFileTest, HostileFiguresGiveOnlyPlotterUnits) {
+  std::vector<test::HostileFigure> rows(std::begin(test::kHostileFigures), std::end(test::kHostileFigures));
+  rows.push_back({"arc from -1e7 across the left edge", ekArc, {0, 100, 10, -1e7, 1}, true});
+  rows.push_back({"arc from -1e15 across the left edge", ekArc, {0, 100, 10, -1e15, 0.5}, true});
+  FontType = 1;  // labels too
+  static const std::regex command(
+      R"(SP[0-9]+;|P[UD](-?[0-9]{1,10},-?[0-9]{1,10})?;|AA-?[0-9]{1,10},-?[0-9]{1,10},(-?[0-9]+\.[0-9]{2};|360;PU))"
+      R"(|SI[0-9.]+,[0-9.]+;|DI-?[0-9].[0-9]{3},-?[0-9].[0-9]{3};|SL0;|LBX\x03;|[CL]0|\r\n)");
+  for (const test::HostileFigure& row : rows) {
+    SCOPED_TRACE(row.what);
+    w->ElementCount = 0;
+    ASSERT_GE(test::AppendHostileFigure(w.get(), row), 0);
+    const std::string body = Body(pdHpGl);
+    EXPECT_TRUE(std::regex_replace(body, command, "").empty()) << body.substr(0, 400);
+  }
+  ASSERT_NE(Body(pdHpGl).find("AA0,4000,"), std::string::npos) << "the last arc is plotted";
+
+  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) GTEST_SKIP() << "hp2xx is not installed";
+  w->ElementCount = 0;
+  for (const test::HostileFigure& row : rows) test::AppendHostileFigure(w.get(), row);
+  WriteFile("OUT.GL", PlotFileBytes(w.get(), Def(pdHpGl)));
+  const std::string log = Hp2xxLog();
+  EXPECT_NE(log.find("HPGL command(s) ignored: 0\n"), std::string::npos) << log;
 }
 
 }  // namespace
