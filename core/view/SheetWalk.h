@@ -39,14 +39,14 @@ inline constexpr std::uint16_t kConstructionLines = KindBit(ekLine) | KindBit(ek
 inline constexpr std::uint16_t kEveryFigureKind = 0xFFFF;
 
 // Print and plotter show what the window shows. The print leaves out every
-// construction figure; the plotter every one but symbols, whose parts keep
-// their own types.
+// construction figure; the plotter, and DXF, only lines, circles, arcs and
+// ellipses: construction curves and hatching come only from files (the
+// commands make none), where they are drawn figures, and a symbol's parts
+// keep their own types.
 inline constexpr SheetFilter kPrintSheet{true, true, kEveryFigureKind};
-inline constexpr SheetFilter kPlotSheet{true, true, kEveryFigureKind & ~KindBit(ekSymbol)};
+inline constexpr SheetFilter kPlotSheet{true, true, kConstructionLines | KindBit(ekEllipse)};
 // The exported files take the pages asked for, whatever the window shows.
-// Both draw construction curves and hatching (the commands make none; they
-// come only from files, where they are drawn figures); PDF keeps
-// construction ellipses, as its files always have.
+// PDF keeps construction ellipses, as its files always have.
 inline constexpr SheetFilter kPdfSheet{false, false, kConstructionLines};
 inline constexpr SheetFilter kDxfSheet{false, false, kConstructionLines | KindBit(ekEllipse)};
 

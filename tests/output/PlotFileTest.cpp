@@ -195,6 +195,44 @@ TEST_F(PlotFileTest, FiguresFromTheEmitter) {
   }
 }
 
+// Construction lines, circles, arcs and ellipses are left out; curves and
+// hatching of the construction type (a drawing file can hold them) and
+// symbols are plotted.
+TEST_F(PlotFileTest, ConstructionTypeLeavesOutTheDrawnKindsOnly) {
+  SymbolPart part{spLine, 0, 0, {0, 0, 10, 0, 0}};
+  WriteFile("SYMBOL/S.KVS", EncodeSymbolFile({part}));
+  ElementData hatch{};
+  hatch.SetHatchSegment(0, 20, 20, 60, 20);
+  hatch.SetHatchSegment(1, 20, 30, 60, 30);
+  const float cx[3] = {20, 40, 60}, cy[3] = {50, 70, 50};
+  struct Case {
+    const char* what;
+    std::function<std::int32_t()> add;
+    bool plotted;
+  } cases[] = {
+      {"line", [&] { return AppendLine(w.get(), false, 10, 10, 50, 50); }, false},
+      {"circle", [&] { return AppendCircle(w.get(), false, 100, 100, 10); }, false},
+      {"arc", [&] { return AppendArc(w.get(), false, 100, 100, 10, 0, 1); }, false},
+      {"ellipse", [&] { return AppendEllipse(w.get(), false, {100, 100, 0, 20, 10, 0, 2 * kPi}); }, false},
+      {"curve", [&] { return AppendCurve(w.get(), false, cx, cy, 3); }, true},
+      {"hatching", [&] {
+         const std::int32_t i = AppendLine(w.get(), false, 0, 0, 1, 1);
+         w->ElementHeaders[i].SetKind(ekHatch);
+         w->ElementHeaders[i].SetCount(2);
+         w->ElementRecords[i] = hatch;
+         return i;
+       }, true},
+      {"symbol", [&] { return AppendSymbol(w.get(), false, "S.KVS", 50, 50, 0, 1); }, true},
+  };
+  for (const Case& c : cases) {
+    w->ElementCount = 0;
+    const std::int32_t i = c.add();
+    ASSERT_GE(i, 0) << c.what;
+    w->ElementHeaders[i].SetLineType(ltConstruction);
+    EXPECT_EQ(Body(pdHpGl).find("PD") != std::string::npos, c.plotted) << c.what;
+  }
+}
+
 TEST_F(PlotFileTest, LabelsInThePlottersFont) {
   FontType = 1;
   ElementData note{};

@@ -181,15 +181,15 @@ TEST_F(SheetOutputsTest, OutputsKeepTheirBytes) {
          ColorPrint = true, PrnTrueType = 1, DimShowChecked = false;
          return PrintBytes(false, 0);
        }, "301d81ff025e854d"},
-      {"plot-hpgl", [&] { return PlotBytes(pdHpGl); }, "d47bb6c4bac39f38"},
+      {"plot-hpgl", [&] { return PlotBytes(pdHpGl); }, "9c9ff2f80921027c"},
       {"plot-gpgl-switches", [&] {
          TextShowChecked = false, SpecialDimTextPen = true, SpecialDimTextPenNo = 5;
          return PlotBytes(pdGpGl);
-       }, "affabf64abe13f74"},
+       }, "770b7dc39bdb166b"},
       {"plot-ipm-labels", [&] {
          FontType = 1;
          return PlotBytes(pdIpM) + PlotBytes(pdHpGl);
-       }, "cf9d5093b0ae3f7c"},
+       }, "22c6b18c00bef112"},
       {"pdf", [&] { return PdfBytes(); }, "5a61c0d28a9c3ee8"},
       {"dxf", [&] { return dxf(true, true, true, false, false); }, "96576116cebe78d0"},
       {"dxf-all-names", [&] { return dxf(true, true, true, true, true); }, "07f2f885c9f80997"},
