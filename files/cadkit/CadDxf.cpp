@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 namespace korvo::cadkit {
 
@@ -268,18 +271,80 @@ class DxfAdapter : public DL_CreationAdapter {
 // to this length, which keeps codes and values in their pairs.
 constexpr std::size_t kLongestLine = DL_DXF_MAXLINE - 1;
 
-void CutLongLines(std::string& text) {
+// dxflib makes and clears an entity's lists as soon as it reads the count the
+// file gives for them, before it reads a single item: a light polyline's
+// vertices (code 90), a spline's knots, control points and fit points (72,
+// 73, 74) and a leader's vertices (76). A count of two thousand million asks
+// for tens of gigabytes. Each item takes at least one group pair of four
+// bytes, so a count that needs more than what follows it is refused before
+// dxflib sees it.
+class CountCheck {
+ public:
+  // A group pair as dxflib reads it: the code line and the value line.
+  void Pair(std::string_view code, std::string_view value, std::size_t end) {
+    const int number = int(Integer(code));
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+    if (number == 0 || number == 9) {
+      counted_ = value == "LWPOLYLINE" ? kPolyline : value == "SPLINE" ? kSpline : value == "LEADER" ? kLeader : 0;
+      return;
+    }
+    const bool isCount = (counted_ == kPolyline && number == 90) ||
+                         (counted_ == kSpline && number >= 72 && number <= 74) ||
+                         (counted_ == kLeader && number == 76);
+    // dxflib takes the count as an int, as strtol's long cut to one.
+    const int count = isCount ? int(Integer(value)) : 0;
+    if (count > 0) need_ = std::max(need_, end + 4 * std::uint64_t(count));
+  }
+  // Whether every count fits in a text of this size.
+  bool Fits(std::size_t size) const { return need_ <= size; }
+
+ private:
+  static constexpr int kPolyline = 1, kSpline = 2, kLeader = 3;
+  int counted_ = 0;
+  std::uint64_t need_ = 0;
+
+  // strtol of a line, cut to the int dxflib keeps by the caller; lines of a
+  // few plain digits, the codes of nearly every pair, go without the copy.
+  static long Integer(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::size_t end = line.size();
+    while (end > i && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
+    if (end > i && end - i <= 4 &&
+        std::all_of(line.begin() + std::ptrdiff_t(i), line.begin() + std::ptrdiff_t(end),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+      long value = 0;
+      for (std::size_t k = i; k < end; ++k) value = value * 10 + (line[k] - '0');
+      return value;
+    }
+    const std::string copy(line);
+    return std::strtol(copy.c_str(), nullptr, 10);
+  }
+};
+
+// Cuts lines too long for dxflib and checks the counts on the way; false when
+// a count cannot fit in what is left of the text.
+bool PrepareForDxflib(std::string& text) {
+  CountCheck counts;
   std::size_t from = 0, to = 0;  // nothing moves until the first cut
+  std::size_t codeAt = 0, codeSize = 0;  // the pair's code line in the output
+  bool value = false;
   while (from < text.size()) {
     const std::size_t end = std::min(text.find('\n', from), text.size());
     const std::size_t keep = std::min(end - from, kLongestLine);
     if (to != from) std::copy_n(text.begin() + std::ptrdiff_t(from), keep, text.begin() + std::ptrdiff_t(to));
+    const std::size_t at = to;
     to += keep;
+    if (end < text.size()) text[to++] = '\n';
+    const std::string_view line(text.data() + at, keep);
+    if (value) counts.Pair(std::string_view(text.data() + codeAt, codeSize), line, to);
+    else codeAt = at, codeSize = keep;
+    value = !value;
     if (end == text.size()) break;
-    text[to++] = '\n';
     from = end + 1;
   }
   text.resize(to);
+  return counts.Fits(to);
 }
 
 }  // namespace
@@ -296,7 +361,10 @@ CadLoad LoadDxf(const std::string& path) {
     load.reason = "ファイルを開けません";
     return load;
   }
-  CutLongLines(text);
+  if (!PrepareForDxflib(text)) {
+    load.reason = "DXF として読めません";
+    return load;
+  }
   std::istringstream in(std::move(text));
   // Few entity records are shorter than 32 bytes: room for as many as the
   // file could then hold, so that model space is seldom moved. Pages never

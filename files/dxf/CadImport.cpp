@@ -57,16 +57,53 @@ std::string SpecialCharacters(std::string text) {
   return text;
 }
 
+// x - 360 taken n times as a loop would take it, in a few steps. Below 2^56
+// a double lies on a grid that 360 is a multiple of, so a step is exact
+// unless its result lands in a larger binade: the steps down from 360 or more
+// are all exact; below 360 (values growing in magnitude) the steps that stay
+// inside one binade go by one constant amount and are taken together, and
+// only the step into the next binade rounds and is taken alone. Past 2^56
+// the constant amount is no longer 360 but still the same within a binade
+// once two steps agree on it; past 2^62 a step changes nothing.
+double SubtractTurns(double x, std::uint64_t n) {
+  double last = 0;  // the amount of the last step inside one binade
+  while (n > 0) {
+    if (x >= 360 && x < 0x1p56) {
+      const double r = std::fmod(x, 360);
+      const std::uint64_t k = std::min(n, std::uint64_t((x - r) / 360));
+      x -= 360 * double(k);
+      n -= k;
+      last = 0;
+      continue;
+    }
+    const double y = x - 360;
+    --n;
+    const bool inside = x < 0 && std::ilogb(x) == std::ilogb(y);
+    const double step = x - y;
+    x = y;
+    if (step == 0) break;
+    if (!inside || step != last) {
+      last = inside ? step : 0;
+      continue;
+    }
+    // The steps that keep x inside its binade.
+    const double room = std::ldexp(1.0, std::ilogb(x) + 1) + x;
+    const double r = std::fmod(room, step);
+    const double fit = r == 0 ? room / step - 1 : (room - r) / step;
+    const std::uint64_t k = std::min(n, std::uint64_t(fit));
+    x -= step * double(k);
+    n -= k;
+  }
+  return x;
+}
+
 double Direction(const CadPoint& from, const CadPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
 
 void ImportArc(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const CadPoint c = cadkit::TransformCadPoint(it, e.points[0]);
   const double r = e.radius * it.Scale2D();
   double s = e.startAngle + it.rotation, en = e.endAngle + it.rotation;
-  while (s > 360 || en > 360) {
-    s -= 360;
-    en -= 360;
-  }
+  if (!LowerArcAngles(s, en)) return;
   if (s > en) s -= 360;
   const double sweep = DegToRadian(en - s);
   auto local = [&](double degrees) {
@@ -102,6 +139,32 @@ void ImportEllipse(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadE
 }
 
 }  // namespace
+
+bool LowerArcAngles(double& start, double& end) {
+  if (!std::isfinite(start) || !std::isfinite(end)) return false;
+  const double high = std::max(start, end);
+  if (!(high > 360)) return true;
+  if (high < 0x1p56) {
+    // The loop's count of turns: until the higher angle is 360 or less.
+    const double r = std::fmod(high, 360);
+    const auto turns = std::uint64_t(r == 0 ? high / 360 - 1 : (high - r) / 360);
+    start = SubtractTurns(start, turns);
+    end = SubtractTurns(end, turns);
+    return true;
+  }
+  // Here the loop would not end in any time that matters (or at all): the
+  // higher angle is brought into (0, 360] and the other keeps its distance.
+  const double r = std::fmod(high, 360), lowered = r == 0 ? 360 : r;
+  const double other = lowered - (high - std::min(start, end));
+  if (start >= end) {
+    start = lowered;
+    end = other;
+  } else {
+    start = other;
+    end = lowered;
+  }
+  return std::isfinite(other);
+}
 
 int RgbToPen(std::uint32_t color) {
   const std::uint32_t rgb = color & 0xFFFFFF;

@@ -16,6 +16,11 @@ class TDrawing;
 // colour the pen table lacks.
 int RgbToPen(std::uint32_t color);
 
+// Lowers an arc's angles (degrees) together by whole turns until neither
+// exceeds 360, with the result of subtracting 360 one turn at a time, in a
+// few steps however large they are. False for an angle that is not finite.
+bool LowerArcAngles(double& start, double& end);
+
 // Turns one visited entity into elements of the drawing. False when the
 // store had no room for it (or for part of it).
 bool ImportCadEntity(TDrawing* drawing, const cadkit::CadIterate& it, const cadkit::CadVisit& visit,

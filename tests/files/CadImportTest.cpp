@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <iomanip>
 #include <memory>
 #include <random>
 #include <vector>
@@ -396,6 +397,96 @@ TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
     EXPECT_EQ(r.reason.find("internal trace"), std::string::npos);
     EXPECT_EQ(d_->ElementCount, 0);
   }
+}
+
+
+// The lowering of arc angles as it was done, one turn at a time: the
+// reference wherever it ends soon.
+void LowerTurnByTurn(double& start, double& end) {
+  while (start > 360 || end > 360) {
+    start -= 360;
+    end -= 360;
+  }
+}
+
+TEST_F(CadImportTest, ArcAnglesComeDownAsTurnByTurnSubtractionLeavesThem) {
+  // Fractions whose steps round as they cross zero and pass powers of two,
+  // exact multiples of a turn, and lower angles far below (past 2^56 a step
+  // of 360 rounds to another amount, past 2^62 to nothing).
+  std::vector<std::pair<double, double>> cases = {
+      {10, 100}, {360, 360}, {370, 400}, {720, 1080}, {360.5, 10}, {10, 360.5}, {-30, 725.25},
+      {0.1, 3600.5}, {10.3, 730.7}, {-1e-300, 725}, {1e-5, 1e6 + 0.3}, {0.1, 1e8 + 0.7},
+      {123456789.123, 123456879.5}, {-1e10, 400}, {-1e18, 800}, {-0x1p56 - 16, 1e6},
+      {-0x1p57 - 96, 2e6}, {-0x1p62, 1000}, {-1e300, 5000}, {7.2e6, 7.2e6}, {-0.0, 1e5}};
+  std::mt19937 random(33);
+  std::uniform_real_distribution<double> exponent(2.6, 7), unit(0, 1);
+  for (int i = 0; i < 2000; ++i) {
+    const double high = std::pow(10.0, exponent(random));
+    const double apart = i % 3 == 0 ? unit(random) * 360 : std::pow(10.0, 14 * unit(random) - 5);
+    const double low = i % 7 == 0 ? std::round(high - apart) : high - apart;
+    cases.emplace_back(i % 2 ? low : high, i % 2 ? high : low);
+  }
+  for (const auto& [start, end] : cases) {
+    double s = start, e = end, refS = start, refE = end;
+    LowerTurnByTurn(refS, refE);
+    ASSERT_TRUE(LowerArcAngles(s, e));
+    ASSERT_EQ(s, refS) << std::setprecision(17) << start << " " << end;
+    ASSERT_EQ(e, refE) << std::setprecision(17) << start << " " << end;
+  }
+}
+
+// Small hostile files through the whole import: each ends at once with what
+// it holds or with the import's message. Arc angles of about 1e15 degrees
+// took a million million turns of the old lowering, larger ones never ended;
+// counts of list items made dxflib allocate and clear gigabytes.
+TEST_F(CadImportTest, HostileFilesEndPromptlyWithTheirResult) {
+  const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n";
+  auto arc = [](const char* start, const char* end) {
+    return std::string("0\nARC\n8\n0\n10\n0\n20\n0\n40\n1\n50\n") + start + "\n51\n" + end + "\n";
+  };
+  auto counted = [](const char* type, int code, const char* count) {
+    return std::string("0\n") + type + "\n8\n0\n" + std::to_string(code) + "\n" + count + "\n10\n1\n20\n2\n";
+  };
+  // An arc whose angles only the reference's rotation makes infinite.
+  const std::string infinite = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n" + arc("1e308", "1e308") +
+                               "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n50\n"
+                               "1e308\n" + line + "0\nENDSEC\n0\nEOF\n";
+  const struct {
+    const char* name;
+    std::string dxf;  // whole file, or the entities
+    bool read;
+    int arcs, lines;
+  } cases[] = {
+      {"arc 1e15 degrees", arc("1000000000000000", "1000000000000090") + line, true, 1, 1},
+      {"arc to 1e300 degrees", arc("0", "1e300") + line, true, 0, 1},
+      {"arc at the largest double", arc("1e400", "1e400") + line, true, 0, 1},
+      {"arc turned to infinity", infinite, true, 0, 1},
+      {"spline knots", counted("SPLINE", 72, "2147483647") + line, false, 0, 0},
+      {"spline control points", counted("SPLINE", 73, "20000000") + line, false, 0, 0},
+      {"spline fit points", counted("SPLINE", 74, "20000000") + line, false, 0, 0},
+      {"light polyline vertices", counted("LWPOLYLINE", 90, "20000000") + line, false, 0, 0},
+      {"leader vertices", counted("LEADER", 76, "20000000") + line, false, 0, 0},
+      {"count cut to an int", counted("SPLINE", 72, "4294967297000") + line, false, 0, 0},
+      {"honest spline", counted("SPLINE", 72, "4") + "40\n0\n40\n0\n40\n1\n40\n1\n" + line, true, 0, 1},
+  };
+  for (const auto& c : cases) {
+    const bool whole = c.dxf.rfind("0\nSECTION", 0) == 0;
+    WriteFile("hostile.dxf", whole ? c.dxf : "0\nSECTION\n2\nENTITIES\n" + c.dxf + "0\nENDSEC\n0\nEOF\n");
+    d_->ClearDocument();
+    const CadImportResult r = ImportCadInto(d_.get(), Path("hostile.dxf"), false);
+    EXPECT_EQ(r.read, c.read) << c.name;
+    EXPECT_EQ(r.reason, c.read ? "" : "DXF として読めません") << c.name;
+    EXPECT_EQ(Count().arcs, c.arcs) << c.name;
+    EXPECT_EQ(Count().lines, c.lines) << c.name;
+  }
+  // The arc of 1e15 degrees: from -80 to 10 degrees, as the turns leave it.
+  d_->ClearDocument();
+  WriteFile("arc.dxf", "0\nSECTION\n2\nENTITIES\n" + cases[0].dxf + "0\nENDSEC\n0\nEOF\n");
+  ASSERT_TRUE(ImportCadInto(d_.get(), Path("arc.dxf"), false).read);
+  ASSERT_EQ(OfKind(ekArc).size(), 1u);
+  const ElementData& a = Rec(OfKind(ekArc)[0]);
+  EXPECT_NEAR(a.Double(4) - a.Double(3), M_PI / 2, 1e-9);
+  EXPECT_NEAR(std::remainder(a.Double(3) - DegToRadian(-80), 2 * M_PI), 0, 1e-2);
 }
 
 }  // namespace
