@@ -119,6 +119,7 @@ CadEntity Entity(const QJsonObject& o) {
     const CadPoint dir = Point(o.value(u"direction"));
     e.rotation = dir.x == 0 && dir.y == 0 ? 0 : std::atan2(dir.y, dir.x) * kDeg;
     e.text = Sjis(o.value(u"text"), true);
+    SetMultiLine(e, o.value(u"attachmentPoint").toInt(1), o.value(u"lineSpacing").toDouble(1));
   } else if (type == "INSERT") {
     e.kind = CadClass::Insert;
     e.points[0] = Point(o.value(u"insertionPoint"));

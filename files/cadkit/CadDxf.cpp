@@ -132,9 +132,12 @@ class DxfAdapter : public DL_CreationAdapter {
     if (!e) return;
     e->points[0] = {d.ipx, d.ipy, d.ipz};
     e->height = d.height;
-    e->rotation = d.angle * 180 / M_PI;
+    // dxflib takes code 50 for radians or degrees by a version it leaves
+    // unset for files of other writers: the angle in degrees is read here.
+    e->rotation = dxf->hasValue(50) ? dxf->getRealValue(50, 0.0) : d.angle * 180 / M_PI;
     e->text = ToSjis(ResolveCadEscapes(Decode(mtextChunks_ + d.text), true));
     mtextChunks_.clear();
+    SetMultiLine(*e, d.attachmentPoint, d.lineSpacingFactor);
   }
   void addMTextChunk(const std::string& text) override { mtextChunks_ += text; }
   void addInsert(const DL_InsertData& d) override {

@@ -199,6 +199,11 @@ std::string UpperName(const std::string& name) {
   return out;
 }
 
+void SetMultiLine(CadEntity& e, int attachment, double lineSpacing) {
+  e.attachment = std::uint8_t(attachment >= 1 && attachment <= 9 ? attachment : 1);
+  if (lineSpacing >= 0.25 && lineSpacing <= 4) e.Detail().lineSpacing = lineSpacing;
+}
+
 void AppendBulge(std::vector<CadPoint>& out, const CadPoint& from, const CadPoint& to, double bulge) {
   const double dx = to.x - from.x, dy = to.y - from.y, chord = std::hypot(dx, dy);
   if (std::fabs(bulge) < 1e-9 || chord < 1e-12 || !std::isfinite(bulge)) {

@@ -54,6 +54,7 @@ struct CadDetail {
   int columns = 1, rows = 1;
   double columnSpacing = 0, rowSpacing = 0;
   std::vector<CadEntity> attribs;
+  double lineSpacing = 1;           // multi-line text: the factor on its standard line pitch
 };
 
 // An entity as the file has it, in its block's coordinates.
@@ -62,6 +63,9 @@ struct CadEntity {
   int colorIndex = kByLayer;    // 0 BYBLOCK, 1-255, 256 BYLAYER
   std::int32_t trueColor = -1;  // 0x00BBGGRR when the entity has one
   bool closed = false;          // polyline
+  // A multi-line text's attachment point, 1-9 (top, middle, bottom rows of
+  // left, centre, right); 0 for a single-line text, placed by its start.
+  std::uint8_t attachment = 0;
   CadName layer;                // as the file has it (UTF-8 from DWG, decoded bytes from DXF)
   CadName lineType;             // name, "BYLAYER" or "BYBLOCK"; empty means BYLAYER
   CadPoint points[2];           // line ends, solid's first corners, centre, text position, insertion point
@@ -69,7 +73,7 @@ struct CadEntity {
   double radius = 0;
   double startAngle = 0, endAngle = 0;  // degrees (ellipse: parameters in radians)
   double rotation = 0, height = 0;      // degrees; text height
-  std::string text;                     // CP932 bytes
+  std::string text;                     // CP932 bytes; '\n' between a multi-line text's paragraphs
 
   // The defaults when the entity has no detail.
   const CadDetail& Detail() const;
@@ -167,6 +171,11 @@ struct DwgHelper {
 DwgHelper& DwgHelperSettings();
 
 std::string UpperName(const std::string& name);
+
+// Marks a text as multi-line with the file's attachment point and line
+// spacing factor; values outside their ranges (1-9; 0.25-4) take the
+// defaults top left and 1.
+void SetMultiLine(CadEntity& e, int attachment, double lineSpacing);
 
 // Appends the points after `from` up to `to` along the arc that a polyline
 // bulge describes (only `to` for a straight segment).

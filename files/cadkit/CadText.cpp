@@ -21,7 +21,7 @@ QString ResolveCadEscapes(QString text, bool mtext) {
   if (!mtext) return out;
   static const QRegularExpression switches(QStringLiteral("\\\\[ACFfHQTWpc][^;\\\\]*;"));
   out.replace(switches, QString());
-  out.replace(QStringLiteral("\\P"), QStringLiteral(" "));
+  out.replace(QStringLiteral("\\P"), QStringLiteral("\n"));
   out.replace(QStringLiteral("\\~"), QStringLiteral(" "));
   static const QRegularExpression toggles(QStringLiteral("\\\\[LlOoKk]"));
   out.replace(toggles, QString());

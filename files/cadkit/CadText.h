@@ -7,8 +7,9 @@
 
 namespace korvo::cadkit {
 
-// Resolves "\U+XXXX" escapes and MTEXT formatting ("\P" line breaks become a
-// space, font and colour switches and braces go); the rest stays as it is.
+// Resolves "\U+XXXX" escapes and MTEXT formatting ("\P" paragraph breaks
+// become line feeds, font and colour switches and braces go); the rest stays
+// as it is.
 QString ResolveCadEscapes(QString text, bool mtext);
 
 // Decodes a DXF string by the file's version and code page: UTF-8 from

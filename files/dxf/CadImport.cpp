@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/ShellLink.h"
 #include "core/geometry/Geometry.h"
+#include "core/model/DimensionValues.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "core/view/Repaint.h"
@@ -14,6 +15,7 @@
 #include "platform/Sjis.h"
 
 #include <cmath>
+#include <vector>
 
 namespace korvo {
 
@@ -120,6 +122,55 @@ void ImportArc(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntit
     AppendArc(d, false, c.x, c.y, r, a - sweep, a);
   else
     AppendArc(d, false, c.x, c.y, r, a, a + sweep);
+}
+
+// One note; false when the store or the text pool is full.
+bool AddNote(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e, const CadPoint& at,
+             const std::string& text) {
+  if (text.empty()) return true;
+  if (StoreFull(d)) return false;
+  const CadPoint p = cadkit::TransformCadPoint(it, at);
+  ElementData r{};
+  r.SetFloat(0, float(p.x));
+  r.SetFloat(1, float(p.y));
+  r.SetFloat(2, float(DegToRadian(e.rotation + it.rotation)));
+  r.SetFloat(3, float(e.height * it.Scale2D()));
+  const std::int32_t index = AddPoolText(d, text);
+  if (index < 0) return false;
+  r.SetInt(4, index);
+  AppendNote(d, false, ekNote, r);
+  return true;
+}
+
+// A single-line text stands at its start; a multi-line text becomes a note
+// per paragraph, each a line pitch below the one before (5/3 of the height
+// times the text's spacing factor, as multi-line texts are laid out), the
+// block placed by its attachment point: its row gives the top, middle or
+// bottom of the block, its column the left end, centre or right end of each
+// line. A line is as wide as its characters times the height, since every
+// character of a note takes a square cell.
+bool ImportText(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
+  const std::string text = SpecialCharacters(e.text);
+  if (e.attachment == 0) return AddNote(d, it, e, e.points[0], text);
+  std::vector<std::string> lines;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = text.find('\n', from);
+    lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  const double h = e.height, pitch = 5.0 / 3.0 * h * e.Detail().lineSpacing;
+  const double block = h + pitch * double(lines.size() - 1);
+  const int row = (e.attachment - 1) / 3, column = (e.attachment - 1) % 3;
+  // The first line's base line, above (+) or below (-) the attachment point.
+  const double first = row == 0 ? -h : row == 1 ? block / 2 - h : block - h;
+  const double a = DegToRadian(e.rotation), c = std::cos(a), s = std::sin(a);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const double x = -0.5 * column * TextCharCount(lines[i]) * h, y = first - pitch * double(i);
+    const CadPoint at{e.points[0].x + x * c - y * s, e.points[0].y + x * s + y * c, e.points[0].z};
+    if (!AddNote(d, it, e, at, lines[i])) return false;
+  }
+  return true;
 }
 
 void ImportEllipse(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
@@ -231,21 +282,8 @@ bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Ca
       break;
     }
     case CadClass::Text:
-    case CadClass::Attdef: {
-      const std::string text = SpecialCharacters(e.text);
-      if (text.empty()) break;
-      const CadPoint p = at(0);
-      ElementData r{};
-      r.SetFloat(0, float(p.x));
-      r.SetFloat(1, float(p.y));
-      r.SetFloat(2, float(DegToRadian(e.rotation + it.rotation)));
-      r.SetFloat(3, float(e.height * it.Scale2D()));
-      const std::int32_t index = AddPoolText(d, text);
-      if (index < 0) return false;
-      r.SetInt(4, index);
-      AppendNote(d, false, ekNote, r);
-      break;
-    }
+    case CadClass::Attdef:
+      return ImportText(d, it, e);
     default:
       break;
   }

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <cstdio>
 #include <iomanip>
 #include <memory>
 #include <random>
@@ -487,6 +488,86 @@ TEST_F(CadImportTest, HostileFilesEndPromptlyWithTheirResult) {
   const ElementData& a = Rec(OfKind(ekArc)[0]);
   EXPECT_NEAR(a.Double(4) - a.Double(3), M_PI / 2, 1e-9);
   EXPECT_NEAR(std::remainder(a.Double(3) - DegToRadian(-80), 2 * M_PI), 0, 1e-2);
+}
+
+// A multi-line text, as DXF and as the DWG helper's JSON give it: the notes
+// it becomes, each paragraph a line of its own (the line pitch 5/3 of the
+// height times the text's spacing factor, a line as wide as its characters
+// times the height), placed by the attachment point.
+TEST_F(CadImportTest, MultiLineTextsStandByTheirAttachmentPointLineUnderLine) {
+  struct Note {
+    std::string text;
+    double x, y;
+  };
+  constexpr double k = 5.0 / 3.0;
+  const struct {
+    const char* text;  // with the file's paragraph breaks
+    int attachment;
+    double x, y, height, spacing, angle;  // angle in degrees
+    std::vector<Note> notes;
+  } cases[] = {
+      {"title\\Psub t", 5, 100, 50, 2, 1, 0, {{"title", 95, 50 + 2 / 3.0}, {"sub t", 95, 50 + 2 / 3.0 - 2 * k}}},
+      {"AB\\PCDE", 1, 0, 0, 3, 2, 0, {{"AB", 0, -3}, {"CDE", 0, -3 - 6 * k}}},
+      {"AB\\PC", 9, 0, 0, 1, 1, 0, {{"AB", -2, k}, {"C", -1, 0}}},
+      {"AB\\PC", 7, 10, 0, 1, 1, 90, {{"AB", 10 - k, 0}, {"C", 10, 0}}},
+      {"\\P\\Pxx", 2, 0, 0, 1, 1, 0, {{"xx", -1, -1 - 2 * k}}},
+      {"one", 6, 0, 0, 2, 1, 0, {{"one", -6, -1}}},
+  };
+  for (const auto& c : cases) {
+    const double a = DegToRadian(c.angle);
+    char number[400];
+    std::snprintf(number, sizeof number, "10\n%.17g\n20\n%.17g\n40\n%.17g\n71\n%d\n44\n%.17g\n50\n%.17g\n", c.x, c.y,
+                  c.height, c.attachment, c.spacing, c.angle);
+    WriteFile("mtext.dxf", std::string("0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n") + number + "1\n" + c.text +
+                               "\n0\nENDSEC\n0\nEOF\n");
+    std::snprintf(number, sizeof number,
+                  R"({"type":"MTEXT","layer":"0","colorIndex":256,"insertionPoint":{"x":%.17g,"y":%.17g,"z":0},)"
+                  R"("textHeight":%.17g,"attachmentPoint":%d,"lineSpacing":%.17g,"direction":{"x":%.17g,"y":%.17g,"z":0},)",
+                  c.x, c.y, c.height, c.attachment, c.spacing, std::cos(a), std::sin(a));
+    std::string escaped;
+    for (const char* p = c.text; *p; ++p) (escaped += *p == '\\' ? "\\" : "") += *p;
+    const cadkit::CadLoad json =
+        cadkit::ParseDwgJson(R"({"entities":[)" + std::string(number) + R"("text":")" + escaped + R"("}]})");
+    ASSERT_TRUE(json.ok);
+    for (const char* reader : {"DXF", "DWG"}) {
+      d_->ClearDocument();
+      if (reader[1] == 'X') {
+        ASSERT_TRUE(ImportCadInto(d_.get(), Path("mtext.dxf"), false).read) << c.text;
+      } else {
+        cadkit::Iterate(json.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
+          return ImportCadEntity(d_.get(), it, v, false);
+        });
+      }
+      const std::vector<int> notes = OfKind(ekNote);
+      ASSERT_EQ(notes.size(), c.notes.size()) << reader << " " << c.text;
+      for (std::size_t i = 0; i < notes.size(); ++i) {
+        const ElementData& n = Rec(notes[i]);
+        EXPECT_EQ(GetPoolText(d_.get(), n.Int(4)), c.notes[i].text) << reader << " " << c.text;
+        EXPECT_NEAR(n.Float(0), c.notes[i].x, 1e-4) << reader << " " << c.text << " line " << i;
+        EXPECT_NEAR(n.Float(1), c.notes[i].y, 1e-4) << reader << " " << c.text << " line " << i;
+        EXPECT_NEAR(n.Float(2), a, 1e-6) << reader << " " << c.text;
+        EXPECT_NEAR(n.Float(3), c.height, 1e-6) << reader << " " << c.text;
+      }
+    }
+  }
+}
+
+// The corpus's multi-line texts arrive, each top left at its insertion point.
+TEST_F(CadImportTest, CorpusMultiLineTextsArrive) {
+  if (!DwgReady()) GTEST_SKIP() << "DWG fixtures, Node.js or tools/dwgread/node_modules absent";
+  for (const char* version : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
+    const std::string file = std::string(version) + "_Text.dwg";
+    d_->ClearDocument();
+    const CadImportResult r = ImportCadInto(d_.get(), DwgFolder() + "/" + file, false);
+    ASSERT_TRUE(r.read) << file << ": " << r.reason;
+    const std::vector<int> notes = OfKind(ekNote);
+    ASSERT_EQ(notes.size(), 1u) << file;
+    const ElementData& n = Rec(notes[0]);
+    EXPECT_EQ(GetPoolText(d_.get(), n.Int(4)).rfind("This a multiline text", 0), 0u) << file;
+    EXPECT_NEAR(n.Float(0), 7.332978, 1e-4) << file;
+    EXPECT_NEAR(n.Float(1), 14.115798 - 0.2, 1e-4) << file;
+    EXPECT_NEAR(n.Float(3), 0.2, 1e-6) << file;
+  }
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ const keep = [
   'text', 'insertionPoint', 'rotation', 'textHeight', 'height', 'startPoint',
   'name', 'xScale', 'yScale', 'zScale', 'columnCount', 'rowCount', 'columnSpacing', 'rowSpacing',
   'attribs', 'x', 'y', 'z', 'bulge', 'isInPaperSpace', 'isVisible', 'direction',
+  'attachmentPoint', 'lineSpacing',
 ];
 
 // The package's converter turns every object of the database into JavaScript
