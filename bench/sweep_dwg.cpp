@@ -1,8 +1,12 @@
-// Imports every .dwg below a folder, one helper process each, and prints one
-// line per file and a last line "N read, M refused, K crashed". A crash is the
-// helper dying, hanging past its limit or failing on its own; a refusal is a
-// file the reader does not take. Run by hand: sweep_dwg DIR
+// Imports every .dwg below a folder, one helper process each, into a drawing
+// of the program's default size, and prints one line per file with the
+// elements it gave and a last line "N read (E with elements), M refused, K
+// crashed". A crash is the helper dying, hanging past its limit or failing on
+// its own; a refusal is a file the reader does not take. Run by hand:
+// sweep_dwg DIR
 
+#include "BenchSupport.h"
+#include "core/Settings.h"
 #include "core/model/Drawing.h"
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
@@ -21,13 +25,17 @@ int main(int argc, char** argv) {
   // The application ends with main, before the program's static objects.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  dialog_seam::SetTestMode(true);
+  // Without a capacity the store takes nothing and every file reads as empty.
+  ElementCapacity = bench::kElements;
+  TextPoolCapacity = int(0.3 * bench::kElements);
   QStringList files;
   for (QDirIterator it(QString::fromLocal8Bit(argv[1]), {"*.dwg", "*.DWG"}, QDir::Files,
                        QDirIterator::Subdirectories);
        it.hasNext();)
     files << it.next();
   files.sort();
-  int read = 0, refused = 0, crashed = 0;
+  int read = 0, withElements = 0, refused = 0, crashed = 0;
   for (const QString& file : files) {
     const cadkit::CadLoad load = cadkit::LoadCadFile(file.toStdString());
     if (!load.ok) {
@@ -42,9 +50,10 @@ int main(int argc, char** argv) {
       return ImportCadEntity(&d, it, v, false);
     });
     ++read;
+    withElements += d.ElementCount > 0;
     std::printf("%s: read %d elements%s\n", qPrintable(file), d.ElementCount, load.doc.partial ? " (in part)" : "");
     std::fflush(stdout);
   }
-  std::printf("%d read, %d refused, %d crashed\n", read, refused, crashed);
+  std::printf("%d read (%d with elements), %d refused, %d crashed\n", read, withElements, refused, crashed);
   return crashed == 0 ? 0 : 1;
 }
