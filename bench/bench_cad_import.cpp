@@ -1,7 +1,7 @@
 // Imports through the CAD-import layer into a fitted drawing window: a DWG of
 // about 600 KB with the helper process started for it (goal: under 0.5 s; the
-// corpus beside the project, skipped when absent) and a DXF of 100,000 lines
-// through dxflib (goal: under 0.4 s).
+// corpus in ../shared beside the checkout, skipped with the folders looked in
+// when absent) and a DXF of 100,000 lines through dxflib (goal: under 0.4 s).
 
 #include "BenchSupport.h"
 #include "core/Child.h"
@@ -10,6 +10,7 @@
 #include "files/dxf/CadImport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -37,11 +38,16 @@ std::string DxfPath() {
   return path;
 }
 
-std::string DwgPath() {
+// The corpus lies in ../shared next to the checkout (where CI keeps it), or
+// further up for a worktree kept in a folder of its own. The folders looked
+// in go into `looked` for the message when none holds the file.
+std::string DwgPath(std::string& looked) {
+  const QString file = QStringLiteral("example_2000.dwg");
   QDir up(QString::fromUtf8(KORVO_SOURCE_DIR));
   for (int level = 0; level < 3 && up.cdUp(); ++level) {
-    if (up.exists("shared/fixtures/dwg/example_2000.dwg"))
-      return up.absoluteFilePath("shared/fixtures/dwg/example_2000.dwg").toStdString();
+    const QString folder = QDir::cleanPath(up.absoluteFilePath(QStringLiteral("shared/fixtures/dwg")));
+    if (QFileInfo::exists(folder + '/' + file)) return (folder + '/' + file).toStdString();
+    looked += (looked.empty() ? "" : ", ") + folder.toStdString();
   }
   return {};
 }
@@ -63,9 +69,10 @@ void BM_ImportDxfThroughDxflib(benchmark::State& state) { Import(state, DxfPath(
 BENCHMARK(BM_ImportDxfThroughDxflib)->Unit(benchmark::kMillisecond);
 
 void BM_ImportDwg600K(benchmark::State& state) {
-  const std::string path = DwgPath();
+  std::string looked;
+  const std::string path = DwgPath(looked);
   if (path.empty()) {
-    state.SkipWithError("DWG corpus absent");
+    state.SkipWithError(("DWG corpus absent: no example_2000.dwg in " + looked).c_str());
     return;
   }
   Import(state, path);
