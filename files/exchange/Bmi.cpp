@@ -32,11 +32,16 @@ constexpr const char* kDoubleMarker = "BMI DOUBLE DATA FORMAT";
 
 // ---- writing ----
 
+// Set when a field of the element being written is not a finite number: such
+// an element, which only a damaged file can give, is left out as a whole.
+bool nonFinite = false;
+
 // One card built field by field; Line() ends it with CR LF.
 class Card {
  public:
   explicit Card(std::string start = {}) : text_(std::move(start)) {}
   Card& Real(double v) {
+    nonFinite = nonFinite || !std::isfinite(v);
     text_ += FormatBmiReal(v);
     return *this;
   }
@@ -256,8 +261,10 @@ bool HasDoubleByte(std::string_view text) {
 void WriteNote(std::string& out, const TDrawing* d, const ElementData& r) {
   std::string text = Text(d, r.Int(4));
   // The angle to the tenth of a degree, rounded: the stored float of 1 degree
-  // lies just below it.
-  const int tenths = int(std::lround(RadianToDeg(r.Float(2)) * 10.0));
+  // lies just below it. Turns beyond the first would not fit the field.
+  const double degrees = RadianToDeg(r.Float(2));
+  nonFinite = nonFinite || !std::isfinite(degrees);
+  const int tenths = std::isfinite(degrees) ? int(std::lround(std::fmod(degrees, 360.0) * 10.0)) : 0;
   char head[64];
   if (HasDoubleByte(text)) {
     text = CardText(ToFullWidth(text));
@@ -557,7 +564,7 @@ bool BmiReader::Dimension(const std::string& line) {
       double vx, vy;
       if (!IntersectLineLine(v[0], v[1], v[0] + 100 * std::cos(a1), v[1] + 100 * std::sin(a1), v[2], v[3],
                              v[2] + 100 * std::cos(a2), v[3] + 100 * std::sin(a2), vx, vy))
-        return false;
+        return true;  // legs that never meet: read, but nothing to add
       r.SetFloat(2, float(vx));
       r.SetFloat(3, float(vy));
       r.SetFloat(4, float(a1));
@@ -742,9 +749,12 @@ std::string EncodeBmi(const TDrawing* d, BmiLeftOut* leftOut) {
     const ElementData& r = d->ElementRecords[i];
     const std::int32_t kind = h.Kind();
     const bool onPage = !(d->ElementStates[i] & esDeleted) && h.Page() == d->CurrentPage;
+    const std::size_t before = out.size();
+    nonFinite = false;
     if (kind == ekCurve || kind == ekHatch) {
       const std::int32_t last = ChainEnd(d, i);
       if (onPage && kind == ekCurve) WriteCurve(out, d, i, last);
+      if (nonFinite) out.resize(before);
       if (onPage && kind == ekHatch && leftOut) ++(*leftOut)[kind];
       i = last;
       continue;
@@ -788,6 +798,7 @@ std::string EncodeBmi(const TDrawing* d, BmiLeftOut* leftOut) {
         break;
       default: break;
     }
+    if (nonFinite) out.resize(before);
   }
   WriteTrailer(out);
   return out;

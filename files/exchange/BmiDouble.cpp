@@ -32,10 +32,15 @@ void Put(std::string& out, std::string_view line) {
   out += "\r\n";
 }
 
+// Set when a value of the element being written is not a finite number: such
+// an element, which only a damaged file can give, is left out as a whole.
+bool nonFinite = false;
+
 void Key(std::string& out, const char* key, std::initializer_list<double> values) {
   std::string line = std::string(" ") + key + " ";
   bool first = true;
   for (double v : values) {
+    nonFinite = nonFinite || !std::isfinite(v);
     if (!first) line += ',';
     line += FormatBmiDoubleReal(v);
     first = false;
@@ -231,7 +236,7 @@ bool BmwReader::Dimension(const Record& rec) {
     double vx, vy;
     if (!IntersectLineLine(x1, y1, x1 + 100 * std::cos(a1), y1 + 100 * std::sin(a1), x2, y2,
                            x2 + 100 * std::cos(a2), y2 + 100 * std::sin(a2), vx, vy))
-      return false;
+      return true;  // legs that never meet: read, but nothing to add
     r.SetFloat(2, float(vx));
     r.SetFloat(3, float(vy));
     r.SetFloat(4, float(a1));
@@ -285,7 +290,8 @@ bool ReadLinesInto(TDrawing* drawing, const std::vector<std::string>& lines, int
 
 std::string FormatBmiDoubleReal(double value) {
   if (std::isnan(value)) value = 0;
-  if (std::isinf(value)) value = std::copysign(1.7976931348623157e308, value);
+  // The largest value whose 16 digits still read back as a number.
+  if (!(std::fabs(value) <= 1.797693134862315e308)) value = std::copysign(1.797693134862315e308, value);
   char digits[64];
   const auto res = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 15);
   const std::string_view s(digits, std::size_t(res.ptr - digits));  // d.ddd...e+xx
@@ -328,6 +334,8 @@ std::string EncodeBmiDouble(const TDrawing* d) {
     const ElementData& r = d->ElementRecords[i];
     if ((d->ElementStates[i] & esDeleted) || h.Page() != d->CurrentPage) continue;
     const bool construction = h.LineType() == ltConstruction;
+    const std::size_t before = out.size();
+    nonFinite = false;
     switch (h.Kind()) {
       case ekPoint:
         Put(out, "PONT");
@@ -357,6 +365,7 @@ std::string EncodeBmiDouble(const TDrawing* d) {
       case ekDimLinear: WriteLinear(out, d, r); break;
       default: break;
     }
+    if (nonFinite) out.resize(before);
     if (h.Kind() == ekCurve) i = ChainEnd(d, i);
   }
   WriteTrailer(out);

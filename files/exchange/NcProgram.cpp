@@ -71,7 +71,7 @@ bool ChordCentre(double sx, double sy, double ex, double ey, bool clockwise, dou
   }
   if (!(r > half)) return false;
   // Offset of the centre from the chord's middle; R > 0 gives at most half a turn.
-  const double h = std::sqrt((r - half) * (r + half));
+  const double h = std::sqrt(r - half) * std::sqrt(r + half);  // no overflow for huge R
   const double side = clockwise == (NcWordR > 0) ? -1.0 : 1.0;  // right of S -> E, else left
   cx += side * h * -(ey - sy) / d;
   cy += side * h * (ex - sx) / d;
