@@ -14,6 +14,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
+#include "core/model/SymbolFile.h"
 #include "core/view/Repaint.h"
 #include "files/DrawingFile.h"
 #include "files/cadkit/CadKit.h"
@@ -49,6 +50,8 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace korvo {
 namespace {
@@ -131,6 +134,7 @@ class HostileFilesTest : public test::ProgramFolderTest {
     DimShowChecked = TextShowChecked = true;
     RegisterClipSubFunctions();
     for (const char* folder : {"IN", "OUT", "WORK"}) QDir().mkpath(QString::fromStdString(Path(folder)));
+    WriteHostileSymbol();
   }
 
   static std::unique_ptr<TChildForm> NewWindow() {
@@ -186,6 +190,7 @@ class HostileFilesTest : public test::ProgramFolderTest {
              {1e13, 1e13 + 1}, {1e20, 2e20}, {kNaN, 1}, {0, kNaN}, {-1e6, -1e6 + 1}, {-1e15, -1e15 + 3},
              {-kInf, kInf}})
       Raw(d, ekArc, {0, 0, 10, start, end});
+    Raw(d, ekArc, {0, 0, 10, -1e6, 0.5});  // many turns below zero up to a point across the paper's edge
     Raw(d, ekArc, {0, 0, 1e300, 0, 1});
     Raw(d, ekArc, {-1e6, 0, 20, -1e6, -1e6 + 1});
     for (const auto& [start, end] : std::initializer_list<std::pair<double, double>>{
@@ -205,6 +210,23 @@ class HostileFilesTest : public test::ProgramFolderTest {
     RawFloats(d, ekNote, {fnan, 0, 0, 3.5f}, {{4, text}});
     RawFloats(d, ekNote, {0, 0, 1e20f, 3.5f}, {{4, text}});
     RawFloats(d, ekNote, {1e30f, 1e30f, 0, 3.5f}, {{4, text}});
+    // Inserts of a symbol file with the same numbers, turned, scaled and placed beyond range.
+    const std::int32_t name = AddPoolText(d, "H.KVS");
+    for (const auto& [x, angle, scale] : std::initializer_list<std::tuple<double, double, double>>{
+             {0, 0, 1}, {0, 1e20, 1}, {0, 0, 1e308}, {kNaN, 0, 1}, {1e308, kInf, 1}}) {
+      Raw(d, ekSymbol, {x, 0, angle, scale});
+      d->ElementRecords[d->ElementCount - 1].SetInt(kSymbolNameSlot, name);
+    }
+  }
+
+  void WriteHostileSymbol() const {
+    std::vector<SymbolPart> parts = {{spLine, 0, 0, {kNaN, 0, 10, 10, 0}},
+                                     {spLine, 0, 0, {1e308, 0, -1e308, 0, 0}},
+                                     {spCircle, 0, 0, {0, 0, 1e308, 0, 0}},
+                                     {spArc, 0, 0, {0, 0, 10, 1e20, 2e20}},
+                                     {spArc, 0, 0, {0, 0, 10, -1e6, 0.5}},
+                                     {spArc, 0, 0, {0, 0, 10, kNaN, 1}}};
+    WriteFile("SYMBOL/H.KVS", EncodeSymbolFile(parts));
   }
 
   // ---- readers: each leaves a drawing window holding what its file gave ----
@@ -241,6 +263,7 @@ class HostileFilesTest : public test::ProgramFolderTest {
               "CIRC   0   0   0   2 .000000E+00 .000000E+00 .100000E+02        1e15  .100000E+16\r\n"
               "CIRC   0   0   0   2 .000000E+00 .000000E+00 .100000E+02        1e20        2e20\r\n"
               "CIRC   0   0   0   2 .000000E+00 .000000E+00 .100000E+02     -1.0e08    -.99e08\r\n"
+              "CIRC   0   0   0   2 .000000E+00 .000000E+00 .100000E+02     -1.0e08 .100000E+02\r\n"
               "CIRC   0   0   0   2 .000000E+00 .000000E+00      1e300  .000000E+00 .100000E+02\r\n"
               "ELPS   0   0   0 .200000E+02 .100000E+02        1e20       0\r\n"
               "     .000000E+00 .000000E+00 .100000E+02 .000000E+00 .000000E+00 .500000E+01\r\n"
@@ -262,6 +285,7 @@ class HostileFilesTest : public test::ProgramFolderTest {
               "CIRC\r\n IIPT 1\r\n RADS +1.0E+308\r\n CTRP 0,0\r\n"
               "CIRC\r\n IIPT 2\r\n RADS 10\r\n CTRP 0,0\r\n SANG +1.0E+020\r\n EANG +2.0E+020\r\n"
               "CIRC\r\n IIPT 2\r\n RADS 10\r\n CTRP 0,0\r\n SANG -1.0E+008\r\n EANG -0.99E+008\r\n"
+              "CIRC\r\n IIPT 2\r\n RADS 10\r\n CTRP 0,0\r\n SANG -1.0E+008\r\n EANG +1.0E+001\r\n"
               "DIMI\r\n ITYP 7\r\n TXTP 5,5\r\n EXY1 10,0\r\n EXY2 0,10\r\n ANG1 +1.0E+015\r\n ANG2 90\r\n TEXT X\r\n"
               "FLEN\r\n");
     auto w = NewWindow();
@@ -298,7 +322,8 @@ class HostileFilesTest : public test::ProgramFolderTest {
     entity("LINE", {{10, "nan"}, {20, "0"}, {11, "10"}, {21, "inf"}});
     entity("CIRCLE", {{10, "0"}, {20, "0"}, {40, "1e308"}});
     for (const auto& [start, end] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"1e15", "1.0000000000001e15"}, {"1e20", "2e20"}, {"nan", "90"}, {"-1e8", "-0.99e8"}, {"0", "1e300"}})
+             {"1e15", "1.0000000000001e15"}, {"1e20", "2e20"}, {"nan", "90"}, {"-1e8", "-0.99e8"}, {"-1e8", "10"},
+             {"0", "1e300"}})
       entity("ARC", {{10, "0"}, {20, "0"}, {40, "10"}, {50, start}, {51, end}});
     entity("ARC", {{10, "0"}, {20, "0"}, {40, "1e300"}, {50, "0"}, {51, "90"}});
     entity("ELLIPSE", {{10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, "0.5"}, {41, "1e13"}, {42, "2e13"}});
