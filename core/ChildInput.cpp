@@ -34,6 +34,7 @@ std::optional<std::string> ChooseSymbolFile() {
   if (InputShell.ChooseSymbolFile) return InputShell.ChooseSymbolFile();
   FileDialogOptions options;
   options.folder = QString::fromStdString(SymbolFolder);
+  options.takesTyping = true;
   std::optional<QString> path = OpenFileDialog(options);
   if (!path) return std::nullopt;
   return path->toStdString();

@@ -248,6 +248,13 @@ QString AnyCase(const QString& qtFilter) {
   return out.join(QStringLiteral(";;"));
 }
 
+// Whether the person chose a file.
+bool RunFileDialog(QFileDialog& dlg, bool takesTyping) {
+  if (takesTyping) return RunModalTakingKeys(dlg) == mrOk;
+  ActivationReturn back(dlg.parentWidget());
+  return dlg.exec() == QDialog::Accepted;
+}
+
 std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({save ? "save" : "open", o.fileName, o.title, MsgIcon::None});
@@ -274,8 +281,7 @@ std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
   if (!o.fileName.isEmpty()) dlg.selectFile(o.fileName);
   QStringList filters = dlg.nameFilters();
   if (o.filterIndex >= 1 && o.filterIndex <= filters.size()) dlg.selectNameFilter(filters[o.filterIndex - 1]);
-  ActivationReturn back(dlg.parentWidget());
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  if (!RunFileDialog(dlg, o.takesTyping) || dlg.selectedFiles().isEmpty()) return std::nullopt;
   o.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
   return dlg.selectedFiles().front();
 }

@@ -71,6 +71,10 @@ struct FileDialogOptions {
   bool confirmOverwrite = true;
   // Makes the dialog to show (one with a preview); a plain file dialog when empty.
   std::function<QFileDialog*(QWidget* parent)> create;
+  // Opened by a key the person goes on typing after: the keys that still reach
+  // the program's other windows before the dialog has the keyboard go to its
+  // name field (RunModalTakingKeys).
+  bool takesTyping = false;
 };
 
 // "Drawing (*.DG4)|*.DG4|All (*.*)|*.*" as Qt's "Drawing (*.DG4);;All (*.*)";

@@ -130,6 +130,7 @@ void TKorvoForm::FormCreate() {
     o.folder = KorvoForm ? KorvoForm->KVSOpenFolder : QString();
     o.filter = U("ZentoＣＡＤシンボル形式(*.KVS)|*.KVS");
     o.defaultExt = QStringLiteral("KVS");
+    o.takesTyping = true;
     o.create = [](QWidget* parent) -> QFileDialog* {
       auto* d = new TCADOpenDialog(parent);
       d->Color = QColor(kCadPreviewBackground);

@@ -12,14 +12,17 @@
 #include "script/ScriptHost.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -156,6 +159,47 @@ TEST_F(MainWindowTest, LinePageCommandsDrawThroughTheMainWindow) {
                   std::string(reinterpret_cast<const char*>(again->ElementRecords[i].bytes), 32),
               before[std::size_t(i)])
         << i;
+}
+
+// The key that opens the symbol file dialog is taken by it; the keys typed
+// fast after it still go to the drawing window until the dialog has the
+// keyboard, and they reach the dialog's name field.
+TEST_F(MainWindowTest, KeysTypedAfterTheSymbolDialogOpensReachItsNameField) {
+  struct RealDialogs {
+    RealDialogs() { dialog_seam::SetTestMode(false); }
+    ~RealDialogs() { dialog_seam::SetTestMode(true); }
+  } real;
+  TKorvoForm* f = Open();
+  f->FileNewItem->trigger();
+  TChildForm* w = f->ActiveDrawing();
+  f->CommandButtonClick(3, 0);
+  ASSERT_TRUE(w->InputFlags & ifSymbolFile);
+  w->setFocus();
+  auto openDialog = [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) return d;
+    return static_cast<QFileDialog*>(nullptr);
+  };
+  QTimer watchdog;  // a dialog nobody closes must not hang the test
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    if (QFileDialog* d = openDialog()) d->reject();
+  });
+  watchdog.start(5000);
+  QString typed;
+  QTimer::singleShot(0, [&] {
+    // The drawing window still has the keyboard, as before the dialog is mapped.
+    f->activateWindow();
+    w->setFocus();
+    for (char c : std::string("ESTSYM")) QTest::keyClick(f->windowHandle(), c);
+    if (QFileDialog* d = openDialog()) {
+      if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) typed = name->text();
+      d->reject();
+    }
+  });
+  QTest::keyClick(f->windowHandle(), 'T');
+  watchdog.stop();
+  EXPECT_EQ(typed, QStringLiteral("ESTSYM"));
 }
 
 TEST_F(MainWindowTest, RecentFilesKeepTenNewestFirstAndSurviveARestart) {
