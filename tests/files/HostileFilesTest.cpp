@@ -459,19 +459,22 @@ class HostileFilesTest : public test::ProgramFolderTest {
     return problems;
   }
 
-  // An HP-GL plot file of whole numbers within the plotter's range, which
-  // hp2xx reads without ignoring a command.
+  // Plot files of numbers within the plotter's range in each command set;
+  // hp2xx reads the HP-GL one without ignoring a command.
   std::string Plot(TChildForm* w) {
-    const PlotterDefinition def = ParsePlotterDefinition("#COMMAND=HP-GL\n#LLT0=LT;\n#CLT0=LT;\n");
-    const std::string bytes = PlotFileBytes(w, def);
-    std::string problems;
-    static const QRegularExpression numbers(QStringLiteral("[-+]?[0-9.]+(e[-+]?[0-9]+)?|nan|inf"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    auto it = numbers.globalMatch(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
-    while (it.hasNext()) {
-      const std::string t = it.next().captured().toStdString();
-      double v = 0;
-      if (!FiniteNumber(t, 8388607.0, v)) problems += t + "; ";
+    std::string problems, bytes;
+    for (const char* set : {"GP-GL", "IP-M", "HP-GL"}) {
+      const PlotterDefinition def =
+          ParsePlotterDefinition(std::string("#COMMAND=") + set + "\n#LLT0=LT;\n#CLT0=LT;\n");
+      bytes = PlotFileBytes(w, def);
+      static const QRegularExpression numbers(QStringLiteral("[-+]?[0-9.]+(e[-+]?[0-9]+)?|nan|inf"),
+                                              QRegularExpression::CaseInsensitiveOption);
+      auto it = numbers.globalMatch(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+      while (it.hasNext()) {
+        const std::string t = it.next().captured().toStdString();
+        double v = 0;
+        if (!FiniteNumber(t, 8388607.0, v)) problems += std::string(set) + ": " + t + "; ";
+      }
     }
     // hp2xx would walk numbers out of range for ages.
     if (!problems.empty() || !Have("hp2xx")) return problems;
