@@ -1,6 +1,8 @@
 // The imports through the CAD-import layer: the DXF rescue read (hidden, Ctrl+K)
 // and the DWG import of the interchange menu.
 
+#include "shell/CadImportCommand.h"
+
 #include "core/Child.h"
 #include "core/Settings.h"
 #include "core/input/Command.h"
@@ -16,27 +18,38 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace korvo {
 
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The viewer has no DWG reader: the file goes through the CAD-import layer
-// into a scratch drawing, which the preview shows as it shows drawings.
-void PreviewDwg(TCADPanel& panel, const std::string& path) {
-  BusyCursor busy;
-  const cadkit::CadLoad load = cadkit::LoadDwg(path);
-  TDrawing scratch;
-  if (!load.ok || !scratch.AllocateStore()) return;
-  scratch.ClearDocument();
-  ImportCadDocument(&scratch, load.doc, false);
-  const QTemporaryDir dir;
-  const std::string file = dir.filePath(QStringLiteral("PREVIEW.DG4")).toStdString();
-  if (dir.isValid() && WriteDrawingFile(&scratch, file)) panel.ReadDG4(file, true);
+// The viewer has no DWG reader: the helper process reads the file (on the
+// dialog's worker thread, being the slow part), then the drawing goes through
+// the CAD-import layer into a scratch drawing, which the preview shows as it
+// shows drawings.
+TCADOpenDialog::PreviewFill PreviewDwg(const std::string& path) {
+  auto load = std::make_shared<const cadkit::CadLoad>(cadkit::LoadDwg(path));
+  return [load](TCADPanel& panel) {
+    TDrawing scratch;
+    if (!load->ok || !scratch.AllocateStore()) return;
+    scratch.ClearDocument();
+    ImportCadDocument(&scratch, load->doc, false);
+    const QTemporaryDir dir;
+    const std::string file = dir.filePath(QStringLiteral("PREVIEW.DG4")).toStdString();
+    if (dir.isValid() && WriteDrawingFile(&scratch, file)) panel.ReadDG4(file, true);
+  };
 }
 
 }  // namespace
+
+TCADOpenDialog* NewDwgOpenDialog(QWidget* parent) {
+  auto* dialog = new TCADOpenDialog(parent);
+  dialog->ReadOther = PreviewDwg;
+  return dialog;
+}
 
 void TKorvoForm::ImportCad(const QString& path) {
   const int answer = QuestionBox(U("レイヤを展開しますか？"), MsgButtons::YesNoCancel);
@@ -79,11 +92,7 @@ void TKorvoForm::DwgInClick() {
   FileDialogOptions options;
   options.filter = U("AutoCad DWG形式(*.DWG)|*.DWG");
   options.defaultExt = QStringLiteral("DWG");
-  options.create = [](QWidget* parent) -> QFileDialog* {
-    auto* dialog = new TCADOpenDialog(parent);
-    dialog->ReadOther = PreviewDwg;
-    return dialog;
-  };
+  options.create = [](QWidget* parent) -> QFileDialog* { return NewDwgOpenDialog(parent); };
   const std::optional<QString> chosen = OpenFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   ImportCad(*chosen);

@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QPromise>
 #include <QScreen>
+#include <QThreadPool>
+
+#include <exception>
+#include <memory>
 
 namespace korvo {
 
@@ -14,6 +19,8 @@ TCADOpenDialog::TCADOpenDialog(QWidget* owner) : QFileDialog(owner) {
   setOption(QFileDialog::DontUseNativeDialog, true);
   setFileMode(QFileDialog::ExistingFile);
   connect(this, &QFileDialog::currentChanged, this, &TCADOpenDialog::DoSelectionChange);
+  otherWatcher_ = new QFutureWatcher<PreviewFill>(this);
+  connect(otherWatcher_, &QFutureWatcherBase::finished, this, &TCADOpenDialog::OtherReadDone);
 }
 
 bool TCADOpenDialog::Execute() { return exec() == QDialog::Accepted; }
@@ -65,8 +72,13 @@ void TCADOpenDialog::DoSelectionChange(const QString& path) {
     std::string error;
     panel_->ReadDXF(file, error);
   } else if (ReadOther) {
+    // Empty until the file is read: the preview never shows another file for it.
     panel_->Clear();
-    ReadOther(*panel_, file);
+    panel_->Paint();
+    otherPath_ = file;
+    ++otherTicket_;
+    if (!otherRunning_) StartOtherRead();
+    return;
   } else {
     return;
   }
@@ -74,7 +86,42 @@ void TCADOpenDialog::DoSelectionChange(const QString& path) {
   panel_->Paint();
 }
 
+void TCADOpenDialog::StartOtherRead() {
+  otherRunning_ = true;
+  runningTicket_ = otherTicket_;
+  auto promise = std::make_shared<QPromise<PreviewFill>>();
+  otherWatcher_->setFuture(promise->future());
+  promise->start();
+  // The global pool is waited for when the program ends, so a read still
+  // running then finishes first.
+  QThreadPool::globalInstance()->start([promise, read = ReadOther, path = otherPath_] {
+    try {
+      promise->addResult(read(path));
+    } catch (const std::exception&) {
+      // What cannot be read is not previewed, as no reader's error is shown here.
+    }
+    promise->finish();
+  });
+}
+
+void TCADOpenDialog::OtherReadDone() {
+  otherRunning_ = false;
+  if (!panel_) return;  // closed meanwhile
+  if (runningTicket_ != otherTicket_) {
+    // A newer selection came while this one was read: it goes next, this one is dropped.
+    StartOtherRead();
+    return;
+  }
+  const QFuture<PreviewFill> future = otherWatcher_->future();
+  const PreviewFill fill = future.resultCount() > 0 ? future.result() : PreviewFill();
+  if (!fill) return;
+  fill(*panel_);
+  panel_->AutoScale();
+  panel_->Paint();
+}
+
 void TCADOpenDialog::DoClose() {
+  ++otherTicket_;  // a read still running belongs to this showing only
   if (panel_) delete panel_.data();
 }
 

@@ -7,8 +7,10 @@
 
 #include <QColor>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,9 +24,15 @@ class TCADOpenDialog : public QFileDialog {
 
   // The preview panel's background.
   QColor Color = QColor(255, 255, 255);
-  // Reads a file that the panel has no reader of (a DWG) into the cleared
-  // preview; the owner of the dialog gives it.
-  std::function<void(TCADPanel& panel, const std::string& path)> ReadOther;
+  // What fills the cleared preview with a file that was read.
+  using PreviewFill = std::function<void(TCADPanel& panel)>;
+  // Reads a file that the panel has no reader of (a DWG); the owner of the
+  // dialog gives it. Such a reader may take seconds, so it runs on a worker
+  // thread while the dialog goes on, one read at a time; its fill runs back on
+  // the user-interface thread, and only for the newest selection.
+  std::function<PreviewFill(const std::string& path)> ReadOther;
+  // Whether a read of ReadOther is still running.
+  bool ReadingOther() const { return otherRunning_; }
 
   // Shows the dialog modally; true when a file was chosen.
   virtual bool Execute();
@@ -40,7 +48,15 @@ class TCADOpenDialog : public QFileDialog {
   void done(int result) override;
 
  private:
+  void StartOtherRead();
+  void OtherReadDone();
+
   QPointer<TCADPanel> panel_;
+  QFutureWatcher<PreviewFill>* otherWatcher_ = nullptr;
+  std::string otherPath_;          // the newest selection for ReadOther
+  std::uint64_t otherTicket_ = 0;  // counts those selections; a read of an older one is dropped
+  std::uint64_t runningTicket_ = 0;
+  bool otherRunning_ = false;
 };
 
 class TCADSaveDialog : public TCADOpenDialog {

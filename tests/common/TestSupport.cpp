@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <fstream>
 #include <sstream>
 
@@ -41,5 +42,25 @@ std::string ProgramFolderTest::ReadFile(const std::string& relative) const {
 }
 
 std::string DataPath(const std::string& name) { return std::string(KORVO_TEST_DATA) + "/" + name; }
+
+const std::string& DwgCorpus() {
+  static const std::string folder = [] {
+    QDir up(KORVO_TEST_DATA "/../..");
+    for (int level = 0; level < 3; ++level) {
+      if (!up.cdUp()) break;
+      if (up.exists("shared/fixtures/dwg")) return up.absoluteFilePath("shared/fixtures/dwg").toStdString();
+    }
+    return std::string();
+  }();
+  return folder;
+}
+
+std::string DwgUnready() {
+  if (DwgCorpus().empty()) return "no DWG corpus in shared/fixtures/dwg up to three folders above the project";
+  if (QStandardPaths::findExecutable("node").isEmpty()) return "no Node.js";
+  if (!QFileInfo::exists(KORVO_TEST_DATA "/../../tools/dwgread/node_modules/@mlightcad/libredwg-web"))
+    return "tools/dwgread/node_modules absent (scripts/setup not run)";
+  return {};
+}
 
 }  // namespace korvo::test

@@ -28,4 +28,11 @@ class ProgramFolderTest : public ::testing::Test {
 // The path of a fixture under tests/data.
 std::string DataPath(const std::string& name);
 
+// The shared DWG corpus beside the project (or beside the folder of
+// worktrees), read in place; empty when it is absent.
+const std::string& DwgCorpus();
+// Why DWG files cannot be read here (no corpus, no Node.js, no helper
+// package); empty when they can.
+std::string DwgUnready();
+
 }  // namespace korvo::test

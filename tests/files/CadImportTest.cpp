@@ -28,18 +28,7 @@
 namespace korvo {
 namespace {
 
-// The shared DWG corpus beside the project (or beside the folder of worktrees).
-const std::string& DwgFolder() {
-  static const std::string folder = [] {
-    QDir up(KORVO_TEST_DATA "/../..");
-    for (int level = 0; level < 3; ++level) {
-      if (!up.cdUp()) break;
-      if (up.exists("shared/fixtures/dwg")) return up.absoluteFilePath("shared/fixtures/dwg").toStdString();
-    }
-    return std::string();
-  }();
-  return folder;
-}
+const std::string& DwgFolder() { return test::DwgCorpus(); }
 
 class CadImportTest : public test::ProgramFolderTest {
  protected:
@@ -88,10 +77,7 @@ class CadImportTest : public test::ProgramFolderTest {
   }
   const ElementData& Rec(int i) const { return d_->ElementRecords[i]; }
 
-  static bool DwgReady() {
-    return !DwgFolder().empty() && !QStandardPaths::findExecutable("node").isEmpty() &&
-           QFileInfo::exists(KORVO_TEST_DATA "/../../tools/dwgread/node_modules/@mlightcad/libredwg-web");
-  }
+  static bool DwgReady() { return test::DwgUnready().empty(); }
 
   std::unique_ptr<TDrawing> d_;
 };

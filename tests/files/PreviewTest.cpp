@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -343,8 +344,11 @@ TEST_F(PreviewTest, DrawingDialogPreviewsTheSelectedFile) {
     EXPECT_EQ(dialog.Preview()->RecordLength(), s.entities) << s.path;
   }
   // A file the panel has no reader of goes to the owner's reader when there is one.
-  dialog.ReadOther = [](TCADPanel& panel, const std::string&) { panel.AddPoint(1, 1, 1, "0"); };
+  dialog.ReadOther = [](const std::string&) {
+    return [](TCADPanel& panel) { panel.AddPoint(1, 1, 1, "0"); };
+  };
   emit dialog.currentChanged(QString::fromStdString(Path("DRAW/NOTE.TXT")));
+  QTRY_VERIFY(!dialog.ReadingOther());
   EXPECT_EQ(dialog.Preview()->RecordLength(), 1);
   EXPECT_NE(dialog.Preview()->Scale, 1.0);  // fitted
   dialog.reject();

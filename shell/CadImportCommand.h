@@ -1,0 +1,14 @@
+#pragma once
+// The imports through the CAD-import layer.
+
+class QWidget;
+
+namespace korvo {
+
+class TCADOpenDialog;
+
+// The DWG import's open dialog: its preview reads DWG files through the
+// helper process while the dialog goes on.
+TCADOpenDialog* NewDwgOpenDialog(QWidget* parent);
+
+}  // namespace korvo
