@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -293,6 +294,12 @@ void Beep() {
   if (!dialog_seam::TestMode()) QApplication::beep();
 }
 
+int CaptionWidth(const QWidget& window) {
+  // The caption and the title bar's icon and buttons beside it.
+  return window.fontMetrics().horizontalAdvance(window.windowTitle()) +
+         window.style()->pixelMetric(QStyle::PM_TitleBarHeight) * 4;
+}
+
 int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons) {
   return MessageBox(text, caption, icon, buttons, nullptr);
 }
@@ -306,12 +313,10 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
     return DefaultResult(buttons);
   }
   QMessageBox box(ToQtIcon(icon), caption, text, ToQtButtons(buttons), QApplication::activeWindow());
-  // A message box sizes itself to its text; a long caption would be cut in the title bar.
-  int captionWidth = box.fontMetrics().horizontalAdvance(caption) +
-                     box.style()->pixelMetric(QStyle::PM_TitleBarHeight) * 4;
+  // A message box fixes its own size from its text, so the caption's width goes in as a spacer.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
-                  1, grid->columnCount());
+    grid->addItem(new QSpacerItem(CaptionWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                  0, 1, grid->columnCount());
   if (place) {
     box.adjustSize();
     box.move(place(box.size()));
@@ -346,6 +351,8 @@ std::optional<QString> FolderDialog(const QString& title, const QString& folder)
 }
 
 int RunModal(QDialog& dialog) {
+  // A dialog sizes itself to its controls; a long caption would be cut in the title bar.
+  dialog.setMinimumWidth(std::max(dialog.minimumWidth(), CaptionWidth(dialog)));
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({"modal", dialog.windowTitle(), dialog.metaObject()->className(), MsgIcon::None});
     std::optional<DialogAnswer> a = TakeAnswer();
@@ -361,6 +368,7 @@ int RunModal(QDialog& dialog) {
 
 int RunModalTakingKeys(QDialog& dialog) {
   if (dialog_seam::TestMode()) return RunModal(dialog);
+  dialog.setMinimumWidth(std::max(dialog.minimumWidth(), CaptionWidth(dialog)));
   ActivationReturn back(dialog.parentWidget());
   QEventLoop loop;
   KeysToDialog keys(dialog, loop);

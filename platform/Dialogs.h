@@ -86,6 +86,10 @@ std::optional<QString> OpenFileDialog(FileDialogOptions& options);
 std::optional<QString> SaveFileDialog(FileDialogOptions& options);
 std::optional<QString> FolderDialog(const QString& title, const QString& folder);
 
+// The width a window needs to show its whole caption in its title bar. Message
+// boxes and the dialogs run here are at least that wide.
+int CaptionWidth(const QWidget& window);
+
 // Runs a dialog modally and returns its result (QDialog::Accepted is mrOk).
 int RunModal(QDialog& dialog);
 

@@ -2,6 +2,7 @@
 // version box.
 
 #include "ShellFixture.h"
+#include "files/dxf/DxfOutOp.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 #include "shell/About.h"
@@ -17,6 +18,7 @@
 #include <QFileSystemModel>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <cstring>
 #include <functional>
 
@@ -162,6 +164,34 @@ TEST_F(SpecDialogTest, TheVersionBoxLinkOpensAndCloses) {
   ASSERT_EQ(dialog_seam::Shown().size(), 2u);
   EXPECT_EQ(dialog_seam::Shown()[1].kind, "url");
   EXPECT_EQ(dialog_seam::Shown()[1].text, AboutLink());
+}
+
+// A dialog is at least as wide as its caption needs, as message boxes are.
+TEST_F(ShellTest, DialogsShowTheirWholeCaption) {
+  Open();
+  const struct {
+    const char* caption;
+    std::function<void()> open;
+  } cases[] = {
+      {"注記文字サイズ設定", [this] { QTest::mouseClick(form_->SetTextSize, Qt::LeftButton); }},
+      {"ＤＸＦ出力オプション", [] { RunModal(DxfOutOpDlg()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    int width = 0, needed = 0;
+    QString caption;
+    dialog_seam::Push(DialogHandler([&](QDialog& d) {
+      d.show();
+      Flush();
+      caption = d.windowTitle();
+      width = d.width();
+      needed = CaptionWidth(d);
+      return int(mrCancel);
+    }));
+    c.open();
+    EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+    EXPECT_GE(width, needed);
+  }
 }
 
 TEST(TranslationTest, StandardButtonsSpeakJapanese) {
