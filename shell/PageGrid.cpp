@@ -337,6 +337,15 @@ void TPageGridDlg::PageGridClickCell(int row, int column) {
           Qt::QueuedConnection);
     return;
   }
+  // Edits of the current row not yet stored are not dropped without a word.
+  if (UpdateBtn->isEnabled()) {
+    const int answer = QuestionBox(U("現ページの変更を更新しますか？"), MsgButtons::YesNoCancel);
+    if (answer == mrYes) UpdateBtnClick();
+    if (answer != mrNo && UpdateBtn->isEnabled()) {
+      PageGrid->selectRow(old);
+      return;
+    }
+  }
   if (!window_->PageUsed[s]) {
     if (MessageBox(U("新規ページを作成しますか？"), MessageCaption, MsgIcon::Question, MsgButtons::OkCancel) !=
         mrOk) {

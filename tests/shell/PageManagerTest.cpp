@@ -116,12 +116,14 @@ TEST_F(PageManagerTest, OpensOnTheCurrentPageWhoseRowAloneIsEdited) {
     EXPECT_FALSE(dlg.CanEditCell(2, 1));
     EXPECT_FALSE(dlg.CanEditCell(0, 2));
 
-    // An edit left without 更新 is dropped when another page becomes current.
+    // An edit left without 更新 is dropped when another page becomes current
+    // and the question to store it is answered No.
     ClickCell(dlg, 2, 2);
     auto* editor = dlg.PageGrid->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "X");
     EXPECT_TRUE(dlg.UpdateBtn->isEnabled());
+    dialog_seam::Push(int(mrNo));
     ClickCell(dlg, 0, 1);
     EXPECT_EQ(w->CurrentPage, 0);
     EXPECT_EQ(dlg.PageGrid->item(2, 2)->text(), U("断面図"));
@@ -132,6 +134,38 @@ TEST_F(PageManagerTest, OpensOnTheCurrentPageWhoseRowAloneIsEdited) {
   EXPECT_EQ(UndoSteps, 0);
   EXPECT_EQ(w->PageShown[2], 0);
   EXPECT_EQ(form_->PageViewGrid->rowCount(), 2);
+}
+
+// A title frame chosen in the current row's cell and not yet stored: clicking
+// another page asks; Yes stores it first, Cancel stays on the row with the edit.
+TEST_F(PageManagerTest, AnUnstoredTitleFrameIsStoredOrKeptAfterAsking) {
+  WriteFile("TITLE/FRAME2.WK4", "");
+  const struct {
+    int answer;
+    int current;
+    const char* stored;
+  } cases[] = {{mrYes, 0, "FRAME2.WK4"}, {mrCancel, 2, "A3.WK4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TChildForm* w = MakeDrawing();
+    Manage([&](TPageGridDlg& dlg) {
+      ClickCell(dlg, 2, 7);
+      Flush();
+      auto* combo = dlg.PageGrid->viewport()->findChild<QComboBox*>();
+      ASSERT_NE(combo, nullptr);
+      combo->setCurrentIndex(combo->findText("FRAME2.WK4"));
+      EXPECT_TRUE(dlg.UpdateBtn->isEnabled());
+      dialog_seam::Clear();
+      dialog_seam::Push(c.answer);
+      ClickCell(dlg, 0, 2);
+      EXPECT_EQ(LastMessage(), U("現ページの変更を更新しますか？"));
+      EXPECT_EQ(w->CurrentPage, c.current);
+      EXPECT_EQ(dlg.PageGrid->item(2, 7)->text(), "FRAME2.WK4");
+      EXPECT_EQ(dlg.UpdateBtn->isEnabled(), c.answer == mrCancel);
+    });
+    EXPECT_EQ(GetPoolText(w, w->Pages[2].TitleIndex), c.stored);
+    Destroy();
+  }
 }
 
 TEST_F(PageManagerTest, ClickOnAFreePageMakesItAfterAsking) {
