@@ -8,7 +8,9 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
 
 #include <QGridLayout>
 #include <QInputMethodEvent>
@@ -295,9 +297,12 @@ void Beep() {
 }
 
 int CaptionWidth(const QWidget& window) {
-  // The caption and the title bar's icon and buttons beside it.
-  return window.fontMetrics().horizontalAdvance(window.windowTitle()) +
-         window.style()->pixelMetric(QStyle::PM_TitleBarHeight) * 4;
+  // The caption and the title bar's icon and buttons beside it. Window managers
+  // draw captions in a bold font of their own, mostly larger than the dialog's.
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  const int text = QFontMetrics(font).horizontalAdvance(window.windowTitle()) * 5 / 4;
+  return text + window.style()->pixelMetric(QStyle::PM_TitleBarHeight) * 5;
 }
 
 int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons) {
