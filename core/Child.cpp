@@ -116,7 +116,10 @@ bool TChildForm::ShowNewElement(std::int32_t index, int pen) {
 
 void TChildForm::HideElement(std::int32_t index) { DrawElement(this, index, pcScreen); }
 
-void TChildForm::ViewChanged() { update(); }
+void TChildForm::ViewChanged() {
+  RestoreErasedArea(this);
+  update();
+}
 
 void TChildForm::StepReplayed() { RestartCommand(this, -1); }
 
@@ -202,6 +205,7 @@ bool TChildForm::event(QEvent* e) {
 }
 
 void TChildForm::paintEvent(QPaintEvent*) {
+  RestoreErasedArea(this);
   DrawCanvas->End();
   QPainter p(this);
   p.drawImage(0, 0, BackBuffer);

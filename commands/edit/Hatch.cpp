@@ -94,6 +94,14 @@ void StoreHatching(TChildForm* form, const std::vector<HatchSegment>& segments) 
   if (JournalElement(form, uaAdded, first)) CommitUndoStep(form);
 }
 
+// The boundary still shows in the trace and pick colours: wiped, it is drawn
+// again at once with everything else there, the hatching included, as a
+// repaint draws it.
+void ReleaseBoundary(TChildForm* form) {
+  for (std::int32_t i = 0; i < form->ElementCount; ++i)
+    if ((form->ElementStates[i] & (esMarked | esDeleted)) == esMarked) form->HideElement(i);
+}
+
 void Generate(TChildForm* form) {
   if (CurrentLineType == ltConstruction) {
     MessageBox(QString::fromUtf8("線種が作図線になっているので点線に変更します。"), MessageCaption, MsgIcon::None,
@@ -185,6 +193,7 @@ void CmdHatch(TChildForm* form, int event) {
       }
       LastHatchPitch = std::fabs(InputValue);
       Generate(form);
+      ReleaseBoundary(form);
       ResetCommand(form, -1);
       break;
     default: break;

@@ -30,12 +30,14 @@ void CmdMoveTitleFrame(TChildForm* form, int event) {
         break;
       }
       // The frame moves with the page's origin; no element changes, so the
-      // move is not journaled.
+      // move is not journaled. It is wiped at its old place and at its new
+      // one: the screen then draws both places again, the frame below the
+      // figures as a repaint draws it.
       if (RepaintLayer.PaintTitleFrame) RepaintLayer.PaintTitleFrame(form, pcScreen);
       PageRecord& page = form->Pages[form->CurrentPage];
       page.OriginX = x;
       page.OriginY = y;
-      if (RepaintLayer.PaintTitleFrame) RepaintLayer.PaintTitleFrame(form, pcTitle);
+      if (RepaintLayer.PaintTitleFrame) RepaintLayer.PaintTitleFrame(form, pcScreen);
       form->update();
       form->Modified = true;
       ResetCommand(form, -1);

@@ -183,6 +183,7 @@ void DispatchCommand(TChildForm* window, int event) {
     window->EventCount = 0;
   }
   if (CommandFunction command = FindCommand(CommandCode)) command(window, event);
+  RestoreErasedArea(window);
 }
 
 void RouteEvent(TChildForm* window, int event) {

@@ -221,6 +221,7 @@ void DrawCanvas::ApplyMode() {
 }
 
 void DrawCanvas::SetPenColor(TColor c) {
+  penErasing_ = false;
   if (c == penColor_) return;
   penDirty_ = true;
   penColor_ = c;
@@ -262,6 +263,7 @@ void DrawCanvas::LineTo(int x, int y) {
   const QPoint from = penPos_;
   penPos_ = QPoint(x, y);
   if (from == penPos_ || penStyle_ == psClear) return;  // no length: no pixel
+  if (penErasing_) NoteErased(from.x(), from.y(), x, y, penWidth_ + 1);
   if (penWidth_ <= 1) {
     ThinLine(from, penPos_, false);
     return;
@@ -339,6 +341,7 @@ void DrawCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   const QRect r = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
   if (r.width() < 1 || r.height() < 1) return;
   const bool pen = penStyle_ != psClear;
+  if (pen && penErasing_) NoteErased(x1, y1, x2, y2, penWidth_);
   // Interior and outline are disjoint, so the XOR modes touch each pixel once.
   if (brushStyle_ == bsSolid) {
     const int inset = pen ? (penWidth_ <= 1 ? 1 : penWidth_ / 2 + 1) : 0;
@@ -372,6 +375,7 @@ void DrawCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (!p) return;
   const QRect r = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
   if (r.width() < 1 || r.height() < 1) return;
+  if (penStyle_ != psClear && penErasing_) NoteErased(x1, y1, x2, y2, penWidth_);
   p->drawEllipse(QRectF(r.x(), r.y(), r.width() - 1, r.height() - 1));
 }
 
@@ -494,6 +498,7 @@ void DrawCanvas::ThinCircleArc(double cx, double cy, double r, double start, dou
 void DrawCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   const QRect r = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
   if (penStyle_ == psClear || r.width() < 1) return;
+  if (penErasing_) NoteErased(x1, y1, x2, y2, penWidth_);
   if (penWidth_ <= 1 && std::abs(r.width() - r.height()) <= 1 && image_ && image_->depth() == 32) {
     // A one-pixel circle arc (boxes of circles truncated to whole pixels may
     // differ by one in width and height): written directly, fast and each
@@ -548,10 +553,27 @@ void DrawCanvas::TextOut(int x, int y, const QString& text) {
   if (brushStyle_ == bsSolid)
     p->fillRect(QRect(x, baseline - fm.ascent(), fm.horizontalAdvance(text), fm.height()),
                 ToQColor(brushColor_));
+  if (fontErasing_)
+    NoteErased(x, baseline - fm.ascent(), x + fm.horizontalAdvance(text), baseline + fm.descent(), 1);
   p->setFont(font_);
   p->setPen(ToQColor(fontColor_));
   p->drawText(QPoint(x, baseline), text);
   p->restore();
+}
+
+void DrawCanvas::NoteErased(int x1, int y1, int x2, int y2, int margin) {
+  if (mode_ != pmCopy) return;
+  // Far-off corners are held where the box's sums cannot overflow.
+  static constexpr int kFar = 1 << 24;
+  auto held = [](int v) { return std::clamp(v, -kFar, kFar); };
+  erased_ |= QRect(QPoint(held(std::min(x1, x2)) - margin, held(std::min(y1, y2)) - margin),
+                   QPoint(held(std::max(x1, x2)) + margin, held(std::max(y1, y2)) + margin));
+}
+
+QRect DrawCanvas::TakeErasedArea() {
+  QRect r;
+  std::swap(r, erased_);
+  return r;
 }
 
 void DrawCanvas::CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect) {

@@ -65,6 +65,7 @@ class DrawCanvas {
   void End();
 
   TColor PenColor() const { return penColor_; }
+  // Any colour set here ends erasing with the pen (see SetPenErasing).
   void SetPenColor(TColor c);
   int PenWidth() const { return penWidth_; }
   void SetPenWidth(int w);
@@ -79,7 +80,11 @@ class DrawCanvas {
   void SetBrushStyle(TBrushStyle s);
 
   TColor FontColor() const { return fontColor_; }
-  void SetFontColor(TColor c) { fontColor_ = c; }
+  // Any colour set here ends erasing with text (see SetFontErasing).
+  void SetFontColor(TColor c) {
+    fontColor_ = c;
+    fontErasing_ = false;
+  }
   // Font family and cell height in pixels.
   void SetFont(const QString& family, int pixelHeight);
   const QFont& Font() const { return font_; }
@@ -116,6 +121,14 @@ class DrawCanvas {
   // Copies the source rectangle of an image onto dest (scaled when the sizes differ).
   void CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect);
 
+  // Marks the pen (or font) colour just set as the screen colour: what is
+  // then drawn with it in copy mode wipes whatever lay beneath, and the canvas
+  // gathers the box of those pixels until that colour is set again.
+  void SetPenErasing() { penErasing_ = true; }
+  void SetFontErasing() { fontErasing_ = true; }
+  // The box gathered so far (empty when nothing was wiped); it starts afresh.
+  QRect TakeErasedArea();
+
  private:
   // Follows the target's pixels; false when there are none.
   bool Sync();
@@ -127,6 +140,9 @@ class DrawCanvas {
   bool ThickLine(QPoint from, QPoint to);
   // Angles in [0, 2 pi), counter-clockwise as seen; whole draws the full circle.
   void ThinCircleArc(double cx, double cy, double r, double start, double end, bool whole);
+  // Adds the box between two corners, widened by margin, to the erased area
+  // (in copy mode only: the XOR modes take their images off by drawing again).
+  void NoteErased(int x1, int y1, int x2, int y2, int margin);
   void ApplyPen();
   void ApplyBrush();
   void ApplyMode();
@@ -155,6 +171,9 @@ class DrawCanvas {
   QPoint penPos_;
   int stylePhase_ = 0;  // pixel counter of the one-pixel pen pattern
   std::vector<QPoint> arcPixels_;  // scratch for circle arcs
+  bool penErasing_ = false;
+  bool fontErasing_ = false;
+  QRect erased_;
 };
 
 }  // namespace korvo

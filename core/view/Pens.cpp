@@ -211,11 +211,16 @@ void SelectPen(DrawCanvas& canvas, int linetype, int paletteIndex, int widthFlag
     const bool own = paletteIndex == pcScreen || paletteIndex == pcTrap || paletteIndex == pcHit ||
                      paletteIndex == pcBackPage;
     canvas.SetPenColor(Palette[own ? paletteIndex : pcTemp]);
+    if (paletteIndex == pcScreen) canvas.SetPenErasing();
     return;
   }
   canvas.SetPenWidth(std::clamp(widthFlag, 0, 3) + 1);
   canvas.SetPenColor(Palette[paletteIndex]);
   canvas.SetFontColor(Palette[paletteIndex]);
+  if (paletteIndex == pcScreen) {
+    canvas.SetPenErasing();
+    canvas.SetFontErasing();
+  }
 }
 
 void MoveToScreen(DrawCanvas& canvas, double x, double y) {

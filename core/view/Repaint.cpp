@@ -10,7 +10,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace korvo {
 
@@ -68,10 +72,52 @@ std::int32_t ElementEnd(const TChildForm* form, std::int32_t i) {
   return kind == ekCurve || kind == ekHatch ? ChainEnd(form, i) : i;
 }
 
-}  // namespace
+// The drawing units an area of pixels covers, widened by what a figure's pen
+// and marks reach beyond its geometry.
+struct WorldBox {
+  double left, bottom, right, top;
+};
+WorldBox AreaBox(const TChildForm* form, const QRect& area) {
+  constexpr int kReach = 6;
+  WorldBox box{};
+  ScreenToWorld(form, area.left() - kReach, area.bottom() + 1 + kReach, box.left, box.bottom);
+  ScreenToWorld(form, area.right() + 1 + kReach, area.top() - kReach, box.right, box.top);
+  return box;
+}
 
-void RepaintDrawing(TChildForm* form, bool direct) {
-  if (direct) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+// False when the element surely draws nothing inside the box: points, lines,
+// circles and arcs by their extent; the other kinds are always drawn.
+bool MayMeet(const TChildForm* form, std::int32_t i, const WorldBox& box) {
+  const ElementData& d = form->ElementRecords[i];
+  double x0, y0, x1, y1;
+  switch (form->ElementHeaders[i].Kind()) {
+    case ekPoint:
+      x0 = x1 = d.Double(0);
+      y0 = y1 = d.Double(1);
+      break;
+    case ekLine:
+      x0 = std::min(d.Double(0), d.Double(2));
+      x1 = std::max(d.Double(0), d.Double(2));
+      y0 = std::min(d.Double(1), d.Double(3));
+      y1 = std::max(d.Double(1), d.Double(3));
+      break;
+    case ekCircle:
+    case ekArc: {
+      const double r = std::fabs(d.Double(2));
+      x0 = d.Double(0) - r, x1 = d.Double(0) + r;
+      y0 = d.Double(1) - r, y1 = d.Double(1) + r;
+      break;
+    }
+    default: return true;
+  }
+  // Comparisons with NaN are false: such an element is drawn, as the full repaint draws it.
+  return !(x1 < box.left || x0 > box.right || y1 < box.bottom || y0 > box.top);
+}
+
+// The layers of the window in their order, into the back buffer: everything
+// when area is null, else the background of the area and what may show in
+// it (the caller keeps the pixels outside the area).
+void PaintLayers(TChildForm* form, const QRect* area) {
   const SymbolReadScope symbolFiles;
   const std::int32_t current = form->CurrentPage;
   ScaleDimSizes(form, form->Pages[current].DimScale);
@@ -81,7 +127,8 @@ void RepaintDrawing(TChildForm* form, bool direct) {
   canvas.SetBrushStyle(bsSolid);
   canvas.SetBrushColor(Palette[pcScreen]);
   canvas.SetTextAlign(taBottom);
-  canvas.FillRect(QRect(0, 0, form->BackBuffer.width(), form->BackBuffer.height()));
+  canvas.FillRect(area ? *area : QRect(0, 0, form->BackBuffer.width(), form->BackBuffer.height()));
+  const WorldBox box = area ? AreaBox(form, *area) : WorldBox{};
 
   if (RepaintLayer.PaintTitleFrame) RepaintLayer.PaintTitleFrame(form, pcTitle);
   if (form->GridShown) PaintGrid(form);
@@ -92,7 +139,8 @@ void RepaintDrawing(TChildForm* form, bool direct) {
   // Other shown pages first, in the other-page colour (or their own).
   for (std::int32_t i = 0; i < count; ++i) {
     const int page = headers[i].Page();
-    if (page == current || !form->PageShown[page] || (states[i] & esDeleted)) {
+    if (page == current || !form->PageShown[page] || (states[i] & esDeleted) ||
+        (area && !MayMeet(form, i, box))) {
       i = ElementEnd(form, i);
       continue;
     }
@@ -102,7 +150,8 @@ void RepaintDrawing(TChildForm* form, bool direct) {
   // The current page over them.
   if (form->PageShown[current]) {
     for (std::int32_t i = 0; i < count; ++i) {
-      if (headers[i].Page() != current || i == form->ExcludedElement || (states[i] & esDeleted)) {
+      if (headers[i].Page() != current || i == form->ExcludedElement || (states[i] & esDeleted) ||
+          (area && !MayMeet(form, i, box))) {
         i = ElementEnd(form, i);
         continue;
       }
@@ -117,12 +166,54 @@ void RepaintDrawing(TChildForm* form, bool direct) {
     std::snprintf(label, sizeof label, "%i", int(k));
     PaintLabelText(form, 12, pcPointLabel, CurvePointX[k - 1], CurvePointY[k - 1], label);
   }
-  RedrawRubberBand(form);
+  if (!area) {
+    RedrawRubberBand(form);
+  } else if (SubFunction != 0) {
+    // The band's last image again, as it still shows outside the area.
+    if (form->WindowBandMode == kWindowBand) TrackWindow(form, rfErase, CursorX, CursorY);
+  } else {
+    TrackRubberBand(form, rfErase, CursorX, CursorY);
+  }
   if (form->FeedbackCount != 0 && RepaintLayer.DrawFeedback) RepaintLayer.DrawFeedback(form);
-
   canvas.SetPenMode(pmCopy);
+}
+
+}  // namespace
+
+void RepaintDrawing(TChildForm* form, bool direct) {
+  if (direct) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  PaintLayers(form, nullptr);
+  // Whatever was wiped before is drawn anew.
+  form->DrawCanvas->TakeErasedArea();
   if (direct) QApplication::restoreOverrideCursor();
   form->update();
+}
+
+void RestoreErasedArea(TChildForm* form) {
+  DrawCanvas& canvas = *form->DrawCanvas;
+  QImage& buffer = form->BackBuffer;
+  const QRect area = canvas.TakeErasedArea() & buffer.rect();
+  if (area.isEmpty() || buffer.depth() != 32) return;
+  // The layers are drawn whole, as they overlap there, and the pixels outside
+  // the area are put back afterwards.
+  canvas.End();
+  const QImage kept = buffer.copy();
+  PaintLayers(form, &area);
+  canvas.TakeErasedArea();  // a layer drawn in the screen colour wipes nothing new
+  canvas.End();
+  const int width = buffer.width();
+  const qsizetype left = qsizetype(area.left()) * 4, right = qsizetype(area.right() + 1) * 4;
+  const qsizetype line = qsizetype(width) * 4;
+  for (int y = 0; y < buffer.height(); ++y) {
+    uchar* to = buffer.scanLine(y);
+    const uchar* from = kept.constScanLine(y);
+    if (y < area.top() || y > area.bottom()) {
+      std::memcpy(to, from, line);
+    } else {
+      std::memcpy(to, from, left);
+      std::memcpy(to + right, from + right, line - right);
+    }
+  }
 }
 
 }  // namespace korvo

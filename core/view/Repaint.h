@@ -16,6 +16,14 @@ class TChildForm;
 // form of the paint and resize path.
 void RepaintDrawing(TChildForm* form, bool direct);
 
+// Erasing draws an element in the screen colour, which also wipes the pixels
+// of whatever else lay there. This draws the window's layers again inside the
+// box of everything wiped since the last repaint (the canvas gathers it), so
+// that what still exists shows whole; nothing when nothing was wiped. The
+// window runs it before it shows its back buffer and after each command step
+// and each undo or redo step: one repaint of the area per step, whoever erased.
+void RestoreErasedArea(TChildForm* form);
+
 // The main window's display switches, set by the shell from its controls: the
 // check marks of the dimension and annotation items of the view menu, and the
 // tool button that draws other pages in their own colours.

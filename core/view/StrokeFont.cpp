@@ -155,6 +155,7 @@ void PaintLabelText(TChildForm* form, int pixelHeight, int paletteIndex, double 
   DrawCanvas& canvas = *form->DrawCanvas;
   canvas.SetFont(QString::fromLatin1(LabelFontFamily), pixelHeight);
   canvas.SetFontColor(Palette[paletteIndex]);
+  if (paletteIndex == pcScreen) canvas.SetFontErasing();
   canvas.SetBrushStyle(bsClear);
   canvas.TextOut(TruncPixel(sx), TruncPixel(sy) - pixelHeight, FromSjis(text));
   canvas.SetBrushStyle(bsSolid);

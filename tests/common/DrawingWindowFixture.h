@@ -11,6 +11,7 @@
 #include "core/model/ElementStore.h"
 #include "core/input/InputLine.h"
 #include "core/view/Pens.h"
+#include "core/view/Repaint.h"
 #include "core/input/Picking.h"
 #include "core/Settings.h"
 #include "core/model/UndoJournal.h"
@@ -210,6 +211,17 @@ class DrawingWindowFixture : public ProgramFolderTest {
     ScreenToWorld(window, p.x(), p.y(), cx, cy);
   }
   void MoveTo(QPoint p) { SendMouseMove(window, p); }
+  // The pixels of the back buffer that differ from what a full repaint (F2)
+  // shows; the window shows the repaint afterwards.
+  int PixelsUnlikeRepaint() {
+    const QImage shown = window->BackBuffer.copy();
+    RepaintDrawing(window, false);
+    const QImage& repainted = window->BackBuffer;
+    int differ = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) differ += shown.pixel(x, y) != repainted.pixel(x, y) ? 1 : 0;
+    return differ;
+  }
 
   std::unique_ptr<QMdiArea> area;
   QMdiSubWindow* sub = nullptr;

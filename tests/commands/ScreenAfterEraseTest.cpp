@@ -1,0 +1,166 @@
+// What the screen shows when a command or an undo takes an image off it by
+// drawing it in the screen colour: the pixels of every other element that
+// lay there come back at once, so that the back buffer matches a full repaint
+// (F2) right after the step and right after its undo.
+
+#include "commands/DraftingFixture.h"
+
+#include "annotation/AnnotationCommands.h"
+#include "annotation/SymbolCommands.h"
+#include "annotation/SymbolRegister.h"
+#include "core/geometry/Geometry.h"
+#include "core/model/SymbolFile.h"
+#include "platform/Sjis.h"
+
+#include <QDir>
+#include <array>
+#include <fstream>
+
+namespace korvo::test {
+namespace {
+
+class ScreenAfterEraseTest : public DraftingTest {
+ public:
+  void SetUp() override {
+    saved = Palette;
+    // Distinct colours, so that a wiped pixel cannot pass for a drawn one.
+    Palette[pcScreen] = 0xFFFFFF;
+    Palette[1] = 0x000000;
+    Palette[2] = 0x0000C0;
+    Palette[3] = 0x00A000;
+    Palette[4] = 0xC00000;
+    Palette[pcTitle] = 0x808000;
+    Palette[pcBackPage] = 0x808080;
+    Palette[pcTrap] = 0x00C0C0;
+    Palette[pcSeek] = 0xC000C0;
+    DraftingTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetAnnotationDefaults();
+    RegisterAnnotationCommands();
+    RegisterSymbolCommands();
+    NonSymbolDialog = true;
+    SymbolChangeScale = 1.0;
+    AutoPenSymbol = 2;
+    SymbolFolder = Path("SYMBOL/");
+    QDir().mkpath(QString::fromStdString(SymbolFolder));
+    // A post right of the insertion point, and a ring around it.
+    WriteSymbol("POST.KVS", {{spLine, 0, 0, {6, -8, 6, 8, 0}, 1}, {spCircle, 0, 1, {6, 0, 3, 0, kTwoPi}, 1}});
+    WriteSymbol("RING.KVS", {{spCircle, 0, 0, {0, 0, 9, 0, kTwoPi}, 1}});
+    CurrentPen = 1;
+  }
+  void TearDown() override {
+    NonSymbolDialog = false;
+    SymbolFolder.clear();
+    DraftingTest::TearDown();
+    Palette = saved;
+  }
+
+  void WriteSymbol(const std::string& name, const std::vector<SymbolPart>& parts) {
+    std::ofstream(SymbolFolder + name, std::ios::binary) << EncodeSymbolFile(parts);
+  }
+  std::int32_t NoteOn(int page, float x, float y, const char* text) {
+    ElementData r{};
+    r.SetFloat(0, x);
+    r.SetFloat(1, y);
+    r.SetFloat(2, 0);
+    r.SetFloat(3, 8);
+    r.SetInt(4, AddPoolText(window, U8ToSjis(text)));
+    const int current = window->CurrentPage;
+    window->CurrentPage = page;
+    window->PageUsed[page] = window->PageShown[page] = 1;
+    const std::int32_t i = AppendNote(window, true, ekNote, r);
+    window->CurrentPage = current;
+    return i;
+  }
+
+  std::array<TColor, kPaletteSize> saved{};
+};
+
+TEST_F(ScreenAfterEraseTest, WipedPixelsOfOtherElementsComeBackAfterTheStepAndItsUndo) {
+  using Step = std::function<void(ScreenAfterEraseTest&)>;
+  struct Case {
+    const char* name;
+    Step draw;  // the elements, shown by a repaint
+    Step act;   // the command, through the window
+  };
+  auto symbolOverLines = [](ScreenAfterEraseTest& t) {
+    t.Line(-40, 0, 40, 0);
+    t.Line(6, -30, 6, 30);
+    t.Line(-40, -5, 40, 5);
+    AppendSymbol(t.window, true, "POST.KVS", 0, 0, 0, 1);
+  };
+  auto pickSymbol = [](ScreenAfterEraseTest& t) { PickAt(0, 0)(t); };
+  const Case cases[] = {
+      {"a symbol flipped", symbolOverLines,
+       [&](ScreenAfterEraseTest& t) {
+         ResetCommand(t.window, 772);
+         pickSymbol(t);
+       }},
+      {"a symbol scaled", symbolOverLines,
+       [&](ScreenAfterEraseTest& t) {
+         ResetCommand(t.window, 770);
+         Typed("0.5")(t);
+         pickSymbol(t);
+       }},
+      {"a symbol replaced", symbolOverLines,
+       [&](ScreenAfterEraseTest& t) {
+         ResetCommand(t.window, 774);
+         pickSymbol(t);
+         Typed("RING")(t);
+       }},
+      {"a note turned over a note of another shown page",
+       [](ScreenAfterEraseTest& t) {
+         t.NoteOn(1, 0, 0, "WWWW");
+         t.NoteOn(0, 0, 0, "MMMM");
+       },
+       [](ScreenAfterEraseTest& t) {
+         ResetCommand(t.window, 1291);
+         Typed("30")(t);
+         PickAt(0, 0)(t);
+       }},
+      {"the title frame moved off the page's figures",
+       [](ScreenAfterEraseTest& t) {
+         t.window->ViewScale = 0.25;
+         t.window->Pages[0].OriginX = 0;
+         t.window->Pages[0].OriginY = 0;
+         t.Line(-100, 100, 500, 100);
+         t.Line(200, -50, 200, 350);
+         t.Line(100, 0, 300, 0);  // along the paper's lower edge
+         AppendCircle(t.window, true, 0, 0, 50);
+         AppendArc(t.window, true, 420, 297, 40, 0, kTwoPi * 0.75);
+       },
+       [](ScreenAfterEraseTest& t) {
+         ResetCommand(t.window, 1550);
+         Typed("-60,-40")(t);
+       }},
+      {"a hatching stored with an island",
+       [](ScreenAfterEraseTest& t) {
+         t.Square(-50, -50, 100);
+         AppendCircle(t.window, true, 0, 0, 15);
+         t.ShowAll();
+       },
+       [](ScreenAfterEraseTest& t) {
+         t.Start(1545);
+         t.Pick(t.window->ElementCount - 5, 0, -49);
+         t.Answer(true);
+         t.Pick(t.window->ElementCount - 1, 15, 0);
+         t.Answer(false);
+         t.Value(0);
+         t.Value(10);
+       }},
+  };
+  for (const Case& c : cases) {
+    NewWindow();
+    c.draw(*this);
+    RepaintDrawing(window, false);
+    const std::int32_t steps = UndoSteps;
+    c.act(*this);
+    EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name << ": right after the step";
+    if (UndoSteps == steps) continue;  // the frame's move is no undo step
+    UndoStep(window);
+    EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name << ": right after the undo";
+  }
+}
+
+}  // namespace
+}  // namespace korvo::test
