@@ -6,9 +6,11 @@
 // pixels each), a detail at scale 1 (most elements rejected by their outcodes),
 // and the fitted view with figures only, to tell the texts' share, or with
 // placed symbols (a cross, a circle and an arc each) in place of the notes.
+// Then the repaint of the area one erased line leaves, in each drawing.
 
 #include "BenchSupport.h"
 #include "core/view/AnnotationPainters.h"
+#include "core/view/FigurePainters.h"
 #include "core/Child.h"
 #include "core/model/ElementStore.h"
 #include "core/view/Pens.h"
@@ -112,6 +114,21 @@ void BM_Repaint(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_Repaint, Fit)->Arg(kNotes)->Arg(kFigures)->Arg(kSymbols)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Repaint, Detail)->Arg(kNotes)->Unit(benchmark::kMillisecond);
+
+// One line taken off the screen in the fitted view, and what lay under it
+// drawn again: the step's cost of erasing on top of the command's own.
+void BM_EraseOne(benchmark::State& state) {
+  EnsureApplication();
+  auto w = MakeDrawing(int(state.range(0)));
+  Fit(w.get());
+  RepaintDrawing(w.get(), false);
+  const std::int32_t line = w->ElementCount / 2;  // a line in the middle of the drawing
+  for (auto _ : state) {
+    DrawElement(w.get(), line, pcScreen);
+    RestoreErasedArea(w.get());
+  }
+}
+BENCHMARK(BM_EraseOne)->Arg(kNotes)->Arg(kFigures)->Arg(kSymbols)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvo

@@ -42,6 +42,19 @@ std::shared_ptr<const SymbolParts> SymbolPartsOf(const std::string& storedName) 
 
 }  // namespace
 
+double SymbolReach(const TDrawing* drawing, std::int32_t nameIndex) {
+  const std::shared_ptr<const SymbolParts> parts = SymbolPartsOf(GetPoolText(drawing, nameIndex));
+  if (!parts || !parts->valid) return -1;
+  double reach = 0;
+  for (const SymbolPart& part : parts->parts) {
+    double r = std::hypot(part.d[0], part.d[1]);
+    if (part.kind == spLine) r = std::max(r, std::hypot(part.d[2], part.d[3]));
+    if (part.kind == spCircle || part.kind == spArc) r += std::fabs(part.d[2]);
+    reach = std::max(reach, r);
+  }
+  return reach;
+}
+
 SymbolReadScope::SymbolReadScope() { ++symbolScopeDepth; }
 
 SymbolReadScope::~SymbolReadScope() {

@@ -64,6 +64,11 @@ bool EmitEllipse(GeometrySink& sink, const FigureParams& params, double cx, doub
 bool EmitCurve(GeometrySink& sink, const FigureParams& params, const TDrawing* drawing, std::int32_t& index);
 bool EmitHatching(GeometrySink& sink, const TDrawing* drawing, std::int32_t& index);
 
+// How far the parts of the symbol named by pool text nameIndex reach from its
+// insertion point at scale 1; negative when no parts show (a missing or
+// foreign file, which shows the name instead).
+double SymbolReach(const TDrawing* drawing, std::int32_t nameIndex);
+
 // While one exists, placed symbols resolve and read each symbol file once: a
 // full repaint or a printed page draws many placements of the same symbols,
 // and no file changes while it runs. Outside such a scope every placement

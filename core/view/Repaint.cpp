@@ -2,6 +2,7 @@
 
 #include "core/Child.h"
 #include "core/model/ElementStore.h"
+#include "core/view/FigureEmitter.h"
 #include "core/view/FigurePainters.h"
 #include "core/view/Pens.h"
 #include "core/input/RubberBand.h"
@@ -85,11 +86,22 @@ WorldBox AreaBox(const TChildForm* form, const QRect& area) {
   return box;
 }
 
+// How far a text of the stroke font reaches from its start, with room for
+// slant and turn.
+double TextReach(const TChildForm* form, const std::string& text, double height) {
+  return double(text.size() + 2) * 2 * std::fabs(height * form->Pages[form->CurrentPage].DimScale);
+}
+
 // False when the element surely draws nothing inside the box: points, lines,
-// circles and arcs by their extent; the other kinds are always drawn.
+// circles, arcs, symbols and notes by their reach; the other kinds are always
+// drawn.
 bool MayMeet(const TChildForm* form, std::int32_t i, const WorldBox& box) {
   const ElementData& d = form->ElementRecords[i];
   double x0, y0, x1, y1;
+  auto around = [&](double x, double y, double r) {
+    x0 = x - r, x1 = x + r;
+    y0 = y - r, y1 = y + r;
+  };
   switch (form->ElementHeaders[i].Kind()) {
     case ekPoint:
       x0 = x1 = d.Double(0);
@@ -102,12 +114,18 @@ bool MayMeet(const TChildForm* form, std::int32_t i, const WorldBox& box) {
       y1 = std::max(d.Double(1), d.Double(3));
       break;
     case ekCircle:
-    case ekArc: {
-      const double r = std::fabs(d.Double(2));
-      x0 = d.Double(0) - r, x1 = d.Double(0) + r;
-      y0 = d.Double(1) - r, y1 = d.Double(1) + r;
+    case ekArc: around(d.Double(0), d.Double(1), std::fabs(d.Double(2))); break;
+    case ekSymbol: {
+      const std::int32_t name = d.Int(kSymbolNameSlot);
+      const double reach = SymbolReach(form, name);
+      // Without parts the name shows, one unit high.
+      around(d.Double(0), d.Double(1),
+             reach >= 0 ? reach * std::fabs(d.Double(3)) : TextReach(form, GetPoolText(form, name), 1.0));
       break;
     }
+    case ekNote:
+      around(d.Float(0), d.Float(1), TextReach(form, GetPoolText(form, d.Int(4)), d.Float(3)));
+      break;
     default: return true;
   }
   // Comparisons with NaN are false: such an element is drawn, as the full repaint draws it.

@@ -108,6 +108,15 @@ TEST_F(ScreenAfterEraseTest, WipedPixelsOfOtherElementsComeBackAfterTheStepAndIt
          pickSymbol(t);
          Typed("RING")(t);
        }},
+      {"a line over the far parts of a scaled symbol and a long note, undone",
+       [](ScreenAfterEraseTest& t) {
+         AppendSymbol(t.window, true, "POST.KVS", 0, 0, 0, 3);
+         t.NoteOn(0, -70, 2, "MMMMMMMMMMMM");
+       },
+       [](ScreenAfterEraseTest& t) {
+         const std::int32_t line = t.Line(18, -20, 18, 20);
+         if (JournalElement(t.window, uaAdded, line)) CommitUndoStep(t.window);
+       }},
       {"a note turned over a note of another shown page",
        [](ScreenAfterEraseTest& t) {
          t.NoteOn(1, 0, 0, "WWWW");
