@@ -310,6 +310,9 @@ void TPageGridDlg::PageGridClickCell(int row, int column) {
     return;
   }
   if (column == colShown) {
+    // The click selected the row; the highlight stays on the current page,
+    // which the drawing behind shows whole.
+    PageGrid->selectRow(window_->CurrentPage);
     if (!window_->PageUsed[s]) {
       Beep();
       return;

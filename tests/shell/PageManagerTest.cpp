@@ -136,6 +136,24 @@ TEST_F(PageManagerTest, OpensOnTheCurrentPageWhoseRowAloneIsEdited) {
   EXPECT_EQ(form_->PageViewGrid->rowCount(), 2);
 }
 
+// A page's show mark shows or hides it and leaves the highlight on the current
+// page: the drawing behind keeps showing that page whole.
+TEST_F(PageManagerTest, ShowMarkKeepsTheHighlightOnTheCurrentPage) {
+  TChildForm* w = MakeDrawing();
+  Manage([&](TPageGridDlg& dlg) {
+    ClickCell(dlg, 0, 0);
+    EXPECT_EQ(w->PageShown[0], 1);
+    EXPECT_EQ(w->CurrentPage, 2);
+    EXPECT_EQ(dlg.PageGrid->currentRow(), 2);
+    ASSERT_EQ(dlg.PageGrid->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(dlg.PageGrid->selectionModel()->selectedRows().front().row(), 2);
+    const int beeps = dialog_seam::BeepCount();
+    ClickCell(dlg, 5, 0);  // a free page: beep
+    EXPECT_EQ(dialog_seam::BeepCount(), beeps + 1);
+    EXPECT_EQ(dlg.PageGrid->currentRow(), 2);
+  });
+}
+
 // A title frame chosen in the current row's cell and not yet stored: clicking
 // another page asks; Yes stores it first, Cancel stays on the row with the edit.
 TEST_F(PageManagerTest, AnUnstoredTitleFrameIsStoredOrKeptAfterAsking) {
