@@ -341,6 +341,7 @@ bool BreakElement(TChildForm* form) {
   CommitUndoStep(form);
   // The two pieces show as the element did: a nick marks the cut until the next repaint.
   SelectPen(form, lineTarget ? h.LineType() : ltSolid, pcScreen, lineTarget ? (h.Thick() ? 1 : 0) : 1);
+  form->DrawCanvas->EndErasing();
   PaintPointMark(form, ix, iy);
   form->ViewChanged();
   return true;

@@ -126,6 +126,9 @@ class DrawCanvas {
   // gathers the box of those pixels until that colour is set again.
   void SetPenErasing() { penErasing_ = true; }
   void SetFontErasing() { fontErasing_ = true; }
+  // What is drawn next in the screen colour is meant to show as a gap (a
+  // mark), not to be drawn over again.
+  void EndErasing() { penErasing_ = fontErasing_ = false; }
   // The box gathered so far (empty when nothing was wiped); it starts afresh.
   QRect TakeErasedArea();
 

@@ -8,6 +8,7 @@
 #include "annotation/AnnotationCommands.h"
 #include "annotation/SymbolCommands.h"
 #include "annotation/SymbolRegister.h"
+#include "commands/EditCommands.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/SymbolFile.h"
 #include "platform/Sjis.h"
@@ -169,6 +170,19 @@ TEST_F(ScreenAfterEraseTest, WipedPixelsOfOtherElementsComeBackAfterTheStepAndIt
     UndoStep(window);
     EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name << ": right after the undo";
   }
+}
+
+// The mark a break leaves is meant: it stays until the next repaint.
+TEST_F(ScreenAfterEraseTest, ABreakKeepsItsNickUntilTheNextRepaint) {
+  RegisterEditCommands();
+  Line(-40, 0, 40, 0);
+  Line(10, -20, 10, 20);
+  RepaintDrawing(window, false);
+  ResetCommand(window, 1538);
+  PickAt(-20, 0)(*this);
+  PickAt(10, 15)(*this);
+  ASSERT_EQ(window->ElementCount, 3) << "the line is cut in two";
+  EXPECT_GT(PixelsUnlikeRepaint(), 0) << "the nick at the cut";
 }
 
 }  // namespace
