@@ -28,7 +28,6 @@ namespace {
 
 constexpr double kCos45 = 0.70710678118654752440;
 constexpr int kMaxCurvePoints = 200;
-constexpr const char* kDoubleMarker = "BMI DOUBLE DATA FORMAT";
 
 // ---- writing ----
 
@@ -358,7 +357,7 @@ class BmiReader {
 
 bool BmiReader::Run() {
   while (const std::string* line = Next()) {
-    if (line->find(kDoubleMarker) != std::string::npos) {
+    if (line->find(kBmiDoubleMarker) != std::string::npos) {
       SayOtherBmiForm(true);
       return false;
     }
@@ -675,7 +674,7 @@ bool BmiImportable(const std::string& path, bool doublePrecision) {
     SayBmiCannotOpen();
     return false;
   }
-  const bool isDouble = !lines->empty() && lines->front().substr(0, 255).find(kDoubleMarker) != std::string::npos;
+  const bool isDouble = IsDoubleBmi(*lines);
   bool isSingle = false;
   for (const std::string& line : *lines) {
     const std::string_view key = std::string_view(line).substr(0, 4);

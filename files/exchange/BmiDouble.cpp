@@ -258,8 +258,7 @@ bool BmwReader::Dimension(const Record& rec) {
 // Reads the lines into the drawing; false for a file of the other form. Counts
 // the records whose keys could not be read, a record cut by the file's end among them.
 bool ReadLinesInto(TDrawing* drawing, const std::vector<std::string>& lines, int& unreadable) {
-  const std::string first = lines.empty() ? std::string() : lines[0].substr(0, 255);
-  if (first.find("BMI DOUBLE DATA FORMAT") == std::string::npos) {
+  if (!IsDoubleBmi(lines)) {
     SayOtherBmiForm(false);
     return false;
   }

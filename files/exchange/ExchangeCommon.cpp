@@ -101,6 +101,10 @@ bool WriteText(const std::string& path, const std::string& text) {
   return false;
 }
 
+bool IsDoubleBmi(const std::vector<std::string>& lines) {
+  return !lines.empty() && lines.front().substr(0, 255).find(kBmiDoubleMarker) != std::string::npos;
+}
+
 void SayBmiCannotOpen() { WarningBox(QString::fromUtf8("ＢＭＩファイルオープンできません")); }
 
 void SayOtherBmiForm(bool fileIsDouble) {

@@ -37,6 +37,12 @@ bool MayOverwrite(const std::string& path);
 // "<path> に書き込めません。" and keeps the old file.
 bool WriteText(const std::string& path, const std::string& text);
 
+// The mark a BMI file of the double-precision form carries in its first line;
+// the single-precision reader stops at it on any line.
+inline constexpr std::string_view kBmiDoubleMarker = "BMI DOUBLE DATA FORMAT";
+// Whether the lines are of the double-precision form (by their first line).
+bool IsDoubleBmi(const std::vector<std::string>& lines);
+
 // The BMI messages of both forms: the file cannot be opened; the file is of
 // the other form (fileIsDouble: the double-precision one); records of the
 // file could not be read and were left out.
