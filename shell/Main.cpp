@@ -180,6 +180,9 @@ void TKorvoForm::FormShow() {
   ApplySettings();
   // Said once here rather than by every command that meets the missing folder.
   std::vector<std::string> unmade = MakeSettingFolders();
+  // No setting names the HP-GL export's folder, but its save dialog opens there.
+  const std::string hpgl = ProgramFolder + "HPGL";
+  if (!QDir().mkpath(Q(hpgl))) unmade.push_back(hpgl);
   if (!unmade.empty()) {
     QString text = U("フォルダを作成できません。");
     for (const std::string& folder : unmade) text += "\n" + Q(folder);

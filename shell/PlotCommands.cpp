@@ -14,6 +14,7 @@
 #include "shell/Main.h"
 #include "shell/Ribbon.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -81,6 +82,8 @@ void TKorvoForm::HpglOutClick() {
   }
   FileDialogOptions options;
   options.folder = QString::fromStdString(ProgramFolder + kHpglDir);
+  // A dialog told to open in a missing folder opens where the last one was.
+  QDir().mkpath(options.folder);
   options.filter = QString::fromUtf8("HP-GL 形式(*.GL)|*.GL");
   options.defaultExt = QStringLiteral("GL");
   const std::optional<QString> chosen = SaveFileDialog(options);

@@ -45,11 +45,15 @@ TEST_F(PlotCommandsTest, HpglExportWritesThePathAsChosen) {
   f->FileNewItemClick();
   AppendLine(f->ActiveDrawing(), false, 10, 10, 100, 10);
   QDir().mkpath(QString::fromStdString(Path("OUT")));
+  // A dialog sent to a missing folder would open wherever the last one was:
+  // the folder removed since the start is made again first.
+  ASSERT_TRUE(QDir(QString::fromStdString(Path("HPGL"))).removeRecursively());
   dialog_seam::Clear();
   dialog_seam::Push(QString::fromStdString(Path("OUT/plan.gl")));
   f->HpglOutClick();
   ASSERT_FALSE(dialog_seam::Shown().empty());
   EXPECT_EQ(dialog_seam::Shown()[0].kind, "save");
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(Path("HPGL"))).isDir());
   const std::string gl = ReadFile("OUT/plan.gl");
   EXPECT_EQ(gl.rfind("IN;\r\n", 0), 0u) << gl;
   EXPECT_NE(gl.find("PD"), std::string::npos);

@@ -126,6 +126,8 @@ TEST_F(StartupTest, AFreshInstallMakesItsFoldersAndPlacesARegisteredSymbol) {
        {&Dg4Folder, &DxfFolder, &BmiFolder, &SymbolFolder, &TitleFolder, &NcFolder, &KvPrintFolder})
     EXPECT_TRUE(QFileInfo(QString::fromStdString(*folder)).isDir()) << *folder;
   EXPECT_EQ(KvPrintFolder, Path("KVPRINT"));
+  // No setting names it, but the HP-GL export's dialog opens there.
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(Path("HPGL"))).isDir());
 
   f->FileNewItem->trigger();
   TChildForm* w = f->ActiveDrawing();
