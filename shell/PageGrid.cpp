@@ -244,6 +244,14 @@ void TPageGridDlg::FormShow() {
   PageGrid->scrollToItem(PageGrid->item(window_->CurrentPage, 0));
 }
 
+void TPageGridDlg::PagesHaveChanged() {
+  PagesChanged = true;
+  // The quick page panel and the status bar follow at once, as they do after
+  // the same change made elsewhere, not only when the dialog closes.
+  ShowPageNo(window_);
+  if (KorvoForm) KorvoForm->RefreshPageView();
+}
+
 void TPageGridDlg::FormClose() {
   if (!window_ || !PagesChanged) return;
   ShowPageNo(window_);
@@ -306,7 +314,7 @@ void TPageGridDlg::PageGridClickCell(int row, int column) {
     FillPageGrid();
     Repaint(true);
     window_->Modified = true;
-    PagesChanged = true;
+    PagesHaveChanged();
     return;
   }
   if (column == colShown) {
@@ -320,7 +328,7 @@ void TPageGridDlg::PageGridClickCell(int row, int column) {
     window_->PageShown[s] = window_->PageShown[s] ? 0 : 1;
     SetCell(s, colShown, QString(), window_->PageShown[s] ? piShown : piHidden);
     Repaint(true);
-    PagesChanged = true;
+    PagesHaveChanged();
     return;
   }
   const int old = window_->CurrentPage;
@@ -374,7 +382,7 @@ void TPageGridDlg::PageGridClickCell(int row, int column) {
   ResetUndo(window_);
   Repaint(true);
   UpdateBtn->setEnabled(false);
-  PagesChanged = true;
+  PagesHaveChanged();
 }
 
 void TPageGridDlg::UpdateBtnClick() {
@@ -410,7 +418,7 @@ void TPageGridDlg::UpdateBtnClick() {
   r.Orientation = CellText(c, colOrientation) == U("横") ? orLandscape : orPortrait;
   if (titleChanged) r.TitleIndex = AddPoolText(window_, title);
   UpdateBtn->setEnabled(false);
-  PagesChanged = true;
+  PagesHaveChanged();
   Repaint(true);
   window_->Modified = true;
 }
@@ -432,14 +440,14 @@ void TPageGridDlg::AllPageShowClick() {
   for (int p = 0; p < kPageCount; ++p) window_->PageShown[p] = 1;
   FillPageGrid();
   Repaint(false);
-  PagesChanged = true;
+  PagesHaveChanged();
 }
 
 void TPageGridDlg::AllPageNotShowClick() {
   for (int p = 0; p < kPageCount; ++p) window_->PageShown[p] = p == window_->CurrentPage ? 1 : 0;
   FillPageGrid();
   Repaint(false);
-  PagesChanged = true;
+  PagesHaveChanged();
 }
 
 void TPageGridDlg::BackColorCheckClick() {
@@ -512,7 +520,7 @@ void TPageGridDlg::EndPageChange(int d, bool hideOthers) {
   ResetUndo(window_);
   Repaint(true);
   FillPageGrid();
-  PagesChanged = true;
+  PagesHaveChanged();
 }
 
 void TPageGridDlg::CopyBtnClick() {
@@ -586,7 +594,7 @@ void TPageGridDlg::DelBtnClick() {
   ResetUndo(window_);
   Repaint(true);
   FillPageGrid();
-  PagesChanged = true;
+  PagesHaveChanged();
 }
 
 void TPageGridDlg::PageListBtnClick() {

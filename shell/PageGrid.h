@@ -86,6 +86,8 @@ class TPageGridDlg : public QDialog {
   // Page 0 as the target: asks, then deletes its elements; false when refused.
   bool ClearPageZero();
   void EndPageChange(int newCurrent, bool hideOthers);
+  // Sets PagesChanged and shows the change outside the dialog.
+  void PagesHaveChanged();
   void SetCell(int row, int column, const QString& text, int picture = -2);
   QString CellText(int row, int column) const;
   void Repaint(bool direct);

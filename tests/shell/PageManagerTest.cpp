@@ -186,6 +186,58 @@ TEST_F(PageManagerTest, AnUnstoredTitleFrameIsStoredOrKeptAfterAsking) {
   }
 }
 
+// The quick page panel and the status bar's page number follow each change
+// while the manager is still open, as after the same change made elsewhere.
+TEST_F(PageManagerTest, QuickPagePanelAndPageNumberFollowWhileOpen) {
+  const struct {
+    const char* name;
+    std::function<void(TPageGridDlg&)> act;
+    const char* rows;  // the panel's rows: page, * when shown, the name
+    int current;
+  } cases[] = {
+      {"new page",
+       [](TPageGridDlg& dlg) {
+         dialog_seam::Push(int(mrOk));
+         ClickCell(dlg, 5, 2);
+       },
+       "0 | 2 断面図 | 5*", 5},
+      {"show mark", [](TPageGridDlg& dlg) { ClickCell(dlg, 0, 0); }, "0* | 2* 断面図", 2},
+      {"move",
+       [](TPageGridDlg& dlg) {
+         AnswerTarget("7");
+         QTest::mouseClick(dlg.MoveBtn, Qt::LeftButton);
+       },
+       "0 | 7* 断面図", 7},
+      {"name stored",
+       [](TPageGridDlg& dlg) {
+         dlg.PageGrid->item(2, 2)->setText(U("正面図"));
+         dlg.PageGridEditChange();
+         QTest::mouseClick(dlg.UpdateBtn, Qt::LeftButton);
+       },
+       "0 | 2* 正面図", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeDrawing();
+    QTableWidget* panel = form_->PageViewGrid;
+    Manage([&](TPageGridDlg& dlg) {
+      c.act(dlg);
+      QStringList rows;
+      for (int r = 0; r < panel->rowCount(); ++r) {
+        QString row = panel->item(r, 2)->text();
+        if (panel->item(r, 0)->data(Qt::UserRole).toBool()) row += '*';
+        if (!panel->item(r, 1)->text().isEmpty()) row += ' ' + panel->item(r, 1)->text();
+        rows << row;
+      }
+      EXPECT_EQ(rows.join(" | ").toStdString(), c.rows);
+      ASSERT_FALSE(panel->selectedItems().empty());
+      EXPECT_EQ(panel->item(panel->selectedItems().front()->row(), 2)->text().toInt(), c.current);
+      EXPECT_EQ(StatusPanelText(spPage), "P " + std::to_string(c.current));
+    });
+    Destroy();
+  }
+}
+
 TEST_F(PageManagerTest, ClickOnAFreePageMakesItAfterAsking) {
   TChildForm* w = MakeDrawing();
   Manage([&](TPageGridDlg& dlg) {
