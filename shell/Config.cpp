@@ -677,8 +677,11 @@ void TConfigDlg::SetDG4Click() {
 }
 
 void TConfigDlg::ScreenColorClick(ColourButton* button) {
-  std::optional<QColor> chosen = ColorDialog(button->Colour());
+  // The colour chosen last, so that one colour is quickly given to several
+  // rows; the button's own until a colour has been chosen.
+  std::optional<QColor> chosen = ColorDialog(lastColour_.isValid() ? lastColour_ : button->Colour());
   if (!chosen) return;
+  lastColour_ = *chosen;
   button->SetColour(*chosen);
 }
 

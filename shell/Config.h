@@ -141,6 +141,10 @@ class TConfigDlg : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Kept for the whole run, as the dialog is.
+  QColor lastColour_;
 };
 
 // The baud rates of the dialog's list, by index.

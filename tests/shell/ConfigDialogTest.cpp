@@ -131,7 +131,8 @@ TEST_F(ConfigDialogTest, ColoursTakeEffectAtOnceTheCapacityNextStart) {
   TChildForm* w = form_->ActiveDrawing();
   const std::int32_t capacity = ElementCapacity;
   Configure([](TConfigDlg& dlg) {
-    // The colour dialog starts from the colour being changed, not white or the one chosen last.
+    // The colour dialog starts from the colour chosen in it last, from the
+    // button's own before any was chosen.
     const QString screen = dlg.Colours[1]->Colour().name();
     dialog_seam::Push(QStringLiteral("#203040"));
     QTest::mouseClick(dlg.Colours[1], Qt::LeftButton);  // 背景色
@@ -139,11 +140,18 @@ TEST_F(ConfigDialogTest, ColoursTakeEffectAtOnceTheCapacityNextStart) {
     QTest::mouseClick(dlg.DefaultColours[2], Qt::LeftButton);  // グリッド色 back to standard
     EXPECT_EQ(dlg.Colours[2]->Colour(), QColor(0xFF, 0xFF, 0xFF));
     dialog_seam::Push(QString());
-    QTest::mouseClick(dlg.Colours[3], Qt::LeftButton);
-    EXPECT_EQ(dialog_seam::Shown().back().text, dlg.Colours[3]->Colour().name());
+    QTest::mouseClick(dlg.Colours[3], Qt::LeftButton);  // cancelled: the button keeps its colour
+    EXPECT_EQ(dialog_seam::Shown().back().text, "#203040");
     EXPECT_NE(dlg.Colours[3]->Colour().name(), "#203040");
     dlg.Limit->setText("5000");
     return Update(dlg);
+  });
+  // The dialog lives as long as the program: the next showing starts there too.
+  Configure([](TConfigDlg& dlg) {
+    dialog_seam::Push(QString());
+    QTest::mouseClick(dlg.Colours[6], Qt::LeftButton);
+    EXPECT_EQ(dialog_seam::Shown().back().text, "#203040");
+    return int(mrCancel);
   });
   EXPECT_EQ(Palette[pcScreen], 0x403020u);
   EXPECT_EQ(w->BackBuffer.pixelColor(1, 1), QColor(0x20, 0x30, 0x40));
