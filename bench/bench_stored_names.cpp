@@ -1,7 +1,8 @@
 // Finding symbol files by the names drawings store, in a symbol folder of
 // 24,000 files: a name whose case differs from the file's is the usual case
 // for drawings made elsewhere. Goal: a drawing that places 20 such symbols
-// resolves them within 1 ms.
+// resolves them within 1 ms, and the first look-up in the folder (which lists
+// it) costs little more than reading the folder itself.
 
 #include "platform/ProgramFolder.h"
 
@@ -9,7 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
 #include <string>
+
+#include <dirent.h>
 
 namespace korvo {
 namespace {
@@ -41,6 +46,34 @@ void BM_ResolveNamesOfOtherCase(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPlaced);
 }
 BENCHMARK(BM_ResolveNamesOfOtherCase)->Unit(benchmark::kMicrosecond);
+
+// The first look-up after the folder changed: the folder is listed again.
+void BM_FirstLookUpInTheFolder(benchmark::State& state) {
+  const std::string folder = SymbolFolderOfManyFiles().path().toStdString();
+  auto stamp = std::filesystem::last_write_time(folder);
+  for (auto _ : state) {
+    state.PauseTiming();
+    stamp -= std::chrono::seconds(1);  // a change as far as the listing can tell
+    std::filesystem::last_write_time(folder, stamp);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(ResolveStoredName(folder, "PART12345.kvs"));
+  }
+}
+BENCHMARK(BM_FirstLookUpInTheFolder)->Unit(benchmark::kMillisecond);
+
+// What bounds the first look-up: reading the folder's names and nothing else.
+void BM_ReadTheFolderOnly(benchmark::State& state) {
+  const std::string folder = SymbolFolderOfManyFiles().path().toStdString();
+  for (auto _ : state) {
+    int n = 0;
+    if (DIR* d = opendir(folder.c_str())) {
+      while (readdir(d)) ++n;
+      closedir(d);
+    }
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_ReadTheFolderOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvo

@@ -187,6 +187,13 @@ TEST_F(HelperPaths, ProgramPathAndSymbolPath) {
                             QString::fromStdString(ProgramFolder + "SYMBOL/parts/nut2.kvs")));
   EXPECT_EQ(SymbolPath("parts\\NUT.kvs"), "");
   EXPECT_EQ(SymbolPath("parts\\NUT2.KVS"), ProgramFolder + "SYMBOL/parts/nut2.kvs");
+  // Of files whose names differ only in case, the one with lower case first,
+  // whatever order the folder lists them in; hidden files are found too.
+  WriteFile("SYMBOL/parts/washer.kvs", "x");
+  WriteFile("SYMBOL/parts/Washer.KVS", "x");
+  WriteFile("SYMBOL/parts/.Pin.KVS", "x");
+  EXPECT_EQ(SymbolPath("parts\\WASHER.KVS"), ProgramFolder + "SYMBOL/parts/washer.kvs");
+  EXPECT_EQ(SymbolPath("parts\\.PIN.kvs"), ProgramFolder + "SYMBOL/parts/.Pin.KVS");
   SymbolFolder = saved;
 }
 
