@@ -41,6 +41,26 @@ Qt::PenStyle PenStyleOf(int style) {
 // Text width estimate: the viewer counts bytes, as a fixed-pitch Shift-JIS font does.
 double TextBytes(const std::string& text) { return double(text.size()); }
 
+// Angles of a damaged file may lie any number of turns out, up to the largest
+// double, where degrees overflow and a step added changes nothing. Such an
+// angle is taken into its own turn (fmod is exact) before it is scaled,
+// stepped or made an index; the angles of sound files pass as they are.
+constexpr double kFarAngle = 1e6;
+
+double NearAngle(double a) { return std::fabs(a) > kFarAngle ? std::fmod(a, kTwoPi) : a; }
+
+// An arc's range brought near, its span kept up to one turn either way
+// (more than a turn is the whole turn). False when an angle is no number:
+// the figure is left out.
+bool NearRange(double& start, double& end) {
+  if (!std::isfinite(start) || !std::isfinite(end)) return false;
+  if (std::fabs(start) <= kFarAngle && std::fabs(end) <= kFarAngle) return true;
+  const double span = std::clamp(end - start, -kTwoPi, kTwoPi);
+  start = NearAngle(start);
+  end = start + span;
+  return true;
+}
+
 }  // namespace
 
 // Draws one panel's store on a painter; the pen position of the polyline
@@ -112,9 +132,8 @@ class ViewerPainter {
   }
 
   void DrawArc(double cx, double cy, double r, double start, double end) {
-    // Angles of a damaged file that are no numbers draw nothing; more than a
-    // turn draws the circle once.
-    if (CircleOutside(cx, cy, r) || !std::isfinite(start) || !std::isfinite(end)) return;
+    // More than a turn draws the circle once.
+    if (CircleOutside(cx, cy, r) || !NearRange(start, end)) return;
     if (end - start > kTwoPi) end = start + kTwoPi;
     double step = TCADPanel::CircleStep(r);
     DrawPoly(true, cx + r * std::cos(start), cy - r * std::sin(start));
@@ -173,6 +192,8 @@ class ViewerPainter {
   }
 
   void DispElps(double x, double y, double angle, double a, double b, double start, double end) {
+    if (!std::isfinite(angle) || !NearRange(start, end)) return;
+    angle = NearAngle(angle);
     double cs = 1, sn = 0;
     if (angle != 0) cs = std::cos(angle), sn = std::sin(angle);
     auto at = [&](double t, double& sx, double& sy) {
@@ -184,7 +205,6 @@ class ViewerPainter {
       }
       Map(x + px, y + py, sx, sy);
     };
-    if (!std::isfinite(start) || !std::isfinite(end)) return;
     if (end - start > kTwoPi) end = start + kTwoPi;
     double sx, sy;
     at(start, sx, sy);
@@ -282,7 +302,8 @@ class ViewerPainter {
   }
 
   void DispText(double x, double y, double angle, double height, const std::string& text) {
-    if (text.empty()) return;
+    if (text.empty() || !std::isfinite(angle)) return;
+    angle = NearAngle(angle);
     double sx, sy;
     Map(x, y, sx, sy);
     double h = height * k_, w = TextBytes(text) * h * 0.5;
@@ -415,6 +436,8 @@ class ViewerPainter {
 
   void DispDim(double x0, double y0, double x1, double y1, double x2, double y2, double angle, int a1, int a2,
                const std::string& text) {
+    if (!std::isfinite(angle)) return;
+    angle = NearAngle(angle);
     double ex = std::cos(angle), ey = std::sin(angle);
     double fx[2], fy[2];
     double px[2] = {x1, x2}, py[2] = {y1, y2};
@@ -532,6 +555,10 @@ class ViewerPainter {
 
   void DispDimAngl(double x0, double y0, double cx, double cy, double start, double end, double leg1,
                    double leg2, int a1, int a2, const std::string& text) {
+    // Each angle is a leg's direction: taken into its own turn on its own.
+    if (!std::isfinite(start) || !std::isfinite(end)) return;
+    start = NearAngle(start);
+    end = NearAngle(end);
     double r = std::hypot(x0 - cx, y0 - cy);
     if (r < kViewerMinLength) {
       double mid = (start + end) / 2;
@@ -735,18 +762,19 @@ void TCADPanel::AutoScale() {
         break;
       case etArc: {
         double cx = X(0), cy = Y(0), r = e.V[0], s = e.V[1], en = e.V[2];
+        // An arc whose angles are no numbers does not count, as it draws nothing.
+        if (!NearRange(s, en)) break;
         add(cx + r * std::cos(s), cy + r * std::sin(s));
         add(cx + r * std::cos(en), cy + r * std::sin(en));
-        // Angles that are not finite widen the box no further (their end points are no numbers).
-        if (!std::isfinite(s) || !std::isfinite(en)) break;
         // The quadrant 1 to 4 of an angle in its own turn, taken in one step
-        // however many turns away it lies; 360° ends the fourth.
+        // however many turns away it lies; 360° ends the fourth. The angle is
+        // near (NearRange), so its degrees are finite and the index in range.
         auto quadrant = [](double a) {
           double d = a / kDeg;
           if (d < 0 || d > 360) d = std::fmod(d, 360);
           if (d < 0) d += 360;
           else if (d == 0 && a > 0) d = 360;
-          return std::min(int(d / 90 + 1), 4);
+          return std::clamp(int(d / 90 + 1), 1, 4);
         };
         int qs = quadrant(s), qe = quadrant(en);
         if (qs == qe && en - s > kPi) {

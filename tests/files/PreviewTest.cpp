@@ -232,6 +232,12 @@ TEST_F(PreviewTest, SymbolFilesOfBothLayouts) {
 // once. An arc starting past the first turn fits as it does one turn down.
 TEST_F(PreviewTest, HugeAndBrokenAnglesPreviewAtOnce) {
   const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto dxfText = [&](const std::string& name, const std::string& angle) {
+    WriteFile(name, "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n3.5\n50\n" + angle +
+                        "\n1\nAB\n0\nENDSEC\n0\nEOF\n");
+    return Path(name);
+  };
   auto dxfArc = [&](const std::string& name, const std::string& start, const std::string& end) {
     WriteFile(name, "0\nSECTION\n2\nENTITIES\n0\nARC\n8\n0\n10\n0\n20\n0\n40\n10\n50\n" + start + "\n51\n" +
                         end + "\n0\nENDSEC\n0\nEOF\n");
@@ -265,6 +271,7 @@ TEST_F(PreviewTest, HugeAndBrokenAnglesPreviewAtOnce) {
   const struct {
     const char* what;
     std::string path;
+    int entities = 1;  // what the store takes: arcs and ellipses with angles that are no numbers it drops
   } cases[] = {
       {"DXF arc ending at 1e15 degrees", dxfArc("DXF/END.dxf", "0", "1e15")},
       {"DXF arc starting at -1e20 degrees", dxfArc("DXF/START.dxf", "-1e20", "10")},
@@ -278,6 +285,23 @@ TEST_F(PreviewTest, HugeAndBrokenAnglesPreviewAtOnce) {
       {"angle dimension from -inf", angle("DRAW/D2.DG4", -float(inf), 1)},
       {"symbol arc to 1e13", symbol("SYMBOL/S1.KVS", 0, 1e13)},
       {"symbol arc from -1e300", symbol("SYMBOL/S2.KVS", -1e300, 1)},
+      // At the ends of the number range, where an angle in degrees overflows.
+      {"arc from -1e308", arc("DRAW/A5.DG4", -1e308, 0)},
+      {"arc from -1e308 to 1e308", arc("DRAW/A6.DG4", -1e308, 1e308)},
+      {"arc to 1e308", arc("DRAW/A7.DG4", 1, 1e308)},
+      {"arc at 1e308", arc("DRAW/A8.DG4", 1e308, 1e308)},
+      {"arc from NaN", arc("DRAW/A9.DG4", nan, 1), 0},
+      {"ellipse from -1e308", ellipse("DRAW/E3.DG4", -1e308, 1)},
+      {"ellipse to 1e308", ellipse("DRAW/E4.DG4", 0, 1e308)},
+      {"ellipse from NaN", ellipse("DRAW/E5.DG4", nan, 1), 0},
+      {"angle dimension from -3e38", angle("DRAW/D3.DG4", -3e38f, 3e38f)},
+      {"angle dimension from NaN", angle("DRAW/D4.DG4", float(nan), 1)},
+      {"symbol arc from -1e308", symbol("SYMBOL/S3.KVS", -1e308, 1)},
+      {"symbol arc from -1e308 to 1e308", symbol("SYMBOL/S4.KVS", -1e308, 1e308)},
+      {"symbol arc to 1e308", symbol("SYMBOL/S5.KVS", 0, 1e308)},
+      {"symbol arc to NaN", symbol("SYMBOL/S6.KVS", 0, nan), 0},
+      {"DXF arc from -1e308 degrees", dxfArc("DXF/FAR.dxf", "-1e308", "1e308")},
+      {"DXF text turned 1e308 degrees", dxfText("DXF/TEXT.dxf", "1e308")},
   };
   TCADOpenDialog dialog;
   dialog.resize(600, 400);
@@ -287,7 +311,7 @@ TEST_F(PreviewTest, HugeAndBrokenAnglesPreviewAtOnce) {
   QImage image(preview.size(), QImage::Format_RGB32);
   for (const auto& c : cases) {
     emit dialog.currentChanged(QString::fromStdString(c.path));  // reads, fits and paints
-    EXPECT_EQ(preview.RecordLength(), 1) << c.what;
+    EXPECT_EQ(preview.RecordLength(), c.entities) << c.what;
     QPainter painter(&image);
     preview.Render(painter);
   }
