@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPromise>
 #include <QScreen>
 #include <QThreadPool>
@@ -14,11 +16,23 @@
 
 namespace korvo {
 
+void CurrentFollowsSelection(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+  QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
+  if (!selection) return;
+  QObject::connect(selection, &QItemSelectionModel::selectionChanged, &dialog, [selection] {
+    const QModelIndexList rows = selection->selectedRows();
+    if (rows.size() == 1 && rows.front() != selection->currentIndex())
+      selection->setCurrentIndex(rows.front(), QItemSelectionModel::NoUpdate);
+  });
+}
+
 TCADOpenDialog::TCADOpenDialog(QWidget* owner) : QFileDialog(owner) {
   // The preview sits inside the dialog: only Qt's own dialog has room for it.
   setOption(QFileDialog::DontUseNativeDialog, true);
   setFileMode(QFileDialog::ExistingFile);
   connect(this, &QFileDialog::currentChanged, this, &TCADOpenDialog::DoSelectionChange);
+  CurrentFollowsSelection(*this);
   otherWatcher_ = new QFutureWatcher<PreviewFill>(this);
   connect(otherWatcher_, &QFutureWatcherBase::finished, this, &TCADOpenDialog::OtherReadDone);
 }

@@ -67,6 +67,11 @@ class TCADSaveDialog : public TCADOpenDialog {
   bool Execute() override;
 };
 
+// Makes the file that the dialog's list has selected its current file, so that
+// a name typed into the name box (which selects its file but leaves the
+// current one) previews like a click or an arrow key.
+void CurrentFollowsSelection(QFileDialog& dialog);
+
 // Extra width of the dialog with a drawing preview, and the preview's width.
 inline constexpr int kCadDialogExtraWidth = 300;
 inline constexpr int kCadPreviewWidth = 292;

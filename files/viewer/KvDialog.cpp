@@ -1,5 +1,6 @@
 #include "files/viewer/KvDialog.h"
 
+#include "files/viewer/CADDialog.h"
 #include "platform/Sjis.h"
 
 #include <QFile>
@@ -26,6 +27,7 @@ TKvOpenDialog::TKvOpenDialog(QWidget* owner) : QFileDialog(owner) {
   setOption(QFileDialog::DontUseNativeDialog, true);
   setFileMode(QFileDialog::ExistingFile);
   connect(this, &QFileDialog::currentChanged, this, &TKvOpenDialog::DoSelectionChange);
+  CurrentFollowsSelection(*this);
 }
 
 bool TKvOpenDialog::Execute() { return exec() == QDialog::Accepted; }

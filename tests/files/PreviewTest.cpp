@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -380,6 +382,56 @@ TEST_F(PreviewTest, DrawingDialogPreviewsTheSelectedFile) {
 
   TCADSaveDialog save;
   EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+}
+
+// A name typed into the name box selects its file without making it the
+// list's current one; both previews follow it all the same, as they follow
+// the arrow keys in the list.
+TEST_F(PreviewTest, PreviewsFollowTypedNamesAndArrowKeys) {
+  WriteFile("PICK/A.KVS", EncodeSymbolFile({{spLine, 0, 0, {0, 0, 10, 0, 0}, 0}}));
+  WriteFile("PICK/B.KVS", EncodeSymbolFile({{spLine, 0, 0, {0, 0, 10, 0, 0}, 0}, {spLine, 0, 0, {0, 0, 0, 9, 0}, 0}}));
+  WriteFile("PICK/A.TXT", "alpha");
+  WriteFile("PICK/B.TXT", "beta");
+  TCADOpenDialog drawing;
+  TKvOpenDialog text;
+  const struct {
+    QFileDialog* dialog;
+    const char* ext;
+    std::function<QString()> shown;
+    QString a, b;
+  } dialogs[] = {
+      {&drawing, "KVS", [&] { return drawing.Preview() ? QString::number(drawing.Preview()->RecordLength()) : "-"; },
+       "1", "2"},
+      {&text, "TXT", [&] { return text.Memo() ? text.Memo()->toPlainText() : "-"; }, "alpha", "beta"},
+  };
+  for (const auto& d : dialogs) {
+    const QString ext = QString::fromLatin1(d.ext);
+    d.dialog->setDirectory(QString::fromStdString(Path("PICK")));
+    d.dialog->setNameFilter(ext + " (*." + ext + ")");
+    d.dialog->setDefaultSuffix(ext);
+    d.dialog->resize(600, 400);
+    d.dialog->show();
+    auto* name = d.dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // The file list in the view the dialog shows (details or a plain list).
+    QAbstractItemView* list = d.dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    if (!list || !list->isVisible()) list = d.dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(name && list);
+    // The folder is read and sorted in the background, as a person waits for the list.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list->model()->index(1, 0, list->rootIndex()).data() == "B." + ext; }, 3000));
+    auto shows = [&](const QString& what) { return QTest::qWaitFor([&] { return d.shown() == what; }, 3000); };
+    name->setFocus();
+    QTest::keyClicks(name, "B");
+    EXPECT_TRUE(shows(d.b)) << d.ext << " typed B: " << d.shown().toStdString();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_TRUE(shows(d.a)) << d.ext << " up to A: " << d.shown().toStdString();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "B." + ext);
+    EXPECT_TRUE(shows(d.b)) << d.ext << " typed B." << d.ext << ": " << d.shown().toStdString();
+    d.dialog->reject();
+  }
 }
 
 TEST_F(PreviewTest, TextDialogShowsTheFirstKilobyte) {

@@ -3,6 +3,10 @@
 
 #include "ShellFixture.h"
 #include "core/model/ElementStore.h"
+#include "core/model/SymbolFile.h"
+#include "files/DrawingFile.h"
+#include "files/viewer/CADDialog.h"
+#include "files/viewer/CADPanel.h"
 #include "core/Settings.h"
 #include "core/view/ViewMapping.h"
 #include "output/plot/PlotSender.h"
@@ -12,10 +16,12 @@
 #include "script/ScriptHost.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -164,22 +170,27 @@ TEST_F(MainWindowTest, LinePageCommandsDrawThroughTheMainWindow) {
 // The key that opens the symbol file dialog is taken by it; the keys typed
 // fast after it still go to the drawing window until the dialog has the
 // keyboard, and they reach the dialog's name field.
+// The program's own dialogs instead of the test seam's answers.
+struct RealDialogs {
+  RealDialogs() { dialog_seam::SetTestMode(false); }
+  ~RealDialogs() { dialog_seam::SetTestMode(true); }
+};
+
+QFileDialog* OpenFileDialog() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) return d;
+  return nullptr;
+}
+
 TEST_F(MainWindowTest, KeysTypedAfterTheSymbolDialogOpensReachItsNameField) {
-  struct RealDialogs {
-    RealDialogs() { dialog_seam::SetTestMode(false); }
-    ~RealDialogs() { dialog_seam::SetTestMode(true); }
-  } real;
+  RealDialogs real;
   TKorvoForm* f = Open();
   f->FileNewItem->trigger();
   TChildForm* w = f->ActiveDrawing();
   f->CommandButtonClick(3, 0);
   ASSERT_TRUE(w->InputFlags & ifSymbolFile);
   w->setFocus();
-  auto openDialog = [] {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) return d;
-    return static_cast<QFileDialog*>(nullptr);
-  };
+  auto openDialog = OpenFileDialog;
   QTimer watchdog;  // a dialog nobody closes must not hang the test
   watchdog.setSingleShot(true);
   QObject::connect(&watchdog, &QTimer::timeout, [&] {
@@ -200,6 +211,99 @@ TEST_F(MainWindowTest, KeysTypedAfterTheSymbolDialogOpensReachItsNameField) {
   QTest::keyClick(f->windowHandle(), 'T');
   watchdog.stop();
   EXPECT_EQ(typed, QStringLiteral("ESTSYM"));
+}
+
+// The previews of the symbol dialog and the open dialog follow the current
+// file however it is chosen: a typed name, arrow keys in the list. A file
+// whose arc starts at -1e308 rad previews like any other.
+TEST_F(MainWindowTest, DialogPreviewsFollowTypedNamesAndArrowKeys) {
+  RealDialogs real;
+  TKorvoForm* f = Open();
+  auto symbol = [&](const std::string& name, std::vector<SymbolPart> parts) {
+    WriteFile("SYM/" + name, EncodeSymbolFile(parts));
+  };
+  symbol("A.KVS", {{spLine, 0, 0, {0, 0, 10, 0, 0}, 0}});
+  symbol("B.KVS", {{spLine, 0, 0, {0, 0, 10, 0, 0}, 0}, {spLine, 0, 0, {0, 0, 0, 10, 0}, 0}});
+  symbol("C.KVS", {{spArc, 0, 0, {0, 0, 10, -1e308, 1}, 0},
+                   {spArc, 0, 0, {0, 0, 10, -1e308, 1e308}, 0},
+                   {spArc, 0, 0, {0, 0, 10, 0, 1e308}, 0}});
+  f->KVSOpenFolder = QString::fromStdString(Path("SYM"));
+  {
+    QDir().mkpath(QString::fromStdString(Path("DWG")));
+    const std::int32_t capacity = ElementCapacity;
+    ElementCapacity = std::max(ElementCapacity, 4);
+    TChildForm d;
+    InitPage(&d, 0);
+    const std::int32_t i = AppendArc(&d, false, 0, 0, 10, 0, 1);
+    d.ElementRecords[i].SetDouble(3, -1e308);
+    AppendLine(&d, false, 0, 0, 20, 0);
+    const bool saved = SaveDrawing(&d, Path("DWG/FAR.DG4"));
+    ElementCapacity = capacity;
+    ASSERT_TRUE(saved);
+  }
+  f->DG4OpenFolder = QString::fromStdString(Path("DWG"));
+
+  // Whether the open dialog's preview comes to hold that many entities, painted.
+  auto shows = [](int entities) {
+    auto* d = qobject_cast<TCADOpenDialog*>(OpenFileDialog());
+    if (!d || !d->Preview()) return false;
+    TCADPanel* preview = d->Preview();
+    if (!QTest::qWaitFor([&] { return preview->RecordLength() == entities; }, 3000)) return false;
+    preview->Paint();
+    return true;
+  };
+  QTimer watchdog;  // a dialog nobody closes must not hang the test
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    if (QFileDialog* d = OpenFileDialog()) d->reject();
+  });
+
+  f->FileNewItem->trigger();
+  TChildForm* w = f->ActiveDrawing();
+  f->CommandButtonClick(3, 0);
+  w->setFocus();
+  std::vector<std::pair<std::string, bool>> seen;
+  QTimer::singleShot(0, [&] {
+    QFileDialog* d = OpenFileDialog();
+    if (!d) return;
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // The file list in the view the dialog shows (details or a plain list).
+    QAbstractItemView* list = d->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    if (!list || !list->isVisible()) list = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!name || !list) return d->reject();
+    // The folder is read and sorted in the background, as a person waits for the list.
+    QTest::qWaitFor([&] { return list->model()->index(2, 0, list->rootIndex()).data() == "C.KVS"; }, 3000);
+    name->setFocus();
+    QTest::keyClicks(name, "B");
+    seen.push_back({"typed B", shows(2)});
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    seen.push_back({"up to A", shows(1)});
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    seen.push_back({"down to C", shows(3)});
+    d->reject();
+  });
+  watchdog.start(10000);
+  QTest::keyClick(f->windowHandle(), 'T');
+
+  QTimer::singleShot(0, [&] {
+    QFileDialog* d = OpenFileDialog();
+    if (!d) return;
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) return d->reject();
+    name->setFocus();
+    QTest::keyClicks(name, "FAR");
+    seen.push_back({"typed FAR", shows(2)});
+    d->reject();
+  });
+  watchdog.start(10000);
+  f->FileOpenItem->trigger();
+  watchdog.stop();
+
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"typed B", true}, {"up to A", true}, {"down to C", true}, {"typed FAR", true}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(MainWindowTest, RecentFilesKeepTenNewestFirstAndSurviveARestart) {
