@@ -4,6 +4,7 @@
 #include "files/cadkit/CadText.h"
 
 #include "platform/BigBlocks.h"
+#include "platform/CaretNotation.h"
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
@@ -135,7 +136,7 @@ class DxfAdapter : public DL_CreationAdapter {
     // dxflib takes code 50 for radians or degrees by a version it leaves
     // unset for files of other writers: the angle in degrees is read here.
     e->rotation = dxf->hasValue(50) ? dxf->getRealValue(50, 0.0) : d.angle * 180 / M_PI;
-    e->text = ToSjis(ResolveCadEscapes(Decode(mtextChunks_ + d.text), true));
+    e->text = DecodeCarets(ToSjis(ResolveCadEscapes(Decode(mtextChunks_ + d.text), true)));
     mtextChunks_.clear();
     SetMultiLine(*e, d.attachmentPoint, d.lineSpacingFactor);
   }
@@ -181,6 +182,8 @@ class DxfAdapter : public DL_CreationAdapter {
   }
 
   QString Decode(const std::string& raw) const { return DecodeDxfString(raw, acadVer_, codePage_); }
+  // Names and texts; a text's control characters and carets come in caret
+  // notation ("^J", "^ "), which DecodeCarets reads.
   std::string Text(const std::string& raw) const { return ToSjis(ResolveCadEscapes(Decode(raw), false)); }
   // Entities come in long runs on one layer and line type: the names are
   // decoded once a run and shared by the run's entities.
@@ -243,7 +246,7 @@ class DxfAdapter : public DL_CreationAdapter {
     e->points[0] = {d.ipx, d.ipy, d.ipz};
     e->height = d.height;
     e->rotation = d.angle * 180 / M_PI;
-    e->text = Text(d.text);
+    e->text = DecodeCarets(Text(d.text));
   }
 
   void Dimension() {

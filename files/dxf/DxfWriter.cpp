@@ -14,6 +14,7 @@
 #include "core/view/TitleFrameLayout.h"
 #include "files/exchange/ExchangeCommon.h"
 #include "platform/BusyCursor.h"
+#include "platform/CaretNotation.h"
 #include "platform/Sjis.h"
 #include "platform/SjisLead.h"
 
@@ -116,7 +117,9 @@ class DxfOut {
     Real(" 20", y);
     Real(" 40", height);
     Real(" 50", angle);
-    Pair("  1", text);
+    // A line break or another control character in the text would end the
+    // value line and turn the rest into records.
+    Pair("  1", EncodeCarets(text));
   }
 
  private:

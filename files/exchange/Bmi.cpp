@@ -116,7 +116,10 @@ void ArcCard(std::string& out, char digit, double cx, double cy, double r, doubl
       .Line(out);
 }
 
-const std::string& Text(const TDrawing* d, std::int32_t index) { return GetPoolText(d, index); }
+// A text as cards carry it: a line break or another control character would
+// end the card and start records of its own, so each becomes a blank, the way
+// the double-precision form's reader takes them; a NUL ends the text.
+std::string Text(const TDrawing* d, std::int32_t index) { return CopyControlsAsBlanks(GetPoolText(d, index)); }
 
 void WriteEllipse(std::string& out, char digit, const ElementData& r) {
   const double cx = r.Double(0), cy = r.Double(1), rot = r.Double(2), a = r.Double(3), b = r.Double(4);
@@ -776,7 +779,7 @@ std::string EncodeBmi(const TDrawing* d, BmiLeftOut* leftOut) {
         if (!construction) WriteEllipse(out, digit, r);
         break;
       case ekSymbol:
-        out += WriteBmiSymbol(Text(d, r.Int(kSymbolNameSlot)), r.Double(0), r.Double(1), r.Double(2), r.Double(3));
+        out += WriteBmiSymbol(GetPoolText(d, r.Int(kSymbolNameSlot)), r.Double(0), r.Double(1), r.Double(2), r.Double(3));
         break;
       case ekDimLinear: WriteLinear(out, d, r); break;
       case ekDimChamfer: WriteChamfer(out, d, r); break;

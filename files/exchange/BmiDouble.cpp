@@ -81,7 +81,9 @@ void WriteLinear(std::string& out, const TDrawing* d, const ElementData& r) {
   Key(out, "EXY1", {r.Float(2), r.Float(3)});
   Key(out, "EXY2", {r.Float(4), r.Float(5)});
   Key(out, "EAB1", {r.Float(6), r.Float(7)});
-  const std::string& text = GetPoolText(d, r.Int(10));
+  // A line break in the text would end the key line and start records of its
+  // own: control characters go as the reader takes them, as blanks.
+  const std::string text = CopyControlsAsBlanks(GetPoolText(d, r.Int(10)));
   Put(out, " NCHR " + std::to_string(TextByteCount(text)));
   Put(out, " TEXT " + text);
 }

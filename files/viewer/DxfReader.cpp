@@ -2,6 +2,7 @@
 
 #include "core/geometry/Geometry.h"
 #include "files/viewer/CADPanel.h"
+#include "platform/CaretNotation.h"
 #include "platform/Numbers.h"
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
@@ -352,7 +353,8 @@ class DxfReader {
     return UnicodeToSjis(text);
   }
 
-  std::string Text(std::string_view value) const { return ConvertDxfText(ToCodePage(value)); }
+  // Control characters and carets come in caret notation ("^J", "^ ").
+  std::string Text(std::string_view value) const { return ConvertDxfText(DecodeCarets(ToCodePage(value))); }
 
   // ---- sections ----
 

@@ -12,7 +12,6 @@
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeFile.h"
-#include "platform/SjisLead.h"
 
 #include <hpdf.h>
 #include <hpdf_doc.h>
@@ -362,16 +361,11 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
   const double size = height * p_.DimScale * k_;
   // Below a thousandth of a unit a size would reach libharu as zero.
   if (!(size >= 0.001) || !std::isfinite(size) || !std::isfinite(angle)) return false;
-  // Up to a NUL, as libharu took it.
-  std::string wide = ToFullWidth(std::string(text.substr(0, text.find('\0'))));
-  // A lead byte without its second byte is no character.
-  std::size_t whole = 0;
-  for (std::size_t i = 0; i < wide.size();) {
-    const std::size_t n = IsSjisLeadByte(static_cast<unsigned char>(wide[i])) ? 2 : 1;
-    if (i + n > wide.size()) break;
-    whole = i += n;
-  }
-  wide.resize(whole);
+  // Up to a NUL, as libharu took it. A line break or another control
+  // character, which has no full-width form and would end the text there,
+  // takes a blank's cell as on the screen; a lead byte without its second
+  // byte is no character and ends the text.
+  const std::string wide = ToFullWidth(CopyControlsAsBlanks(std::string(text)));
   const bool inside = Inside(x, y);
   double px, py;
   Map(x, y, px, py);
