@@ -17,6 +17,7 @@
 #include "output/PrintCanvas.h"
 #include "output/PrintRender.h"
 #include "platform/Dialogs.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,6 +259,41 @@ TEST(SymbolFileTest, DamagedFiles) {
     }
   }
   EXPECT_EQ(EncodeSymbolFile({line}), header + record);
+}
+
+// A symbol file holds no texts, only their strokes: a note's control
+// character registers as the blank cell the screen leaves, a NUL ends the
+// text, and the file stays whole records.
+TEST_F(SymbolRegisterTest, NoteControlCharactersRegisterAsBlankCells) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text, same;
+  } cases[] = {{"A\nB", "A B"}, {"A\r\nB", "A  B"}, {"A\x03" "B\tC", "A B C"}, {"A\x7F" "B", "A B"},
+               {"A\0B"s, "A"}};
+  int files = 0;
+  auto strokes = [&](const std::string& text) {
+    for (std::int32_t i = 0; i < w->ElementCount; ++i) w->ElementStates[i] |= esDeleted;
+    ElementData note{};
+    note.SetFloat(0, 20), note.SetFloat(1, 30), note.SetFloat(2, 0), note.SetFloat(3, 3);
+    note.SetInt(4, AddPoolText(w.get(), text));
+    Shown(AppendNote(w.get(), false, ekNote, note));
+    const std::string path = Path("SYMBOL/C" + std::to_string(++files) + ".KVS");
+    dialog_seam::Push(QString::fromStdString(path));
+    Register(5, 5, 0, 0, 50, 40);
+    std::string bytes;
+    EXPECT_TRUE(ReadRegularFile(path, bytes));
+    EXPECT_EQ((bytes.size() - 12) % 42, 0u);
+    const SymbolParts parts = ParseSymbolFile(bytes);
+    EXPECT_TRUE(parts.valid);
+    return parts.parts;
+  };
+  for (const auto& c : cases) {
+    const std::vector<SymbolPart> text = strokes(c.text), same = strokes(c.same);
+    ASSERT_FALSE(text.empty()) << c.same;
+    ASSERT_EQ(text.size(), same.size()) << c.same;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(text[i].d[k], same[i].d[k]) << c.same;
+  }
 }
 
 // Damaged numbers in a placed symbol print nothing they cannot and never hang
