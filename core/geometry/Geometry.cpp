@@ -398,9 +398,32 @@ void NormalizeArcAngles(double& start, double& end) {
   if (std::fabs(start - end) > kTwoPi) start += kTwoPi;
 }
 
+namespace {
+
+// Each angle by its exact remainder of a turn: start in [0, 2 pi), end at
+// most a turn above it. fmod is exact, whatever the angles' size.
+void IntoOneTurnByRemainders(double& start, double& end) {
+  double s = std::fmod(start, kTwoPi), e = std::fmod(end, kTwoPi);
+  if (s < 0) s += kTwoPi;
+  if (e < 0) e += kTwoPi;
+  if (e < s) e += kTwoPi;
+  start = s, end = e;
+  for (int i = 0; i < 8 && end - start > kTwoPi; ++i) start = std::nextafter(start, end);
+}
+
+// Beyond this the turns taken off in one step (a count times 2 pi) lose the
+// angle's low places: an arc of 1e34 radians came out at hundreds of turns.
+constexpr double kManyTurns = 1e6;
+
+}  // namespace
+
 void ArcIntoOneTurn(double& start, double& end) {
   NormalizeArcAngles(start, end);
   if (!std::isfinite(start) || !std::isfinite(end)) return;
+  if (std::fabs(start) > kManyTurns || std::fabs(end) > kManyTurns) {
+    IntoOneTurnByRemainders(start, end);
+    return;
+  }
   if (start > end)
     start -= kTwoPi * std::ceil((start - end) / kTwoPi);
   else if (end - start > kTwoPi)
@@ -408,6 +431,7 @@ void ArcIntoOneTurn(double& start, double& end) {
   // Rounding may leave the result a few units of the last place outside.
   if (start > end) start = end;
   for (int i = 0; i < 8 && end - start > kTwoPi; ++i) start = std::nextafter(start, end);
+  if (end - start > kTwoPi) IntoOneTurnByRemainders(start, end);
 }
 
 int StepsBelow(double span, double step, int limit) {

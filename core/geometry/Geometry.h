@@ -101,7 +101,9 @@ void NormalizeArcAngles(double& start, double& end);
 // NormalizeArcAngles, then the turns it leaves (angles further apart than one
 // turn, or start still above end) taken off start in one go: afterwards
 // start <= end <= start + 2 pi, so that doing it again changes nothing. Angles
-// that are not finite stay as they are.
+// beyond a million radians, whose turns cannot be counted off exactly, are
+// each taken by their remainder of a turn instead (start in [0, 2 pi)).
+// Angles that are not finite stay as they are.
 void ArcIntoOneTurn(double& start, double& end);
 
 // The whole steps k >= 1 with k * step < span, at most limit: loops that walk

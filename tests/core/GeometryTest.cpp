@@ -322,5 +322,42 @@ TEST(Geometry, NormalizeArcAngles) {
   }
 }
 
+// Within a turn whatever the angles' size: the turns are counted off by each
+// angle's exact remainder once they are too many for one step, so angles a
+// few radians apart keep their sweep and an idempotent result.
+TEST(Geometry, ArcIntoOneTurnOfAnyMagnitude) {
+  struct Case {
+    double start, end, sweep;  // sweep < 0: not known here, only within a turn
+  };
+  const Case cases[] = {
+      {0.3, 2.5, 2.2},
+      {1.0, 0.5, kTwoPi - 0.5},
+      {-100, 3, std::fmod(103, kTwoPi)},
+      {-1e15, -1e15 + 3, 3},
+      {1e13, 1e13 + 1, 1},
+      {-7.5e34, 1, -1},
+      {-8.1118497782730299e30, 1, -1},
+      {-7.3e161, 1.6e97, -1},
+      {1e300, -1e300, -1},
+      {-1.7e308, 1.7e308, -1},
+  };
+  for (const Case& c : cases) {
+    double s = c.start, e = c.end;
+    ArcIntoOneTurn(s, e);
+    SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " gave " << s << " to " << e);
+    ASSERT_TRUE(std::isfinite(s) && std::isfinite(e));
+    EXPECT_LE(s, e);
+    EXPECT_LE(e - s, kTwoPi);
+    EXPECT_LE(std::fabs(s), 2 * kTwoPi);
+    if (c.sweep >= 0) {
+      EXPECT_NEAR(e - s, c.sweep, 1e-9);
+    }
+    const double s1 = s, e1 = e;
+    ArcIntoOneTurn(s, e);
+    EXPECT_EQ(s, s1);
+    EXPECT_EQ(e, e1);
+  }
+}
+
 }  // namespace
 }  // namespace korvo
