@@ -20,8 +20,10 @@
 #include "platform/Dialogs.h"
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
+#include "platform/SjisLead.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -33,6 +35,54 @@ namespace korvo {
 namespace {
 
 constexpr char ETX = '\x03';
+
+// The numbers each command set carries (plotter units; IP-M hundredths of a
+// millimetre), kept one unit inside for the rounding of a written value.
+constexpr double kHpglNumbers = (1 << 30) - 2;
+constexpr double kGpglNumbers = (1 << 23) - 2;
+constexpr double kIpmNumbers = (1 << 23) - 2;
+// An arc is written as a command only while its written angles (tenths of a
+// degree in GP-GL, a sweep in hundredths in the others) put its ends within
+// this many millimetres of where they lie; a larger one is drawn as chords.
+constexpr double kArcEndSlack = 1.0;
+// Chords of such an arc stay within this many millimetres of it.
+constexpr double kChordSag = 0.01;
+constexpr int kMaxChords = 100000;
+// What an element usually takes in a plot file, a little over: a stroke
+// some 25 bytes, a note's stroke-font text many strokes.
+constexpr std::size_t kBytesPerElement = 192;
+
+// Text with its line feeds as CR LF, as plot files end their lines.
+void AppendCrLf(std::string& out, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lf = text.find('\n', at);
+    if (lf == std::string_view::npos) {
+      out.append(text.substr(at));
+      break;
+    }
+    out.append(text.substr(at, lf - at));
+    out.append("\r\n");
+    at = lf + 1;
+  }
+}
+
+// A text as a label can carry it: no control character (an ETX would end
+// the label, a line feed the record), and no lead byte without its second
+// byte, which would take the terminator as its own.
+std::string LabelText(std::string_view text) {
+  std::string clean;
+  clean.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (IsSjisLeadByte(c)) {
+      const auto t = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+      if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) clean.append(text.substr(i++, 2));
+    } else if (c >= 0x20 && c != 0x7F) {
+      clean += char(c);
+    }
+  }
+  return clean;
+}
 
 std::vector<std::string_view> SplitLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
@@ -121,6 +171,20 @@ PlotWriter::PlotWriter(const PlotterDefinition& def, const PageRecord& page) : d
   const PaperSizeMm paper = PaperDimensions[std::min<int>(page.Paper, paA4)];
   ClipXMax = paper.Width - 5, ClipYMax = paper.Height - 5;
   if (page.Orientation == orPortrait) std::swap(ClipXMax, ClipYMax);
+  for (int t = 0; t < 5; ++t) {
+    AppendCrLf(lineTypes_[t], def.LineTypes[t]);
+    AppendCrLf(arcTypes_[t], def.ArcTypes[t]);
+  }
+}
+
+void PlotWriter::Raw(std::string_view text) { AppendCrLf(out_, text); }
+
+double PlotWriter::NumberLimit() const {
+  switch (def_.Dialect) {
+    case pdGpGl: return kGpglNumbers * def_.Unit;
+    case pdHpGl: return kHpglNumbers * def_.Unit;
+    default: return kIpmNumbers / 100;
+  }
 }
 
 long PlotWriter::U(double mm) const { return static_cast<long>(std::trunc(mm / def_.Unit + 0.5)); }
@@ -146,9 +210,9 @@ void PlotWriter::SelectPen(int pen) {
   if (pen == currentPen_) return;
   char buf[32];
   switch (def_.Dialect) {
-    case pdGpGl: std::snprintf(buf, sizeof buf, "J%i\3\n", pen); break;
-    case pdHpGl: std::snprintf(buf, sizeof buf, "SP%i;\n", pen); break;
-    default: std::snprintf(buf, sizeof buf, "PC%i\3\n", pen); break;
+    case pdGpGl: std::snprintf(buf, sizeof buf, "J%i\3\r\n", pen); break;
+    case pdHpGl: std::snprintf(buf, sizeof buf, "SP%i;\r\n", pen); break;
+    default: std::snprintf(buf, sizeof buf, "PC%i\3\r\n", pen); break;
   }
   out_ += buf;
   currentPen_ = pen;
@@ -159,7 +223,7 @@ void PlotWriter::SelectLineType(int t, bool arc) {
   if (t == ltThick || t < 0 || t > 4) t = 0;
   int& current = arc ? currentArcType_ : currentLineType_;
   if (t != current) {
-    out_ += (arc ? def_.ArcTypes : def_.LineTypes)[t];
+    out_ += (arc ? arcTypes_ : lineTypes_)[t];
     (arc ? currentLineType_ : currentArcType_) = -1;
   }
   current = t;
@@ -169,11 +233,21 @@ void PlotWriter::MoveTo(double x, double y, bool always) {
   if (!always && x == lastX_ && y == lastY_) return;
   char buf[64];
   switch (def_.Dialect) {
-    case pdGpGl: std::snprintf(buf, sizeof buf, "M%ld,%ld", U(x), U(y)); break;
-    case pdHpGl: std::snprintf(buf, sizeof buf, "PU%ld,%ld;", U(x), U(y)); break;
+    case pdGpGl: return Units("M", x, y, "");
+    case pdHpGl: return Units("PU", x, y, ";");
     default: std::snprintf(buf, sizeof buf, "MA%.2f,%.2f\3", x, y); break;
   }
   out_ += buf;
+}
+
+void PlotWriter::Units(std::string_view head, double x, double y, std::string_view tail) {
+  char buf[64];
+  char* p = std::copy(head.begin(), head.end(), buf);
+  p = std::to_chars(p, buf + 30, U(x)).ptr;
+  *p++ = ',';
+  p = std::to_chars(p, buf + 55, U(y)).ptr;
+  p = std::copy(tail.begin(), tail.end(), p);
+  out_.append(buf, std::size_t(p - buf));
 }
 
 void PlotWriter::Line(int pen, int linetype, double x1, double y1, double x2, double y2) {
@@ -194,11 +268,13 @@ void PlotWriter::Line(int pen, int linetype, double x1, double y1, double x2, do
   MoveTo(x1, y1);
   char buf[64];
   switch (def_.Dialect) {
-    case pdGpGl: std::snprintf(buf, sizeof buf, "D%ld,%ld\3\n", U(x2), U(y2)); break;
-    case pdHpGl: std::snprintf(buf, sizeof buf, "PD%ld,%ld;\n", U(x2), U(y2)); break;
-    default: std::snprintf(buf, sizeof buf, "DA%.2f,%.2f\3\n", x2, y2); break;
+    case pdGpGl: Units("D", x2, y2, "\3\r\n"); break;
+    case pdHpGl: Units("PD", x2, y2, ";\r\n"); break;
+    default:
+      std::snprintf(buf, sizeof buf, "DA%.2f,%.2f\3\r\n", x2, y2);
+      out_ += buf;
+      break;
   }
-  out_ += buf;
   lastX_ = x2, lastY_ = y2;
 }
 
@@ -211,7 +287,7 @@ void PlotWriter::WholeArc(double cx, double cy, double r, double start, double e
   PointOnCircleAt(cx, cy, r, RadianToPseudoAngle(end), ex, ey);
   switch (def_.Dialect) {
     case pdGpGl:
-      std::snprintf(buf, sizeof buf, "W%ld,%ld,%ld,%ld,%ld,%ld\3\n", U(cx), U(cy), U(r), U(r),
+      std::snprintf(buf, sizeof buf, "W%ld,%ld,%ld,%ld,%ld,%ld\3\r\n", U(cx), U(cy), U(r), U(r),
                     long(std::trunc(start * 180 / std::numbers::pi / 0.1 + 0.5)),
                     long(std::trunc(end * 180 / std::numbers::pi / 0.1 + 0.5)));
       out_ += buf;
@@ -221,12 +297,12 @@ void PlotWriter::WholeArc(double cx, double cy, double r, double start, double e
         std::snprintf(buf, sizeof buf, "PU%ld,%ld;PD;", U(sx), U(sy));
         out_ += buf;
       }
-      std::snprintf(buf, sizeof buf, "AA%ld,%ld,%.2f;\n", U(cx), U(cy), (end - start) * 180 / std::numbers::pi);
+      std::snprintf(buf, sizeof buf, "AA%ld,%ld,%.2f;\r\n", U(cx), U(cy), (end - start) * 180 / std::numbers::pi);
       out_ += buf;
       break;
     default:
       MoveTo(sx, sy);
-      std::snprintf(buf, sizeof buf, "AA%.2f,%.2f,%.2f\3\n", cx, cy, (end - start) * 180 / std::numbers::pi);
+      std::snprintf(buf, sizeof buf, "AA%.2f,%.2f,%.2f\3\r\n", cx, cy, (end - start) * 180 / std::numbers::pi);
       out_ += buf;
       break;
   }
@@ -234,7 +310,9 @@ void PlotWriter::WholeArc(double cx, double cy, double r, double start, double e
 }
 
 void PlotWriter::Arc(int pen, int linetype, double cx, double cy, double r, double start, double end) {
-  if (pen != PassPen || !std::isfinite(start) || !std::isfinite(end) || !std::isfinite(r)) return;
+  if (pen != PassPen || !std::isfinite(start) || !std::isfinite(end) || !std::isfinite(r) || !std::isfinite(cx) ||
+      !std::isfinite(cy))
+    return;
   // Within one turn, start first (an arc of the drawing's own is so already
   // but may start above its end). A damaged record's angles may lie many
   // turns out: its start is taken within a turn of zero, so that the split
@@ -261,6 +339,10 @@ void PlotWriter::Arc(int pen, int linetype, double cx, double cy, double r, doub
     }
   }
   if (xmax < ClipXMin || xmin > ClipXMax || ymax < ClipYMin || ymin > ClipYMax) return;
+  if (!ArcCommandFits(cx, cy, r)) {
+    Chords(pen, linetype, cx, cy, r, start, end);
+    return;
+  }
   // A box touching the window's edge lies inside, as for circles.
   if (ClipXMin <= xmin && xmax <= ClipXMax && ClipYMin <= ymin && ymax <= ClipYMax) {
     SelectLineType(linetype, true);
@@ -280,7 +362,7 @@ void PlotWriter::Arc(int pen, int linetype, double cx, double cy, double r, doub
 }
 
 void PlotWriter::Circle(int pen, int linetype, double cx, double cy, double r) {
-  if (pen != PassPen || !std::isfinite(r)) return;
+  if (pen != PassPen || !std::isfinite(r) || !std::isfinite(cx) || !std::isfinite(cy)) return;
   SelectPen(pen);
   if (cx + r < ClipXMin || cx - r > ClipXMax || cy + r < ClipYMin || cy - r > ClipYMax) return;
   if (ClipXMin <= cx - r && cx + r <= ClipXMax && ClipYMin <= cy - r && cy + r <= ClipYMax) {
@@ -288,20 +370,72 @@ void PlotWriter::Circle(int pen, int linetype, double cx, double cy, double r) {
     char buf[128];
     switch (def_.Dialect) {
       case pdGpGl:
-        std::snprintf(buf, sizeof buf, "W%ld,%ld,%ld,%ld,0,3600\3\n", U(cx), U(cy), U(r), U(r));
+        std::snprintf(buf, sizeof buf, "W%ld,%ld,%ld,%ld,0,3600\3\r\n", U(cx), U(cy), U(r), U(r));
         break;
       case pdHpGl:
-        std::snprintf(buf, sizeof buf, "PU%ld,%ld;PD;AA%ld,%ld,360;PU\n", U(cx + r), U(cy), U(cx), U(cy));
+        std::snprintf(buf, sizeof buf, "PU%ld,%ld;PD;AA%ld,%ld,360;PU\r\n", U(cx + r), U(cy), U(cx), U(cy));
         break;
       default:
-        std::snprintf(buf, sizeof buf, "MA%.2f,%.2f\3AA%.2f,%.2f,0\3\n", cx + r, cy, cx, cy);
+        std::snprintf(buf, sizeof buf, "MA%.2f,%.2f\3AA%.2f,%.2f,0\3\r\n", cx + r, cy, cx, cy);
         break;
     }
     out_ += buf;
     lastX_ = cx + r, lastY_ = cy;
     return;
   }
-  ClippedArc(linetype, cx, cy, r, 0, kTwoPi);
+  if (ArcCommandFits(cx, cy, r)) ClippedArc(linetype, cx, cy, r, 0, kTwoPi);
+  else Chords(pen, linetype, cx, cy, r, 0, kTwoPi);
+}
+
+bool PlotWriter::ArcCommandFits(double cx, double cy, double r) const {
+  // The centre, the radius and the start point the pen moves to.
+  const double limit = NumberLimit();
+  if (!(std::fabs(cx) + std::fabs(r) <= limit && std::fabs(cy) + std::fabs(r) <= limit)) return false;
+  // Half the last written step of an angle, as a distance along the arc.
+  const double step = (def_.Dialect == pdGpGl ? 0.1 : 0.01) * std::numbers::pi / 180;
+  return std::fabs(r) * step / 2 <= kArcEndSlack;
+}
+
+void PlotWriter::Chords(int pen, int linetype, double cx, double cy, double r, double start, double end) {
+  if (r < 0) r = -r, start += std::numbers::pi, end += std::numbers::pi;
+  const double xs[2] = {ClipXMin, ClipXMax}, ys[2] = {ClipYMin, ClipYMax};
+  // A window wholly within the circle has nothing of it.
+  double far = 0;
+  for (double x : xs)
+    for (double y : ys) far = std::max(far, std::hypot(x - cx, y - cy));
+  if (!(far >= r)) return;
+  const double step = std::min(std::sqrt(8 * kChordSag / r), 0.1);
+  auto piece = [&](double from, double to) {
+    if (!(to > from)) return;
+    const int n = int(std::clamp(std::ceil((to - from) / step), 1.0, double(kMaxChords)));
+    double ax = cx + r * std::cos(from), ay = cy + r * std::sin(from);
+    for (int i = 1; i <= n; ++i) {
+      const double t = i == n ? to : from + (to - from) * i / n;
+      const double bx = cx + r * std::cos(t), by = cy + r * std::sin(t);
+      Line(pen, linetype, ax, ay, bx, by);
+      ax = bx, ay = by;
+    }
+  };
+  if (Outcode(cx, cy) == 0) {
+    piece(start, end);
+    return;
+  }
+  // From a centre off the window the window spans less than half a turn
+  // about the direction of its middle: only that part of the arc, a chord
+  // further on either side, can reach it. Far off it is a tiny part of a
+  // turn, a few chords however large the radius.
+  const double mid = std::atan2((ClipYMin + ClipYMax) / 2 - cy, (ClipXMin + ClipXMax) / 2 - cx);
+  double lo = 0, hi = 0;
+  for (double x : xs)
+    for (double y : ys) {
+      const double d = std::remainder(std::atan2(y - cy, x - cx) - mid, kTwoPi);
+      lo = std::min(lo, d), hi = std::max(hi, d);
+    }
+  double a = mid + lo - step, b = mid + hi + step;
+  const double turns = std::floor((start - a) / kTwoPi);
+  a += turns * kTwoPi, b += turns * kTwoPi;
+  piece(std::max(start, a), std::min(end, b));
+  piece(std::max(start, a + kTwoPi), std::min(end, b + kTwoPi));
 }
 
 void PlotWriter::ClippedArc(int linetype, double cx, double cy, double r, double start, double end) {
@@ -342,19 +476,16 @@ void PlotWriter::ClippedArc(int linetype, double cx, double cy, double r, double
 
 void PlotWriter::Label(int pen, double x, double y, double angle, double height, bool slant,
                        std::string_view text) {
-  // Written wherever its anchor lies: the plotter clips. An anchor beyond
-  // the 2^30 units HP-GL takes, or a figure that is no number, is not.
-  constexpr double kHpglRange = 1 << 30;
+  // Written wherever its anchor lies: the plotter clips. An anchor or a
+  // size (centimetres) beyond the numbers HP-GL takes, or a figure that is
+  // no number, is not.
   if (pen != PassPen || def_.Dialect != pdHpGl) return;
-  if (!(std::fabs(x / def_.Unit) < kHpglRange && std::fabs(y / def_.Unit) < kHpglRange && std::isfinite(angle)))
+  const double limit = NumberLimit();
+  const double size = height * 0.1 * StrFac;
+  if (!(std::fabs(x) <= limit && std::fabs(y) <= limit && std::fabs(size) * 10 <= limit && std::isfinite(angle)))
     return;
   SelectPen(pen);
-  std::string clean;
-  // A control byte (an ETX above all) would end the label early.
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean += c;
   char buf[160];
-  const double size = height * 0.1 * StrFac;
   std::snprintf(buf, sizeof buf, "PU%ld,%ld;SI%.3f,%.3f;DI%.3f,%.3f;", U(x), U(y), size, size, std::cos(angle),
                 std::sin(angle));
   out_ += buf;
@@ -364,7 +495,9 @@ void PlotWriter::Label(int pen, double x, double y, double angle, double height,
   } else {
     out_ += "SL0;";
   }
-  out_ += "LB" + clean + "\3;\n";
+  out_ += "LB";
+  out_ += LabelText(text);
+  out_ += "\3;\r\n";
 }
 
 // ---- the sink ----
@@ -422,10 +555,15 @@ std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def) {
   const PageRecord& page = form->Pages[std::clamp(form->CurrentPage, 0, kPageCount - 1)];
   PlotWriter w(def, page);
   std::string& out = w.Out();
-  out += def.Init;
-  out += def.Paper[std::min<int>(page.Paper, paA4)];
+  // Room for a usual drawing's file at once: a string growing by doubling
+  // through ten megabytes copies and faults in its pages several times
+  // over. Pages reserved but not written are never touched.
+  out.reserve(def.Init.size() + def.Paper[std::min<int>(page.Paper, paA4)].size() + def.Exit.size() + 4096 +
+              std::size_t(std::max(form->ElementCount, 0)) * kBytesPerElement);
+  w.Raw(def.Init);
+  w.Raw(def.Paper[std::min<int>(page.Paper, paA4)]);
   char buf[48];
-  std::snprintf(buf, sizeof buf, "ES%.2f;\n", StrSpace);
+  std::snprintf(buf, sizeof buf, "ES%.2f;\r\n", StrSpace);
   out += buf;
 
   std::shared_ptr<const TitleFrame> frame;
@@ -456,15 +594,8 @@ std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def) {
     });
   }
   w.SelectPen(0);
-  out += def.Exit;
-  // Plot files end their lines with CR LF.
-  std::string crlf;
-  crlf.reserve(out.size() + out.size() / 16);
-  for (char c : out) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  return crlf;
+  w.Raw(def.Exit);
+  return std::move(out);
 }
 
 bool WritePlotFile(TChildForm* form, const std::string& path, bool hpglOnly) {

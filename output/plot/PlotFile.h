@@ -41,7 +41,10 @@ class PlotWriter {
  public:
   PlotWriter(const PlotterDefinition& def, const PageRecord& page);
 
+  // The file so far; its lines end in CR LF.
   std::string& Out() { return out_; }
+  // Appends definition text, its line feeds as CR LF.
+  void Raw(std::string_view text);
   int PassPen = 0;  // plotter pen (1-16) of the pass being written
 
   void SelectPen(int pen);
@@ -56,16 +59,27 @@ class PlotWriter {
   std::uint32_t Outcode(double x, double y) const;
   double ClipXMin = 5, ClipYMin = 5, ClipXMax = 0, ClipYMax = 0;
 
+  // The largest magnitude, in paper millimetres, that the command set's
+  // coordinates and radii carry: HP-GL 2^30 - 1 plotter units, GP-GL 2^23 - 1
+  // units, IP-M 2^23 - 1 hundredths of a millimetre.
+  double NumberLimit() const;
+
  private:
   void SelectLineType(int t, bool arc);
   void MoveTo(double x, double y, bool always = false);
+  // head, the point in plotter units and tail: a stroke's command without
+  // printf, as strokes are most of a file.
+  void Units(std::string_view head, double x, double y, std::string_view tail);
+  bool ArcCommandFits(double cx, double cy, double r) const;
   void WholeArc(double cx, double cy, double r, double start, double end);
   void ClippedArc(int linetype, double cx, double cy, double r, double start, double end);
+  void Chords(int pen, int linetype, double cx, double cy, double r, double start, double end);
   long U(double mm) const;
 
   const PlotterDefinition& def_;
   const PageRecord& page_;
   std::string out_;
+  std::string lineTypes_[5], arcTypes_[5];  // the definition's strings, lines ending in CR LF
   int currentPen_ = -1;
   int currentLineType_ = -1, currentArcType_ = -1;
   double lastX_ = 0, lastY_ = 0;

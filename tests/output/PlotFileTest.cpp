@@ -8,6 +8,7 @@
 #include "core/geometry/Geometry.h"
 #include "core/model/ElementStore.h"
 #include "core/model/SymbolFile.h"
+#include "files/exchange/NcProgram.h"
 #include "output/plot/PlotFile.h"
 #include "platform/Dialogs.h"
 
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -55,9 +57,15 @@ class PlotFileTest : public test::PrintFixture {
     EXPECT_TRUE(p.waitForFinished(30000));
     return ReadFile("LOG");
   }
+  // Line-type strings that are commands of the set.
+  static PlotterDefinition CommandDef(PlotDialect d) {
+    const char* keys[] = {"GP-GL\n#LLT0=L0$\n#CLT0=L0$", "HP-GL\n#LLT0=LT;\n#CLT0=LT;", "IP-M\n#LLT0=LT0$\n#CLT0=LT0$"};
+    return ParsePlotterDefinition(std::string("#COMMAND=") + keys[d] + "\n");
+  }
   // The commands of the pen-1 pass, between the ES line and the final pen 0.
-  std::string Body(PlotDialect d) {
-    std::string all = PlotFileBytes(w.get(), Def(d));
+  std::string Body(PlotDialect d) { return Body(d, Def(d)); }
+  std::string Body(PlotDialect d, const PlotterDefinition& def) {
+    std::string all = PlotFileBytes(w.get(), def);
     const std::size_t from = all.find("ES0.10;\r\n") + 9;
     const std::string park = d == pdGpGl ? "J0\3\r\n" : d == pdHpGl ? "SP0;\r\n" : "PC0\3\r\n";
     return all.substr(from, all.rfind(park) - from);
@@ -339,6 +347,153 @@ TEST_F(PlotFileTest, HostileFiguresGiveOnlyPlotterUnits) {
   w->ElementCount = 0;
   for (const test::HostileFigure& row : rows) test::AppendHostileFigure(w.get(), row);
   WriteFile("OUT.GL", PlotFileBytes(w.get(), Def(pdHpGl)));
+  const std::string log = Hp2xxLog();
+  EXPECT_NE(log.find("HPGL command(s) ignored: 0\n"), std::string::npos) << log;
+}
+
+// What a plotter would stumble on in a body of the command set: a command
+// without its terminator, a byte outside any command, a number that is not
+// one or lies beyond the set's range, an arc of more than a turn, a control
+// character or a lone lead byte in a label. "" when there is none.
+std::string PlotProblems(PlotDialect d, const std::string& body) {
+  // Plotter units of HP-GL and GP-GL; hundredths of a millimetre in IP-M.
+  const double range = d == pdHpGl ? (1 << 30) - 1 : d == pdGpGl ? (1 << 23) - 1 : ((1 << 23) - 1) / 100.0;
+  const char end = d == pdHpGl ? ';' : '\3';
+  std::string problems;
+  for (std::size_t i = 0; i < body.size();) {
+    if (body.compare(i, 2, "\r\n") == 0) {
+      i += 2;
+      continue;
+    }
+    // Mnemonics of one letter in GP-GL, two in the others.
+    const std::size_t at = i + (d == pdGpGl ? 1 : 2);
+    const std::string name = body.substr(i, at - i);
+    if (at > body.size() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+      return "stray bytes at " + body.substr(i, 40);
+    if (name == "LB") {
+      const std::size_t etx = body.find('\3', at);
+      if (etx == std::string::npos || body.compare(etx, 3, "\3;\r") != 0) return "label without its end";
+      for (std::size_t k = at; k < etx; ++k) {
+        const auto c = static_cast<unsigned char>(body[k]);
+        if (c < 0x20 || c == 0x7F) problems += "control byte in a label; ";
+        if ((c >= 0x81 && c <= 0x9F) || c >= 0xE0) {
+          if (k + 1 == etx) problems += "lone lead byte before the label's end; ";
+          ++k;
+        }
+      }
+      i = etx + 2;
+      continue;
+    }
+    // GP-GL's move runs into the draw that follows it; a parameterless
+    // HP-GL pen-up may end at the line's end.
+    std::size_t stop;
+    if (d == pdGpGl && name == "M") stop = body.find_first_not_of("0123456789,-", at);
+    else stop = body.find_first_of(std::string(1, end) + "\r", at);
+    if (stop == std::string::npos || (body[stop] == '\r' && !(d == pdHpGl && stop == at)) ||
+        (d == pdGpGl && name == "M" && body[stop] != 'D'))
+      return name + " without its end: " + body.substr(i, 60);
+    std::vector<double> values;
+    for (std::size_t from = at; from < stop;) {
+      const std::size_t comma = std::min(body.find(',', from), stop);
+      double v = 0;
+      const auto [ptr, ec] = std::from_chars(body.data() + from, body.data() + comma, v);
+      if (ec != std::errc() || ptr != body.data() + comma || !std::isfinite(v) || std::fabs(v) > range)
+        problems += name + " number " + body.substr(from, std::min<std::size_t>(comma - from, 40)) + "; ";
+      values.push_back(v);
+      from = comma + 1;
+    }
+    if (name == "AA" && values.size() == 3 && std::fabs(values[2]) > 360) problems += "AA of more than a turn; ";
+    if (name == "W" && values.size() == 6 && std::fabs(values[5] - values[4]) > 3600)
+      problems += "W of more than a turn; ";
+    i = body[stop] == end ? stop + 1 : stop;
+  }
+  return problems;
+}
+
+// Arcs of angles or radii no plotter takes, from elements, a symbol, an
+// angle dimension and an NC program, and labels holding control characters,
+// in each command set: every command ends, every number is finite and in
+// the set's range, no arc sweeps more than a turn, labels carry no control
+// byte. An arc whose short piece lies on the paper around a far centre is
+// drawn as chords there. hp2xx reads the HP-GL of the lot.
+TEST_F(PlotFileTest, HostileArcsAndLabelsInEveryCommandSet) {
+  SymbolPart wild{spArc, 0, 0, {0, 0, 10, -7.1934954068388474e152, 5.1360053125846806e96}};
+  WriteFile("SYMBOL/WILD.KVS", EncodeSymbolFile({wild}));
+  WriteFile("NC/R.NC", "G01 X10. Y100.\nG02 X300. Y100. R1" + std::string(20, '0') + ".\n");
+  auto arc = [&](double cx, double cy, double r, double a, double b) {
+    const std::int32_t i = AppendArc(w.get(), false, 50, 50, 10, 0, 1);
+    for (int k = 0; const double v : {cx, cy, r, a, b}) w->ElementRecords[i].SetDouble(k++, v);
+  };
+  auto circle = [&](double cx, double cy, double r) {
+    const std::int32_t i = AppendCircle(w.get(), false, 50, 50, 10);
+    for (int k = 0; const double v : {cx, cy, r}) w->ElementRecords[i].SetDouble(k++, v);
+  };
+  auto note = [&](const std::string& text, float size) {
+    ElementData d{};
+    d.SetFloat(0, 100), d.SetFloat(1, 150), d.SetFloat(2, 0.3f), d.SetFloat(3, size);
+    d.SetInt(4, AddPoolText(w.get(), text));
+    AppendNote(w.get(), false, ekNote, d);
+  };
+  const double up = kPi / 2;
+  struct Row {
+    const char* what;
+    std::function<void()> add;
+    bool onPaper;  // something of it is drawn
+  } rows[] = {
+      {"arc from -7.5e34 rad", [&] { arc(100, 100, 10, -7.5e34, 1); }, true},
+      {"arc from -8.1e30 rad", [&] { arc(100, 100, 10, -8.1118497782730299e30, 1); }, true},
+      {"arc from -7.3e161 to 1.6e97 rad", [&] { arc(100, 100, 10, -7.3e161, 1.6e97); }, true},
+      {"symbol's arc from -7.2e152 to 5.1e96 rad", [&] { AppendSymbol(w.get(), false, "WILD.KVS", 90, 90, 0, 1); },
+       true},
+      {"arc of radius 1e18 across the paper", [&] { arc(100, -1e18, 1e18 + 128, up - 1e-15, up + 1e-15); }, true},
+      {"circle of radius 1e18 across the paper", [&] { circle(100, -1e18, 1e18 + 128); }, true},
+      {"arc of radius 1e7 across the paper", [&] { arc(100, 100 - 1e7, 1e7, up - 3e-5, up + 3e-5); }, true},
+      {"circle of radius 1.5 m through the paper", [&] { circle(200, -1400, 1500); }, true},
+      {"circle of radius 1e300 around the paper", [&] { circle(100, 100, 1e300); }, false},
+      {"angle dimension whose vertex lies at y = -1e10", [&] {
+         ElementData d{};
+         for (int k = 0; const float v : {100.0f, 100.0f, 100.0f, -1e10f, 1.5707f, 1.5709f, 10.0f, 10.0f})
+           d.SetFloat(k++, v);
+         d.SetInt(10, AddPoolText(w.get(), "X"));
+         d.SetInt(11, -1), d.SetInt(12, -1);
+         AppendDimension(w.get(), false, ekDimAngle, d);
+       }, true},
+      {"NC arc of radius 1e20", [&] { ASSERT_TRUE(ReadNcProgram(w.get(), Path("NC/R.NC"))); }, true},
+      {"label of LF, CR, TAB and ESC", [&] { note("A\nB\rC\tD\x1B" "E", 3); }, true},
+      {"label of NUL and ETX", [&] { note(std::string("A\0B\3C", 5), 3); }, true},
+      {"label of a lead byte before LF", [&] { note("AB\x82\n", 3); }, true},
+      {"label of a lead byte before ETX", [&] { note("\x82\3" "C", 3); }, true},
+      {"label of size 1e30", [&] { note("A", 1e30f); }, false},
+  };
+  FontType = 1;  // labels in the plotter's font, of the usual size factor
+  struct KeepStrFac {
+    double was = StrFac;
+    ~KeepStrFac() { StrFac = was; }
+  } keep;
+  StrFac = 1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    w->ElementCount = 0;
+    row.add();
+    for (const PlotDialect d : {pdGpGl, pdHpGl, pdIpM}) {
+      SCOPED_TRACE(int(d));
+      const std::string body = Body(d, CommandDef(d));
+      EXPECT_EQ(PlotProblems(d, body), "") << body.substr(0, 600);
+      if (row.onPaper && !(d != pdHpGl && std::string(row.what).starts_with("label"))) {
+        EXPECT_GT(body.size(), 8u) << "nothing drawn";
+      }
+    }
+  }
+  // The far arc is plotted as a stroke near y = 128 across the paper.
+  w->ElementCount = 0;
+  arc(100, -1e18, 1e18 + 128, up - 1e-15, up + 1e-15);
+  EXPECT_TRUE(std::regex_search(Body(pdHpGl), std::regex(R"(PU[0-9]+,5[0-9]{3};PD[0-9]+,5[0-9]{3};)")))
+      << Body(pdHpGl);
+
+  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) GTEST_SKIP() << "hp2xx is not installed";
+  w->ElementCount = 0;
+  for (const Row& row : rows) row.add();
+  WriteFile("OUT.GL", PlotFileBytes(w.get(), CommandDef(pdHpGl)));
   const std::string log = Hp2xxLog();
   EXPECT_NE(log.find("HPGL command(s) ignored: 0\n"), std::string::npos) << log;
 }
