@@ -438,18 +438,21 @@ TEST_F(PlotFileTest, HostileArcsAndLabelsInEveryCommandSet) {
   struct Row {
     const char* what;
     std::function<void()> add;
-    bool onPaper;  // something of it is drawn
+    bool onPaper;       // something of it is drawn
+    const char* hpgl;   // in the HP-GL body
   } rows[] = {
-      {"arc from -7.5e34 rad", [&] { arc(100, 100, 10, -7.5e34, 1); }, true},
-      {"arc from -8.1e30 rad", [&] { arc(100, 100, 10, -8.1118497782730299e30, 1); }, true},
-      {"arc from -7.3e161 to 1.6e97 rad", [&] { arc(100, 100, 10, -7.3e161, 1.6e97); }, true},
+      {"arc from -7.5e34 rad", [&] { arc(100, 100, 10, -7.5e34, 1); }, true, "AA4000,4000,"},
+      {"arc from -8.1e30 rad", [&] { arc(100, 100, 10, -8.1118497782730299e30, 1); }, true, "AA4000,4000,"},
+      {"arc from -7.3e161 to 1.6e97 rad", [&] { arc(100, 100, 10, -7.3e161, 1.6e97); }, true, "AA4000,4000,"},
       {"symbol's arc from -7.2e152 to 5.1e96 rad", [&] { AppendSymbol(w.get(), false, "WILD.KVS", 90, 90, 0, 1); },
-       true},
-      {"arc of radius 1e18 across the paper", [&] { arc(100, -1e18, 1e18 + 128, up - 1e-15, up + 1e-15); }, true},
-      {"circle of radius 1e18 across the paper", [&] { circle(100, -1e18, 1e18 + 128); }, true},
-      {"arc of radius 1e7 across the paper", [&] { arc(100, 100 - 1e7, 1e7, up - 3e-5, up + 3e-5); }, true},
-      {"circle of radius 1.5 m through the paper", [&] { circle(200, -1400, 1500); }, true},
-      {"circle of radius 1e300 around the paper", [&] { circle(100, 100, 1e300); }, false},
+       true, "AA3600,3600,"},
+      {"arc of radius 1e18 across the paper", [&] { arc(100, -1e18, 1e18 + 128, up - 1e-15, up + 1e-15); }, true,
+       ",5120;PD"},
+      {"circle of radius 1e18 across the paper", [&] { circle(100, -1e18, 1e18 + 128); }, true, ",5120;PD"},
+      {"arc of radius 1e7 across the paper", [&] { arc(100, 100 - 1e7, 1e7, up - 3e-5, up + 3e-5); }, true,
+       ",4000;PD"},
+      {"circle of radius 1.5 m through the paper", [&] { circle(200, -1400, 1500); }, true, "AA8000,-55999,"},
+      {"circle of radius 1e300 around the paper", [&] { circle(100, 100, 1e300); }, false, ""},
       {"angle dimension whose vertex lies at y = -1e10", [&] {
          ElementData d{};
          for (int k = 0; const float v : {100.0f, 100.0f, 100.0f, -1e10f, 1.5707f, 1.5709f, 10.0f, 10.0f})
@@ -457,13 +460,13 @@ TEST_F(PlotFileTest, HostileArcsAndLabelsInEveryCommandSet) {
          d.SetInt(10, AddPoolText(w.get(), "X"));
          d.SetInt(11, -1), d.SetInt(12, -1);
          AppendDimension(w.get(), false, ekDimAngle, d);
-       }, true},
-      {"NC arc of radius 1e20", [&] { ASSERT_TRUE(ReadNcProgram(w.get(), Path("NC/R.NC"))); }, true},
-      {"label of LF, CR, TAB and ESC", [&] { note("A\nB\rC\tD\x1B" "E", 3); }, true},
-      {"label of NUL and ETX", [&] { note(std::string("A\0B\3C", 5), 3); }, true},
-      {"label of a lead byte before LF", [&] { note("AB\x82\n", 3); }, true},
-      {"label of a lead byte before ETX", [&] { note("\x82\3" "C", 3); }, true},
-      {"label of size 1e30", [&] { note("A", 1e30f); }, false},
+       }, true, "PD"},
+      {"NC arc of radius 1e20", [&] { ASSERT_TRUE(ReadNcProgram(w.get(), Path("NC/R.NC"))); }, true, "PD"},
+      {"label of LF, CR, TAB and ESC", [&] { note("A\nB\rC\tD\x1B" "E", 3); }, true, "LBABCDE\3;\r\n"},
+      {"label of NUL and ETX", [&] { note(std::string("A\0B\3C", 5), 3); }, true, "\3;\r\n"},
+      {"label of a lead byte before LF", [&] { note("AB\x82\n", 3); }, true, "LBAB\3;\r\n"},
+      {"label of a lead byte before ETX", [&] { note("\x82\3" "C", 3); }, true, "LBC\3;\r\n"},
+      {"label of size 1e30", [&] { note("A", 1e30f); }, false, ""},
   };
   FontType = 1;  // labels in the plotter's font, of the usual size factor
   struct KeepStrFac {
@@ -481,6 +484,9 @@ TEST_F(PlotFileTest, HostileArcsAndLabelsInEveryCommandSet) {
       EXPECT_EQ(PlotProblems(d, body), "") << body.substr(0, 600);
       if (row.onPaper && !(d != pdHpGl && std::string(row.what).starts_with("label"))) {
         EXPECT_GT(body.size(), 8u) << "nothing drawn";
+      }
+      if (d == pdHpGl) {
+        EXPECT_NE(body.find(row.hpgl), std::string::npos) << body.substr(0, 600);
       }
     }
   }
