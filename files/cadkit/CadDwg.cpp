@@ -178,7 +178,7 @@ CadLoad ParseDwgJson(const std::string& json) {
   for (const QJsonValue& v : root.value(u"layers").toArray()) {
     const QJsonObject o = v.toObject();
     CadLayer layer;
-    layer.colorIndex = o.value(u"colorIndex").toInt(7);
+    layer.colorIndex = LayerColorIndex(o.value(u"colorIndex").toInt(7));
     layer.lineType = o.value(u"lineType").toString().toStdString();
     load.doc.layers[UpperName(Sjis(o.value(u"name")))] = layer;
   }

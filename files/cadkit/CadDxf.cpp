@@ -55,7 +55,7 @@ class DxfAdapter : public DL_CreationAdapter {
 
   void addLayer(const DL_LayerData& data) override {
     CadLayer layer;
-    layer.colorIndex = attributes.getColor();
+    layer.colorIndex = LayerColorIndex(attributes.getColor());
     const int rgb = attributes.getColor24();
     if (rgb >= 0) layer.trueColor = Bgr(rgb);
     layer.lineType = attributes.getLinetype();

@@ -179,6 +179,8 @@ void Iterate(const CadDocument& doc, const CadCallback& callback) {
 
 std::uint32_t AciColor(int index) { return index >= 0 && index < 256 ? kAciColors[index] : kWhite; }
 
+int LayerColorIndex(int index) { return index > -256 && index < 256 ? index : 7; }
+
 int LinetypeCode(const std::string& name) {
   const std::string n = UpperName(name);
   auto has = [&](const char* part) { return n.find(part) != std::string::npos; };

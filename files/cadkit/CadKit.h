@@ -98,7 +98,7 @@ struct CadEntity {
 };
 
 struct CadLayer {
-  int colorIndex = 7;
+  int colorIndex = 7;  // 0-255, negative for a layer turned off (set through LayerColorIndex)
   std::int32_t trueColor = -1;
   std::string lineType;
 };
@@ -144,6 +144,10 @@ void Iterate(const CadDocument& doc, const CadCallback& callback);
 
 // The standard colour of an index 1-255 as 0x00BBGGRR (8 grey 128, 9 grey 192).
 std::uint32_t AciColor(int index);
+// A layer's colour index as the file gives it: the index, negative for a layer
+// turned off, when its magnitude is 0-255; anything else names no colour and
+// gives the default 7.
+int LayerColorIndex(int index);
 // Line style code of a line type name: 0 solid, 1 dashed, 2 dotted, 3 chain, 4 double chain.
 int LinetypeCode(const std::string& name);
 

@@ -115,6 +115,39 @@ TEST_F(CadImportTest, DxfColoursPickPensAndOnlyAThickLineIsThick) {
   EXPECT_EQ(d_->Pages[0].Orientation, orLandscape);
 }
 
+// A layer's colour as the file gives it, through dxflib and through the DWG
+// helper's JSON: negative for a layer turned off, and numbers out of any
+// colour's range (the least int has no magnitude) naming the default white.
+TEST_F(CadImportTest, LayerColoursOutOfRangeGiveTheDefault) {
+  const struct {
+    const char* colour;
+    std::uint32_t rgb;
+  } cases[] = {
+      {"5", 0xFF0000}, {"-5", 0xFF0000}, {"-255", cadkit::AciColor(255)}, {"-2147483648", 0xFFFFFF},
+      {"2147483647", 0xFFFFFF}, {"-256", 0xFFFFFF}, {"300", 0xFFFFFF},
+  };
+  for (const auto& c : cases) {
+    const std::string dxf = std::string("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nL\n70\n0\n62\n") +
+                            c.colour + "\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                            "0\nLINE\n8\nL\n62\n256\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+    WriteFile("layer.dxf", dxf);
+    const std::string json = std::string(R"({"layers":[{"name":"L","colorIndex":)") + c.colour +
+                             R"(}],"entities":[{"type":"LINE","layer":"L","colorIndex":256,)"
+                             R"("startPoint":{"x":0,"y":0,"z":0},"endPoint":{"x":1,"y":1,"z":0}}]})";
+    const cadkit::CadLoad loads[] = {cadkit::LoadDxf(Path("layer.dxf")), cadkit::ParseDwgJson(json)};
+    for (const cadkit::CadLoad& load : loads) {
+      ASSERT_TRUE(load.ok) << c.colour << ": " << load.reason;
+      std::vector<std::uint32_t> colours;
+      cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
+        colours.push_back(v.color);
+        return true;
+      });
+      ASSERT_EQ(colours.size(), 1u) << c.colour;
+      EXPECT_EQ(colours[0], c.rgb) << c.colour << (&load == &loads[0] ? " (DXF)" : " (JSON)");
+    }
+  }
+}
+
 TEST_F(CadImportTest, DxfBlocksMirroredAndScaledTurnArcsAndScaleSizes) {
   const CadImportResult r = ImportCadInto(d_.get(), test::DataPath("cadkit/blocks.dxf"), false);
   ASSERT_TRUE(r.read) << r.reason;
