@@ -6,6 +6,7 @@
 #include "files/dxf/DxfImport.h"
 #include "files/viewer/CADDialog.h"
 #include "files/viewer/CADPanel.h"
+#include "files/viewer/DxfReader.h"
 #include "platform/Dialogs.h"
 #include "shell/Main.h"
 
@@ -54,9 +55,10 @@ void TKorvoForm::DxfInClick() {
   const bool complete = ImportPanelRecords(w, *CADPanel, answer == mrYes);
   DxfOpenFolder = DxfSaveFolder = info.absolutePath();
   UpdateFileMenu();
-  // What was read stays in the window, but a damaged file is never taken for a whole one.
-  if (!error.empty()) WarningBox(QString::fromStdString(error));
-  else if (!complete) WarnCapacity(w);
+  // What was read stays in the window, but a damaged file is never taken for a
+  // whole one; a file that makes more than the viewer takes is told as a full drawing.
+  if (error == kDxfTooMuch || (error.empty() && !complete)) WarnCapacity(w);
+  else if (!error.empty()) WarningBox(QString::fromStdString(error));
 }
 
 }  // namespace korvo

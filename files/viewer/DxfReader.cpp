@@ -18,6 +18,7 @@
 #include <memory>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace korvo {
@@ -27,12 +28,18 @@ namespace {
 constexpr double kDegToRad = kPi / 180.0;
 // Text height of a TEXT without code 40: the DXF default.
 constexpr double kDefaultTextHeight = 2.5;
-// Parts placed by inserts over the whole file: bounds what nested inserts can multiply to.
-constexpr long long kPlacementBudget = 20'000'000;
+// What one read may add to the store, in bytes of entities, points and texts,
+// and at least this many times the file's size: nested inserts multiply a
+// small file into more than the viewer or any drawing holds, while a file's
+// own entities never cost it this much.
+constexpr std::size_t kStoreBudget = std::size_t(256) << 20;
+constexpr std::size_t kStoreBudgetPerFileByte = 32;
 constexpr int kLinetypeNotGiven = 5;
 
 // The read stops here; the line counter goes into the error text.
 struct DxfSyntaxError {};
+// The read stops here: the file makes more than the store takes.
+struct DxfTooMuch {};
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -137,12 +144,16 @@ enum PartType : int {
   ptDimension = 21,
 };
 
+const std::string kNoLayer;
+
 // One entity as read, in the coordinates of its block or of the drawing.
 struct Part {
   int type = 0;
   int linetype = 0;
   int color = -1;
-  std::string layer;
+  // Shared by every part of the layer: a polyline's segments and a block's
+  // parts do not each hold a copy of a long name.
+  const std::string* layer = &kNoLayer;
   std::string text;  // a text's text, the block name of an insert or dimension
   double v[8] = {};  // by type: points x y ...; circle cx cy r; arc cx cy r start end; text x y angle height;
                      // insert x y sx sy rotation
@@ -168,10 +179,11 @@ struct Pair {
 
 class DxfReader {
  public:
-  // Reads from an open file, which stays the caller's.
-  DxfReader(TCADPanel& panel, int fd) : panel_(panel), fd_(fd) {}
+  // Reads from an open file, which stays the caller's; budget: the bytes the
+  // read may add to the store.
+  DxfReader(TCADPanel& panel, int fd, std::size_t budget) : panel_(panel), fd_(fd), budget_(budget) {}
 
-  // Reads the whole file; throws DxfSyntaxError.
+  // Reads the whole file; throws DxfSyntaxError or DxfTooMuch.
   void Read() {
     bool sawEof = false;
     Pair p;
@@ -426,7 +438,7 @@ class DxfReader {
   }
 
   void ApplyLayerDefaults(Part& part) const {
-    auto it = layerTable_.find(part.layer);
+    auto it = layerTable_.find(*part.layer);
     if (part.linetype == kLinetypeNotGiven) part.linetype = it == layerTable_.end() ? 0 : it->second.linetype;
     if (part.color < 0) part.color = it == layerTable_.end() ? 0 : it->second.color;
   }
@@ -530,7 +542,7 @@ class DxfReader {
     std::size_t used = pairs.size();
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       const Pair& q = pairs[i];
-      if (q.code == 8) part.layer = ToCodePage(q.value);
+      if (q.code == 8) part.layer = LayerOf(q.value);
       else if (q.code == 6 && type != "POINT") part.linetype = LinetypeOf(q.value);
       else if (q.code == 62) part.color = ColorOf(q);
       else if (q.code == 67 && !inBlock && PaperSpaceEnds(type) && Integer(q) != 0) {
@@ -674,6 +686,14 @@ class DxfReader {
     return lastLinetype_;
   }
 
+  const std::string* LayerOf(std::string_view value) {
+    // Runs of entities on one layer are the rule.
+    if (value == lastLayerName_) return lastLayer_;
+    lastLayer_ = &*layerNames_.insert(ToCodePage(value)).first;
+    lastLayerName_.assign(value);
+    return lastLayer_;
+  }
+
   int ColorOf(const Pair& p) {
     int c = Integer(p);
     // 256 is "by layer": the layer's colour applies.
@@ -721,16 +741,36 @@ class DxfReader {
 
   // ---- placing ----
 
+  // Charges what a part adds to the store, as if it were added: a part the
+  // store refuses (a line of no length) or one that only places others still
+  // costs its place, so that nesting cannot multiply work without bound either.
+  void Spend(const Part& part) {
+    std::size_t cost = sizeof(TDrawBase) + part.text.size();
+    switch (part.type) {
+      case ptLine: cost += 2 * sizeof(TDPoint); break;
+      case ptSolid: cost += 4 * sizeof(TDPoint); break;
+      case ptHatch:
+      case ptSpline: cost += sizeof(TArrayDPoint) + part.points.size() * sizeof(TDPoint); break;
+      case ptInsert:
+      case ptDimension: break;
+      default: cost += sizeof(TDPoint); break;
+    }
+    if (cost > budget_ - spent_) throw DxfTooMuch{};
+    spent_ += cost;
+  }
+
   void Place(std::vector<Part>& parts) {
     for (const Part& part : parts) Emit(part, Placement{}, nullptr, 0);
     parts.clear();
   }
 
   // Adds a part to the panel through a placement. insertLayer: the layer of
-  // the outermost insert (its parts land there), or null at top level.
-  void Emit(const Part& part, const Placement& at, const std::string* insertLayer, int depth) {
-    const std::string& layer = insertLayer ? *insertLayer : part.layer;
-    int color = part.color;
+  // the outermost insert (its parts land there), or null at top level; color:
+  // the colour index to add it with, below 0 the part's own.
+  void Emit(const Part& part, const Placement& at, const std::string* insertLayer, int depth, int color = -1) {
+    Spend(part);
+    const std::string& layer = insertLayer ? *insertLayer : *part.layer;
+    if (color < 0) color = part.color;
     if (color < 0) color = LayerColor(layer);
     int lt = part.linetype;
     double s = at.Identity() ? 1.0 : at.UniformScale();
@@ -786,8 +826,8 @@ class DxfReader {
         else if (points.size() >= 2) panel_.AddSpline(points, part.closed, lt, 1, color, layer);
         break;
       }
-      case ptInsert: Insert(part, at, insertLayer ? *insertLayer : part.layer, depth); break;
-      case ptDimension: Dimension(part, at); break;
+      case ptInsert: Insert(part, at, insertLayer ? *insertLayer : *part.layer, depth); break;
+      case ptDimension: Dimension(part, at, color); break;
       default: break;
     }
   }
@@ -801,30 +841,22 @@ class DxfReader {
     Placement at = outer.Then(InsertPlacement(insert.v[0], insert.v[1], insert.v[2], insert.v[3], insert.v[4],
                                               block.baseX, block.baseY));
     expanding_.push_back(insert.text);
-    for (const Part& part : block.parts) {
-      if (++placed_ > kPlacementBudget) throw DxfSyntaxError{};
-      Part placed = part;
-      if (placed.color < 0) placed.color = LayerColor(layer);
-      Emit(placed, at, &layer, depth + 1);
-    }
+    for (const Part& part : block.parts) Emit(part, at, &layer, depth + 1);
     expanding_.pop_back();
   }
 
-  // A dimension's block parts at their stored places on the dimension's layer.
-  void Dimension(const Part& dim, const Placement& at) {
+  // A dimension's block parts at their stored places on the dimension's
+  // layer; color: the dimension's own.
+  void Dimension(const Part& dim, const Placement& at, int color) {
     auto it = blocks_.find(dim.text);
     if (it == blocks_.end()) return;
     const Block& block = it->second;
     Placement base = at.Then(InsertPlacement(0, 0, 1, 1, 0, block.baseX, block.baseY));
-    int color = dim.color;
     for (const Part& part : block.parts) {
       if (part.type == ptInsert || part.type == ptDimension) continue;
-      if (++placed_ > kPlacementBudget) throw DxfSyntaxError{};
       if (part.color == 0) color = -1;
-      if (color < 0) color = LayerColor(dim.layer);
-      Part placed = part;
-      placed.color = color;
-      Emit(placed, base, &dim.layer, kDxfInsertDepth);
+      if (color < 0) color = LayerColor(*dim.layer);
+      Emit(part, base, dim.layer, kDxfInsertDepth, color);
     }
   }
 
@@ -850,7 +882,11 @@ class DxfReader {
   std::unordered_map<std::string, LayerDefaults> layerTable_;
   std::unordered_map<std::string, Block> blocks_;
   std::vector<std::string> expanding_;
-  long long placed_ = 0;
+  // The interned layer names of the parts (node-based: a name stays where it is).
+  std::unordered_set<std::string> layerNames_;
+  std::string lastLayerName_ = "\n";  // as lastLinetypeName_
+  const std::string* lastLayer_ = &kNoLayer;
+  std::size_t budget_, spent_ = 0;
   PolylineState polyline_;
   std::string lastLinetypeName_ = "\n";  // no value holds a line break
   int lastLinetype_ = 0;
@@ -972,9 +1008,11 @@ void TCADPanel::ReadDXF(const std::string& path, std::string& error) {
   } catch (const std::length_error&) {
   }
   ExtMinX = ExtMinY = 0.0;
-  DxfReader reader(*this, fd);
+  DxfReader reader(*this, fd, std::max(kStoreBudget, size * kStoreBudgetPerFileByte));
   try {
     reader.Read();
+  } catch (const DxfTooMuch&) {
+    error = kDxfTooMuch;
   } catch (const DxfSyntaxError&) {
     error = "DXF Syntax Error Line is : " + std::to_string(reader.line);
   } catch (const std::bad_alloc&) {

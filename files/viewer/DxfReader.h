@@ -21,4 +21,9 @@ std::string ConvertDxfText(std::string_view text);
 // Nesting of block inserts that the reader follows.
 inline constexpr int kDxfInsertDepth = 16;
 
+// The error text of a read stopped because the file makes more than the
+// viewer takes (nested inserts multiplying a small file); what was read stays.
+// The same words as for a full drawing.
+inline constexpr char kDxfTooMuch[] = "データ量が設定値を超えました";
+
 }  // namespace korvo

@@ -28,6 +28,12 @@ class ProgramFolderTest : public ::testing::Test {
 // The path of a fixture under tests/data.
 std::string DataPath(const std::string& name);
 
+// A DXF whose drawing inserts a block fan times that inserts the block below
+// it fan times, levels deep, down to a block of the entities given (DXF text):
+// a small file of fan^levels copies of them. Before the inserts the drawing
+// has a line of its own, from (-5, -5) to (-1, -1).
+std::string NestedInsertsDxf(const std::string& entities, int levels, int fan);
+
 // The shared DWG corpus beside the project (or beside the folder of
 // worktrees), read in place; empty when it is absent.
 const std::string& DwgCorpus();

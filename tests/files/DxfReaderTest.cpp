@@ -269,6 +269,37 @@ TEST_F(DxfReaderTest, NestedAndSelfInsertingBlocks) {
   EXPECT_EQ(layer, "L");  // placed parts land on the insert's layer
 }
 
+// Nested inserts multiply a few kilobytes into more than the store takes: the
+// read stops as too much, with what came before kept and the store bounded,
+// whether the parts are stored, refused (no length) or are only inserts.
+TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
+  auto polyline = [](int vertices, bool onePoint) {
+    std::string s = Lines({"0", "LWPOLYLINE", "8", "0", "90", std::to_string(vertices)});
+    for (int k = 0; k < vertices; ++k)
+      s += Lines({"10", onePoint ? "1" : std::to_string(k % 97), "20", onePoint ? "1" : std::to_string(k * 7 % 89)});
+    return s;
+  };
+  const std::string longText = Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(200000, 'x')});
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a 400-vertex polyline, three levels of 100", test::NestedInsertsDxf(polyline(400, false), 3, 100)},
+      {"its segments of no length", test::NestedInsertsDxf(polyline(400, true), 3, 100)},
+      {"inserts of an empty block", test::NestedInsertsDxf("", 5, 100)},
+      {"a long text, two levels of 60", test::NestedInsertsDxf(longText, 2, 60)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Read(c.text), kDxfTooMuch) << c.what;
+    ASSERT_GE(panel.RecordLength(), 1) << c.what;
+    double x1, y1, x2, y2;
+    panel.ReadLine(0, x1, y1, x2, y2);
+    EXPECT_EQ(x1, -5) << c.what << ": the drawing's own line before the inserts";
+    EXPECT_LT(panel.RecordLength(), (256 << 20) / int(sizeof(TDrawBase))) << c.what;
+  }
+  EXPECT_GT(panel.RecordLength(), 100) << "the texts that fitted stay";
+}
+
 TEST_F(DxfReaderTest, DimensionBlockUnplaced) {
   std::string blocks = Lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "*D1", "10", "0", "20", "0"}) +
                        LineEntity("0", 0, 0, 10, 0, {"62", "1"}) + LineEntity("0", 0, 5, 10, 5) +

@@ -17,6 +17,7 @@
 #include "shell/ShellFixture.h"
 
 #include <QAction>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,20 @@ TEST_F(DxfImportTest, RefusedDuringASubFunctionAndStoppedByAFullStore) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->ElementCount, 20);
   EXPECT_EQ(dialog_seam::Shown().back().text, QString::fromUtf8("データ量が設定値を超えました"));
+
+  // A file whose nested inserts make more than the viewer takes reads as far
+  // as it holds and is told as a full drawing, once, not as a damaged file.
+  std::string polyline = Lines({"0", "LWPOLYLINE", "8", "0", "90", "400"});
+  for (int k = 0; k < 400; ++k) polyline += Lines({"10", std::to_string(k % 97), "20", std::to_string(k * 7 % 89)});
+  WriteFile("DXF/NEST.DXF", NestedInsertsDxf(polyline, 3, 100));
+  ElementCapacity = 1000;
+  w = Import(f, "DXF/NEST.DXF", mrNo);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->ElementCount, 1000);
+  const auto& shown = dialog_seam::Shown();
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const auto& box) { return box.text.contains("DXF"); }), 0);
+  EXPECT_EQ(shown.back().text, QString::fromUtf8("データ量が設定値を超えました"));
+  EXPECT_EQ(dialog_seam::BeepCount(), 1);
 }
 
 }  // namespace
