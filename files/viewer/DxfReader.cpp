@@ -743,9 +743,11 @@ class DxfReader {
 
   // Charges what a part adds to the store, as if it were added: a part the
   // store refuses (a line of no length) or one that only places others still
-  // costs its place, so that nesting cannot multiply work without bound either.
-  void Spend(const Part& part) {
-    std::size_t cost = sizeof(TDrawBase) + part.text.size();
+  // costs its place, so that nesting cannot multiply work without bound
+  // either. A placed part also costs its layer's name, which the store
+  // compares for each part: inserts on a long name multiply that too.
+  void Spend(const Part& part, const std::string* insertLayer) {
+    std::size_t cost = sizeof(TDrawBase) + part.text.size() + (insertLayer ? insertLayer->size() : 0);
     switch (part.type) {
       case ptLine: cost += 2 * sizeof(TDPoint); break;
       case ptSolid: cost += 4 * sizeof(TDPoint); break;
@@ -768,7 +770,7 @@ class DxfReader {
   // the outermost insert (its parts land there), or null at top level; color:
   // the colour index to add it with, below 0 the part's own.
   void Emit(const Part& part, const Placement& at, const std::string* insertLayer, int depth, int color = -1) {
-    Spend(part);
+    Spend(part, insertLayer);
     const std::string& layer = insertLayer ? *insertLayer : *part.layer;
     if (color < 0) color = part.color;
     if (color < 0) color = LayerColor(layer);
