@@ -11,6 +11,7 @@
 #include <QLine>
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 class QPainter;
@@ -48,7 +49,8 @@ class PrintCanvas {
 };
 
 // Draws on a painter whose coordinates are canvas units (the caller sets its
-// transform). Pieces of one pen are drawn together.
+// transform). Pieces of one pen are drawn together; on an image they are
+// drawn cell by cell down the sheet (see Flush).
 class PainterPrintCanvas final : public PrintCanvas {
  public:
   explicit PainterPrintCanvas(QPainter* painter, double unitsPerInch = 254.0);
@@ -65,11 +67,21 @@ class PainterPrintCanvas final : public PrintCanvas {
   void Flush();
 
  private:
+  // Whether the pieces of the pen may be sorted, and how many are kept.
+  void ChooseOrder();
+  // Orders the kept pieces by the cell of the image their upper end lies in.
+  void SortIntoCells();
+
   QPainter* painter_;
   double unitsPerInch_;
   TColor color_ = 0;
   int width_ = 1;
+  bool orderFree_;  // an image drawn on opaquely
+  bool sortable_ = false;
+  std::size_t batch_ = 8192;
   std::vector<QLine> lines_;
+  std::vector<QLine> sorted_;
+  std::vector<int> cellOf_, cellStart_;
 };
 
 // The Qt colour of a TColor (0x00BBGGRR).

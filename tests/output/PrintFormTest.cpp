@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace korvo {
 namespace {
 
@@ -132,6 +134,56 @@ TEST_F(PrintFormTest, AllPagesRecordUsedAndShownPagesOnTheCurrentPaper) {
   const QString info = RunTool("pdfinfo", {pdf});
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
   EXPECT_TRUE(info.contains("(A3)") && info.contains("1191 x 842")) << info.toStdString();
+}
+
+// On an image the pieces of one pen are drawn in another order than the
+// drawing's; the sheet must still be the image of every piece drawn in turn:
+// runs of elements in four colours lying over one another, both widths,
+// every line type and a text between them.
+TEST_F(PrintFormTest, ImageSheetIsItsPiecesDrawnInTurn) {
+  ColorPrint = true;
+  const TColor colours[4] = {0x0000FF, 0x00C000, 0xFF0000, 0x00FFFF};
+  for (int pen = 1; pen <= 4; ++pen) Palette[pen] = colours[pen - 1];
+  for (int i = 0; i < 180; ++i) {
+    CurrentPen = 1 + i / 45;
+    CurrentLineType = i % 5;
+    CurrentLineWidth = i / 15 % 2;
+    const double x = 20 + (i * 37) % 250, y = 20 + (i * 53) % 170;
+    switch (i % 3) {
+      case 0: AppendLine(w.get(), false, x, y, 290 - x, 200 - y); break;
+      case 1: AppendCircle(w.get(), false, 148, 105, 20 + (i * 7) % 120); break;
+      default: AppendArc(w.get(), false, x, y, 30 + i % 40, i * 0.1, i * 0.1 + 4); break;
+    }
+  }
+  ElementData note{};
+  note.SetFloat(0, 60), note.SetFloat(1, 100), note.SetFloat(2, 0.3f), note.SetFloat(3, 8);
+  note.SetInt(4, AddPoolText(w.get(), "PRINT 12"));
+  CurrentPen = 2;
+  AppendNote(w.get(), false, ekNote, note);
+  Render();
+  ASSERT_GT(canvas.lines.size(), 10000u);
+
+  constexpr double dpi = 300;
+  QImage expected(3508, 2480, QImage::Format_RGB32), actual = expected;
+  expected.fill(Qt::white), actual.fill(Qt::white);
+  {
+    QPainter painter(&expected);
+    painter.scale(dpi / 254, dpi / 254);
+    for (const test::CanvasLine& l : canvas.lines) {
+      painter.setPen(QPen(ToQColor(l.color), l.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+      painter.drawLine(l.x1, l.y1, l.x2, l.y2);
+    }
+  }
+  {
+    QPainter painter(&actual);
+    PrintRenderContext sheet;
+    PaintPrintSheet(sheet, painter, w.get(), 0, false, w->Pages[0], dpi, dpi);
+  }
+  std::set<QRgb> inks;
+  for (int y = 0; y < expected.height(); ++y)
+    for (int x = 0; x < expected.width(); ++x) inks.insert(expected.pixel(x, y));
+  for (TColor c : colours) EXPECT_TRUE(inks.count(ToQColor(c).rgb())) << c;
+  EXPECT_TRUE(actual == expected);
 }
 
 TEST_F(PrintFormTest, OnePageOffersClipboardAndSvg) {
