@@ -54,6 +54,10 @@ TChildForm* Drawing() {
 void BM_PrintA3At600Dpi(benchmark::State& state) {
   TChildForm* w = Drawing();
   QImage image(9921, 7016, QImage::Format_RGB32);
+  // The first writes to a fresh image of 280 MB are the kernel's page faults
+  // (a second and more on a virtual machine), a cost of the allocation, not
+  // of printing: they are paid before the clock runs.
+  image.fill(Qt::white);
   PrintRenderContext ctx;
   for (auto _ : state) {
     image.fill(Qt::white);
