@@ -429,12 +429,17 @@ void DeleteMarked(TChildForm* form) {
     form->ViewChanged();
 }
 
+// Takes the highlight of the elements found back: each shows again as the
+// full repaint shows it, trapped ones in the trap colour.
 void UnmarkAll(TChildForm* form) {
   for (std::int32_t i = 0; i < form->ElementCount; ++i) {
     ElementState& state = form->ElementStates[i];
     if (!(state & esMarked)) continue;
     state &= ~esMarked;
-    DrawElement(form, i, NormalColor(form, i));
+    if (state & esDeleted)
+      form->HideElement(i);  // an undo took it away while the question was open
+    else
+      form->ShowAsRepainted(i);
   }
 }
 
@@ -751,6 +756,9 @@ void CmdDeleteRange(TChildForm* form, int event) {
   double x = 0, y = 0;
   switch (CommandStep) {
     case 0:
+      // A question left unanswered (the command restarted by undo, redo or
+      // another start) leaves its highlight behind.
+      UnmarkAll(form);
       SetPrompt(form, "削除範囲１を入力して下さい。");
       SetPointStep(form);
       CommandStep = 1;

@@ -116,6 +116,16 @@ bool TChildForm::ShowNewElement(std::int32_t index, int pen) {
 
 void TChildForm::HideElement(std::int32_t index) { DrawElement(this, index, pcScreen); }
 
+// Its place is wiped instead: the area repaint that ends every command step
+// and every undo or redo step draws it there with the pens and in the order
+// of the full repaint, over what it covers and under what comes after it.
+void TChildForm::ShowAsRepainted(std::int32_t index) {
+  if (DrawElement(this, index, pcScreen))
+    ElementStates[index] |= esDisplayed;
+  else
+    ElementStates[index] &= ~esDisplayed;
+}
+
 void TChildForm::ViewChanged() {
   RestoreErasedArea(this);
   update();

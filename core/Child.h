@@ -120,6 +120,7 @@ class TChildForm : public QWidget, public TDrawing {
   bool ShowElement(std::int32_t index, int pen) override;
   bool ShowNewElement(std::int32_t index, int pen) override;
   void HideElement(std::int32_t index) override;
+  void ShowAsRepainted(std::int32_t index) override;
   void ViewChanged() override;
   void StepReplayed() override;
 

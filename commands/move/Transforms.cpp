@@ -176,7 +176,7 @@ void MoveInPlace(TChildForm* form, const std::vector<Trapped>& elements, const T
       JournalElement(form, uaGroupChanged, j);
       TransformRecord(form->ElementHeaders[j].Kind(), form->ElementHeaders[j].Count(), form->ElementRecords[j], t);
     }
-    ShowDrawn(form, e.first, pcTrap);
+    form->ShowAsRepainted(e.first);  // in the trap colour, under what comes after it
   }
   if (!elements.empty()) CommitUndoStep(form);
 }
@@ -187,7 +187,7 @@ template <typename Next>
 void MakeCopies(TChildForm* form, const std::vector<Trapped>& elements, int copies, Op op, Next next) {
   for (const Trapped& e : elements) {
     for (std::int32_t j = e.first; j <= e.last; ++j) form->ElementStates[j] &= ~(esTrapped | esMarked);
-    RedrawElement(form, e.first);
+    form->ShowAsRepainted(e.first);
   }
   bool journalled = false;
   for (int k = 1; k <= copies; ++k) {

@@ -68,4 +68,11 @@ bool TDrawing::ShowElement(std::int32_t, int) { return false; }
 
 bool TDrawing::ShowNewElement(std::int32_t, int) { return false; }
 
+void TDrawing::ShowAsRepainted(std::int32_t index) {
+  if (ShowElement(index, ElementHeaders[index].Pen()))
+    ElementStates[index] |= esDisplayed;
+  else
+    ElementStates[index] &= ~esDisplayed;
+}
+
 }  // namespace korvo

@@ -60,6 +60,11 @@ class TDrawing {
   virtual bool ShowElement(std::int32_t index, int pen);
   // Erases element `index` from the picture.
   virtual void HideElement(std::int32_t) {}
+  // Shows element `index` again as the full repaint shows it (a trapped one
+  // in the trap colour, another page's in the other-page colour, under the
+  // elements stored after it) and records esDisplayed. Undo and redo put
+  // states back through it; a drawing without a window only records the flag.
+  virtual void ShowAsRepainted(std::int32_t index);
   // Draws an element just stored; a window counts dimensions and notes as
   // shown while no painter for them is installed.
   virtual bool ShowNewElement(std::int32_t index, int pen);

@@ -141,12 +141,12 @@ void ReplayStep(TDrawing* window, std::FILE* from, std::int32_t& fromSteps, std:
       window->HideElement(r.Index);
     } else if (kind == uaDeleted) {
       SetDeleted(window, r.Index, false);
-      RedrawElement(window, r.Index);
+      window->ShowAsRepainted(r.Index);
     } else {
       window->HideElement(r.Index);
       window->ElementHeaders[r.Index] = r.Header;
       window->ElementRecords[r.Index] = r.Data;
-      RedrawElement(window, r.Index);
+      window->ShowAsRepainted(r.Index);
     }
   }
   FlushJournal(to);

@@ -9,6 +9,7 @@
 #include "annotation/SymbolCommands.h"
 #include "annotation/SymbolRegister.h"
 #include "commands/EditCommands.h"
+#include "core/model/Trap.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/SymbolFile.h"
 #include "platform/Sjis.h"
@@ -39,6 +40,7 @@ class ScreenAfterEraseTest : public DraftingTest {
     SetAnnotationDefaults();
     RegisterAnnotationCommands();
     RegisterSymbolCommands();
+    RegisterEditCommands();
     NonSymbolDialog = true;
     SymbolChangeScale = 1.0;
     AutoPenSymbol = 2;
@@ -52,6 +54,7 @@ class ScreenAfterEraseTest : public DraftingTest {
   void TearDown() override {
     NonSymbolDialog = false;
     SymbolFolder.clear();
+    CopyOnMove = false;
     DraftingTest::TearDown();
     Palette = saved;
   }
@@ -74,16 +77,38 @@ class ScreenAfterEraseTest : public DraftingTest {
     return i;
   }
 
+  // The trap window command with typed corners.
+  void TrapWindow(const char* corner1, const char* corner2) {
+    ResetCommand(window, 1792);
+    Typed(corner1)(*this);
+    Typed(corner2)(*this);
+  }
+  // A circle of radius 20 about the origin, trapped.
+  void TrappedCircle() {
+    AppendCircle(window, true, 0, 0, 20);
+    TrapWindow("-25,-25", "25,25");
+  }
+  // The trapped circle with lines of another pen across the point (0, y),
+  // stored after it: drawn over it where they cross.
+  void TrappedCircleUnderLines(double y) {
+    TrappedCircle();
+    CurrentPen = 2;
+    Line(-40, y + 5, 40, y + 5);
+    Line(8, y - 40, 8, y + 40);
+  }
+
   std::array<TColor, kPaletteSize> saved{};
 };
 
+using Step = std::function<void(ScreenAfterEraseTest&)>;
+struct Case {
+  const char* name;
+  Step draw;              // the elements, shown by a repaint
+  Step act;               // the command, through the window
+  Step before = nullptr;  // what the window shows before the undo, not compared
+};
+
 TEST_F(ScreenAfterEraseTest, WipedPixelsOfOtherElementsComeBackAfterTheStepAndItsUndo) {
-  using Step = std::function<void(ScreenAfterEraseTest&)>;
-  struct Case {
-    const char* name;
-    Step draw;  // the elements, shown by a repaint
-    Step act;   // the command, through the window
-  };
   auto symbolOverLines = [](ScreenAfterEraseTest& t) {
     t.Line(-40, 0, 40, 0);
     t.Line(6, -30, 6, 30);
@@ -170,6 +195,96 @@ TEST_F(ScreenAfterEraseTest, WipedPixelsOfOtherElementsComeBackAfterTheStepAndIt
     UndoStep(window);
     EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name << ": right after the undo";
   }
+}
+
+// Undo and redo draw what they put back as the full repaint does: a trapped
+// element in the trap colour, and each element in its place among the others,
+// under those after it. The screen after the step, its undo, its redo and
+// a second undo is compared with the repaint.
+TEST_F(ScreenAfterEraseTest, UndoAndRedoShowElementsAsTheRepaintDoes) {
+  auto circleTrapped = [](ScreenAfterEraseTest& t) { t.TrappedCircle(); };
+  auto circleTrappedUnderLines = [](double y) {
+    return [=](ScreenAfterEraseTest& t) { t.TrappedCircleUnderLines(y); };
+  };
+  auto moveBy = [](const char* offset) {
+    return [=](ScreenAfterEraseTest& t) {
+      ResetCommand(t.window, 1797);
+      Typed(offset)(t);
+    };
+  };
+  const Case cases[] = {
+      {"a trapped circle moved", circleTrapped, moveBy("0,26")},
+      {"a trapped circle moved off the lines over it", circleTrappedUnderLines(0), moveBy("0,60")},
+      {"a trapped circle moved under lines", circleTrappedUnderLines(60), moveBy("0,60")},
+      {"a trapped line and arc turned",
+       [&](ScreenAfterEraseTest& t) {
+         t.Line(10, 0, 40, 0);
+         AppendArc(t.window, true, 0, 0, 30, 0.2, 1.2);
+         t.TrapWindow("5,-5", "45,45");
+         CurrentPen = 2;
+         t.Line(20, -20, 20, 40);
+       },
+       [](ScreenAfterEraseTest& t) {
+         ResetCommand(t.window, 1799);
+         Typed("0,0")(t);
+         Typed("90")(t);
+       }},
+      {"a trapped circle copied twice", circleTrappedUnderLines(0),
+       [](ScreenAfterEraseTest& t) {
+         CopyOnMove = true;
+         ResetCommand(t.window, 1797);
+         Typed("0,60")(t);
+         Typed("2")(t);
+         CopyOnMove = false;
+       }},
+      {"a line deleted from under a line of another pen",
+       [](ScreenAfterEraseTest& t) {
+         t.Line(-40, 0, 40, 0);
+         CurrentPen = 2;
+         t.Line(0, -40, 0, 40);
+       },
+       [](ScreenAfterEraseTest& t) {
+         ResetCommand(t.window, 1543);
+         PickAt(-30, 0)(t);
+       }},
+      {"a trapped circle moved, then a delete by window left unanswered", circleTrappedUnderLines(0),
+       moveBy("0,60"),
+       [](ScreenAfterEraseTest& t) {
+         ResetCommand(t.window, 1544);
+         Typed("-50,-50")(t);
+         Typed("50,100")(t);
+       }},
+  };
+  for (const Case& c : cases) {
+    NewWindow();
+    CurrentPen = 1;
+    c.draw(*this);
+    RepaintDrawing(window, false);
+    const std::int32_t steps = UndoSteps;
+    c.act(*this);
+    ASSERT_EQ(UndoSteps, steps + 1) << c.name;
+    EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name << ": right after the step";
+    if (c.before) c.before(*this);
+    UndoStep(window);
+    EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name << ": right after the undo";
+    RedoStep(window);
+    EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name << ": right after the redo";
+    UndoStep(window);
+    EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name << ": right after the second undo";
+  }
+}
+
+// Answered n, a delete by window gives the elements it found back to the
+// picture as they were: the trapped circle in the trap colour, under the
+// lines the window did not reach.
+TEST_F(ScreenAfterEraseTest, ADeleteByWindowAnsweredNoLeavesThePictureAsItWas) {
+  TrappedCircleUnderLines(0);
+  RepaintDrawing(window, false);
+  ResetCommand(window, 1544);
+  Typed("-25,-3")(*this);
+  Typed("-15,3")(*this);
+  QTest::keyClick(window, Qt::Key_N);
+  EXPECT_EQ(PixelsUnlikeRepaint(), 0);
 }
 
 // The mark a break leaves is meant: it stays until the next repaint.
