@@ -1,8 +1,9 @@
 // Edit commands in a drawing of 320,000 elements, events included, each run
 // then taking its step back: deleting by a window over the whole drawing (the
-// scan, the highlight, the answer y and its undo step; goal under 100 ms), and
-// one trim and one fillet of two lines below the grid, whose picks visit the
-// whole store (goal under 20 ms each).
+// scan, the highlight, the answer y and its undo step; goal under 100 ms),
+// undoing that step (every element shown again), and one trim and one fillet
+// of two lines below the grid, whose picks visit the whole store (goal under
+// 20 ms each).
 
 #include "BenchSupport.h"
 #include "commands/CornerCommands.h"
@@ -57,17 +58,22 @@ std::unique_ptr<TChildForm> MakeDrawing(int spare = 0) {
   return w;
 }
 
+// The delete by a window over the whole drawing, answered y.
+void DeleteAllByWindow(TChildForm* w) {
+  ResetCommand(w, 1544);
+  CursorX = -1e6, CursorY = -1e6;
+  DispatchCommand(w, ceValue);
+  CursorX = 1e6, CursorY = 1e6;
+  DispatchCommand(w, ceValue);
+  DispatchCommand(w, ceYes);
+}
+
 void BM_DeleteByWindow(benchmark::State& state) {
   auto w = MakeDrawing();
   ResetUndo(w.get());
   int deleted = 0;
   for (auto _ : state) {
-    ResetCommand(w.get(), 1544);
-    CursorX = -1e6, CursorY = -1e6;
-    DispatchCommand(w.get(), ceValue);
-    CursorX = 1e6, CursorY = 1e6;
-    DispatchCommand(w.get(), ceValue);
-    DispatchCommand(w.get(), ceYes);
+    DeleteAllByWindow(w.get());
     state.PauseTiming();
     deleted = 0;
     for (std::int32_t i = 0; i < w->ElementCount; ++i) deleted += (w->ElementStates[i] & esDeleted) ? 1 : 0;
@@ -78,6 +84,22 @@ void BM_DeleteByWindow(benchmark::State& state) {
   state.counters["deleted"] = deleted;
 }
 BENCHMARK(BM_DeleteByWindow)->Unit(benchmark::kMillisecond);
+
+// Its undo: every element back and shown again.
+void BM_UndoDeleteByWindow(benchmark::State& state) {
+  auto w = MakeDrawing();
+  ResetUndo(w.get());
+  for (auto _ : state) {
+    state.PauseTiming();
+    DeleteAllByWindow(w.get());
+    state.ResumeTiming();
+    UndoStep(w.get());
+    state.PauseTiming();
+    ResetUndo(w.get());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UndoDeleteByWindow)->Unit(benchmark::kMillisecond);
 
 // The grid and, 200 below it, a long horizontal line crossed by a vertical one:
 // far enough from the grid and from each other's picks that each pick finds

@@ -37,6 +37,13 @@ void JournalFailed(const std::string& path, const char* what) {
              QString::fromUtf8("\n元に戻す・やり直しは使えません。"));
 }
 
+// Each journal streams through a buffer of its own: a step over a whole
+// drawing holds tens of megabytes of records, which then reach the file in
+// few large writes instead of one per 4 KB.
+constexpr std::size_t kStreamBuffer = std::size_t(1) << 20;
+char undoBuffer[kStreamBuffer];
+char redoBuffer[kStreamBuffer];
+
 std::string UndoPath() { return ProgramPath(kWorkDir, "UNDO.DAT"); }
 std::string RedoPath() { return ProgramPath(kWorkDir, "REDO.DAT"); }
 
@@ -110,7 +117,9 @@ void ReplayStep(TDrawing* window, std::FILE* from, std::int32_t& fromSteps, std:
     Beep();
     return;
   }
-  // The step's records run from the first one carrying its number to the end.
+  // The step's records run from the first one carrying its number to the
+  // end: room for all of them is taken once that one is found, as a step of
+  // a whole drawing holds hundreds of thousands.
   std::vector<UndoRecord> records;
   std::int32_t first = -1;
   std::uint8_t buf[kUndoRecordSize];
@@ -119,7 +128,10 @@ void ReplayStep(TDrawing* window, std::FILE* from, std::int32_t& fromSteps, std:
   for (std::int32_t n = 0; n < fromRecords; ++n) {
     if (std::fread(buf, 1, sizeof buf, from) != sizeof buf) break;
     UndoRecord r = DecodeUndoRecord(buf);
-    if (first < 0 && r.Step == fromSteps - 1) first = n;
+    if (first < 0 && r.Step == fromSteps - 1) {
+      first = n;
+      records.reserve(std::size_t(fromRecords - n));
+    }
     if (first >= 0) records.push_back(r);
   }
   if (first < 0) return;
@@ -193,11 +205,13 @@ bool OpenUndoJournals() {
     JournalFailed(UndoPath(), " を作成できません。");
     return false;
   }
+  std::setvbuf(UndoFile, undoBuffer, _IOFBF, sizeof undoBuffer);
   RedoFile = std::fopen(RedoPath().c_str(), "w+b");
   if (!RedoFile) {
     JournalFailed(RedoPath(), " を作成できません。");
     return false;
   }
+  std::setvbuf(RedoFile, redoBuffer, _IOFBF, sizeof redoBuffer);
   return true;
 }
 
