@@ -189,16 +189,19 @@ bool ReadNcProgram(TChildForm* window, const std::string& path) {
   NcMotionMode = 0;
   NcArcError = 0;
   arcErrorShown = false;
+  // Waiting events are taken at the first block too, so that what arrives
+  // during an import meets the same guards however fast the program reads.
   QElapsedTimer sinceEvents;
-  sinceEvents.start();
+  bool eventsTaken = false;
   for (const std::string& whole : *lines) {
     if (whole.find('%') != std::string::npos) continue;
     const std::string_view line = std::string_view(whole).substr(0, whole.find('('));
     if (ParseNcWords(line) == 0) continue;
     // Events without user input, now and then, so that a long program does not freeze the window.
-    if (sinceEvents.elapsed() >= 20) {
+    if (!eventsTaken || sinceEvents.elapsed() >= 20) {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      sinceEvents.restart();
+      sinceEvents.start();
+      eventsTaken = true;
       if (!target) break;
     }
     ExecuteNcBlock(target);
