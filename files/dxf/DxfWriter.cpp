@@ -98,6 +98,9 @@ class DxfOut {
     Real(" 40", r);
   }
   void Arc(int lt, int c, double cx, double cy, double r, double start, double end) {
+    // Finite angles whose degrees overflow are taken into one turn first,
+    // or the arc would be left out as not finite.
+    if (!Finite({start * kRadianToDeg, end * kRadianToDeg})) ArcIntoOneTurn(start, end);
     start *= kRadianToDeg, end *= kRadianToDeg;
     if (!Finite({cx, cy, r, start, end})) return;
     Head("ARC", lt, c);

@@ -215,7 +215,12 @@ void WriteRadius(std::string& out, const TDrawing* d, std::int32_t kind, const E
 
 void WriteAngle(std::string& out, const TDrawing* d, const ElementData& r) {
   const std::string text = CardText(Text(d, r.Int(10)));
-  const double vx = r.Float(2), vy = r.Float(3), a1 = r.Float(4), a2 = r.Float(5);
+  const double vx = r.Float(2), vy = r.Float(3);
+  double a1 = r.Float(4), a2 = r.Float(5);
+  // The reader takes single-precision numbers only: angles whose degrees
+  // exceed them are written by their remainder of a turn.
+  if (std::fabs(RadianToDeg(a1)) > 3.4e38 || std::fabs(RadianToDeg(a2)) > 3.4e38)
+    a1 = std::fmod(a1, kTwoPi), a2 = std::fmod(a2, kTwoPi);
   const double l1 = r.Float(6), l2 = r.Float(7);
   Card("DIMI   7 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   1   1   5   5 1 1")
       .Real(r.Float(0))
