@@ -7,6 +7,7 @@
 
 #include "commands/move/ClipWork.h"
 #include "common/DrawingWindowFixture.h"
+#include "common/HostileFigures.h"
 #include "common/TestSupport.h"
 #include "core/Child.h"
 #include "core/Settings.h"
@@ -217,6 +218,7 @@ class HostileFilesTest : public test::ProgramFolderTest {
       Raw(d, ekSymbol, {x, 0, angle, scale});
       d->ElementRecords[d->ElementCount - 1].SetInt(kSymbolNameSlot, name);
     }
+    for (const test::HostileFigure& row : test::kHostileFigures) test::AppendHostileFigure(d, row);
   }
 
   void WriteHostileSymbol() const {
@@ -264,6 +266,8 @@ class HostileFilesTest : public test::ProgramFolderTest {
               "CIRC   0   0   0   2 .000000E+00 .000000E+00 .100000E+02        1e20        2e20\r\n"
               "CIRC   0   0   0   2 .000000E+00 .000000E+00 .100000E+02     -1.0e08    -.99e08\r\n"
               "CIRC   0   0   0   2 .000000E+00 .000000E+00 .100000E+02     -1.0e08 .100000E+02\r\n"
+              "CIRC   0   0   0   2 .000000E+00 .000000E+00 .100000E+02      -1e308 .100000E+02\r\n"
+              "CIRC   0   0   0   2 .000000E+00 .000000E+00 .100000E+02      -1e308       1e308\r\n"
               "CIRC   0   0   0   2 .000000E+00 .000000E+00      1e300  .000000E+00 .100000E+02\r\n"
               "ELPS   0   0   0 .200000E+02 .100000E+02        1e20       0\r\n"
               "     .000000E+00 .000000E+00 .100000E+02 .000000E+00 .000000E+00 .500000E+01\r\n"
@@ -286,6 +290,9 @@ class HostileFilesTest : public test::ProgramFolderTest {
               "CIRC\r\n IIPT 2\r\n RADS 10\r\n CTRP 0,0\r\n SANG +1.0E+020\r\n EANG +2.0E+020\r\n"
               "CIRC\r\n IIPT 2\r\n RADS 10\r\n CTRP 0,0\r\n SANG -1.0E+008\r\n EANG -0.99E+008\r\n"
               "CIRC\r\n IIPT 2\r\n RADS 10\r\n CTRP 0,0\r\n SANG -1.0E+008\r\n EANG +1.0E+001\r\n"
+              "CIRC\r\n IIPT 2\r\n RADS 10\r\n CTRP 0,0\r\n SANG -1.0E+308\r\n EANG +1.0E+001\r\n"
+              "CIRC\r\n IIPT 2\r\n RADS 10\r\n CTRP 0,0\r\n SANG -1.0E+308\r\n EANG +1.0E+308\r\n"
+              "CIRC\r\n IIPT 2\r\n RADS 1.0E+018\r\n CTRP 200,-1.0E+018\r\n SANG 89.99\r\n EANG 90.01\r\n"
               "DIMI\r\n ITYP 7\r\n TXTP 5,5\r\n EXY1 10,0\r\n EXY2 0,10\r\n ANG1 +1.0E+015\r\n ANG2 90\r\n TEXT X\r\n"
               "FLEN\r\n");
     auto w = NewWindow();
@@ -323,12 +330,14 @@ class HostileFilesTest : public test::ProgramFolderTest {
     entity("CIRCLE", {{10, "0"}, {20, "0"}, {40, "1e308"}});
     for (const auto& [start, end] : std::initializer_list<std::pair<const char*, const char*>>{
              {"1e15", "1.0000000000001e15"}, {"1e20", "2e20"}, {"nan", "90"}, {"-1e8", "-0.99e8"}, {"-1e8", "10"},
-             {"0", "1e300"}})
+             {"0", "1e300"}, {"-1e308", "90"}, {"-1e308", "1e308"}, {"1e308", "1e308"}})
       entity("ARC", {{10, "0"}, {20, "0"}, {40, "10"}, {50, start}, {51, end}});
     entity("ARC", {{10, "0"}, {20, "0"}, {40, "1e300"}, {50, "0"}, {51, "90"}});
     entity("ELLIPSE", {{10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, "0.5"}, {41, "1e13"}, {42, "2e13"}});
     entity("ELLIPSE", {{10, "0"}, {20, "0"}, {11, "1e308"}, {21, "1e308"}, {40, "1e300"}, {41, "0"}, {42, "6.28"}});
+    entity("ELLIPSE", {{10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, "0.5"}, {41, "-1e308"}, {42, "1e308"}});
     entity("TEXT", {{10, "1e308"}, {20, "nan"}, {40, "1e300"}, {50, "1e20"}, {1, "X"}});
+    entity("TEXT", {{10, "10"}, {20, "10"}, {40, "5"}, {50, "1e308"}, {1, "X"}});
     WriteFile("IN/H.DXF", "  0\nSECTION\n  2\nENTITIES\n" + body + "  0\nENDSEC\n  0\nEOF\n");
   }
 

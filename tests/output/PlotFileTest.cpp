@@ -330,10 +330,15 @@ TEST_F(PlotFileTest, HostileFiguresGiveOnlyPlotterUnits) {
   std::vector<test::HostileFigure> rows(std::begin(test::kHostileFigures), std::end(test::kHostileFigures));
   rows.push_back({"arc from -1e7 across the left edge", ekArc, {0, 100, 10, -1e7, 1}, true});
   rows.push_back({"arc from -1e15 across the left edge", ekArc, {0, 100, 10, -1e15, 0.5}, true});
-  FontType = 1;  // labels too
+  FontType = 1;  // labels too, of the usual size factor
+  struct KeepStrFac {
+    double was = StrFac;
+    ~KeepStrFac() { StrFac = was; }
+  } keep;
+  StrFac = 1;
   static const std::regex command(
       R"(SP[0-9]+;|P[UD](-?[0-9]{1,10},-?[0-9]{1,10})?;|AA-?[0-9]{1,10},-?[0-9]{1,10},(-?[0-9]+\.[0-9]{2};|360;PU))"
-      R"(|SI[0-9.]+,[0-9.]+;|DI-?[0-9].[0-9]{3},-?[0-9].[0-9]{3};|SL0;|LBX\x03;|[CL]0|\r\n)");
+      R"(|SI[0-9.]+,[0-9.]+;|DI-?[0-9].[0-9]{3},-?[0-9].[0-9]{3};|SL0;|LB[ -~]*\x03;|[CL]0|\r\n)");
   for (const test::HostileFigure& row : rows) {
     SCOPED_TRACE(row.what);
     w->ElementCount = 0;
