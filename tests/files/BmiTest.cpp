@@ -72,7 +72,7 @@ class BmiTest : public test::ProgramFolderTest {
     r.SetInt(textSlot, AddPoolText(d, U8ToSjis(text)));
     r.SetInt(textSlot + 1, -1);
     r.SetInt(textSlot + 2, -1);
-    r.SetDoubleAt(DimValueOffset(kind), value);
+    if (const int at = DimValueOffset(kind); at >= 0) r.SetDoubleAt(at, value);  // a coordinate dimension has none
     return AppendDimension(d, false, kind, r);
   }
 
