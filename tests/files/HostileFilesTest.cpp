@@ -1,6 +1,7 @@
 // Damaged and hostile files end to end: small fixtures holding not-a-number,
-// infinite and huge coordinates, angles of 1e13 and 1e20, a start far below
-// -2 pi and huge radii, read by each reader of the program, then sent through
+// infinite and huge coordinates, angles of 1e13 to 1e308, a start far below
+// -2 pi, huge radii and the shared hostile figures (texts of control
+// characters among them), read by each reader of the program, then sent through
 // every output. Each output must come back (a watchdog ends the run with the
 // row's name on a hang) and write only what its readers take: our own readers,
 // ezdxf, qpdf and hp2xx.
