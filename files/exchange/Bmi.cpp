@@ -106,14 +106,8 @@ void CircleCard(std::string& out, char digit, double cx, double cy, double r) {
 }
 
 void ArcCard(std::string& out, char digit, double cx, double cy, double r, double start, double end) {
-  Card("CIRC   0   0   0   2")
-      .Column(8, digit)
-      .Real(cx)
-      .Real(cy)
-      .Real(r)
-      .Real(RadianToDeg(start))
-      .Real(RadianToDeg(end))
-      .Line(out);
+  ArcDegrees(start, end);
+  Card("CIRC   0   0   0   2").Column(8, digit).Real(cx).Real(cy).Real(r).Real(start).Real(end).Line(out);
 }
 
 // A text as cards carry it: a line break or another control character would

@@ -359,8 +359,10 @@ std::string EncodeBmiDouble(const TDrawing* d) {
         Key(out, "RADS", {r.Double(2)});
         Key(out, "CTRP", {r.Double(0), r.Double(1)});
         if (h.Kind() == ekArc) {
-          Key(out, "SANG", {RadianToDeg(r.Double(3))});
-          Key(out, "EANG", {RadianToDeg(r.Double(4))});
+          double start = r.Double(3), end = r.Double(4);
+          ArcDegrees(start, end);
+          Key(out, "SANG", {start});
+          Key(out, "EANG", {end});
         }
         break;
       case ekDimLinear: WriteLinear(out, d, r); break;

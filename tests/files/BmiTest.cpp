@@ -278,6 +278,33 @@ TEST_F(BmiTest, WriterEdgeCases) {
   EXPECT_EQ(lines[10].substr(0, 16), "    " + ToFullWidth("OPQRST"));
 }
 
+// Arcs of finite angles whose degrees overflow, from damaged drawings, are
+// written within one turn in both forms instead of going missing, and read
+// back as arcs.
+TEST_F(BmiTest, ArcsOfAnglesBeyondDegreesReadBack) {
+  auto d = NewDrawing();
+  AppendArc(d.get(), false, 0, 0, 10, 0, 1);
+  for (const auto& [start, end] : {std::pair{-1e308, 1.0}, {-1e308, 1e308}, {1.0, 1e308}})
+    d->ElementRecords[AppendArc(d.get(), false, 0, 0, 10, 0, 1)].SetDouble(3, start),
+        d->ElementRecords[d->ElementCount - 1].SetDouble(4, end);
+  const struct {
+    std::string text;
+    const char* name;
+    bool (*read)(TDrawing*, const std::string&);
+  } forms[] = {{EncodeBmi(d.get()), "A.BMI", ReadBmiInto}, {EncodeBmiDouble(d.get()), "A.BMW", ReadBmiDoubleInto}};
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    WriteFile(f.name, f.text);
+    auto r = NewDrawing();
+    ASSERT_TRUE(f.read(r.get(), Path(f.name)));
+    ASSERT_EQ(r->ElementCount, 4);
+    for (std::int32_t i = 0; i < r->ElementCount; ++i) {
+      EXPECT_EQ(r->ElementHeaders[i].Kind(), ekArc);
+      EXPECT_TRUE(std::isfinite(r->ElementRecords[i].Double(3)) && std::isfinite(r->ElementRecords[i].Double(4)));
+    }
+  }
+}
+
 TEST_F(BmiTest, DoublePrecisionRoundTrip) {
   auto d = NewDrawing();
   AppendPoint(d.get(), false, 1.25, 2.5);
