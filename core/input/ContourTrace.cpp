@@ -114,9 +114,19 @@ int EndTrace(TChildForm* window, int result) {
   return 1;
 }
 
+// A trace broken off (Esc at a branch, undo, redo, another command) leaves
+// nothing in the contour colours: each marked element's place is wiped, and
+// the area repaint that follows draws it as the full repaint does.
 void AbandonTrace(TChildForm* window) {
   ContourTraceState = 0;
-  ClearContourMarks(window);
+  for (std::int32_t i = 0; i < window->ElementCount; ++i) {
+    if (!(window->ElementStates[i] & esContourMask)) continue;
+    window->ElementStates[i] &= ~esContourMask;
+    if (window->ElementStates[i] & esDeleted)
+      window->HideElement(i);  // the undo took it away
+    else
+      window->ShowAsRepainted(i);
+  }
 }
 
 }  // namespace

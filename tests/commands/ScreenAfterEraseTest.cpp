@@ -35,6 +35,7 @@ class ScreenAfterEraseTest : public DraftingTest {
     Palette[pcBackPage] = 0x808080;
     Palette[pcTrap] = 0x00C0C0;
     Palette[pcSeek] = 0xC000C0;
+    Palette[pcHit] = 0x60C060;
     DraftingTest::SetUp();
     if (HasFatalFailure()) return;
     SetAnnotationDefaults();
@@ -95,6 +96,15 @@ class ScreenAfterEraseTest : public DraftingTest {
     CurrentPen = 2;
     Line(-40, y + 5, 40, y + 5);
     Line(8, y - 40, 8, y + 40);
+  }
+
+  int PixelsIn(int paletteIndex) const {
+    const QRgb colour = ToQColor(Palette[paletteIndex]).rgb() & 0xFFFFFF;
+    const QImage& shown = window->BackBuffer;
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) n += (shown.pixel(x, y) & 0xFFFFFF) == colour ? 1 : 0;
+    return n;
   }
 
   std::array<TColor, kPaletteSize> saved{};
@@ -271,6 +281,57 @@ TEST_F(ScreenAfterEraseTest, UndoAndRedoShowElementsAsTheRepaintDoes) {
     EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name << ": right after the redo";
     UndoStep(window);
     EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name << ": right after the second undo";
+  }
+}
+
+// A contour trace broken off at its branch prompt, by undo, redo or Esc,
+// leaves no seek or hit colour behind: the traced path, the offered branches
+// (one of them trapped) and the line of another pen across the path show as
+// the repaint shows them.
+TEST_F(ScreenAfterEraseTest, ATraceBrokenOffShowsItsElementsAsTheRepaintDoes) {
+  auto altThen = [](Qt::Key key) {
+    return [=](ScreenAfterEraseTest& t) {
+      QTest::keyClick(t.window, Qt::Key_Alt, Qt::AltModifier);
+      QTest::keyClick(t.window, key, Qt::AltModifier);
+    };
+  };
+  auto esc = [](ScreenAfterEraseTest& t) { QTest::keyClick(t.window, Qt::Key_Escape); };
+  struct TraceCase {
+    const char* name;
+    std::int32_t command;
+    Step breakOff;
+    int stepsTaken;          // undo steps the key adds
+    bool undoFirst = false;  // a step to redo
+  };
+  const TraceCase cases[] = {
+      {"hatching, undo", 1545, altThen(Qt::Key_Left), -1},
+      {"contour offset, redo", 1803, altThen(Qt::Key_Right), 1, true},
+      {"perimeter, Esc", 2050, esc, 0},
+      {"hatching, Esc", 1545, esc, 0},
+  };
+  for (const TraceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewWindow();
+    CurrentPen = 1;
+    const std::int32_t bottom = Square(-20, -20, 40);
+    Line(20, -20, 40, -40);  // a second way on from the bottom's end
+    TrapWindow("15,-25", "25,25");  // the right side
+    CurrentPen = 2;
+    Line(0, -30, 0, -10);
+    const std::int32_t added = Line(-60, 40, -40, 60);
+    if (JournalElement(window, uaAdded, added)) CommitUndoStep(window);
+    if (c.undoFirst) UndoStep(window);
+    RepaintDrawing(window, false);
+    Start(c.command);
+    Pick(bottom, 0, -19);
+    ASSERT_EQ(ContourTraceState, 3) << "waits at the bottom's end";
+    ASSERT_GT(PixelsIn(pcSeek), 0);
+    ASSERT_GT(PixelsIn(pcHit), 0);
+    const std::int32_t steps = UndoSteps;
+    c.breakOff(*this);
+    EXPECT_EQ(UndoSteps, steps + c.stepsTaken);
+    EXPECT_EQ(ContourTraceState, 0);
+    EXPECT_EQ(PixelsUnlikeRepaint(), 0);
   }
 }
 
