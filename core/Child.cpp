@@ -131,7 +131,10 @@ void TChildForm::ViewChanged() {
   update();
 }
 
-void TChildForm::StepReplayed() { RestartCommand(this, -1); }
+void TChildForm::StepReplayed() {
+  if (ContourTrace.StepReplayed) ContourTrace.StepReplayed(this);
+  RestartCommand(this, -1);
+}
 
 void TChildForm::ClearBackBuffer() {
   DrawCanvas->End();

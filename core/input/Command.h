@@ -126,10 +126,13 @@ extern InputShellHooks InputShell;
 struct ContourTraceHooks {
   // The trace state (0 none, 3 waiting for the user at a branch).
   std::int32_t (*State)() = nullptr;
-  // Abandons the trace: state 0, contour marks cleared.
+  // Abandons the trace: state 0, contour marks cleared, what it drew shown as
+  // the full repaint shows it.
   void (*Abandon)(TChildForm* window) = nullptr;
   // One left click of the trace at (CursorX, CursorY); true when the trace ended.
   bool (*Trace)(TChildForm* window) = nullptr;
+  // An undo or redo step was replayed: no contour stays in the trace colours.
+  void (*StepReplayed)(TChildForm* window) = nullptr;
 };
 extern ContourTraceHooks ContourTrace;
 

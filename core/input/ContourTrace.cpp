@@ -107,6 +107,18 @@ void PaintSegment(TChildForm* window, const ContourSegment& s, int paletteIndex,
   PaintPrimitive(window, s.kind == csLine ? 1 : 3, paletteIndex, s.d1, s.d2, s.d3, s.d4, s.d5, ltSolid, thick);
 }
 
+// What the traces of this window drew in the contour colours, or redrew with
+// the element's own pen at a branch choice: it stays so until a repaint, as
+// the commands go on with the contour shown.
+TChildForm* drawnWindow = nullptr;
+std::vector<std::int32_t> drawnByTrace;
+
+void NoteDrawn(TChildForm* window, std::int32_t index) {
+  if (window != drawnWindow) drawnByTrace.clear();
+  drawnWindow = window;
+  drawnByTrace.push_back(index);
+}
+
 int EndTrace(TChildForm* window, int result) {
   ContourTraceState = 0;
   ContourTraceResult = result;
@@ -114,19 +126,27 @@ int EndTrace(TChildForm* window, int result) {
   return 1;
 }
 
+// Leaves the screen as the full repaint shows it: each element a trace drew
+// is wiped, and the area repaint that follows the event draws it anew.
+void ShowDrawnAsRepainted(TChildForm* window) {
+  if (window == drawnWindow)
+    for (std::int32_t i : drawnByTrace) {
+      if (i >= window->ElementCount) continue;
+      if (window->ElementStates[i] & esDeleted)
+        window->HideElement(i);  // an undo took it away
+      else
+        window->ShowAsRepainted(i);
+    }
+  drawnByTrace.clear();
+  drawnWindow = nullptr;
+}
+
 // A trace broken off (Esc at a branch, undo, redo, another command) leaves
-// nothing in the contour colours: each marked element's place is wiped, and
-// the area repaint that follows draws it as the full repaint does.
+// nothing in the contour colours.
 void AbandonTrace(TChildForm* window) {
   ContourTraceState = 0;
-  for (std::int32_t i = 0; i < window->ElementCount; ++i) {
-    if (!(window->ElementStates[i] & esContourMask)) continue;
-    window->ElementStates[i] &= ~esContourMask;
-    if (window->ElementStates[i] & esDeleted)
-      window->HideElement(i);  // the undo took it away
-    else
-      window->ShowAsRepainted(i);
-  }
+  ClearContourMarks(window);
+  ShowDrawnAsRepainted(window);
 }
 
 }  // namespace
@@ -207,6 +227,7 @@ int SeekContour(TChildForm* window, std::int32_t start, double approachX, double
   ContourSegments.push_back(s);
   PaintSegment(window, s, pcSeek, Thick(window, start));
   window->ElementStates[start] |= esContourPath;
+  NoteDrawn(window, start);
 
   // The candidates: lines and arcs of the start page that were drawn in the
   // window at its last paint; what the user cannot see never joins.
@@ -274,6 +295,7 @@ int AppendContourSegment(TChildForm* window) {
     ContourSegments.push_back(s);
     window->ElementStates[e.index] |= esContourPath;
     PaintSegment(window, s, pcSeek, Thick(window, e.index));
+    NoteDrawn(window, e.index);
   }
   if (PointDistance(currentEndX, currentEndY, startPointX, startPointY) < kJoinGap) return 2;
   if (int(ContourSegments.size()) == kContourTraceLimit) {
@@ -322,6 +344,7 @@ int TraceContour(TChildForm* window) {
     for (int b = 0; b < branchCount; ++b) {
       const ContourSeekEntry& e = ContourSeekList[std::size_t(branches[b])];
       window->ElementStates[e.index] |= esContourBranch;
+      NoteDrawn(window, e.index);
       const ElementData& d = window->ElementRecords[e.index];
       PaintPrimitive(window, std::abs(e.kind) == 1 ? 1 : 3, pcHit, d.Double(0), d.Double(1), d.Double(2),
                      d.Double(3), d.Double(4), ltSolid, 0);
@@ -348,6 +371,7 @@ void InstallContourTracer() {
   ContourTrace.State = [] { return ContourTraceState; };
   ContourTrace.Abandon = AbandonTrace;
   ContourTrace.Trace = [](TChildForm* window) { return TraceContour(window) == 1; };
+  ContourTrace.StepReplayed = ShowDrawnAsRepainted;
 }
 
 }  // namespace korvo

@@ -284,10 +284,11 @@ TEST_F(ScreenAfterEraseTest, UndoAndRedoShowElementsAsTheRepaintDoes) {
   }
 }
 
-// A contour trace broken off at its branch prompt, by undo, redo or Esc,
-// leaves no seek or hit colour behind: the traced path, the offered branches
-// (one of them trapped) and the line of another pen across the path show as
-// the repaint shows them.
+// A contour trace broken off at its branch prompt, by undo, redo or Esc, or
+// an undo or redo while a finished trace's contour still shows, leaves no
+// seek or hit colour behind: the traced path, the offered branches (one of
+// them trapped) and the lines of another pen across the path show as the
+// repaint shows them.
 TEST_F(ScreenAfterEraseTest, ATraceBrokenOffShowsItsElementsAsTheRepaintDoes) {
   auto altThen = [](Qt::Key key) {
     return [=](ScreenAfterEraseTest& t) {
@@ -302,12 +303,15 @@ TEST_F(ScreenAfterEraseTest, ATraceBrokenOffShowsItsElementsAsTheRepaintDoes) {
     Step breakOff;
     int stepsTaken;          // undo steps the key adds
     bool undoFirst = false;  // a step to redo
+    Step finish = nullptr;   // the trace taken on to its end, its command still showing it
   };
   const TraceCase cases[] = {
       {"hatching, undo", 1545, altThen(Qt::Key_Left), -1},
       {"contour offset, redo", 1803, altThen(Qt::Key_Right), 1, true},
       {"perimeter, Esc", 2050, esc, 0},
       {"hatching, Esc", 1545, esc, 0},
+      {"contour offset traced to its end, undo", 1803, altThen(Qt::Key_Left), -1, false, PickAt(20, 0)},
+      {"perimeter measured, redo", 2050, altThen(Qt::Key_Right), 1, true, PickAt(20, 0)},
   };
   for (const TraceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,7 +322,7 @@ TEST_F(ScreenAfterEraseTest, ATraceBrokenOffShowsItsElementsAsTheRepaintDoes) {
     TrapWindow("15,-25", "25,25");  // the right side
     CurrentPen = 2;
     Line(0, -30, 0, -10);
-    const std::int32_t added = Line(-60, 40, -40, 60);
+    const std::int32_t added = Line(-30, 5, -10, 5);  // across the left side
     if (JournalElement(window, uaAdded, added)) CommitUndoStep(window);
     if (c.undoFirst) UndoStep(window);
     RepaintDrawing(window, false);
@@ -327,6 +331,11 @@ TEST_F(ScreenAfterEraseTest, ATraceBrokenOffShowsItsElementsAsTheRepaintDoes) {
     ASSERT_EQ(ContourTraceState, 3) << "waits at the bottom's end";
     ASSERT_GT(PixelsIn(pcSeek), 0);
     ASSERT_GT(PixelsIn(pcHit), 0);
+    if (c.finish) {
+      c.finish(*this);
+      ASSERT_EQ(ContourTraceState, 0);
+      ASSERT_GT(PixelsIn(pcSeek), 0) << "the contour stays shown";
+    }
     const std::int32_t steps = UndoSteps;
     c.breakOff(*this);
     EXPECT_EQ(UndoSteps, steps + c.stepsTaken);
