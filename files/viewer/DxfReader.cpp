@@ -26,6 +26,14 @@ namespace korvo {
 namespace {
 
 constexpr double kDegToRad = kPi / 180.0;
+
+// A rotation in radians. One of more than a million degrees is taken by its
+// remainder of a turn first: the records it ends in hold single-precision
+// floats, which such an angle would overflow to infinity.
+double Rotation(double degrees) {
+  if (std::fabs(degrees) > 1e6) degrees = std::fmod(degrees, 360.0);
+  return degrees * kDegToRad;
+}
 // Text height of a TEXT without code 40: the DXF default.
 constexpr double kDefaultTextHeight = 2.5;
 // What one read may add to the store, in bytes of entities, points and texts,
@@ -593,7 +601,7 @@ class DxfReader {
     } else if (type == "TEXT" || type == "ATTRIB") {
       part.type = ptText;
       part.v[0] = num(10, 0), part.v[1] = num(20, 0);
-      part.v[2] = num(50, 0) * kDegToRad, part.v[3] = num(40, kDefaultTextHeight);
+      part.v[2] = Rotation(num(50, 0)), part.v[3] = num(40, kDefaultTextHeight);
       for (const Pair& r : q)
         if (r.code == 1) part.text = Text(r.value);
     } else if (type == "INSERT" || type == "DIMENSION") {
@@ -602,7 +610,7 @@ class DxfReader {
         if (r.code == 2) part.text = ToCodePage(r.value);
       if (part.type == ptInsert) {
         part.v[0] = num(10, 0), part.v[1] = num(20, 0), part.v[2] = num(41, 1.0), part.v[3] = num(42, 1.0);
-        part.v[4] = num(50, 0) * kDegToRad;
+        part.v[4] = Rotation(num(50, 0));
       }
     } else if (type == "POLYLINE") {
       polyline_ = {};

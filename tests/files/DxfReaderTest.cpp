@@ -174,6 +174,38 @@ TEST_F(DxfReaderTest, EntityKinds) {
 
 // From R13 on, the paper-space mark stands after "100 AcDbEntity", before the
 // layer: the types it does not end read their layer, colour and line type on.
+TEST_F(DxfReaderTest, HugeRotationsComeWithinOneTurn) {
+  // Texts and inserts turned beyond a million degrees keep their place and
+  // text with a rotation a single-precision record can hold.
+  struct Case {
+    const char* rotation;
+    double expected;  // radians; NAN where only the range is known
+  };
+  const Case cases[] = {{"30", 30 * kPi / 180}, {"7200000030", 30 * kPi / 180}, {"-7200000030", -30 * kPi / 180},
+                        {"1e308", NAN}, {"-1e308", NAN}};
+  for (const Case& c : cases) {
+    const std::string body = Lines({"0", "BLOCK", "2", "B", "0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "2",
+                                    "1", "X", "0", "ENDBLK"});
+    const std::string text = Lines({"0", "SECTION", "2", "BLOCKS"}) + body + Lines({"0", "ENDSEC"}) +
+                             Entities(Lines({"0", "TEXT", "8", "0", "10", "1", "20", "2", "40", "3", "1", "AB", "50",
+                                             c.rotation, "0", "INSERT", "8", "0", "2", "B", "10", "5", "20", "5", "50",
+                                             c.rotation}));
+    ASSERT_EQ(Read(text), "") << c.rotation;
+    ASSERT_EQ(panel.RecordLength(), 2) << c.rotation;
+    for (int i = 0; i < 2; ++i) {
+      double x, y, angle, height;
+      std::string t;
+      ASSERT_TRUE(panel.ReadText(i, x, y, angle, height, t)) << c.rotation;
+      EXPECT_EQ(t, i == 0 ? "AB" : "X") << c.rotation;
+      EXPECT_LE(std::fabs(angle), 2 * kTwoPi) << c.rotation << " text " << i;
+      if (!std::isnan(c.expected)) {
+        const double turns = std::round((angle - c.expected) / kTwoPi);
+        EXPECT_NEAR(angle - turns * kTwoPi, c.expected, 1e-9) << c.rotation << " text " << i;
+      }
+    }
+  }
+}
+
 TEST_F(DxfReaderTest, PaperSpaceMarkSkippedByTheTypesItDoesNotEnd) {
   const std::string head = Lines({"100", "AcDbEntity", "67", "1", "8", "PAPER", "6", "DASHED", "62", "1"});
   const struct {
