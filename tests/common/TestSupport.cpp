@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,41 @@ std::string DwgUnready() {
   if (!QFileInfo::exists(KORVO_TEST_DATA "/../../tools/dwgread/node_modules/@mlightcad/libredwg-web"))
     return "tools/dwgread/node_modules absent (scripts/setup not run)";
   return {};
+}
+
+QString SystemPython3() {
+  if (QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) return QStringLiteral("/usr/bin/python3");
+  return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+std::optional<std::string> RunTool(const QString& program, const QStringList& args, int& code) {
+  code = -1;
+  if (program.isEmpty()) return std::nullopt;
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForStarted(10000)) return std::nullopt;
+  if (!p.waitForFinished(60000)) return "did not finish";
+  if (p.exitStatus() == QProcess::NormalExit) code = p.exitCode();
+  return (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
+}
+
+std::optional<QString> ReadByEzdxf(const std::string& path, const char* rest) {
+  const QString python = SystemPython3();
+  if (python.isEmpty()) return std::nullopt;
+  const QString script = QStringLiteral(
+                             "import sys, ezdxf\n"
+                             "doc = ezdxf.readfile(sys.argv[1])\n"
+                             "auditor = doc.audit()\n"
+                             "for e in auditor.errors: print(e.message, file=sys.stderr)\n"
+                             "if auditor.has_errors: sys.exit('audit errors')\n") +
+                         QString::fromUtf8(rest);
+  QProcess py;
+  py.start(python, {"-c", script, QString::fromStdString(path)});
+  EXPECT_TRUE(py.waitForFinished(60000));
+  const QString err = QString::fromUtf8(py.readAllStandardError());
+  if (err.contains("No module named 'ezdxf'")) return std::nullopt;
+  EXPECT_EQ(py.exitCode(), 0) << err.toStdString();
+  return QString::fromUtf8(py.readAllStandardOutput());
 }
 
 }  // namespace korvo::test

@@ -2,8 +2,11 @@
 // Shared test fixtures: a program folder of its own per test, and a clean
 // dialog seam.
 
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace korvo::test {
@@ -33,6 +36,20 @@ std::string DataPath(const std::string& name);
 // a small file of fan^levels copies of them. Before the inserts the drawing
 // has a line of its own, from (-5, -5) to (-1, -1).
 std::string NestedInsertsDxf(const std::string& entities, int levels, int fan);
+
+// The system's python3, which has the distribution's ezdxf; another one
+// found first on the path (a user's own Python) may lack it.
+QString SystemPython3();
+
+// Runs a program of the system's to its end (a minute at most): what it wrote
+// to its output and error, with code its exit code (-1 when it crashed or did
+// not finish); nothing when it is missing or cannot be started.
+std::optional<std::string> RunTool(const QString& program, const QStringList& args, int& code);
+
+// ezdxf reads and audits the file (an audit error, told on stderr, fails the
+// test), then runs rest with doc at hand; what rest printed, or nothing when
+// python3 or ezdxf is missing.
+std::optional<QString> ReadByEzdxf(const std::string& path, const char* rest = "");
 
 // The shared DWG corpus beside the project (or beside the folder of
 // worktrees), read in place; empty when it is absent.

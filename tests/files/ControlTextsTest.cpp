@@ -22,8 +22,6 @@
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
-#include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <optional>
 #include <string>
@@ -71,22 +69,6 @@ const std::vector<ControlText>& Rows() {
 }
 
 std::string UpToNul(const std::string& text) { return text.substr(0, text.find('\0')); }
-
-// The system's python3, which has the distribution's ezdxf.
-QString Python3() {
-  if (QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) return QStringLiteral("/usr/bin/python3");
-  return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
-std::optional<QString> RunTool(const QString& program, const QStringList& args, int& code) {
-  if (program.isEmpty()) return std::nullopt;
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForStarted(10000)) return std::nullopt;
-  EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-  code = p.exitCode();
-  return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-}
 
 class ControlTextsTest : public test::ProgramFolderTest {
  protected:
@@ -179,23 +161,13 @@ TEST_F(ControlTextsTest, DxfKeepsEveryTextInCaretNotationForEzdxfAndBothOwnReade
 
   // ezdxf reads the file strictly and audits it; its own caret decoding
   // gives each text back.
-  int code = 0;
-  const std::optional<QString> out =
-      RunTool(Python3(),
-          {"-c",
-           "import sys, ezdxf\n"
-           "from ezdxf.tools.text import caret_decode\n"
-           "doc = ezdxf.readfile(sys.argv[1])\n"
-           "auditor = doc.audit()\n"
-           "for e in auditor.errors: print(e.message, file=sys.stderr)\n"
-           "if auditor.has_errors: sys.exit('audit errors')\n"
-           "msp = list(doc.modelspace())\n"
-           "if any(e.dxftype() != 'TEXT' for e in msp): sys.exit('a record of a text')\n"
-           "print(' '.join(caret_decode(e.dxf.text).encode('cp932', 'surrogateescape').hex() for e in msp))\n",
-           QString::fromStdString(path)},
-          code);
-  if (!out || out->contains("No module named 'ezdxf'")) GTEST_SKIP() << "python3 with ezdxf is not installed";
-  ASSERT_EQ(code, 0) << out->toStdString();
+  const std::optional<QString> out = test::ReadByEzdxf(
+      path,
+      "from ezdxf.tools.text import caret_decode\n"
+      "msp = list(doc.modelspace())\n"
+      "if any(e.dxftype() != 'TEXT' for e in msp): sys.exit('a record of a text')\n"
+      "print(' '.join(caret_decode(e.dxf.text).encode('cp932', 'surrogateescape').hex() for e in msp))\n");
+  if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
   const QStringList hex = out->trimmed().split(' ');
   ASSERT_EQ(std::size_t(hex.size()), expected.size()) << out->toStdString();
   for (std::size_t r = 0; r < expected.size(); ++r)
@@ -284,18 +256,19 @@ TEST_F(ControlTextsTest, PdfShowsEveryTextWithBlanksForControlCharacters) {
   const std::string path = Path("NOTES.PDF");
   ASSERT_TRUE(WriteFileSafely(path, *bytes));
   int code = 0;
-  const std::optional<QString> check =
-      RunTool(QStandardPaths::findExecutable(QStringLiteral("qpdf")), {"--check", QString::fromStdString(path)}, code);
+  const std::optional<std::string> check = test::RunTool(QStandardPaths::findExecutable(QStringLiteral("qpdf")),
+                                                         {"--check", QString::fromStdString(path)}, code);
   if (!check) GTEST_SKIP() << "qpdf is not installed";
-  EXPECT_EQ(code, 0) << check->toStdString();
-  const std::optional<QString> text = RunTool(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
-                                          {QStringLiteral("-raw"), QString::fromStdString(path), QStringLiteral("-")}, code);
+  EXPECT_EQ(code, 0) << *check;
+  const std::optional<std::string> text =
+      test::RunTool(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+                    {QStringLiteral("-raw"), QString::fromStdString(path), QStringLiteral("-")}, code);
   if (!text) GTEST_SKIP() << "pdftotext is not installed";
   EXPECT_EQ(code, 0);
   // pdftotext gives the texts in the order drawn, one a line.
   QStringList expected;
   for (const ControlText& row : Rows()) expected << QString::fromUtf8(row.pdf);
-  EXPECT_EQ(text->trimmed().split('\n'), expected);
+  EXPECT_EQ(QString::fromStdString(*text).trimmed().split('\n'), expected);
 }
 
 }  // namespace

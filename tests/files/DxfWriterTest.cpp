@@ -182,35 +182,6 @@ TEST_F(DxfWriterTest, NoteHeightFollowsItsOwnPage) {
   EXPECT_EQ(Value(texts[0], "  1"), U8ToSjis("部品Ａ～"));
 }
 
-// The system's python3, which has the distribution's ezdxf; another one
-// found first on the path (a user's own Python) may lack it.
-QString Python3() {
-  if (QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) return QStringLiteral("/usr/bin/python3");
-  return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
-
-// ezdxf reads and audits the file (an audit error, told on stderr, fails the
-// test), then runs rest with doc at hand; what rest printed, or nothing when
-// python3 or ezdxf is missing.
-std::optional<QString> ReadByEzdxf(const std::string& path, const char* rest = "") {
-  const QString python = Python3();
-  if (python.isEmpty()) return std::nullopt;
-  const QString script = QStringLiteral(
-                             "import sys, ezdxf\n"
-                             "doc = ezdxf.readfile(sys.argv[1])\n"
-                             "auditor = doc.audit()\n"
-                             "for e in auditor.errors: print(e.message, file=sys.stderr)\n"
-                             "if auditor.has_errors: sys.exit('audit errors')\n") +
-                         QString::fromUtf8(rest);
-  QProcess py;
-  py.start(python, {"-c", script, QString::fromStdString(path)});
-  EXPECT_TRUE(py.waitForFinished(60000));
-  const QString err = QString::fromUtf8(py.readAllStandardError());
-  if (err.contains("No module named 'ezdxf'")) return std::nullopt;
-  EXPECT_EQ(py.exitCode(), 0) << err.toStdString();
-  return QString::fromUtf8(py.readAllStandardOutput());
-}
-
 TEST_F(DxfWriterTest, ExportReadBackAlikeByBothOwnReadersAndByEzdxf) {
   // Arrowheads of some size, so that no reader drops a stroke of no length.
   ArrowWidth = 3, ArrowHeight = 1, DimOutLen = 5, DimOverLen = 2, DimSpace = 1, DimTextShift = 1;
@@ -258,7 +229,7 @@ TEST_F(DxfWriterTest, ExportReadBackAlikeByBothOwnReadersAndByEzdxf) {
   EXPECT_TRUE(japanese);
 
   const std::optional<QString> read =
-      ReadByEzdxf(path,
+      test::ReadByEzdxf(path,
                   "msp = list(doc.modelspace())\n"
                   "t = [e.dxf.text for e in msp if e.dxftype() == 'TEXT']\n"
                   "sys.stdout.buffer.write((str(len(msp)) + '|' + '|'.join(t)).encode('utf-8'))\n");
@@ -302,7 +273,7 @@ TEST_F(DxfWriterTest, HostileFiguresLeftOutOrWrittenReadably) {
   panel.ReadDXF(path, error);
   EXPECT_EQ(error, "");
   EXPECT_GT(panel.RecordLength(), 0);
-  if (!ReadByEzdxf(path)) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  if (!test::ReadByEzdxf(path)) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
 }
 
 // Page names as layer names: characters a layer name may not hold become '_'
@@ -336,7 +307,7 @@ TEST_F(DxfWriterTest, PageNamesBecomeValidDistinctLayers) {
   const std::string path = Path("LAYERS.DXF");
   ASSERT_TRUE(WriteDxfFile(w.get(), path, options));
   const std::optional<QString> read =
-      ReadByEzdxf(path,
+      test::ReadByEzdxf(path,
                   "names = [e.dxf.layer for e in doc.modelspace()]\n"
                   "if any(n not in doc.layers for n in names): sys.exit('a layer without its entry')\n"
                   "sys.stdout.buffer.write('|'.join(names).encode('utf-8'))\n");
@@ -367,7 +338,7 @@ TEST_F(DxfWriterTest, LongCurveIsWrittenWhole) {
   ASSERT_EQ(lines.size(), 1494u);
   EXPECT_EQ(Value(lines.back(), " 11"), "249.000000000000");
   const std::optional<QString> read =
-      ReadByEzdxf(path, "print(sum(1 for e in doc.modelspace() if e.dxftype() == 'LINE'), end='')\n");
+      test::ReadByEzdxf(path, "print(sum(1 for e in doc.modelspace() if e.dxftype() == 'LINE'), end='')\n");
   if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
   EXPECT_EQ(read->toInt(), 1494);
 }

@@ -93,24 +93,7 @@ class Watchdog {
   std::thread thread_;
 };
 
-std::string RunTool(const QString& program, const QStringList& args, int& code) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(60000)) {
-    code = -1;
-    return "did not finish";
-  }
-  code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  return (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
-}
-
 bool Have(const char* program) { return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(); }
-
-// The system's python3, which has the distribution's ezdxf.
-QString Python3() {
-  if (QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) return QStringLiteral("/usr/bin/python3");
-  return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
 
 // A number token as a reader takes it: finite and within the limit.
 bool FiniteNumber(std::string_view token, double limit, double& value) {
@@ -422,16 +405,17 @@ class HostileFilesTest : public test::ProgramFolderTest {
     if (!error.empty()) problems += "viewer reader: " + error + "; ";
     const cadkit::CadLoad load = cadkit::LoadDxf(path);
     if (!load.ok) problems += "CAD-import reader: " + load.reason + "; ";
-    const QString python = Python3();
+    const QString python = test::SystemPython3();
     if (!python.isEmpty()) {
       int code = 0;
-      const std::string out = RunTool(python,
-                                  {"-c",
-                                   "import sys, ezdxf\n"
-                                   "doc = ezdxf.readfile(sys.argv[1])\n"
-                                   "if doc.audit().has_errors: sys.exit('audit errors')\n",
-                                   QString::fromStdString(path)},
-                                  code);
+      const std::string out = test::RunTool(python,
+                                            {"-c",
+                                             "import sys, ezdxf\n"
+                                             "doc = ezdxf.readfile(sys.argv[1])\n"
+                                             "if doc.audit().has_errors: sys.exit('audit errors')\n",
+                                             QString::fromStdString(path)},
+                                            code)
+                                  .value_or("did not start");
       if (code != 0 && out.find("No module named 'ezdxf'") == std::string::npos) problems += "ezdxf: " + out;
     }
     return problems;
@@ -445,9 +429,10 @@ class HostileFilesTest : public test::ProgramFolderTest {
     if (!Have("qpdf")) return {};
     WriteFile("OUT/H.PDF", *bytes);
     int code = 0;
-    const std::string check = RunTool("qpdf", {"--check", QString::fromStdString(Path("OUT/H.PDF"))}, code);
+    const std::string check =
+        test::RunTool("qpdf", {"--check", QString::fromStdString(Path("OUT/H.PDF"))}, code).value_or("did not start");
     if (code != 0) return "qpdf --check: " + check;
-    RunTool("qpdf", {"--qdf", "--object-streams=disable", QString::fromStdString(Path("OUT/H.PDF")),
+    test::RunTool("qpdf", {"--qdf", "--object-streams=disable", QString::fromStdString(Path("OUT/H.PDF")),
                  QString::fromStdString(Path("OUT/H.QDF"))},
         code);
     std::string problems;
@@ -490,7 +475,7 @@ class HostileFilesTest : public test::ProgramFolderTest {
     if (!problems.empty() || !Have("hp2xx")) return problems;
     WriteFile("OUT/H.GL", bytes);
     int code = 0;
-    RunTool("hp2xx", {"-m", "eps", "-t", "-l", QString::fromStdString(Path("OUT/H.LOG")), "-f",
+    test::RunTool("hp2xx", {"-m", "eps", "-t", "-l", QString::fromStdString(Path("OUT/H.LOG")), "-f",
                   QString::fromStdString(Path("OUT/H.EPS")), QString::fromStdString(Path("OUT/H.GL"))},
         code);
     const std::string log = ReadFile("OUT/H.LOG");

@@ -272,7 +272,8 @@ TEST_F(MainWindowTest, DialogPreviewsFollowTypedNamesAndArrowKeys) {
     if (!list || !list->isVisible()) list = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
     if (!name || !list) return d->reject();
     // The folder is read and sorted in the background, as a person waits for the list.
-    QTest::qWaitFor([&] { return list->model()->index(2, 0, list->rootIndex()).data() == "C.KVS"; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->index(2, 0, list->rootIndex()).data() == "C.KVS"; }, 3000))
+        << "the symbol folder was not listed";
     name->setFocus();
     QTest::keyClicks(name, "B");
     seen.push_back({"typed B", shows(2)});
