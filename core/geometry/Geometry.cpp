@@ -434,6 +434,11 @@ void ArcIntoOneTurn(double& start, double& end) {
   if (end - start > kTwoPi) IntoOneTurnByRemainders(start, end);
 }
 
+void ArcAnglesInDegrees(double& start, double& end) {
+  if (!std::isfinite(RadianToDeg(start)) || !std::isfinite(RadianToDeg(end))) ArcIntoOneTurn(start, end);
+  start = RadianToDeg(start), end = RadianToDeg(end);
+}
+
 int StepsBelow(double span, double step, int limit) {
   if (!(span > 0) || !(step > 0) || !std::isfinite(span) || !std::isfinite(step)) return 0;
   const double n = std::ceil(span / step) - 1;

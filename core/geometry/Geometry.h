@@ -106,6 +106,11 @@ void NormalizeArcAngles(double& start, double& end);
 // Angles that are not finite stay as they are.
 void ArcIntoOneTurn(double& start, double& end);
 
+// An arc's angles turned into degrees, as the exchange files write them.
+// Finite angles whose degrees overflow (a damaged drawing's) are taken into
+// one turn first, or the arc would be left out as not finite.
+void ArcAnglesInDegrees(double& start, double& end);
+
 // The whole steps k >= 1 with k * step < span, at most limit: loops that walk
 // an angle or a curve parameter count their steps over the span, because a
 // step added to a huge angle no longer changes it. 0 when span or step is not

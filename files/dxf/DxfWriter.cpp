@@ -98,10 +98,7 @@ class DxfOut {
     Real(" 40", r);
   }
   void Arc(int lt, int c, double cx, double cy, double r, double start, double end) {
-    // Finite angles whose degrees overflow are taken into one turn first,
-    // or the arc would be left out as not finite.
-    if (!Finite({start * kRadianToDeg, end * kRadianToDeg})) ArcIntoOneTurn(start, end);
-    start *= kRadianToDeg, end *= kRadianToDeg;
+    ArcAnglesInDegrees(start, end);
     if (!Finite({cx, cy, r, start, end})) return;
     Head("ARC", lt, c);
     Real(" 10", cx);

@@ -106,7 +106,7 @@ void CircleCard(std::string& out, char digit, double cx, double cy, double r) {
 }
 
 void ArcCard(std::string& out, char digit, double cx, double cy, double r, double start, double end) {
-  ArcDegrees(start, end);
+  ArcAnglesInDegrees(start, end);
   Card("CIRC   0   0   0   2").Column(8, digit).Real(cx).Real(cy).Real(r).Real(start).Real(end).Line(out);
 }
 

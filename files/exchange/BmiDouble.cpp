@@ -360,7 +360,7 @@ std::string EncodeBmiDouble(const TDrawing* d) {
         Key(out, "CTRP", {r.Double(0), r.Double(1)});
         if (h.Kind() == ekArc) {
           double start = r.Double(3), end = r.Double(4);
-          ArcDegrees(start, end);
+          ArcAnglesInDegrees(start, end);
           Key(out, "SANG", {start});
           Key(out, "EANG", {end});
         }

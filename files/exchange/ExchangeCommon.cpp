@@ -1,6 +1,5 @@
 #include "files/exchange/ExchangeCommon.h"
 
-#include "core/geometry/Geometry.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "platform/Dialogs.h"
@@ -112,11 +111,6 @@ void SayOtherBmiForm(bool fileIsDouble) {
   MessageBox(QString::fromUtf8(fileIsDouble ? "倍精度フォーマットです\n読込みを中止します。"
                                             : "単精度フォーマットです\n読込みを中止します。"),
              MessageCaption, MsgIcon::Error, MsgButtons::Ok);
-}
-
-void ArcDegrees(double& start, double& end) {
-  if (!std::isfinite(RadianToDeg(start)) || !std::isfinite(RadianToDeg(end))) ArcIntoOneTurn(start, end);
-  start = RadianToDeg(start), end = RadianToDeg(end);
 }
 
 void SayUnreadableBmiRecords(const std::string& path, int count) {

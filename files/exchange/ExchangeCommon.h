@@ -43,11 +43,6 @@ inline constexpr std::string_view kBmiDoubleMarker = "BMI DOUBLE DATA FORMAT";
 // Whether the lines are of the double-precision form (by their first line).
 bool IsDoubleBmi(const std::vector<std::string>& lines);
 
-// An arc's angles in degrees, as both BMI forms write them. Finite angles
-// whose degrees overflow (a damaged drawing's) are taken into one turn first,
-// or the arc would be left out as not finite.
-void ArcDegrees(double& start, double& end);
-
 // The BMI messages of both forms: the file cannot be opened; the file is of
 // the other form (fileIsDouble: the double-precision one); records of the
 // file could not be read and were left out.
