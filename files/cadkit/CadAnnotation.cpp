@@ -17,10 +17,18 @@ double Real(std::string_view value) {
   return r.ec == std::errc() && std::isfinite(v) ? v : 0;
 }
 
-bool Is(std::string_view value, std::string_view mark) {
+std::string_view Trimmed(std::string_view value) {
   while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.remove_suffix(1);
   while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-  return value == mark;
+  return value;
+}
+
+bool Is(std::string_view value, std::string_view mark) { return Trimmed(value) == mark; }
+
+// The x, y or z of a point by the code's tens.
+void Coordinate(CadPoint& p, const DxfPair& pair) {
+  const double v = Real(pair.value);
+  (pair.code >= 30 ? p.z : pair.code >= 20 ? p.y : p.x) = v;
 }
 
 }  // namespace
@@ -73,6 +81,18 @@ MLeaderContent ParseDxfMLeader(const std::vector<DxfPair>& pairs) {
           out.attachment = int(Real(p.value));
         } else if (p.code == 140) {
           out.arrowSize = Real(p.value);
+        } else if (p.code == 296) {
+          out.hasBlock = Real(p.value) != 0;
+        } else if (p.code == 341) {
+          out.blockHandle = UpperName(std::string(Trimmed(p.value)));
+        } else if (p.code == 15 || p.code == 25 || p.code == 35) {
+          Coordinate(out.blockAt, p);
+        } else if (p.code == 16 || p.code == 26 || p.code == 36) {
+          Coordinate(out.blockScale, p);
+        } else if (p.code == 46) {
+          out.blockRotation = Real(p.value);
+        } else if (p.code == 93) {
+          out.blockColor = std::int32_t(std::int64_t(Real(p.value)));
         }
         break;
       case kLeader:
@@ -114,9 +134,31 @@ CadEntity MakeLeader(const CadEntity& common, std::vector<CadPoint> vertices, do
   return e;
 }
 
+void SetRawColor(std::int32_t raw, CadEntity& e) {
+  const int kind = int((std::uint32_t(raw) >> 24) & 0xFF);
+  e.trueColor = -1;
+  if (kind == 0xC0) e.colorIndex = kByLayer;
+  else if (kind == 0xC2) e.trueColor = std::int32_t(((raw & 0xFF) << 16) | (raw & 0xFF00) | ((raw >> 16) & 0xFF));
+  else if (kind == 0xC3 && (raw & 0xFF) != 0) e.colorIndex = raw & 0xFF;
+  else e.colorIndex = kByBlock;
+}
+
 void AppendMLeader(const MLeaderContent& content, const std::string& text, const CadEntity& common,
                    std::vector<CadEntity>& out) {
   for (const std::vector<CadPoint>& line : content.leaders) out.push_back(MakeLeader(common, line, content.arrowSize));
+  if (content.hasBlock && !content.block.empty()) {
+    CadEntity e = common;
+    e.kind = CadClass::Insert;
+    e.points[0] = content.blockAt;
+    e.rotation = content.blockRotation * 180 / M_PI;
+    SetRawColor(content.blockColor, e);
+    CadDetail& ref = e.Detail();
+    ref.block = content.block;
+    ref.xScale = content.blockScale.x;
+    ref.yScale = content.blockScale.y;
+    ref.zScale = content.blockScale.z;
+    out.push_back(std::move(e));
+  }
   if (!content.hasText || text.empty()) return;
   CadEntity t = common;
   t.kind = CadClass::Text;

@@ -5,11 +5,18 @@
 #include "files/cadkit/CadKit.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korvo::cadkit {
+
+// A colour as multi-leaders store it: the kind in the high byte (0xC0 by
+// layer, 0xC1 by block, 0xC2 true colour, 0xC3 an index in the low byte).
+inline constexpr std::int32_t kRawByBlock = std::int32_t(0xC1000000u);
+// Its index and true colour (-1 for none) set on e.
+void SetRawColor(std::int32_t raw, CadEntity& e);
 
 // A group pair of a DXF record as a reader holds it.
 struct DxfPair {
@@ -19,7 +26,8 @@ struct DxfPair {
 
 // What a multi-leader shows: its leader lines (the arrow's tip first, the
 // landing's end last), the arrowhead size and its multi-line text, whose
-// value is left to the caller to decode.
+// value is left to the caller to decode, or a block, which the caller names
+// from its handle.
 struct MLeaderContent {
   std::vector<std::vector<CadPoint>> leaders;
   double arrowSize = 0;
@@ -29,14 +37,21 @@ struct MLeaderContent {
   double textHeight = 0, textRotation = 0;  // radians
   int attachment = 1;
   double lineSpacing = 1;
+  bool hasBlock = false;
+  std::string blockHandle;  // upper-cased
+  std::string block;        // its name, for the caller to give
+  CadPoint blockAt, blockScale{1, 1, 1};
+  double blockRotation = 0;              // radians
+  std::int32_t blockColor = kRawByBlock;  // as multi-leaders store colours
 };
 
 // The content of a MULTILEADER record from its pairs (its context data).
 MLeaderContent ParseDxfMLeader(const std::vector<DxfPair>& pairs);
 
 // The entities that show a multi-leader: a leader a line (with its arrowhead)
-// and the text, decoded by the caller, as a multi-line text; each takes the
-// layer, colour and line type of common.
+// and the text, decoded by the caller, as a multi-line text, or a reference
+// to the block in the block's colour; each takes the layer, colour and line
+// type of common.
 void AppendMLeader(const MLeaderContent& content, const std::string& text, const CadEntity& common,
                    std::vector<CadEntity>& out);
 

@@ -3,6 +3,7 @@
 
 #include "files/cadkit/CadAnnotation.h"
 #include "files/cadkit/CadKit.h"
+#include "files/cadkit/CadMLine.h"
 #include "files/cadkit/CadText.h"
 
 #include "platform/Sjis.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace korvo::cadkit {
 
@@ -170,9 +172,43 @@ double LeaderArrow(const QJsonObject& o) {
   return size > 0 ? size : kToleranceHeight;
 }
 
+// A multi-line's lines by its style, which the helper gives with it.
+void MLineOf(const QJsonObject& o, std::vector<CadEntity>& out) {
+  CadEntity common;
+  Common(o, common);
+  if (o.value(u"isInPaperSpace").toBool() || o.value(u"isVisible").toBool(true) == false) return;
+  MLine mline;
+  mline.closed = (o.value(u"flags").toInt() & 2) != 0;
+  mline.fromBelow = o.contains(u"extrusionDirection") && FlippedExtrusion(Point(o.value(u"extrusionDirection")).z);
+  for (const QJsonValue& v : o.value(u"vertices").toArray()) {
+    const QJsonObject vertex = v.toObject();
+    MLineVertex& m = mline.vertices.emplace_back();
+    m.at = Point(vertex.value(u"vertex"));
+    m.miter = Point(vertex.value(u"miterDirection"));
+    for (const QJsonValue& line : vertex.value(u"lines").toArray())
+      m.params.push_back(line.toObject().value(u"segmentParams").toArray().at(0).toDouble());
+  }
+  std::optional<MLineStyle> style;
+  if (o.value(u"mlineStyle").isObject()) {
+    const QJsonObject s = o.value(u"mlineStyle").toObject();
+    style.emplace();
+    style->flags = s.value(u"flags").toInt();
+    style->fillColor = s.value(u"fillColorIndex").toInt(kByLayer);
+    for (const QJsonValue& v : s.value(u"elements").toArray()) {
+      const QJsonObject element = v.toObject();
+      MLineElement& e = style->elements.emplace_back();
+      e.offset = element.value(u"offset").toDouble();
+      e.colorIndex = element.value(u"colorIndex").toInt(kByLayer);
+      if (element.contains(u"color")) e.trueColor = Bgr(element.value(u"color").toInteger());
+      e.lineType = element.value(u"lineType").toString().toStdString();
+    }
+  }
+  AppendMLine(mline, style ? &*style : nullptr, common, out);
+}
+
 // A multi-leader's leader lines (each ending on the landing point, then its
-// dogleg) and its text.
-void MLeader(const QJsonObject& o, std::vector<CadEntity>& out) {
+// dogleg) and its text or block.
+void MLeader(const Reading& reading, const QJsonObject& o, std::vector<CadEntity>& out) {
   CadEntity common;
   Common(o, common);
   if (o.value(u"isInPaperSpace").toBool() || o.value(u"isVisible").toBool(true) == false) return;
@@ -198,6 +234,16 @@ void MLeader(const QJsonObject& o, std::vector<CadEntity>& out) {
   content.textRotation = dir.x == 0 && dir.y == 0 ? 0 : std::atan2(dir.y, dir.x);
   content.attachment = o.value(u"textAttachmentPoint").toInt(1);
   content.lineSpacing = o.value(u"textLineSpacingFactor").toDouble(1);
+  const QJsonObject block = o.value(u"blockContent").toObject();
+  const auto name = reading.blockOfHandle.find(block.value(u"blockContentId").toString());
+  if (!block.isEmpty() && name != reading.blockOfHandle.end()) {
+    content.hasBlock = true;
+    content.block = name->second;
+    content.blockAt = Point(block.value(u"position"));
+    if (block.value(u"scale").isObject()) content.blockScale = Point(block.value(u"scale"));
+    content.blockRotation = block.value(u"rotation").toDouble();
+    content.blockColor = std::int32_t(block.value(u"color").toInteger(kRawByBlock));
+  }
   AppendMLeader(content, Content(o.value(u"textContent"), true), common, out);
 }
 
@@ -356,7 +402,11 @@ std::vector<CadEntity> Entities(const Reading& reading, const QJsonArray& list, 
     const QString type = v.toObject().value(u"type").toString();
     if (!attribs && type == u"ATTRIB") continue;
     if (type == u"MULTILEADER") {
-      MLeader(v.toObject(), out);
+      MLeader(reading, v.toObject(), out);
+      continue;
+    }
+    if (type == u"MLINE") {
+      MLineOf(v.toObject(), out);
       continue;
     }
     CadEntity e = Entity(reading, v.toObject());

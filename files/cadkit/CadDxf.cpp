@@ -2,6 +2,7 @@
 
 #include "files/cadkit/CadAnnotation.h"
 #include "files/cadkit/CadKit.h"
+#include "files/cadkit/CadMLine.h"
 #include "files/cadkit/CadText.h"
 
 #include "platform/BigBlocks.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string_view>
@@ -52,6 +54,10 @@ class DxfAdapter : public DL_CreationAdapter {
   // The groups of every hatch record in the file's order: dxflib keeps
   // neither the pattern nor the boundary flags of a hatch.
   std::vector<std::vector<HatchGroup>> hatches;
+  // What multi-lines and multi-leaders refer to by handle, read before
+  // dxflib: the OBJECTS section that holds the styles comes last.
+  MLineStyles mlineStyles;
+  std::map<std::string, std::string> blockOfHandle;  // upper-cased handle: the block's name as the file has it
 
   void Finish() { ClosePolyline(); }
 
@@ -76,10 +82,10 @@ class DxfAdapter : public DL_CreationAdapter {
   }
 
   // The types dxflib passes over that are read here: attribute definitions,
-  // tables, multi-leaders and tolerances.
+  // tables, multi-leaders, tolerances and multi-lines.
   static bool Owns(std::string_view type) {
     return type == "ATTDEF" || type == "ACAD_TABLE" || type == "MULTILEADER" || type == "MLEADER" ||
-           type == "TOLERANCE";
+           type == "TOLERANCE" || type == "MLINE";
   }
   // Such a record, with its pairs, in its place.
   void TakeOwn(std::vector<CadEntity>* target, std::string_view type, std::vector<std::pair<int, std::string>>& pairs) {
@@ -434,8 +440,13 @@ class DxfAdapter : public DL_CreationAdapter {
       e.text = PlainTolerance(Content(*first(1), true));
       SetMultiLine(e, 4, 1);
       target_->push_back(std::move(e));
+    } else if (type == "MLINE") {
+      const MLine mline = ParseDxfMLine(pairs);
+      AppendMLine(mline, mlineStyles.Find(mline), common, *target_);
     } else {
-      const MLeaderContent content = ParseDxfMLeader(pairs);
+      MLeaderContent content = ParseDxfMLeader(pairs);
+      const auto block = blockOfHandle.find(content.blockHandle);
+      if (block != blockOfHandle.end()) content.block = Text(block->second);
       AppendMLeader(content, Content(content.text, true), common, *target_);
     }
   }
@@ -550,10 +561,47 @@ class HatchCollector {
   bool open_ = false;
 };
 
+// The pairs of each record of a few types, in the file's order: the
+// multi-line styles and block records that entities before them refer to.
+class RecordCollector {
+ public:
+  struct Record {
+    std::string_view type;
+    std::vector<DxfPair> pairs;  // their values in the prepared text
+  };
+  std::vector<Record> records;
+
+  void Pair(std::string_view code, std::string_view value) {
+    code = Trim(code);
+    value = Trim(value);
+    if (code == "0") {
+      open_ = value == "MLINESTYLE" || value == "BLOCK_RECORD";
+      if (open_) records.push_back({value == "MLINESTYLE" ? "MLINESTYLE" : "BLOCK_RECORD", {}});
+      return;
+    }
+    if (!open_) return;
+    int number = 0;
+    for (char ch : code) {
+      if (ch < '0' || ch > '9' || number > 100000) return;
+      number = number * 10 + (ch - '0');
+    }
+    records.back().pairs.push_back({number, value});
+  }
+
+ private:
+  bool open_ = false;
+  static std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+  }
+};
+
 // Cuts lines too long for dxflib and checks the counts on the way; false when
 // a count cannot fit in what is left of the text. The hatch records' groups
-// go to hatches.
-bool PrepareForDxflib(std::string& text, std::vector<std::vector<HatchGroup>>& hatches) {
+// go to hatches, the multi-line styles and block records to records (their
+// values stay in the text).
+bool PrepareForDxflib(std::string& text, std::vector<std::vector<HatchGroup>>& hatches, RecordCollector& records) {
   CountCheck counts;
   HatchCollector collector(hatches);
   std::size_t from = 0, to = 0;  // nothing moves until the first cut
@@ -571,6 +619,7 @@ bool PrepareForDxflib(std::string& text, std::vector<std::vector<HatchGroup>>& h
       const std::string_view code(text.data() + codeAt, codeSize);
       counts.Pair(code, line, to);
       collector.Pair(code, line);
+      records.Pair(code, line);
     }
     else codeAt = at, codeSize = keep;
     value = !value;
@@ -695,7 +744,8 @@ CadLoad LoadDxf(const std::string& path) {
     return load;
   }
   std::vector<std::vector<HatchGroup>> hatches;
-  if (!PrepareForDxflib(text, hatches)) {
+  RecordCollector records;
+  if (!PrepareForDxflib(text, hatches, records)) {
     load.reason = "DXF として読めません";
     return load;
   }
@@ -709,6 +759,18 @@ CadLoad LoadDxf(const std::string& path) {
   }
   DxfAdapter adapter(load.doc);
   adapter.hatches = std::move(hatches);
+  for (const RecordCollector::Record& record : records.records) {
+    if (record.type == "MLINESTYLE") {
+      adapter.mlineStyles.Add(ParseDxfMLineStyle(record.pairs));
+      continue;
+    }
+    std::string handle, name;
+    for (const DxfPair& p : record.pairs) {
+      if (p.code == 5) handle = UpperName(std::string(p.value));
+      else if (p.code == 2) name = std::string(p.value);
+    }
+    if (!handle.empty()) adapter.blockOfHandle[handle] = name;
+  }
   auto dxf = std::make_unique<DL_Dxf>();
   adapter.dxf = dxf.get();
   bool read = false;

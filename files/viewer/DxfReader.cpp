@@ -4,6 +4,7 @@
 #include "core/geometry/Geometry.h"
 #include "files/cadkit/CadAnnotation.h"
 #include "files/cadkit/CadKit.h"
+#include "files/cadkit/CadMLine.h"
 #include "files/cadkit/CadText.h"
 #include "core/geometry/Nurbs.h"
 #include "core/geometry/HatchLines.h"
@@ -19,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -157,6 +159,7 @@ enum PartType : int {
   ptInsert = 20,
   ptDimension = 21,
   ptLeftOut = 22,  // a type the reader has no part for: its name, counted where it is placed
+  ptMLine = 23,    // a multi-line: v[0] its place among the reader's
 };
 
 const std::string kNoLayer;
@@ -219,7 +222,9 @@ class DxfReader {
       else if (v == "TABLES") Tables();
       else if (v == "BLOCKS") Blocks();
       else if (v == "ENTITIES") Entities();
+      else if (v == "OBJECTS") Objects();
     }
+    PlaceMLines();
     // A file that stops before its end mark is damaged: it is not passed off as whole.
     if (!sawEof) throw DxfSyntaxError{};
   }
@@ -447,8 +452,8 @@ class DxfReader {
   }
 
   void Tables() {
-    bool inLayer = false;
-    std::string name;
+    bool inLayer = false, inBlockRecord = false;
+    std::string name, handle;
     LayerDefaults entry;
     Pair p;
     while (Next(p)) {
@@ -457,11 +462,20 @@ class DxfReader {
           layerTable_[name] = entry;
           panel_.AddLayer(name);
         }
+        if (inBlockRecord && !handle.empty()) blockOfHandle_[handle] = name;
         std::string_view v = Trim(p.value);
         if (v == "ENDSEC") return;
         inLayer = v == "LAYER";
+        inBlockRecord = v == "BLOCK_RECORD";
         name.clear();
+        handle.clear();
         entry = {};
+        continue;
+      }
+      if (inBlockRecord) {
+        // Multi-leaders name the block they show by its record's handle.
+        if (p.code == 2) name = ToCodePage(p.value);
+        else if (p.code == 5) handle = Upper(Trim(p.value));
         continue;
       }
       if (!inLayer) continue;
@@ -546,6 +560,28 @@ class DxfReader {
     throw DxfSyntaxError{};
   }
 
+  // The multi-line styles; the rest of the objects draws nothing.
+  void Objects() {
+    Pair p;
+    while (Next(p)) {
+      Release();
+      if (p.code != 0) continue;
+      std::string_view type = Trim(p.value);
+      if (type == "ENDSEC") return;
+      if (type != "MLINESTYLE") continue;
+      if (!Collect(pairs_)) break;
+      mlineStyles_.Add(cadkit::ParseDxfMLineStyle(Raw(pairs_)));
+    }
+    throw DxfSyntaxError{};
+  }
+
+  static std::vector<cadkit::DxfPair> Raw(const std::vector<Pair>& pairs) {
+    std::vector<cadkit::DxfPair> raw;
+    raw.reserve(pairs.size());
+    for (const Pair& r : pairs) raw.push_back({r.code, r.value});
+    return raw;
+  }
+
   // ---- entities ----
 
   // The types whose codes a paper-space mark ends; the others skip it like any unknown code.
@@ -554,7 +590,7 @@ class DxfReader {
            type == "ATTRIB" || type == "ATTDEF" || type == "MTEXT" || type == "INSERT" || type == "DIMENSION" ||
            type == "POLYLINE" || type == "LEADER" || type == "ACAD_TABLE" || type == "MULTILEADER" ||
            type == "MLEADER" || type == "TOLERANCE" || type == "TRACE" ||
-           type == "3DFACE" || type == "ELLIPSE";
+           type == "3DFACE" || type == "ELLIPSE" || type == "MLINE";
   }
 
   // Reads one entity into parts; inBlock takes a block's rules.
@@ -595,7 +631,8 @@ class DxfReader {
       // Paper-space figures are not the drawing; inserts and polylines keep what came before the mark.
       if (type == "POINT" || type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "TEXT" ||
           type == "ATTRIB" || type == "ATTDEF" || type == "MTEXT" || type == "LEADER" || type == "ACAD_TABLE" ||
-          type == "MULTILEADER" || type == "MLEADER" || type == "TOLERANCE" || type == "TRACE" || type == "3DFACE" || type == "ELLIPSE")
+          type == "MULTILEADER" || type == "MLEADER" || type == "TOLERANCE" || type == "TRACE" || type == "3DFACE" ||
+          type == "ELLIPSE" || type == "MLINE")
         return;
       if (type == "INSERT" || type == "DIMENSION" || type == "POLYLINE") {
         cut.assign(pairs.begin(), pairs.begin() + std::ptrdiff_t(used));
@@ -710,11 +747,17 @@ class DxfReader {
       LeaderLines(part, points, arrow ? (size > 0 ? size : arrowSize_) : 0, parts);
       return;
     } else if (type == "MULTILEADER" || type == "MLEADER") {
-      std::vector<cadkit::DxfPair> raw;
-      raw.reserve(q.size());
-      for (const Pair& r : q) raw.push_back({r.code, r.value});
-      const cadkit::MLeaderContent content = cadkit::ParseDxfMLeader(raw);
+      const cadkit::MLeaderContent content = cadkit::ParseDxfMLeader(Raw(q));
       ApplyLayerDefaults(part);
+      const auto block = blockOfHandle_.find(content.blockHandle);
+      if (content.hasBlock && block != blockOfHandle_.end()) {
+        Part insert = part;
+        insert.type = ptInsert;
+        insert.text = block->second;
+        insert.v[0] = content.blockAt.x, insert.v[1] = content.blockAt.y;
+        insert.v[2] = content.blockScale.x, insert.v[3] = content.blockScale.y, insert.v[4] = content.blockRotation;
+        parts.push_back(std::move(insert));
+      }
       for (const std::vector<cadkit::CadPoint>& leader : content.leaders) {
         TArrayDPoint points;
         for (const cadkit::CadPoint& p : leader) points.push_back({p.x, p.y});
@@ -733,6 +776,11 @@ class DxfReader {
       TextLines(part, cadkit::PlainTolerance(MText(value)), num(10, 0), num(20, 0),
                 std::atan2(num(21, 0), num(11, 1)), textSize_, 4, 1, parts);
       return;
+    } else if (type == "MLINE") {
+      // Drawn once the styles, which come last, are read.
+      part.type = ptMLine;
+      part.v[0] = double(mlines_.size());
+      mlines_.push_back(cadkit::ParseDxfMLine(Raw(q)));
     } else if (type == "ACAD_TABLE") {
       // Its graphics are a block placed at its insertion point.
       part.type = ptInsert;
@@ -1069,6 +1117,11 @@ class DxfReader {
       }
       case ptInsert: Insert(part, at, insertLayer ? *insertLayer : *part.layer, depth); break;
       case ptLeftOut: ++panel_.LeftOut[part.text]; break;
+      case ptMLine:
+        // Its place is kept until the styles are read: that too counts against the budget.
+        Charge(sizeof(PlacedMLine));
+        placedMLines_.push_back({part, at, insertLayer, depth, color});
+        break;
       case ptDimension: Dimension(part, at, color); break;
       default: break;
     }
@@ -1166,6 +1219,54 @@ class DxfReader {
     }
   }
 
+  // The multi-lines where they were placed, each element a line in its pen
+  // (BYBLOCK ones in the multi-line's), with the caps of its style.
+  void PlaceMLines() {
+    for (const PlacedMLine& placed : placedMLines_) {
+      const Part& mline = placed.part;
+      const cadkit::MLine& figure = mlines_[std::size_t(mline.v[0])];
+      const cadkit::MLineStyle* style = mlineStyles_.Find(figure);
+      const std::string& layer = placed.insertLayer ? *placed.insertLayer : *mline.layer;
+      for (const cadkit::MLinePiece& piece : cadkit::MLinePieces(figure, style)) {
+        Part part = mline;
+        int color = placed.color;
+        if (piece.element >= 0) {
+          const cadkit::MLineElement& element = style->elements[std::size_t(piece.element)];
+          if (element.colorIndex == 256) color = LayerColor(layer);
+          else if (element.colorIndex != 0) color = DxfColorIndex(element.colorIndex);
+          const std::string name = Upper(Trim(element.lineType));
+          if (name == "BYLAYER") part.linetype = LayerLinetype(*mline.layer);
+          else if (name != "BYBLOCK") part.linetype = DxfLinetypeCode(name);
+        } else if (piece.element == cadkit::MLinePiece::kFillPen && style->fillColor != 0) {
+          color = style->fillColor == 256 ? LayerColor(layer) : DxfColorIndex(style->fillColor);
+        }
+        if (piece.arc) {
+          part.type = ptArc;
+          part.v[0] = piece.a.x, part.v[1] = piece.a.y, part.v[2] = piece.radius;
+          part.v[3] = piece.start * kDegToRad, part.v[4] = piece.end * kDegToRad;
+        } else {
+          part.type = ptLine;
+          part.v[0] = piece.a.x, part.v[1] = piece.a.y, part.v[2] = piece.b.x, part.v[3] = piece.b.y;
+        }
+        Emit(part, placed.at, placed.insertLayer, placed.depth, color);
+      }
+    }
+    placedMLines_.clear();
+  }
+
+  int LayerLinetype(const std::string& layer) const {
+    auto it = layerTable_.find(layer);
+    return it == layerTable_.end() ? 0 : it->second.linetype;
+  }
+
+  struct PlacedMLine {
+    Part part;
+    Placement at;
+    const std::string* insertLayer;
+    int depth;
+    int color;  // its own, after BYLAYER
+  };
+
   struct PolylineState {
     bool active = false;
     bool closed = false;
@@ -1188,6 +1289,10 @@ class DxfReader {
   bool utf8_ = false;
   std::unordered_map<std::string, LayerDefaults> layerTable_;
   std::unordered_map<std::string, Block> blocks_;
+  std::unordered_map<std::string, std::string> blockOfHandle_;  // upper-cased handle: block name
+  std::deque<cadkit::MLine> mlines_;
+  std::vector<PlacedMLine> placedMLines_;
+  cadkit::MLineStyles mlineStyles_;
   std::vector<std::string> expanding_;
   std::string lastLayerName_ = "\n";  // as lastLinetypeName_
   const std::string* lastLayer_ = &kNoLayer;

@@ -2,6 +2,7 @@
 # made with ezdxf (CASE.dxf), the same entities in the DWG reader's JSON
 # (CASE.json), and ezdxf's own figure of the drawing, blocks exploded, as
 # polylines of points on it (CASE.pts: one polyline a line, "x y x y ...").
+# A case may return a change to make to the files after its figure is taken.
 import json
 import math
 import os
@@ -81,8 +82,62 @@ def bulges(msp, doc):
         v.dxf.bulge = bulge
 
 
+def mlines(msp, doc):
+    # Three elements (one BYBLOCK, one dashed) scaled and justified, with a
+    # square start, a round end in two colours and miters shown; four
+    # elements filled, with inner arcs and no caps; a closed one; one in a
+    # turned insert (ezdxf draws a multi-line of a scaled or mirrored insert
+    # anew from its style instead of placing its figure); and one whose
+    # style is gone, drawn by its parameters alone: its figure is taken while
+    # it has a style without caps, which is then cut off.
+    doc.linetypes.add("DASHED", [0.6, 0.5, -0.1])
+    three = doc.mline_styles.new("THREE")
+    three.elements.append(1.0, 1, "DASHED")
+    three.elements.append(0.0, 256, "BYLAYER")
+    three.elements.append(-0.5, 3, "BYBLOCK")
+    three.dxf.flags = three.START_SQUARE | three.END_ROUND | three.MITER
+    four = doc.mline_styles.new("FOUR")
+    for offset, color in ((2, 1), (0.5, 2), (-0.5, 2), (-2, 1)):
+        four.elements.append(offset, color)
+    four.dxf.flags = four.FILL | four.START_INNER_ARC | four.END_INNER_ARC
+    four.dxf.fill_color = 5
+    plain = doc.mline_styles.new("PLAIN")
+    plain.elements.append(0.8)
+    plain.elements.append(-0.3)
+    msp.add_mline([(0, 0), (20, 0), (30, 10), (30, 25)],
+                  dxfattribs={"style_name": "THREE", "scale_factor": 2, "justification": 1, "color": 4})
+    msp.add_mline([(50, 0), (70, 5), (80, 20)], dxfattribs={"style_name": "FOUR", "justification": 0})
+    msp.add_mline([(0, 40), (20, 40), (20, 55), (0, 55)], close=True,
+                  dxfattribs={"style_name": "THREE", "justification": 2})
+    gone = msp.add_mline([(50, 40), (70, 40), (75, 55)], dxfattribs={"style_name": "PLAIN"})
+    b = doc.blocks.new("ML")
+    b.add_mline([(0, 0), (10, 0), (10, 8)], dxfattribs={"style_name": "THREE", "scale_factor": 1.5})
+    msp.add_blockref("ML", (100, 0), dxfattribs={"rotation": 20})
+
+    def cut_off():
+        gone.dxf.style_handle = "0"
+        gone.dxf.style_name = "GONE"
+    return cut_off
+
+
+def mleaderblock(msp, doc):
+    # A multi-leader whose content is a block, scaled, turned and coloured,
+    # its leader without an arrowhead.
+    from ezdxf.math import Vec2
+    from ezdxf.render import mleader
+    b = doc.blocks.new("TAG", base_point=(1, 1))
+    b.add_circle((0, 0), 3, dxfattribs={"color": 0})
+    b.add_line((-3, 0), (3, 0))
+    b.add_arc((0, 0), 4, 20, 160)
+    ml = msp.add_multileader_block("Standard")
+    ml.set_content(name="TAG", color=2, scale=1.5, alignment=mleader.BlockAlignment.insertion_point)
+    ml.set_arrow_properties(size=1e-9)
+    ml.add_leader_line(mleader.ConnectionSide.left, [Vec2(-20, -15)])
+    ml.build(insert=Vec2(40, 15), rotation=25)
+
+
 CASES = {"ellipses": ellipses, "splines": splines, "mirrored": mirrored, "extrusion": extrusion,
-         "unequal": unequal, "bulges": bulges}
+         "unequal": unequal, "bulges": bulges, "mlines": mlines, "mleaderblock": mleaderblock}
 
 
 def xyz(v):
@@ -90,9 +145,10 @@ def xyz(v):
 
 
 # The DWG reader's JSON of an entity (radians where the reader gives them).
-def to_json(e):
+def to_json(e, owner=""):
     t = e.dxftype()
-    j = {"type": t, "layer": e.dxf.layer, "colorIndex": 256}
+    doc = e.doc
+    j = {"type": t, "layer": e.dxf.layer, "colorIndex": e.dxf.get("color", 256), "ownerBlockRecordSoftId": owner}
     if e.dxf.hasattr("extrusion"):
         j["extrusionDirection"] = xyz(e.dxf.extrusion)
     if t in ("ARC", "CIRCLE"):
@@ -117,6 +173,24 @@ def to_json(e):
     elif t == "POLYLINE":
         j.update(type="POLYLINE2D", flag=1 if e.is_closed else 0,
                  vertices=[dict(xyz(v.dxf.location), bulge=v.dxf.bulge) for v in e.vertices])
+    elif t == "MLINE":
+        j.update(flags=e.dxf.flags,
+                 vertices=[{"vertex": xyz(v.location), "miterDirection": xyz(v.miter_direction),
+                            "lines": [{"segmentParams": list(p)} for p in v.line_params]} for v in e.vertices])
+        style = doc.entitydb.get(e.dxf.style_handle)
+        if style is not None:
+            j["mlineStyle"] = {"flags": style.dxf.flags, "fillColorIndex": style.dxf.fill_color,
+                               "elements": [{"offset": o, "colorIndex": c, "lineType": lt}
+                                            for o, c, lt in style.elements]}
+    elif t == "MULTILEADER":
+        ctx = e.context
+        j.update(arrowheadSize=ctx.arrow_head_size, hasMText=False, leaderSections=[
+            {"lastLeaderLinePoint": xyz(ld.last_leader_point), "doglegVector": xyz(ld.dogleg_vector),
+             "doglegLength": ld.dogleg_length, "leaderLines": [{"vertices": [xyz(v) for v in ln.vertices]}
+                                                               for ln in ld.lines]} for ld in ctx.leaders])
+        blk = ctx.block
+        j["blockContent"] = {"blockContentId": blk.block_record_handle, "position": xyz(blk.insert),
+                             "scale": xyz(blk.scale), "rotation": blk.rotation, "color": blk.color}
     elif t == "INSERT":
         j.update(name=e.dxf.name, insertionPoint=xyz(e.dxf.insert), rotation=math.radians(e.dxf.rotation),
                  xScale=e.dxf.xscale, yScale=e.dxf.yscale, zScale=e.dxf.zscale)
@@ -126,14 +200,16 @@ def to_json(e):
 for name, make in CASES.items():
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
-    make(msp, doc)
-    doc.saveas(os.path.join(out, name + ".dxf"))
-    blocks = [{"name": b.name, "basePoint": xyz(b.block.dxf.base_point), "entities": [to_json(e) for e in b]}
-              for b in doc.blocks if not b.name.startswith("*")]
-    with open(os.path.join(out, name + ".json"), "w") as f:
-        json.dump({"layers": [], "blocks": blocks, "entities": [to_json(e) for e in msp]}, f)
+    after_figure = make(msp, doc)
     with open(os.path.join(out, name + ".pts"), "w") as f:
         for p in disassemble.to_primitives(disassemble.recursive_decompose(msp), max_flattening_distance=0.001):
             points = [v for v in p.vertices()]
             if points:
                 f.write(" ".join("%.12g %.12g" % (v.x, v.y) for v in points) + "\n")
+    if after_figure:
+        after_figure()
+    doc.saveas(os.path.join(out, name + ".dxf"))
+    blocks = [{"name": b.name, "basePoint": xyz(b.block.dxf.base_point), "entities": [to_json(e, b.block_record_handle) for e in b]}
+              for b in doc.blocks if not b.name.startswith("*")]
+    with open(os.path.join(out, name + ".json"), "w") as f:
+        json.dump({"layers": [], "blocks": blocks, "entities": [to_json(e) for e in msp]}, f)

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/Drawing.h"
+#include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
@@ -599,6 +600,30 @@ TEST_F(CadImportTest, CorpusMultiLineTextsArrive) {
     EXPECT_NEAR(n.Float(0), 7.332978, 1e-4) << file;
     EXPECT_NEAR(n.Float(1), 14.115798 - 0.2, 1e-4) << file;
     EXPECT_NEAR(n.Float(3), 0.2, 1e-6) << file;
+  }
+}
+
+// Each file's multi-line of the standard style (two elements a unit apart,
+// six vertices, open) lands as two lines a segment, the pair parallel and a
+// unit apart at every bend.
+TEST_F(CadImportTest, CorpusMultiLinesArrive) {
+  if (!DwgReady()) GTEST_SKIP() << "DWG fixtures, Node.js or tools/dwgread/node_modules absent";
+  for (const char* version : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
+    const std::string file = std::string(version) + "_Multiline.dwg";
+    d_->ClearDocument();
+    const CadImportResult r = ImportCadInto(d_.get(), DwgFolder() + "/" + file, false);
+    ASSERT_TRUE(r.read) << file << ": " << r.reason;
+    EXPECT_EQ(r.leftOut, ImportLeftOut{}) << file;
+    const std::vector<int> lines = OfKind(ekLine);
+    ASSERT_EQ(lines.size(), 10u) << file;
+    for (std::size_t k = 0; k + 1 < lines.size(); k += 2) {
+      const LineSlots a = LineOf(Rec(lines[k])), b = LineOf(Rec(lines[k + 1]));
+      const double dx = a.X2 - a.X1, dy = a.Y2 - a.Y1, length = std::hypot(dx, dy);
+      ASSERT_GT(length, 0) << file;
+      const double cross = (dx * (b.Y2 - b.Y1) - dy * (b.X2 - b.X1)) / length;
+      EXPECT_NEAR(cross / std::hypot(b.X2 - b.X1, b.Y2 - b.Y1), 0, 1e-6) << file << " segment " << k / 2;
+      EXPECT_NEAR(std::fabs((b.X1 - a.X1) * dy - (b.Y1 - a.Y1) * dx) / length, 1, 1e-6) << file << " segment " << k / 2;
+    }
   }
 }
 

@@ -1,6 +1,6 @@
-// Ellipses, splines, bulges and placements by the whole transformation
-// through the three imports: the viewer's DXF reader, dxflib and the DWG
-// reader's JSON. Each case is made by ezdxf (tests/data/make_curve_cases.py),
+// Ellipses, splines, bulges, multi-lines, multi-leaders' blocks and
+// placements by the whole transformation through the three imports: the
+// viewer's DXF reader, dxflib and the DWG reader's JSON. Each case is made by ezdxf (tests/data/make_curve_cases.py),
 // and ezdxf's own figure of it, blocks exploded, is the measure: its points
 // lie on the imported drawing and the drawing's points on its figure.
 
@@ -232,6 +232,23 @@ TEST_F(CurveImportTest, BulgesBecomeArcs) {
     EXPECT_EQ(Count(*d, ekLine), 2) << import;
   }
 }
+
+// Each element of the style a line through the vertices, with square and
+// round caps, inner arcs, miters and the fill's ends as the style asks; a
+// multi-line whose style is gone by its parameters alone. The dashed element
+// keeps its line type, as do the caps and miters from it.
+TEST_F(CurveImportTest, MultiLinesByTheirStyles) {
+  ExpectSameFigure("mlines");
+  for (auto& [import, d] : Imports("mlines")) {
+    EXPECT_EQ(Count(*d, ekArc), 6) << import;
+    int dashed = 0;
+    for (std::int32_t i = 0; i < d->ElementCount; ++i)
+      dashed += d->ElementHeaders[i].Kind() == ekLine && d->ElementHeaders[i].LineType() == 1;
+    EXPECT_EQ(dashed, 18) << import;
+  }
+}
+
+TEST_F(CurveImportTest, MultiLeaderShowsItsBlock) { ExpectSameFigure("mleaderblock"); }
 
 }  // namespace
 }  // namespace korvo

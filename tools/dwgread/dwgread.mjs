@@ -76,6 +76,13 @@ const fields = {
 
   tolerance: ['text', 'insertionPoint', 'xAxisDirection'],
 
+  // A multi-leader's block: the block record's handle and its placement.
+  multiLeaderBlock: ['blockContent', 'blockContentId', 'position', 'scale', 'rotation', 'color'],
+
+  // Each vertex's miter and element parameters; the style is added here (see mlineStyles).
+  mline: ['vertex', 'miterDirection', 'lines', 'segmentParams', 'mlineStyle', 'fillColorIndex', 'elements',
+    'offset'],
+
   spline: ['degree', 'knots', 'weights', 'controlPoints', 'fitPoints', 'startTangent', 'endTangent'],
   hatch: ['solidFill', 'hatchStyle', 'boundaryPaths', 'boundaryPathTypeFlag', 'vertices', 'bulge', 'edges', 'start',
     'end', 'center', 'radius', 'startAngle', 'endAngle', 'isCCW', 'lengthOfMinorAxis', 'degree', 'isRational',
@@ -195,6 +202,60 @@ function nameTraces(entities, traces) {
   }
 }
 
+// A colour (CMC) as an index 0-256 and a true colour (0xRRGGBB) when it has
+// one; files of R2004 and later give its kind in the method or the high byte.
+function cmcColor(c) {
+  const kind = c?.method || ((c?.rgb >>> 24) & 0xff);
+  if (kind === 0xc0) return { colorIndex: 256 };
+  if (kind === 0xc1) return { colorIndex: 0 };
+  if (kind === 0xc2) return { colorIndex: 256, color: c.rgb & 0xffffff };
+  if (kind === 0xc3) return { colorIndex: c.rgb & 0xff };
+  return { colorIndex: c?.index ?? 256 };
+}
+
+// Each MLINE gets its style (the package's converter leaves it out): flags,
+// fill colour and elements with offset, colour and line type. Files before
+// R2018 give an element's line type by its place in the table, of which only
+// BYLAYER, BYBLOCK and CONTINUOUS are named here (others draw solid).
+function mlineStyles(libredwg, wasm, dwg, entityLists, r2018) {
+  const mlines = entityLists.flatMap((list) => (list ?? []).filter((e) => e.type === 'MLINE'));
+  if (mlines.length === 0) return;
+  const styles = new Map();
+  const styleOf = new Map();
+  const count = libredwg.dwg_get_num_objects(dwg);
+  for (let i = 0; i < count; ++i) {
+    const obj = libredwg.dwg_get_object(dwg, i);
+    const type = wasm.dwg_object_get_fixedtype(obj);
+    if (type === Type.DWG_TYPE_MLINE) {
+      const entity = libredwg.dwg_object_to_entity(obj);
+      const handle = libredwg.dwg_object_entity_get_handle_object(entity).value.toString(16).toUpperCase();
+      const ref = libredwg.dwg_dynapi_entity_data(libredwg.dwg_object_to_entity_tio(obj), 'mlinestyle');
+      if (ref) styleOf.set(handle, String(libredwg.dwg_ref_get_absref(ref)));
+    } else if (type === Type.DWG_TYPE_MLINESTYLE) {
+      const tio = libredwg.dwg_object_to_object_tio(obj);
+      const field = (name) => libredwg.dwg_dynapi_entity_data(tio, name);
+      const lines = field('lines');
+      const size = libredwg.dwg_dynapi_subclass_size('MLINESTYLE_line');
+      const line = (k, name) => libredwg.dwg_dynapi_subclass_data(lines + k * size, 'MLINESTYLE_line', name);
+      const elements = [];
+      for (let k = 0; k < (field('num_lines') ?? 0); ++k) {
+        const lt = line(k, 'lt.ltype');
+        let lineType = '';
+        if (r2018) {
+          try { lineType = lt ? libredwg.dwg_ref_get_object_name(lt) ?? '' : ''; } catch { lineType = ''; }
+        } else {
+          lineType = { 32767: 'BYLAYER', 32766: 'BYBLOCK', 0: 'CONTINUOUS' }[lt & 0xffff] ?? '';
+        }
+        elements.push({ offset: line(k, 'offset'), ...cmcColor(line(k, 'color')), lineType });
+      }
+      styles.set(String(libredwg.dwg_obj_get_handle_value(obj)), {
+        flags: field('flag'), fillColorIndex: cmcColor(field('fill_color')).colorIndex, elements,
+      });
+    }
+  }
+  for (const e of mlines) e.mlineStyle = styles.get(styleOf.get(e.handle));
+}
+
 // A block as {"name":…,"basePoint":…,"entities":[…]}, its entities cut down to the kept fields.
 function blockJson(b) {
   const head = JSON.stringify({ name: b.name, basePoint: b.basePoint });
@@ -224,6 +285,8 @@ try {
   for (const rename of renames) rename(db.tables.BLOCK_RECORD?.entries ?? []);
   nameTraces(db.entities, traces);
   for (const b of db.tables.BLOCK_RECORD?.entries ?? []) nameTraces(b.entities, traces);
+  mlineStyles(libredwg, wasm, dwg, [db.entities, ...(db.tables.BLOCK_RECORD?.entries ?? []).map((b) => b.entities)],
+    String.fromCharCode(...bytes.subarray(0, 6)) >= 'AC1032');
   const layers = (db.tables.LAYER?.entries ?? []).map((l) => ({
     name: l.name, colorIndex: l.colorIndex, color: l.color, lineType: l.lineType,
   }));
