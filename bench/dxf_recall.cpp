@@ -3,7 +3,8 @@
 // ezdxf's reading of the file: every figure in drawing units as straight
 // strokes ("S x1 y1 x2 y2", arcs and ellipses in chords far finer than the
 // sweep's tolerance), point marks ("P x y") and note texts ("T text", UTF-8),
-// in the file's own coordinates (the extents corner the viewer import takes
+// each followed by its placement ("A x y angle height": the start of its base
+// line, radians, its character height), in the file's own coordinates (the extents corner the viewer import takes
 // off is put back). Run by hand: dxf_recall viewer|rescue FILE
 
 #include "BenchSupport.h"
@@ -102,7 +103,9 @@ int Dump(bool viewer, const char* file) {
     const int kind = d->ElementHeaders[i].Kind();
     if (d->ElementStates[i] & esDeleted) continue;
     if (kind == ekNote) {
-      std::printf("T %s\n", SjisToU8(GetPoolText(d.get(), d->ElementRecords[i].Int(4))).c_str());
+      const ElementData& r = d->ElementRecords[i];
+      std::printf("T %s\n", SjisToU8(GetPoolText(d.get(), r.Int(4))).c_str());
+      std::printf("A %.9g %.9g %.9g %.9g\n", r.Float(0) + ox, r.Float(1) + oy, double(r.Float(2)), double(r.Float(3)));
       continue;
     }
     if (kind == ekEllipse) {

@@ -5,10 +5,14 @@ For every DXF file below a folder, ezdxf decomposes model space (blocks and
 dimensions exploded) into simple entities; points sampled along every figure
 count as recalled when they lie on the drawing that an import made of the
 file (within a tolerance), and the texts of the decomposition as recalled when
-the import's notes hold them. Both imports run through bench's dxf_recall
-program, a process per file and import.
+the import's notes hold them. A single-line text (TEXT, ATTRIB, ATTDEF) counts
+as placed when a note holding it has its middle within one text height of the
+middle of the text's box at ezdxf's placement (the alignment point at its
+share of the box, a character a square cell of the height as notes draw it;
+aligned and fit texts between their two points). Both imports run through
+bench's dxf_recall program, a process per file and import.
 
-Prints per-kind tables (points and texts, recalled and all), pooled recall,
+Prints per-kind tables (points, texts and placed texts, recalled and all), pooled recall,
 and the files below 90 % with the kinds they lose most and what the import
 itself said it left out. Run by hand with Debian's python3 (it has ezdxf):
 
@@ -94,10 +98,41 @@ def figure_paths(e):
     return [pts]
 
 
+# The share of a single-line text's box (along its base line, up) before its alignment point.
+SHARES = {"LEFT": (0, 0), "CENTER": (.5, 0), "RIGHT": (1, 0), "MIDDLE": (.5, .5),
+          "BOTTOM_LEFT": (0, 0), "BOTTOM_CENTER": (.5, 0), "BOTTOM_RIGHT": (1, 0),
+          "MIDDLE_LEFT": (0, .5), "MIDDLE_CENTER": (.5, .5), "MIDDLE_RIGHT": (1, .5),
+          "TOP_LEFT": (0, 1), "TOP_CENTER": (.5, 1), "TOP_RIGHT": (1, 1)}
+
+
+def placement(e):
+    """Where a single-line text stands: (point, share along, share up, direction, up, height), in the
+    drawing's coordinates; aligned and fit texts by the middle of their base line."""
+    ocs = e.ocs()
+    align, p1, p2 = e.get_placement()
+    p1 = ocs.to_wcs(p1)
+    u = ocs.to_wcs(ezdxf.math.Vec3.from_deg_angle(e.dxf.rotation))
+    v = ocs.to_wcs(ezdxf.math.Vec3.from_deg_angle(e.dxf.rotation + 90))
+    h = e.dxf.get("height", 2.5)
+    if p2 is None:
+        fx, fy = SHARES.get(align.name, (0, 0))
+        return (p1.x, p1.y), fx, fy, (u.x, u.y), (v.x, v.y), h
+    p2 = ocs.to_wcs(p2)
+    d = p2 - p1
+    if d.magnitude > 0:
+        side = 1 if u.x * v.y - u.y * v.x > 0 else -1
+        u = d.normalize()
+        v = ezdxf.math.Vec3(-side * u.y, side * u.x, 0)
+    m = p1.lerp(p2)
+    return (m.x, m.y), .5, 0, (u.x, u.y), (v.x, v.y), h
+
+
 def expected(doc):
-    """Per kind: polylines and texts of the decomposition of model space; and the kinds passed over."""
+    """Per kind: polylines, texts and single-line texts' placements (key, placement) of the decomposition
+    of model space; and the kinds passed over."""
     figures = collections.defaultdict(list)
     texts = collections.defaultdict(list)
+    placed = collections.defaultdict(list)
     excluded = collections.Counter()
     for e in disassemble.recursive_decompose(doc.modelspace()):
         t = e.dxftype()
@@ -113,6 +148,11 @@ def expected(doc):
                 k = text_key(line)
                 if k:
                     texts[t].append(k)
+                    if t != "MTEXT":
+                        try:
+                            placed[t].append((k, placement(e)))
+                        except Exception:
+                            pass
             continue
         try:
             polys = figure_paths(e)
@@ -122,7 +162,7 @@ def expected(doc):
             excluded[t + " (no figure)"] += 1
             continue
         figures[t].extend(polys)
-    return figures, texts, excluded
+    return figures, texts, placed, excluded
 
 
 def samples(figures):
@@ -196,6 +236,8 @@ def run_import(tool, which, file):
     if r.returncode != 0:
         return None, "crash %d" % r.returncode
     segments, notes, left, end = [], collections.Counter(), {}, ""
+    middles = collections.defaultdict(list)  # by text key: (x, y, angle, height, characters) of each note
+    text = ""
     for line in r.stdout.decode("utf-8", "replace").splitlines():
         tag, _, rest = line.partition(" ")
         if tag == "S":
@@ -204,13 +246,33 @@ def run_import(tool, which, file):
             x, y = (float(v) for v in rest.split())
             segments.append((x, y, x, y))
         elif tag == "T":
+            text = rest
             notes[text_key(rest)] += 1
+        elif tag == "A":
+            middles[text_key(text)].append(tuple(float(v) for v in rest.split()) + (len(text),))
         elif tag == "L":
             kind, _, n = rest.rpartition(" ")
             left[kind] = int(n)
         elif tag == "E":
             end = rest
-    return (segments, notes, left, end), None
+    return (segments, notes, middles, left, end), None
+
+
+def is_placed(place, notes, tol):
+    """Whether one of the notes (taken off when it is) has its middle within a text height of the middle
+    of the text's box, as wide as the note's characters."""
+    (px, py), fx, fy, (ux, uy), (vx, vy), h = place
+    for i, (x, y, a, nh, n) in enumerate(notes):
+        w = n * h
+        cx = px + (.5 - fx) * w * ux + (.5 - fy) * h * vx
+        cy = py + (.5 - fx) * w * uy + (.5 - fy) * h * vy
+        nw = n * nh
+        mx = x + nw / 2 * math.cos(a) - nh / 2 * math.sin(a)
+        my = y + nw / 2 * math.sin(a) + nh / 2 * math.cos(a)
+        if math.hypot(mx - cx, my - cy) <= max(h, tol):
+            del notes[i]
+            return True
+    return False
 
 
 def measure(args):
@@ -218,7 +280,7 @@ def measure(args):
     result = {"file": file}
     try:
         doc, _ = recover.readfile(file)
-        figures, texts, excluded = expected(doc)
+        figures, texts, placed, excluded = expected(doc)
     except Exception as exc:  # ezdxf cannot read it: nothing to measure
         result["error"] = "ezdxf: %s" % exc
         return result
@@ -227,12 +289,12 @@ def measure(args):
     result["excluded"] = dict(excluded)
     for which in IMPORTS:
         got, failure = run_import(tool, which, file)
-        r = {"geo": {}, "txt": {}}
+        r = {"geo": {}, "txt": {}, "place": {}}
         if failure:
             r["failure"] = failure
-            segments, notes, r["left"], r["end"] = [], collections.Counter(), {}, failure
+            segments, notes, middles, r["left"], r["end"] = [], collections.Counter(), {}, {}, failure
         else:
-            segments, notes, r["left"], r["end"] = got
+            segments, notes, middles, r["left"], r["end"] = got
         grid = Grid(segments, max(tol * 2, diag / 512, 1e-6))
         for kind, kp in pts.items():
             r["geo"][kind] = [sum(1 for x, y in kp if grid.near(x, y, tol)), len(kp)]
@@ -243,6 +305,8 @@ def measure(args):
                     notes[k] -= 1
                     hit += 1
             r["txt"][kind] = [hit, len(kt)]
+        for kind, kp in placed.items():
+            r["place"][kind] = [sum(1 for k, place in kp if is_placed(place, middles.get(k, []), tol)), len(kp)]
         result[which] = r
     return result
 
@@ -263,7 +327,7 @@ def print_table(out, heads, rows):
 
 def report(results, out):
     for which in IMPORTS:
-        geo, txt = collections.defaultdict(lambda: [0, 0]), collections.defaultdict(lambda: [0, 0])
+        geo, txt, place = (collections.defaultdict(lambda: [0, 0]) for _ in range(3))
         low, failures = [], []
         for res in results:
             r = res.get(which)
@@ -271,7 +335,7 @@ def report(results, out):
                 continue
             if "failure" in r:
                 failures.append((res["file"], r["failure"]))
-            for table, dst in ((r["geo"], geo), (r["txt"], txt)):
+            for table, dst in ((r["geo"], geo), (r["txt"], txt), (r.get("place", {}), place)):
                 for kind, (h, n) in table.items():
                     dst[kind][0] += h
                     dst[kind][1] += n
@@ -289,6 +353,7 @@ def report(results, out):
                                    sum(1 for res in results if which in res)), file=out)
         print_table(out, ("geometry", "recalled", "points"), geo)
         print_table(out, ("text", "found", "texts"), txt)
+        print_table(out, ("placement", "placed", "texts"), place)
         print("files below 90%%: %d" % len(low), file=out)
         for _, file, g, t, lost, left, end in sorted(low)[:40]:
             print("  %s  geometry %s text %s  lost: %s  told: %s%s" % (

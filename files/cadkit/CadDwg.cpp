@@ -321,21 +321,16 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     // Bulges make arcs; a polyline of straight segments keeps none.
     if (!bulged) polyline.bulges.clear();
     if (type != "POLYLINE3D") Extrude(o, e);
-  } else if (type == "TEXT") {
-    e.kind = CadClass::Text;
-    e.points[0] = Point(o.value(u"startPoint"));
-    e.height = o.value(u"textHeight").toDouble();
-    e.rotation = o.value(u"rotation").toDouble() * kDeg;
-    e.text = Content(o.value(u"text"));
-  } else if (type == "ATTRIB" || type == "ATTDEF") {
-    // The text's fields sit in an object of their own, in the attribute's
-    // coordinate system (mirrored for a mirrored insert). A definition
-    // outside a block shows its tag; invisible ones (flag 1) none.
-    if (o.value(u"flags").toInt() & 1) return e;
-    const QJsonObject t = o.value(u"text").toObject();
+  } else if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF") {
+    // An attribute's text fields sit in an object of their own. Each stands
+    // in its own coordinate system (mirrored for a mirrored insert). A
+    // definition outside a block shows its tag; invisible ones (flag 1) none.
+    if (type != "TEXT" && (o.value(u"flags").toInt() & 1)) return e;
+    const QJsonObject t = type == "TEXT" ? o : o.value(u"text").toObject();
     const CadPoint normal = t.contains(u"extrusionDirection") ? Point(t.value(u"extrusionDirection")) : CadPoint{0, 0, 1};
     e.kind = type == "ATTDEF" ? CadClass::Attdef : CadClass::Text;
-    e.points[0] = OcsToWcs(normal, Point(t.value(u"startPoint")));
+    SetSingleLineText(e, normal, Point(t.value(u"startPoint")), Point(t.value(u"endPoint")), t.value(u"halign").toInt(),
+                      t.value(u"valign").toInt());
     e.height = t.value(u"textHeight").toDouble();
     e.rotation = OcsAngleToWcs(normal, t.value(u"rotation").toDouble()) * kDeg;
     e.text = Content(type == "ATTDEF" ? o.value(u"tag") : t.value(u"text"));
@@ -347,6 +342,9 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     e.rotation = dir.x == 0 && dir.y == 0 ? 0 : std::atan2(dir.y, dir.x) * kDeg;
     e.text = Content(o.value(u"text"), true);
     SetMultiLine(e, o.value(u"attachmentPoint").toInt(1), o.value(u"lineSpacing").toDouble(1));
+    // Seen from below its up lies on the right of its direction.
+    if (o.contains(u"extrusionDirection") && FlippedExtrusion(Point(o.value(u"extrusionDirection")).z))
+      e.Detail().mirroredText = true;
   } else if (type == "INSERT") {
     e.kind = CadClass::Insert;
     e.points[0] = Point(o.value(u"insertionPoint"));

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -220,7 +221,7 @@ class DxfAdapter : public DL_CreationAdapter {
     bulges_.push_back(d.bulge);
   }
   void endSequence() override { ClosePolyline(); }
-  void addText(const DL_TextData& d) override { Text(d, CadClass::Text); }
+  void addText(const DL_TextData& d) override { Text(d, CadClass::Text, d.angle); }
   void addAttribute(const DL_AttributeData& d) override {
     // Attributes follow their reference and stand in its container's
     // coordinates, through their own system (mirrored for a mirrored
@@ -229,13 +230,7 @@ class DxfAdapter : public DL_CreationAdapter {
       taken_ = true;
       return;
     }
-    const std::size_t count = target_->size();
-    Text(d, CadClass::Text);
-    if (target_->size() == count) return;
-    CadEntity& e = target_->back();
-    const CadPoint normal{dxf->getRealValue(210, 0.0), dxf->getRealValue(220, 0.0), dxf->getRealValue(230, 1.0)};
-    e.points[0] = OcsToWcs(normal, e.points[0]);
-    e.rotation = OcsAngleToWcs(normal, dxf->getRealValue(50, 0.0) * M_PI / 180) * 180 / M_PI;
+    Text(d, CadClass::Text, dxf->getRealValue(50, 0.0) * M_PI / 180);
   }
   void addMText(const DL_MTextData& d) override {
     CadEntity* e = Add(CadClass::Text);
@@ -245,9 +240,15 @@ class DxfAdapter : public DL_CreationAdapter {
     // dxflib takes code 50 for radians or degrees by a version it leaves
     // unset for files of other writers: the angle in degrees is read here,
     // else the direction of the text's x axis.
+    // Seen from below its up lies on the right of its direction, and an
+    // angle turns in its own coordinates.
+    const CadPoint normal{dxf->getRealValue(210, 0.0), dxf->getRealValue(220, 0.0), dxf->getRealValue(230, 1.0)};
+    const bool below = FlippedExtrusion(normal.z);
     if (dxf->hasValue(50)) e->rotation = dxf->getRealValue(50, 0.0);
     else if (d.dirx != 0 || d.diry != 0) e->rotation = std::atan2(d.diry, d.dirx) * 180 / M_PI;
     else e->rotation = d.angle * 180 / M_PI;
+    if (below && dxf->hasValue(50)) e->rotation = OcsAngleToWcs(normal, e->rotation * M_PI / 180) * 180 / M_PI;
+    if (below) e->Detail().mirroredText = true;
     e->text = Content(mtextChunks_ + d.text, true);
     mtextChunks_.clear();
     SetMultiLine(*e, d.attachmentPoint, d.lineSpacingFactor);
@@ -372,12 +373,14 @@ class DxfAdapter : public DL_CreationAdapter {
     return e;
   }
 
-  void Text(const DL_TextData& d, CadClass kind) {
+  // A text or attribute turned (radians) in its own coordinates.
+  void Text(const DL_TextData& d, CadClass kind, double radians) {
     CadEntity* e = Add(kind);
     if (!e) return;
-    e->points[0] = {d.ipx, d.ipy, d.ipz};
+    const CadPoint normal{dxf->getRealValue(210, 0.0), dxf->getRealValue(220, 0.0), dxf->getRealValue(230, 1.0)};
+    SetSingleLineText(*e, normal, {d.ipx, d.ipy, d.ipz}, {d.apx, d.apy, d.apz}, d.hJustification, d.vJustification);
     e->height = d.height;
-    e->rotation = d.angle * 180 / M_PI;
+    e->rotation = OcsAngleToWcs(normal, radians) * 180 / M_PI;
     e->text = Content(d.text, false);
   }
 
@@ -416,7 +419,9 @@ class DxfAdapter : public DL_CreationAdapter {
       CadEntity e = common;
       e.kind = CadClass::Attdef;
       const CadPoint normal{real(210, 0), real(220, 0), real(230, 1)};
-      e.points[0] = OcsToWcs(normal, at);
+      const double nan = std::numeric_limits<double>::quiet_NaN();
+      const CadPoint second = first(11) ? CadPoint{real(11, 0), real(21, 0), real(31, 0)} : CadPoint{nan, nan, nan};
+      SetSingleLineText(e, normal, at, second, int(real(72, 0)), int(real(74, 0)));
       e.height = real(40, 2.5);
       e.rotation = OcsAngleToWcs(normal, real(50, 0) * M_PI / 180) * 180 / M_PI;
       e.text = Content(*first(2), false);

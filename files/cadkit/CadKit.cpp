@@ -290,6 +290,17 @@ double OcsAngleToWcs(const CadPoint& normal, double radians) {
   return std::atan2(c * ax.y + s * ay.y, c * ax.x + s * ay.x);
 }
 
+void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& first, const CadPoint& second,
+                       int horizontal, int vertical) {
+  e.points[0] = OcsToWcs(normal, first);
+  const bool mirrored = FlippedExtrusion(normal.z);
+  if (horizontal == 0 && vertical == 0 && !mirrored) return;
+  e.points[1] = OcsToWcs(normal, second);
+  CadDetail& text = e.Detail();
+  text.horizontal = horizontal, text.vertical = vertical;
+  text.mirroredText = mirrored;
+}
+
 void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow) {
   if (fill.loops.empty()) return;
   if (fromBelow) MirrorHatchX(fill);

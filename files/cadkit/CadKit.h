@@ -91,6 +91,11 @@ struct CadDetail {
   double columnSpacing = 0, rowSpacing = 0;
   std::vector<CadEntity> attribs;
   double lineSpacing = 1;           // multi-line text: the factor on its standard line pitch
+  // Single-line text: its justification (group codes 72 and 73), at the
+  // alignment point the entity keeps as its second point. Any text: whether
+  // its up lies on the right of its direction (seen from below).
+  int horizontal = 0, vertical = 0;
+  bool mirroredText = false;
   std::shared_ptr<const CadHatch> hatch;
 };
 
@@ -247,6 +252,13 @@ void SetMultiLine(CadEntity& e, int attachment, double lineSpacing);
 CadPoint OcsToWcs(const CadPoint& normal, const CadPoint& p);
 // The world direction (radians) of a direction angle of that system.
 double OcsAngleToWcs(const CadPoint& normal, double radians);
+
+// Places a single-line text (TEXT, ATTRIB, ATTDEF) by its insertion point and
+// alignment point (NaN when the file gives none) in its own coordinate
+// system, given by its extrusion direction, with the file's justification;
+// its rotation is the caller's (OcsAngleToWcs).
+void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& first, const CadPoint& second,
+                       int horizontal, int vertical);
 
 // Makes the entity a hatch of the fill (seen from below when its extrusion
 // points down), its pattern clipped; one without loops stays no figure.

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cmath>
+
 namespace korvo::cadkit {
 
 namespace {
@@ -15,6 +17,14 @@ int Hex(const QString& text, qsizetype from, int digits) {
   bool ok = false;
   const int value = text.mid(from, digits).toInt(&ok, 16);
   return ok && !text.mid(from, digits).contains(u'+') && !text.mid(from, digits).contains(u'-') ? value : -1;
+}
+
+// The characters of a CP932 text: each takes a square cell of a note.
+int Cells(const std::string& text) {
+  int cells = 0;
+  for (std::size_t k = 0; k < text.size(); ++cells)
+    k += IsSjisLeadByte(static_cast<unsigned char>(text[k]), SjisLeads::TextWalk) && k + 1 < text.size() ? 2 : 1;
+  return cells;
 }
 
 }  // namespace
@@ -174,14 +184,50 @@ std::vector<MTextLine> LayOutMText(const std::string& text, int attachment, doub
   // The first line's base line, above (+) or below (-) the attachment point.
   const double first = row == 0 ? -h : row == 1 ? block / 2 - h : block - h;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    int cells = 0;
-    const std::string& line = lines[i].text;
-    for (std::size_t k = 0; k < line.size(); ++cells)
-      k += IsSjisLeadByte(static_cast<unsigned char>(line[k]), SjisLeads::TextWalk) && k + 1 < line.size() ? 2 : 1;
-    lines[i].x = -0.5 * column * cells * h;
+    lines[i].x = -0.5 * column * Cells(lines[i].text) * h;
     lines[i].y = first - pitch * double(i);
   }
   return lines;
+}
+
+NotePlace JustifyText(const std::string& text, double height, double angle, int horizontal, int vertical,
+                      const CadPoint& first, const CadPoint& second, bool mirrored) {
+  NotePlace note{first.x, first.y, angle, height};
+  const int cells = Cells(text);
+  const bool secondGiven = std::isfinite(second.x) && std::isfinite(second.y);
+  if (cells == 0 || !secondGiven) return note;
+  if (horizontal == 3 || horizontal == 5) {
+    const double dx = second.x - first.x, dy = second.y - first.y, span = std::hypot(dx, dy);
+    if (!(span > 0)) return note;
+    note.angle = std::atan2(dy, dx);
+    const double spanning = span / cells;
+    if (horizontal == 3 || spanning < height) note.height = spanning;
+    const double slack = 0.5 * (span - cells * note.height) / span;
+    note.x += slack * dx, note.y += slack * dy;
+    return note;
+  }
+  if (horizontal < 0 || horizontal > 4) horizontal = 0;
+  if (vertical < 0 || vertical > 3 || horizontal == 4) vertical = horizontal == 4 ? 2 : 0;
+  if (horizontal == 0 && vertical == 0) return note;
+  const double along = (horizontal == 0 ? 0.0 : horizontal == 2 ? 1.0 : 0.5) * cells * height;
+  const double across = (vertical == 3 ? 1.0 : vertical == 2 ? 0.5 : 0.0) * height * (mirrored ? -1 : 1);
+  const double c = std::cos(angle), s = std::sin(angle);
+  note.x = second.x - along * c + across * s;
+  note.y = second.y - along * s - across * c;
+  return note;
+}
+
+NotePlace ReadableNote(const std::string& text, const NotePlace& mirrored) {
+  NotePlace note = mirrored;
+  const double c = std::cos(note.angle), s = std::sin(note.angle);
+  if (c < -1e-9 || (c <= 1e-9 && s < 0)) {
+    const double width = Cells(text) * note.height;
+    note.x += width * c, note.y += width * s;
+    note.angle = std::remainder(note.angle + M_PI, 2 * M_PI);
+  } else {
+    note.x += note.height * s, note.y -= note.height * c;
+  }
+  return note;
 }
 
 }  // namespace korvo::cadkit

@@ -2,6 +2,8 @@
 // Texts of CAD files into the drawing's CP932: the one reading of multi-line
 // texts (MTEXT) that every import shares, and their layout as one note a line.
 
+#include "files/cadkit/CadKit.h"
+
 #include <QString>
 
 #include <string>
@@ -48,5 +50,31 @@ struct MTextLine {
 // is as wide as its characters times the height, since every character of a
 // note takes a square cell.
 std::vector<MTextLine> LayOutMText(const std::string& text, int attachment, double height, double lineSpacing);
+
+// Where a note of one line starts and how it runs.
+struct NotePlace {
+  double x = 0, y = 0;  // the start of its base line
+  double angle = 0;     // radians
+  double height = 0;
+};
+
+// The note of a single-line text (TEXT, ATTRIB, ATTDEF; CP932) justified as
+// the file says: horizontal (group 72) 0 left, 1 centre, 2 right, 3 aligned,
+// 4 middle, 5 fit; vertical (73) 0 base line, 1 bottom, 2 middle, 3 top. Left
+// on the base line starts at first; the others put the same point of the
+// note's box (a square cell of the height a character, nothing below the base
+// line) at second, the alignment point. Aligned and fit run from first to
+// second: aligned as high as spans them, fit at its height but no higher than
+// spans them, centred between them (a note has no width factor). Mirrored:
+// the text's up lies on the right of its direction.
+NotePlace JustifyText(const std::string& text, double height, double angle, int horizontal, int vertical,
+                      const CadPoint& first, const CadPoint& second, bool mirrored);
+
+// A text whose up lies on the right of its base line (seen from below, or
+// mirrored by its insert) as the readable note over the same box, which reads
+// left to right, or upwards where the base line stands upright, as drawings
+// read: one along the base line turned over (starting a height across it), or
+// one from the far end back, keeping the text's up.
+NotePlace ReadableNote(const std::string& text, const NotePlace& mirrored);
 
 }  // namespace korvo::cadkit

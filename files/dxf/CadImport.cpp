@@ -146,23 +146,25 @@ void ImportArc(TDrawing* d, const cadkit::CadIterate& it, const CadPoint& centre
     AppendArc(d, false, c.x, c.y, r, a, a + sweep);
 }
 
-// One note; false when the store or the text pool is full.
-bool AddNote(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e, const CadPoint& at,
-             const std::string& text) {
+// One note starting at `at` turned by rotation (degrees), mirrored when its up
+// lies on the right of its direction; false when the store or the text pool is full.
+bool AddNote(TDrawing* d, const cadkit::CadIterate& it, const CadPoint& at, double rotation, double height,
+             bool mirrored, const std::string& text) {
   if (text.empty()) return true;
   if (StoreFull(d)) return false;
   const CadPoint p = cadkit::TransformCadPoint(it, at);
-  ElementData r{};
-  r.SetFloat(0, float(p.x));
-  r.SetFloat(1, float(p.y));
-  double angle = DegToRadian(e.rotation + it.rotation);
+  cadkit::NotePlace note{p.x, p.y, DegToRadian(rotation + it.rotation), height * it.Scale2D()};
   if (it.Mirrored()) {
     // A mirroring reference turns the text's direction the other way round.
-    const double a = DegToRadian(e.rotation), *m = it.matrix;
-    angle = std::atan2(std::cos(a) * m[1] + std::sin(a) * m[4], std::cos(a) * m[0] + std::sin(a) * m[3]);
+    const double a = DegToRadian(rotation), *m = it.matrix;
+    note.angle = std::atan2(std::cos(a) * m[1] + std::sin(a) * m[4], std::cos(a) * m[0] + std::sin(a) * m[3]);
   }
-  r.SetFloat(2, float(angle));
-  r.SetFloat(3, float(e.height * it.Scale2D()));
+  if (mirrored != it.Mirrored()) note = cadkit::ReadableNote(text, note);
+  ElementData r{};
+  r.SetFloat(0, float(note.x));
+  r.SetFloat(1, float(note.y));
+  r.SetFloat(2, float(note.angle));
+  r.SetFloat(3, float(note.height));
   const std::int32_t index = AddPoolText(d, text);
   if (index < 0) return false;
   r.SetInt(4, index);
@@ -170,15 +172,23 @@ bool AddNote(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity&
   return true;
 }
 
-// A single-line text stands at its start, a multi-line text becomes a note a line.
+// A single-line text stands by its justification, a multi-line text becomes a note a line.
 bool ImportText(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const std::string text = SpecialCharacters(e.text);
-  if (e.attachment == 0) return AddNote(d, it, e, e.points[0], text);
-  const double a = DegToRadian(e.rotation), c = std::cos(a), s = std::sin(a);
-  for (const cadkit::MTextLine& line : cadkit::LayOutMText(text, e.attachment, e.height, e.Detail().lineSpacing)) {
-    const CadPoint at{e.points[0].x + line.x * c - line.y * s, e.points[0].y + line.x * s + line.y * c,
+  const cadkit::CadDetail& detail = e.Detail();
+  if (e.attachment == 0) {
+    const double radians = DegToRadian(e.rotation);
+    const cadkit::NotePlace note = cadkit::JustifyText(text, e.height, radians, detail.horizontal, detail.vertical,
+                                                      e.points[0], e.points[1], detail.mirroredText);
+    // Aligned and fit texts run their own way.
+    const double rotation = note.angle == radians ? e.rotation : note.angle * 180 / kPi;
+    return AddNote(d, it, {note.x, note.y, e.points[0].z}, rotation, note.height, detail.mirroredText, text);
+  }
+  const double a = DegToRadian(e.rotation), c = std::cos(a), s = std::sin(a), up = detail.mirroredText ? -1 : 1;
+  for (const cadkit::MTextLine& line : cadkit::LayOutMText(text, e.attachment, e.height, detail.lineSpacing)) {
+    const CadPoint at{e.points[0].x + line.x * c - up * line.y * s, e.points[0].y + line.x * s + up * line.y * c,
                       e.points[0].z};
-    if (!AddNote(d, it, e, at, line.text)) return false;
+    if (!AddNote(d, it, at, e.rotation, e.height, detail.mirroredText, line.text)) return false;
   }
   return true;
 }

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -179,6 +180,9 @@ struct Part {
   bool closed = false;
   // Seen from below (extrusion 0,0,-1): its own x runs along the drawing's -x.
   bool flipped = false;
+  // A text placed in the drawing's coordinates whose up lies on the right of
+  // its base line (seen from below).
+  bool mirroredText = false;
   std::shared_ptr<const SplineData> spline;
   std::shared_ptr<const HatchFill> hatch;  // a hatch's loops
   bool patternLeftOut = false;  // a hatch's pattern would have made more pieces than one hatch may
@@ -698,25 +702,29 @@ class DxfReader {
         part.v[0] = -part.v[0];
         part.v[2] = -part.v[2];
       }
-    } else if (type == "TEXT") {
-      part.type = ptText;
-      part.v[0] = num(10, 0), part.v[1] = num(20, 0);
-      part.v[2] = Rotation(num(50, 0)), part.v[3] = num(40, kDefaultTextHeight);
-      for (const Pair& r : q)
-        if (r.code == 1) part.text = Text(r.value);
-    } else if (type == "ATTRIB" || (type == "ATTDEF" && !inBlock)) {
+    } else if (type == "TEXT" || type == "ATTRIB" || (type == "ATTDEF" && !inBlock)) {
       // An attribute shows its value, a definition outside a block its tag,
       // as drawings show them; a block's definitions are templates for its
-      // inserts. Invisible ones (flag 1) are not drawn.
-      if (Flags(q, 70) & 1) return;
+      // inserts. Invisible attributes (flag 1) are not drawn. Placed in the
+      // text's own coordinates, justified at its alignment point when it has
+      // one (an attribute's vertical justification is code 74, 73 its length).
+      if (type != "TEXT" && (Flags(q, 70) & 1)) return;
       const int textCode = type == "ATTDEF" ? 2 : 1;
       part.type = ptText;
-      const cadkit::CadPoint normal{num(210, 0), num(220, 0), num(230, 1)};
-      const cadkit::CadPoint at = cadkit::OcsToWcs(normal, {num(10, 0), num(20, 0), num(30, 0)});
-      part.v[0] = at.x, part.v[1] = at.y;
-      part.v[2] = cadkit::OcsAngleToWcs(normal, Rotation(num(50, 0))), part.v[3] = num(40, kDefaultTextHeight);
       for (const Pair& r : q)
         if (r.code == textCode) part.text = Text(r.value);
+      bool aligned = false;
+      for (const Pair& r : q) aligned |= r.code == 11 || r.code == 21;
+      const double nan = std::numeric_limits<double>::quiet_NaN();
+      const cadkit::CadPoint normal{num(210, 0), num(220, 0), num(230, 1)};
+      const cadkit::CadPoint second = aligned ? cadkit::CadPoint{num(11, 0), num(21, 0)} : cadkit::CadPoint{nan, nan};
+      const cadkit::NotePlace note =
+          cadkit::JustifyText(part.text, num(40, kDefaultTextHeight), Rotation(num(50, 0)), Flags(q, 72),
+                              Flags(q, type == "TEXT" ? 73 : 74), {num(10, 0), num(20, 0)}, second, false);
+      const cadkit::CadPoint at = cadkit::OcsToWcs(normal, {note.x, note.y, num(30, 0)});
+      part.v[0] = at.x, part.v[1] = at.y;
+      part.v[2] = cadkit::OcsAngleToWcs(normal, note.angle), part.v[3] = note.height;
+      part.mirroredText = cadkit::FlippedExtrusion(normal.z);
     } else if (type == "MTEXT") {
       // One text a line, laid out from the attachment point along the
       // text's direction (code 50 in degrees, else the x axis 11, 21).
@@ -725,10 +733,16 @@ class DxfReader {
         if (r.code == 3) value += r.value;
       for (const Pair& r : q)
         if (r.code == 1) value += r.value;
+      // Seen from below its up lies on the right of its direction, and an
+      // angle turns in its own coordinates.
       bool rotated = false, directed = false;
       for (const Pair& r : q) rotated |= r.code == 50, directed |= r.code == 11 || r.code == 21;
-      const double angle = rotated ? Rotation(num(50, 0)) : directed ? std::atan2(num(21, 0), num(11, 1)) : 0.0;
+      const cadkit::CadPoint normal{num(210, 0), num(220, 0), num(230, 1)};
+      const double angle = rotated ? cadkit::OcsAngleToWcs(normal, Rotation(num(50, 0)))
+                           : directed ? std::atan2(num(21, 0), num(11, 1))
+                                      : 0.0;
       ApplyLayerDefaults(part);
+      part.mirroredText = cadkit::FlippedExtrusion(normal.z);
       TextLines(part, MText(value), num(10, 0), num(20, 0), angle, num(40, kDefaultTextHeight), Flags(q, 71),
                 num(44, 1), parts);
       return;
@@ -897,12 +911,12 @@ class DxfReader {
   void TextLines(const Part& attrs, const std::string& text, double x, double y, double angle, double height,
                  int attachment, double spacing, std::vector<Part>& parts) {
     if (!(spacing >= 0.25 && spacing <= 4)) spacing = 1;
-    const double c = std::cos(angle), sn = std::sin(angle);
+    const double c = std::cos(angle), sn = std::sin(angle), up = attrs.mirroredText ? -1 : 1;
     for (const cadkit::MTextLine& line : cadkit::LayOutMText(text, attachment, height, spacing)) {
       if (line.text.empty()) continue;
       Part part = attrs;
       part.type = ptText;
-      part.v[0] = x + line.x * c - line.y * sn, part.v[1] = y + line.x * sn + line.y * c;
+      part.v[0] = x + line.x * c - up * line.y * sn, part.v[1] = y + line.x * sn + up * line.y * c;
       part.v[2] = angle, part.v[3] = height;
       part.text = line.text;
       parts.push_back(std::move(part));
@@ -1094,9 +1108,10 @@ class DxfReader {
         break;
       }
       case ptText: {
-        at.Apply(part.v[0], part.v[1], x1, y1);
-        double angle = at.Identity() ? part.v[2] : at.Angle(part.v[2]);
-        panel_.AddText(x1, y1, angle, part.v[3] * lengthScale, color, part.text, layer);
+        cadkit::NotePlace note{0, 0, at.Identity() ? part.v[2] : at.Angle(part.v[2]), part.v[3] * lengthScale};
+        at.Apply(part.v[0], part.v[1], note.x, note.y);
+        if (part.mirroredText != at.Mirrored()) note = cadkit::ReadableNote(part.text, note);
+        panel_.AddText(note.x, note.y, note.angle, note.height, color, part.text, layer);
         break;
       }
       case ptHatch: Hatch(part, at, insertLayer, depth, color); break;

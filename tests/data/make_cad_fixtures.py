@@ -91,3 +91,37 @@ ml.set_content("Line1\\PLine2", char_height=2.5, alignment=mleader.TextAlignment
 ml.add_leader_line(mleader.ConnectionSide.left, [Vec2(-20, -15)])
 ml.build(insert=Vec2(40, 15))
 doc.saveas("cadkit/leaders.dxf")
+
+# Single-line texts justified every way: each horizontal with each vertical
+# justification (their insertion points left at 0, as ezdxf writes them),
+# aligned, fit (stretched and squeezed) and middle; texts seen from below
+# (extrusion 0,0,-1) at five angles and centred; a block's centred top
+# attribute inserted plainly and mirrored; free right-aligned and top
+# definitions; one-line multi-line texts seen from below.
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+for h in range(3):
+    for v in range(4):
+        at = (40 * h, 20 * v)
+        msp.add_text(f"J{h}{v}", dxfattribs={"height": 2, "rotation": 20, "halign": h, "valign": v,
+                                             "align_point": at, "insert": at if h == v == 0 else (0, 0)})
+msp.add_text("Aligned", dxfattribs={"height": 9, "halign": 3, "insert": (0, 100), "align_point": (30, 110)})
+msp.add_text("Fit", dxfattribs={"height": 2, "halign": 5, "insert": (50, 100), "align_point": (80, 100)})
+msp.add_text("Squeezed", dxfattribs={"height": 5, "halign": 5, "insert": (100, 100), "align_point": (110, 105)})
+msp.add_text("Mid", dxfattribs={"height": 3, "halign": 4, "align_point": (150, 100)})
+for i, angle in enumerate((0, 30, 90, 180, 270)):
+    msp.add_text("Below", dxfattribs={"height": 2, "rotation": angle, "insert": (200 + 30 * i, 0),
+                                      "extrusion": (0, 0, -1)})
+msp.add_text("BelowC", dxfattribs={"height": 2, "halign": 1, "valign": 2, "align_point": (200, 50),
+                                   "extrusion": (0, 0, -1)})
+blk = doc.blocks.new("JUST")
+blk.add_line((0, 0), (10, 0))
+blk.add_attdef("TAG", (0, 0), dxfattribs={"height": 2, "halign": 1, "valign": 3, "align_point": (5, 3)})
+msp.add_attdef("TOP", (0, 0), dxfattribs={"height": 2, "halign": 0, "valign": 3, "align_point": (450, 0)})
+msp.add_blockref("JUST", (300, 0)).add_auto_attribs({"TAG": "Centred"})
+msp.add_blockref("JUST", (400, 0), dxfattribs={"xscale": -1}).add_auto_attribs({"TAG": "Mirrored"})
+msp.add_attdef("FREE", (0, 0), dxfattribs={"height": 2, "halign": 2, "align_point": (500, 0), "text": "x"})
+for point, angle in ((5, 30), (7, 180)):
+    msp.add_mtext("Under", dxfattribs={"insert": (600, 20 * point), "char_height": 2, "attachment_point": point,
+                                       "rotation": angle, "extrusion": (0, 0, -1)})
+doc.saveas("cadkit/justified.dxf")

@@ -103,7 +103,9 @@ def placed(e, text):
     ocs = e.ocs()
     p = ocs.to_wcs(e.dxf.insert)
     d = ocs.to_wcs(Vec3.from_deg_angle(e.dxf.rotation))
-    return {'kind': 'text', 'lines': [sjis(text)], 'x': p.x, 'y': p.y, 'angle': math.atan2(d.y, d.x)}
+    up = ocs.to_wcs(Vec3.from_deg_angle(e.dxf.rotation + 90))
+    return {'kind': 'text', 'lines': [sjis(text)], 'x': p.x, 'y': p.y, 'angle': math.atan2(d.y, d.x),
+            'p1': [p.x, p.y], 'u': [d.x, d.y], 'v': [up.x, up.y], 'height': e.dxf.height, 'share': [0, 0]}
 out = []
 for e in doc.modelspace():
     t = e.dxftype()
@@ -143,6 +145,49 @@ std::vector<std::pair<double, double>> LineStarts(const QJsonObject& m) {
   return out;
 }
 
+using Corners = std::array<std::pair<double, double>, 4>;
+
+// The box a note covers: every character a square cell of its height.
+Corners NoteBox(const Note& n) {
+  const double w = TextCharCount(n.text) * n.height, c = std::cos(n.angle), s = std::sin(n.angle);
+  const double ux = w * c, uy = w * s, vx = -n.height * s, vy = n.height * c;
+  return {{{n.x, n.y}, {n.x + ux, n.y + uy}, {n.x + vx, n.y + vy}, {n.x + ux + vx, n.y + uy + vy}}};
+}
+
+// The box a note should cover for one of ezdxf's texts: its alignment point
+// at that share of the box, or from its first to its second point (aligned as
+// high as spans them, fit at its height but no higher, centred).
+Corners ExpectedBox(const QJsonObject& t, double cells) {
+  double h = t["height"].toDouble();
+  const QJsonArray p1 = t["p1"].toArray();
+  double ux = t["u"][0].toDouble(), uy = t["u"][1].toDouble(), vx = t["v"][0].toDouble(), vy = t["v"][1].toDouble();
+  double ox = p1[0].toDouble(), oy = p1[1].toDouble();
+  if (t.contains("p2")) {
+    const double dx = t["p2"][0].toDouble() - ox, dy = t["p2"][1].toDouble() - oy, span = std::hypot(dx, dy);
+    const double side = ux * vy - uy * vx > 0 ? 1 : -1;
+    ux = dx / span, uy = dy / span, vx = -side * uy, vy = side * ux;
+    h = t["align"] == "ALIGNED" ? span / cells : std::min(h, span / cells);
+    ox += (span - cells * h) / 2 * ux, oy += (span - cells * h) / 2 * uy;
+  } else {
+    const double along = t["share"][0].toDouble() * cells * h, up = t["share"][1].toDouble() * h;
+    ox -= along * ux + up * vx, oy -= along * uy + up * vy;
+  }
+  const double w = cells * h;
+  return {{{ox, oy}, {ox + w * ux, oy + w * uy}, {ox + h * vx, oy + h * vy},
+           {ox + w * ux + h * vx, oy + w * uy + h * vy}}};
+}
+
+// Whether a note covers a box.
+bool Covers(const Note& n, const Corners& box) {
+  const Corners got = NoteBox(n);
+  for (const auto& [x, y] : box) {
+    bool covered = false;
+    for (const auto& [gx, gy] : got) covered |= std::hypot(gx - x, gy - y) < 1e-3;
+    if (!covered) return false;
+  }
+  return true;
+}
+
 TEST_F(CadTextsTest, MultiLineTextsAndAttributesLandInBothDxfImportsWhereEzdxfPutsThem) {
   for (const char* file : {"cadkit/texts2000.dxf", "cadkit/texts2018.dxf"}) {
     const std::string path = test::DataPath(file);
@@ -165,6 +210,13 @@ TEST_F(CadTextsTest, MultiLineTextsAndAttributesLandInBothDxfImportsWhereEzdxfPu
           ASSERT_LT(at, notes.size()) << SjisToU8(text);
           const Note& n = notes[at++];
           EXPECT_EQ(n.text, text) << SjisToU8(n.text) << " against " << SjisToU8(text);
+          // A text seen from below: a readable note over its box.
+          const bool below =
+              e["u"][0].toDouble() * e["v"][1].toDouble() < e["u"][1].toDouble() * e["v"][0].toDouble();
+          if (e["kind"] == "text" && below) {
+            EXPECT_TRUE(Covers(n, ExpectedBox(e, TextCharCount(text)))) << SjisToU8(text);
+            continue;
+          }
           EXPECT_NEAR(n.x, starts[std::size_t(i)].first, 1e-3) << SjisToU8(text);
           EXPECT_NEAR(n.y, starts[std::size_t(i)].second, 1e-3) << SjisToU8(text);
           EXPECT_NEAR(std::remainder(n.angle - e["angle"].toDouble(), 2 * kPi), 0, 1e-6) << SjisToU8(text);
@@ -360,8 +412,9 @@ TEST_F(CadTextsTest, DwgTextsAreReadAsTheDxfImportsReadThem) {
   EXPECT_NEAR(notes[0].angle, kPi / 2, 1e-6);
 }
 
-// A text of a mirrored reference runs the other way, as the reference turns
-// its direction (the viewer's reader places it so too).
+// A text of a mirrored reference, whose box the reference turns the other
+// way round, becomes the note over that box that reads left to right: from the
+// box's far end, against the mirrored direction (the viewer's reader places it so too).
 TEST_F(CadTextsTest, ATextOfAMirroredInsertTurnsWithIt) {
   const cadkit::CadLoad load = cadkit::ParseDwgJson(R"({"layers":[],"blocks":[{"name":"B","basePoint":{"x":0,"y":0},
     "entities":[{"type":"TEXT","startPoint":{"x":2,"y":1},"textHeight":2,"rotation":0.5,"text":"M"}]}],
@@ -370,9 +423,111 @@ TEST_F(CadTextsTest, ATextOfAMirroredInsertTurnsWithIt) {
   ImportCadDocument(d_.get(), load.doc, false);
   const std::vector<Note> notes = Notes();
   ASSERT_EQ(notes.size(), 1u);
-  EXPECT_NEAR(notes[0].x, 8, 1e-6);
-  EXPECT_NEAR(notes[0].y, 1, 1e-6);
-  EXPECT_NEAR(notes[0].angle, kPi - 0.5, 1e-6);
+  EXPECT_NEAR(notes[0].x, 8 - 2 * std::cos(0.5), 1e-6);
+  EXPECT_NEAR(notes[0].y, 1 + 2 * std::sin(0.5), 1e-6);
+  EXPECT_NEAR(notes[0].angle, -0.5, 1e-6);
+}
+
+// What ezdxf makes of each single-line text, attribute and free definition
+// of a file, and of each multi-line text of one line: its text, alignment
+// point (the insertion point when left on the base line; the first and second
+// points of aligned and fit; a multi-line text's attachment point) in world
+// coordinates, the share of its width and height that lies before that point,
+// its direction and up in world coordinates, its height; and the text as the
+// DWG helper would list it (points in its own coordinates).
+const char kEzdxfJustified[] = R"(
+import json
+from ezdxf.math import Vec3
+from ezdxf.enums import TextEntityAlignment as A
+SHARES = {A.LEFT: (0, 0), A.CENTER: (.5, 0), A.RIGHT: (1, 0), A.MIDDLE: (.5, .5),
+          A.BOTTOM_LEFT: (0, 0), A.BOTTOM_CENTER: (.5, 0), A.BOTTOM_RIGHT: (1, 0),
+          A.MIDDLE_LEFT: (0, .5), A.MIDDLE_CENTER: (.5, .5), A.MIDDLE_RIGHT: (1, .5),
+          A.TOP_LEFT: (0, 1), A.TOP_CENTER: (.5, 1), A.TOP_RIGHT: (1, 1)}
+def xy(p):
+    return {'x': p.x, 'y': p.y}
+def text(e, shown, kind):
+    ocs = e.ocs()
+    align, p1, p2 = e.get_placement()
+    u, v = (ocs.to_wcs(Vec3.from_deg_angle(e.dxf.rotation + a)) for a in (0, 90))
+    t = {'text': shown, 'startPoint': xy(e.dxf.insert), 'endPoint': xy(Vec3(e.dxf.get('align_point', (0, 0)))),
+         'rotation': e.dxf.rotation * 3.141592653589793 / 180, 'textHeight': e.dxf.height,
+         'halign': e.dxf.halign, 'valign': e.dxf.valign,
+         'extrusionDirection': dict(xy(e.dxf.extrusion), z=e.dxf.extrusion.z)}
+    out = {'text': shown, 'align': align.name, 'p1': list(ocs.to_wcs(p1))[:2], 'u': [u.x, u.y], 'v': [v.x, v.y],
+           'height': e.dxf.height,
+           'dwg': dict(t, type='TEXT') if kind == 'TEXT' else {'type': 'ATTDEF', 'tag': shown, 'text': t}}
+    if p2 is not None:
+        out['p2'] = list(ocs.to_wcs(p2))[:2]
+    else:
+        out['share'] = SHARES[align]
+    return out
+def mtext(e):
+    ucs = e.ucs()
+    point = e.dxf.attachment_point
+    u, v, d, p, h = ucs.ux, ucs.uy, e.get_text_direction(), e.dxf.insert, e.dxf.char_height
+    return {'text': e.text, 'align': 'MTEXT', 'p1': [p.x, p.y], 'u': [u.x, u.y], 'v': [v.x, v.y], 'height': h,
+            'share': [(point - 1) % 3 / 2, 1 - (point - 1) // 3 / 2],
+            'dwg': {'type': 'MTEXT', 'text': e.text, 'insertionPoint': xy(p), 'textHeight': h, 'direction': xy(d),
+                    'attachmentPoint': point, 'extrusionDirection': dict(xy(e.dxf.extrusion), z=e.dxf.extrusion.z)}}
+out = []
+for e in doc.modelspace():
+    if e.dxftype() == 'MTEXT':
+        out.append(mtext(e))
+    elif e.dxftype() == 'TEXT':
+        out.append(text(e, e.dxf.text, 'TEXT'))
+    elif e.dxftype() == 'ATTDEF':
+        out.append(text(e, e.dxf.tag, 'ATTDEF'))
+    elif e.dxftype() == 'INSERT':
+        out += [text(a, a.dxf.text, 'ATTRIB') for a in e.attribs]
+print(json.dumps(out))
+)";
+
+// Each note covers the box of its text, and one of a mirrored text (its up on
+// the right of its direction) reads left to right or upwards.
+void ExpectNotesCoverTheirBoxes(const std::vector<Note>& notes, const QJsonArray& expected) {
+  ASSERT_EQ(notes.size(), std::size_t(expected.size()));
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    const QJsonObject t = expected[i].toObject();
+    const Note& n = notes[std::size_t(i)];
+    SCOPED_TRACE(t["text"].toString().toStdString() + " " + t["align"].toString().toStdString());
+    ASSERT_EQ(n.text, t["text"].toString().toStdString());
+    EXPECT_TRUE(Covers(n, ExpectedBox(t, TextCharCount(n.text))))
+        << "the note at " << n.x << " " << n.y << " turned " << n.angle << ", " << n.height << " high";
+    const double ux = t["u"][0].toDouble(), uy = t["u"][1].toDouble();
+    if (ux * t["v"][1].toDouble() - uy * t["v"][0].toDouble() < 0)
+      EXPECT_TRUE(std::cos(n.angle) > 1e-6 || (std::cos(n.angle) > -1e-6 && std::sin(n.angle) > 0)) << n.angle;
+  }
+}
+
+// Texts justified every way, seen from below (multi-line ones too),
+// attributes of plain and mirrored inserts: each note covers the box the file
+// gives its text, in both DXF imports.
+TEST_F(CadTextsTest, JustifiedAndMirroredTextsCoverTheirBoxesInBothDxfImports) {
+  const std::string path = test::DataPath("cadkit/justified.dxf");
+  const std::optional<QString> out = test::ReadByEzdxf(path, kEzdxfJustified);
+  if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
+  ASSERT_EQ(expected.size(), 28) << out->toStdString();
+  for (const bool viewer : {true, false}) {
+    SCOPED_TRACE(viewer ? "through the viewer" : "through dxflib");
+    ExpectNotesCoverTheirBoxes(Import(path, viewer), expected);
+  }
+}
+
+// The same texts as the DWG helper lists them land as the DXF imports place them.
+TEST_F(CadTextsTest, JustifiedAndMirroredDwgTextsCoverTheirBoxes) {
+  const std::optional<QString> out = test::ReadByEzdxf(test::DataPath("cadkit/justified.dxf"), kEzdxfJustified);
+  if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
+  QJsonArray entities;
+  for (const QJsonValue& t : expected) entities.append(t["dwg"]);
+  const cadkit::CadLoad load = cadkit::ParseDwgJson(
+      QJsonDocument(QJsonObject{{"layers", QJsonArray{}}, {"blocks", QJsonArray{}}, {"entities", entities}})
+          .toJson()
+          .toStdString());
+  ASSERT_TRUE(load.ok) << load.reason;
+  ImportCadDocument(d_.get(), load.doc, false);
+  ExpectNotesCoverTheirBoxes(Notes(), expected);
 }
 
 // The one reading of multi-line text values, on what the fixtures leave out.

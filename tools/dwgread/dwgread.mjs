@@ -54,7 +54,7 @@ const fields = {
 
   polyline: ['vertices', 'bulge'],
 
-  text: ['text', 'startPoint', 'rotation', 'textHeight', 'height'],
+  text: ['text', 'startPoint', 'endPoint', 'rotation', 'textHeight', 'height', 'halign', 'valign'],
 
   mtext: ['text', 'insertionPoint', 'textHeight', 'direction', 'attachmentPoint', 'lineSpacing'],
 
