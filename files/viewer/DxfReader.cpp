@@ -213,20 +213,26 @@ class DxfReader {
   // Reads the whole file; throws DxfSyntaxError or DxfTooMuch.
   void Read() {
     bool sawEof = false;
-    Pair p;
-    while (Next(p)) {
-      Release();
-      if (p.code == 0 && Trim(p.value) == "EOF") {
-        sawEof = true;
-        break;
+    try {
+      Pair p;
+      while (Next(p)) {
+        Release();
+        if (p.code == 0 && Trim(p.value) == "EOF") {
+          sawEof = true;
+          break;
+        }
+        if (p.code != 2) continue;
+        std::string_view v = Trim(p.value);
+        if (v == "HEADER") Header();
+        else if (v == "TABLES") Tables();
+        else if (v == "BLOCKS") Blocks();
+        else if (v == "ENTITIES") Entities();
+        else if (v == "OBJECTS") Objects();
       }
-      if (p.code != 2) continue;
-      std::string_view v = Trim(p.value);
-      if (v == "HEADER") Header();
-      else if (v == "TABLES") Tables();
-      else if (v == "BLOCKS") Blocks();
-      else if (v == "ENTITIES") Entities();
-      else if (v == "OBJECTS") Objects();
+    } catch (const DxfSyntaxError&) {
+      // What was read stays, its multi-lines too (by their parameters when their styles were not reached).
+      PlaceMLines();
+      throw;
     }
     PlaceMLines();
     // A file that stops before its end mark is damaged: it is not passed off as whole.
