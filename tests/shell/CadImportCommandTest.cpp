@@ -160,9 +160,16 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   WriteFile("H/LOOP.DXF", dxf(block("A", line + insert("B")) + block("B", line + insert("A")), insert("A")));
   WriteFile("H/ARRAY.DXF", dxf(block("E", "") + block("A", insert("E", 1000)), line + insert("A", 1000)));
   WriteFile("H/LAYER.DXF", dxf("", polyline));
-  const std::string hatch =
-      "0\nHATCH\n8\n0\n70\n1\n91\n1\n92\n2\n72\n0\n73\n1\n93\n2\n10\n0\n20\n0\n10\n9\n20\n9\n97\n0\n";
-  WriteFile("H/HATCH.DXF", NestedInsertsDxf(hatch, 5, 8));
+  // An octagon filled solid, which comes as its eight sides.
+  std::string hatch = "0\nHATCH\n8\n0\n70\n1\n91\n1\n92\n2\n72\n0\n73\n1\n93\n8\n";
+  for (const char* corner :
+       {"3\n20\n0", "6\n20\n0", "9\n20\n3", "9\n20\n6", "6\n20\n9", "3\n20\n9", "0\n20\n6", "0\n20\n3"})
+    hatch += std::string("10\n") + corner + "\n";
+  hatch += "97\n0\n";
+  // Nested hatches, more sides than a preview paints, then a line far to their right.
+  std::string hatches = NestedInsertsDxf(hatch, 5, 8);
+  hatches.insert(hatches.rfind("0\nENDSEC\n"), "0\nLINE\n8\n0\n10\n200\n20\n-5\n11\n200\n21\n40\n");
+  WriteFile("H/HATCH.DXF", hatches);
 
   // The same structures as the DWG helper's output, given by a stand-in helper.
   auto json = [](const std::string& blocks, const std::string& entities) {
@@ -260,12 +267,38 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   for (const char* name : {"SELF.DXF", "LOOP.DXF", "ARRAY.DXF", "LAYER.DXF", "HATCH.DXF"}) {
     Watchdog dog(std::string("DXF preview ") + name, std::chrono::seconds(60));
     emit dxfDialog.currentChanged(QString::fromStdString(Path(std::string("H/") + name)));
+    // The dialog goes on with an empty preview while the worker reads.
+    EXPECT_TRUE(dxfDialog.ReadingOther()) << name;
+    EXPECT_EQ(dxfDialog.Preview()->RecordLength(), 0) << name;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dxfDialog.ReadingOther(); }, 50000)) << name;
     EXPECT_GE(dxfDialog.Preview()->RecordLength(), 1) << name;
     QPainter painter(&image);
     dxfDialog.Preview()->Render(painter);
   }
-  EXPECT_EQ(dxfDialog.Preview()->RecordLength(), 1 + 8 * 8 * 8 * 8 * 8) << "every nested hatch is read";
+  TCADPanel* preview = dxfDialog.Preview();
+  EXPECT_EQ(preview->RecordLength(), 2 + 8 * (8 * 8 * 8 * 8 * 8)) << "every side of every nested hatch is read";
+  // Past its budget the preview stops with what it has: the far line, which
+  // a panel without a budget paints, stays out.
+  TCADPanel whole;
+  whole.Color = preview->Color;
+  whole.resize(preview->size());
+  std::string error;
+  whole.ReadDXF(Path("H/HATCH.DXF"), error);
+  whole.AutoScale();
+  QImage all(image.size(), image.format());
+  {
+    QPainter painter(&all);
+    whole.Render(painter);
+  }
+  double sx = 0, sy = 0;
+  whole.DispPos(200, 17.5, sx, sy);
+  int differ = 0;
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy) {
+      const QPoint at(int(sx) + dx, int(sy) + dy);
+      differ += all.valid(at) && all.pixel(at) != image.pixel(at);
+    }
+  EXPECT_GT(differ, 0) << "the line past the budget is painted";
   dxfDialog.reject();
 }
 
