@@ -478,6 +478,28 @@ class DxfAdapter : public DL_CreationAdapter {
 // to this length, which keeps codes and values in their pairs.
 constexpr std::size_t kLongestLine = DL_DXF_MAXLINE - 1;
 
+// A line without the blanks around it (and the carriage return after it).
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// A code line's number: -1 for anything but up to six plain digits.
+int PairCode(std::string_view line) {
+  std::size_t i = 0, end = line.size();
+  while (i < end && (line[i] == ' ' || line[i] == '\t')) ++i;
+  while (end > i && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r')) --end;
+  if (i == end) return -1;
+  int code = 0;
+  for (; i < end; ++i) {
+    if (line[i] < '0' || line[i] > '9') return -1;
+    code = code * 10 + (line[i] - '0');
+    if (code > 100000) return -1;
+  }
+  return code;
+}
+
 // dxflib makes and clears an entity's lists as soon as it reads the count the
 // file gives for them, before it reads a single item: a light polyline's
 // vertices (code 90), a spline's knots, control points and fit points (72,
@@ -487,9 +509,10 @@ constexpr std::size_t kLongestLine = DL_DXF_MAXLINE - 1;
 // dxflib sees it.
 class CountCheck {
  public:
-  // A group pair as dxflib reads it: the code line and the value line.
-  void Pair(std::string_view code, std::string_view value, std::size_t end) {
-    const int number = int(Integer(code));
+  // A group pair as dxflib reads it: the code line and the value line, and
+  // the code's number when it is plain digits (-1 otherwise).
+  void Pair(std::string_view code, int plain, std::string_view value, std::size_t end) {
+    const int number = plain >= 0 ? plain : int(Integer(code));
     while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
     if (number == 0 || number == 9) {
       counted_ = value == "LWPOLYLINE" ? kPolyline : value == "SPLINE" ? kSpline : value == "LEADER" ? kLeader : 0;
@@ -533,23 +556,9 @@ class CountCheck {
 class HatchCollector {
  public:
   explicit HatchCollector(std::vector<std::vector<HatchGroup>>& out) : out_(out) {}
-  void Pair(std::string_view code, std::string_view value) {
-    while (!code.empty() && (code.front() == ' ' || code.front() == '\t')) code.remove_prefix(1);
-    while (!code.empty() && (code.back() == '\r' || code.back() == ' ')) code.remove_suffix(1);
-    if (!open_ && code != "0") return;
-    int number = 0;
-    for (char ch : code) {
-      if (ch < '0' || ch > '9' || number > 100000) {
-        number = -1;
-        break;
-      }
-      number = number * 10 + (ch - '0');
-    }
-    if (number == 0) {
-      std::string_view v = value;
-      while (!v.empty() && (v.back() == '\r' || v.back() == ' ')) v.remove_suffix(1);
-      while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-      open_ = v == "HATCH";
+  void Pair(int code, std::string_view value) {
+    if (code == 0) {
+      open_ = Trim(value) == "HATCH";
       if (open_) out_.emplace_back();
       return;
     }
@@ -558,7 +567,7 @@ class HatchCollector {
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
     const bool numeric = end != text.c_str() && std::isfinite(v);
-    out_.back().push_back({number, numeric ? v : std::nan("")});
+    out_.back().push_back({code, numeric ? v : std::nan("")});
   }
 
  private:
@@ -576,39 +585,56 @@ class RecordCollector {
   };
   std::vector<Record> records;
 
-  void Pair(std::string_view code, std::string_view value) {
-    code = Trim(code);
-    value = Trim(value);
-    if (code == "0") {
+  void Pair(int code, std::string_view value) {
+    if (code == 0) {
+      value = Trim(value);
       open_ = value == "MLINESTYLE" || value == "BLOCK_RECORD";
       if (open_) records.push_back({value == "MLINESTYLE" ? "MLINESTYLE" : "BLOCK_RECORD", {}});
       return;
     }
-    if (!open_) return;
-    int number = 0;
-    for (char ch : code) {
-      if (ch < '0' || ch > '9' || number > 100000) return;
-      number = number * 10 + (ch - '0');
-    }
-    records.back().pairs.push_back({number, value});
+    if (open_ && code > 0) records.back().pairs.push_back({code, Trim(value)});
   }
 
  private:
   bool open_ = false;
-  static std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-  }
+};
+
+// A group pair the feed to dxflib looks at, by its place among the pairs:
+// the ends of records, names, the paper-space flag, and every pair of a
+// record of a type the adapter reads itself. dxflib reads all the others
+// unseen.
+struct PairMark {
+  std::size_t pair = 0;
+  int code = 0;
+  std::string_view value;  // trimmed, in the prepared text
+};
+
+// What the pass before dxflib finds on its way.
+struct Prepared {
+  std::size_t pairs = 0;
+  std::vector<PairMark> marks;
+  std::vector<std::vector<HatchGroup>> hatches;  // the groups of every hatch record, in order
+  RecordCollector records;                       // the multi-line styles and block records
 };
 
 // Cuts lines too long for dxflib and checks the counts on the way; false when
-// a count cannot fit in what is left of the text. The hatch records' groups
-// go to hatches, the multi-line styles and block records to records (their
-// values stay in the text).
-bool PrepareForDxflib(std::string& text, std::vector<std::vector<HatchGroup>>& hatches, RecordCollector& records) {
+// a count cannot fit in what is left of the text. Marks the pairs the feed
+// looks at and gathers the hatches' groups, the multi-line styles and the
+// block records in the same pass, so that the text is gone through once
+// before dxflib.
+bool PrepareForDxflib(std::string& text, Prepared& prepared) {
   CountCheck counts;
-  HatchCollector collector(hatches);
+  HatchCollector collector(prepared.hatches);
+  bool owned = false;  // in a record of a type the adapter reads itself
+  auto pair = [&](std::string_view codeLine, std::string_view line, std::size_t end) {
+    const int code = PairCode(codeLine);
+    counts.Pair(codeLine, code, line, end);
+    collector.Pair(code, line);
+    prepared.records.Pair(code, line);
+    if (code == 0) owned = DxfAdapter::Owns(Trim(line));
+    if (code == 0 || code == 2 || code == 67 || owned) prepared.marks.push_back({prepared.pairs, code, Trim(line)});
+    ++prepared.pairs;
+  };
   std::size_t from = 0, to = 0;  // nothing moves until the first cut
   std::size_t codeAt = 0, codeSize = 0;  // the pair's code line in the output
   bool value = false;
@@ -620,17 +646,14 @@ bool PrepareForDxflib(std::string& text, std::vector<std::vector<HatchGroup>>& h
     to += keep;
     if (end < text.size()) text[to++] = '\n';
     const std::string_view line(text.data() + at, keep);
-    if (value) {
-      const std::string_view code(text.data() + codeAt, codeSize);
-      counts.Pair(code, line, to);
-      collector.Pair(code, line);
-      records.Pair(code, line);
-    }
+    if (value) pair(std::string_view(text.data() + codeAt, codeSize), line, to);
     else codeAt = at, codeSize = keep;
     value = !value;
     if (end == text.size()) break;
     from = end + 1;
   }
+  // A last code line without its value still goes to dxflib as a pair.
+  if (value) pair(std::string_view(text.data() + codeAt, codeSize), {}, to);
   text.resize(to);
   return counts.Fits(to);
 }
@@ -641,64 +664,31 @@ class TextBuffer : public std::streambuf {
   explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
 };
 
-// The group pairs of a prepared text one by one, as dxflib reads them (no
-// line is longer than it reads at once).
-class PairCursor {
- public:
-  explicit PairCursor(const std::string& text) : text_(text) {}
-  bool Next(int& code, std::string_view& value) {
-    if (at_ >= text_.size()) return false;
-    const std::string_view codeLine = Line();
-    value = Trim(Line());
-    std::string_view c = Trim(codeLine);
-    code = 0;
-    bool digits = !c.empty();
-    for (char ch : c) {
-      if (ch < '0' || ch > '9') digits = false;
-      else code = code * 10 + (ch - '0');
-      if (code > 100000) digits = false;
-      if (!digits) break;
-    }
-    if (!digits) code = -1;
-    return true;
-  }
-
- private:
-  const std::string& text_;
-  std::size_t at_ = 0;
-  std::string_view Line() {
-    const std::size_t end = std::min(text_.find('\n', at_), text_.size());
-    const std::string_view line(text_.data() + at_, end - at_);
-    at_ = std::min(end + 1, text_.size());
-    return line;
-  }
-  static std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-  }
-};
-
-// Feeds dxflib pair by pair and marks each entity of the ENTITIES and BLOCKS
-// sections that no callback took (the types the adapter reads itself are
-// read then, in their place): a figure the import cannot draw, not the
-// marks that end polylines and blocks, a view, a block's attribute template
-// or a paper-space figure.
-void ReadPairs(DL_Dxf& dxf, DxfAdapter& adapter, std::string& text) {
+// Feeds dxflib pair by pair (no line is longer than it reads at once) and
+// marks each entity of the ENTITIES and BLOCKS sections that no callback
+// took (the types the adapter reads itself are read then, in their place):
+// a figure the import cannot draw, not the marks that end polylines and
+// blocks, a view, a block's attribute template or a paper-space figure.
+void ReadPairs(DL_Dxf& dxf, DxfAdapter& adapter, std::string& text, const Prepared& prepared) {
   std::istringstream none;
   dxf.in(none, &adapter);  // dxflib's state set as for a file of its own
   TextBuffer buffer(text);
   std::istream in(&buffer);
-  PairCursor cursor(text);
   std::string_view section, pending;
   bool sectionName = false, paper = false;
   // The pairs of a pending record of a type the adapter reads itself.
   bool owned = false;
   std::vector<std::pair<int, std::string>> own;
   std::vector<CadEntity>* target = nullptr;
-  int code = 0;
-  std::string_view value;
-  while (cursor.Next(code, value)) {
+  auto mark = prepared.marks.begin();
+  for (std::size_t pair = 0; pair < prepared.pairs; ++pair) {
+    if (mark == prepared.marks.end() || mark->pair != pair) {
+      if (!dxf.readDxfGroups(in, &adapter)) break;
+      continue;
+    }
+    const int code = mark->code;
+    const std::string_view value = mark->value;
+    ++mark;
     if (code == 0) {
       target = adapter.Target();
       adapter.BeginEntityPair();
@@ -748,9 +738,8 @@ CadLoad LoadDxf(const std::string& path) {
     load.reason = "ファイルを開けません";
     return load;
   }
-  std::vector<std::vector<HatchGroup>> hatches;
-  RecordCollector records;
-  if (!PrepareForDxflib(text, hatches, records)) {
+  Prepared prepared;
+  if (!PrepareForDxflib(text, prepared)) {
     load.reason = "DXF として読めません";
     return load;
   }
@@ -763,8 +752,8 @@ CadLoad LoadDxf(const std::string& path) {
     // It grows as it fills instead.
   }
   DxfAdapter adapter(load.doc);
-  adapter.hatches = std::move(hatches);
-  for (const RecordCollector::Record& record : records.records) {
+  adapter.hatches = std::move(prepared.hatches);
+  for (const RecordCollector::Record& record : prepared.records.records) {
     if (record.type == "MLINESTYLE") {
       adapter.mlineStyles.Add(ParseDxfMLineStyle(record.pairs));
       continue;
@@ -780,7 +769,7 @@ CadLoad LoadDxf(const std::string& path) {
   adapter.dxf = dxf.get();
   bool read = false;
   try {
-    ReadPairs(*dxf, adapter, text);
+    ReadPairs(*dxf, adapter, text, prepared);
     read = true;
   } catch (const std::exception&) {
     read = false;
