@@ -363,6 +363,26 @@ TEST_F(CadTextsTest, DwgTablesMultiLeadersAndTolerancesLand) {
   EXPECT_EQ(ends, 3);
 }
 
+// A multi-leader's text is a string of the file's code page before R2007 and
+// UTF-16 after: the same drawing saved by four versions shows the same note.
+TEST_F(CadTextsTest, DwgMultiLeaderTextsReadAlikeInEveryVersion) {
+  if (!test::DwgUnready().empty()) GTEST_SKIP() << test::DwgUnready();
+  std::vector<Note> seen;
+  for (const char* file : {"r14_Leader.dwg", "2000_Leader.dwg", "2004_Leader.dwg", "2007_Leader.dwg"}) {
+    d_->ClearDocument();
+    const CadImportResult r = ImportCadInto(d_.get(), test::DwgCorpus() + "/" + file, false);
+    ASSERT_TRUE(r.read) << file << ": " << r.reason;
+    std::vector<Note> leaders;
+    for (const Note& n : Notes())
+      if (n.text != "MTEXT") leaders.push_back(n);
+    ASSERT_EQ(leaders.size(), 1u) << file;
+    EXPECT_EQ(leaders[0].text, "LEADER") << file;
+    if (seen.empty()) seen = leaders;
+    EXPECT_NEAR(leaders[0].x, seen[0].x, 1e-3) << file;
+    EXPECT_NEAR(leaders[0].y, seen[0].y, 1e-3) << file;
+  }
+}
+
 // The DWG helper lists an attribute under its insert and again beside it,
 // its text and place in an object of their own: each lands once, from its
 // insert; a definition outside any block shows its tag.

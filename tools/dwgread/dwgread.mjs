@@ -105,7 +105,7 @@ const kBlockIndexOffset = 40;
 // names the block of an insert or dimension older than R13, and converts a TRACE (which
 // the converter passes over) as the SOLID it is drawn as, remembering its
 // handle so that the entity is named TRACE after all (see traces).
-function tablesOnly(libredwg, wasm, dwg, beforeR13, traces, renames) {
+function tablesOnly(libredwg, wasm, dwg, beforeR13, narrowTexts, traces, renames) {
   const wanted = new Set([Type.DWG_TYPE_LAYER, Type.DWG_TYPE_LTYPE, Type.DWG_TYPE_BLOCK_HEADER]);
   let blockNames;
   const taken = new Set();
@@ -177,6 +177,18 @@ function tablesOnly(libredwg, wasm, dwg, beforeR13, traces, renames) {
       value(data, name) {
         return name === 'ACADVER' || name === 'DWGCODEPAGE'
           ? LibreDwg.prototype.dwg_dynapi_header_data.call(this, data, name) : undefined;
+      },
+    },
+    // A multileader's text in a file before R2007 is a string of the file's
+    // code page, which the package reads as UTF-16 (pairs of its bytes as
+    // one character): it is decoded from its bytes as the other texts are.
+    dwg_dynapi_subclass_value: {
+      value(ptr, subclass, field) {
+        if (!narrowTexts || subclass !== 'MLEADER_Content_MText' || field !== 'default_text')
+          return LibreDwg.prototype.dwg_dynapi_subclass_value.call(this, ptr, subclass, field);
+        const at = wasm.HEAPU32[(ptr + libredwg.dwg_dynapi_subclass_field_offset(subclass, field)) >> 2];
+        const end = at ? wasm.HEAPU8.indexOf(0, at) : 0;
+        return { success: true, data: at ? this.decoder.decode(wasm.HEAPU8.subarray(at, end)) : '' };
       },
     },
     dwg_bmp: { value: () => undefined },
@@ -281,7 +293,8 @@ try {
   // The drawing's memory goes with the process; freeing it first only costs time.
   const traces = new Set();
   const renames = [];
-  const db = LibreDwg.prototype.convert.call(tablesOnly(libredwg, wasm, dwg, beforeR13(bytes), traces, renames), dwg);
+  const version = String.fromCharCode(...bytes.subarray(0, 6));  // R2007 and later write "AC1021" and up
+  const db = LibreDwg.prototype.convert.call(tablesOnly(libredwg, wasm, dwg, beforeR13(bytes), version < 'AC1021', traces, renames), dwg);
   for (const rename of renames) rename(db.tables.BLOCK_RECORD?.entries ?? []);
   nameTraces(db.entities, traces);
   for (const b of db.tables.BLOCK_RECORD?.entries ?? []) nameTraces(b.entities, traces);
