@@ -3,8 +3,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
 namespace korvo::cadkit {
 
@@ -59,6 +62,35 @@ void Compose(const double a[12], const double b[12], double out[12]) {
   }
 }
 
+// What a walk found for a name, kept by the place of the name's string:
+// entities share their names' strings (a block's copies their reference's
+// layer), so a long name is upper-cased and looked up once, not at every
+// visit. The strings outlive the walk, so a place names one string.
+template <class T>
+class ByPlace {
+ public:
+  template <class Find>
+  const T& Get(std::string_view name, Find find) {
+    Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 4) % slots_.size()];
+    if (slot.place != name.data() || !slot.known) slot = {name.data(), true, find(std::string(name))};
+    return slot.value;
+  }
+
+ private:
+  struct Slot {
+    const char* place = nullptr;
+    bool known = false;
+    T value{};
+  };
+  std::array<Slot, 256> slots_{};
+};
+
+// A line type name: BYLAYER (or none), BYBLOCK, or its style code.
+struct LineTypeName {
+  bool byLayer = false, byBlock = false;
+  int style = 0;
+};
+
 struct Walker {
   const CadDocument& doc;
   const CadCallback& callback;
@@ -66,6 +98,8 @@ struct Walker {
   bool stopped = false;
   CadWalkEnd end;
   std::vector<const CadBlock*> expanding;  // the blocks the walk is inside
+  ByPlace<const CadLayer*> layers;
+  ByPlace<LineTypeName> lineTypes;
 
   // One visit more; false (and the walk stopped) when there is no work left.
   bool Visit() {
@@ -89,39 +123,49 @@ struct Walker {
     return &block->second;
   }
 
-  const CadLayer* Layer(const std::string& name) const {
-    const auto it = doc.layers.find(UpperName(name));
-    return it == doc.layers.end() ? nullptr : &it->second;
+  const CadLayer* Layer(std::string_view name) {
+    return layers.Get(name, [&](const std::string& n) -> const CadLayer* {
+      const auto it = doc.layers.find(UpperName(n));
+      return it == doc.layers.end() ? nullptr : &it->second;
+    });
   }
 
-  std::uint32_t LayerColor(const std::string& name) const {
+  std::uint32_t LayerColor(std::string_view name) {
     const CadLayer* layer = Layer(name);
     if (!layer) return kWhite;
     if (layer->trueColor >= 0) return std::uint32_t(layer->trueColor);
     return AciColor(std::abs(layer->colorIndex));
   }
 
+  const LineTypeName& LineType(std::string_view name) {
+    return lineTypes.Get(name, [](const std::string& n) {
+      const std::string upper = UpperName(n);
+      return LineTypeName{upper.empty() || upper == "BYLAYER", upper == "BYBLOCK", LinetypeCode(n)};
+    });
+  }
+
   // refColor and refLineType are the reference's, for BYBLOCK.
-  void Walk(const std::vector<CadEntity>& entities, const CadIterate& it, int depth, const std::string& refLayer,
-            std::uint32_t refColor, const std::string& refLineType) {
+  void Walk(const std::vector<CadEntity>& entities, const CadIterate& it, int depth, std::string_view refLayer,
+            std::uint32_t refColor, std::string_view refLineType) {
+    static const std::string none;
     for (const CadEntity& e : entities) {
       if (stopped || !Visit()) return;
       CadVisit v;
       v.entity = &e;
-      v.layer = depth > 0 && e.layer == "0" ? refLayer : e.layer.str();
+      v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
       if (e.trueColor >= 0) v.color = std::uint32_t(e.trueColor) & 0xFFFFFF;
       else if (e.colorIndex == kByLayer) v.color = LayerColor(v.layer);
       else if (e.colorIndex == kByBlock) v.color = depth > 0 ? refColor : kWhite;
       else v.color = AciColor(e.colorIndex);
-      std::string lineType = e.lineType.str();
-      const std::string upper = UpperName(lineType);
-      if (upper.empty() || upper == "BYLAYER") {
+      std::string_view lineType = e.lineType.str();
+      const LineTypeName& named = LineType(lineType);
+      if (named.byLayer) {
         const CadLayer* layer = Layer(v.layer);
-        lineType = layer ? layer->lineType : std::string();
-      } else if (upper == "BYBLOCK") {
+        lineType = layer ? layer->lineType : none;
+      } else if (named.byBlock) {
         lineType = refLineType;
       }
-      v.style = LinetypeCode(lineType);
+      v.style = LineType(lineType).style;
 
       CadIterate flipped;
       const CadIterate& at = e.flipped ? Flip(it, flipped) : it;
@@ -152,7 +196,7 @@ struct Walker {
 
   // it places the block (flipped with the reference), outer its attributes.
   void Insert(const CadEntity& entity, const CadIterate& it, const CadIterate& outer, int depth, const CadVisit& v,
-              const std::string& lineType) {
+              std::string_view lineType) {
     const CadDetail& ref = entity.Detail();
     if (const CadBlock* block = Enter(ref.block, depth)) {
       expanding.push_back(block);
@@ -221,8 +265,9 @@ CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p) {
 CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget) {
   std::uint64_t work = budget + doc.entities.size();
   for (const auto& [name, block] : doc.blocks) work += block.entities.size();
-  Walker walker{doc, callback, work, false, {}, {}};
-  walker.Walk(doc.entities, CadIterate{}, 0, "0", kWhite, std::string());
+  Walker walker{doc, callback, work, false, {}, {}, {}, {}};
+  static const std::string zero = "0", none;
+  walker.Walk(doc.entities, CadIterate{}, 0, zero, kWhite, none);
   return walker.end;
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvo::cadkit {
@@ -181,7 +182,9 @@ CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p);
 // What the callback gets beside the entity: the effective values.
 struct CadVisit {
   const CadEntity* entity = nullptr;
-  std::string layer;   // effective layer name: "0" inside a block takes the reference's
+  // Effective layer name ("0" inside a block takes the reference's), a view
+  // of the document's string, which outlives the walk.
+  std::string_view layer;
   std::uint32_t color = 0;  // 0x00BBGGRR after BYLAYER and BYBLOCK
   int style = 0;            // line style code 0-4 of the line type name
 };

@@ -504,8 +504,15 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
   // The walk may visit twice what the store holds: nested references that
   // multiply past that only make a file of a few bytes take minutes.
   const std::uint64_t work = cadkit::kWalkWork + 2 * std::uint64_t(std::max(ElementCapacity, 0));
+  // The page goes with the layer's string: a run of entities, or the copies
+  // of a block, share it, so a long name is not compared at every visit.
+  const char* pageLayer = nullptr;
   const cadkit::CadWalkEnd end = cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
-    if (!ImportCadEntity(d, it, visit, layersToPages, &result.leftOut)) full = true;
+    if (layersToPages && visit.layer.data() != pageLayer) {
+      LayerPage(d, visit.layer);
+      pageLayer = visit.layer.data();
+    }
+    if (!ImportCadEntity(d, it, visit, false, &result.leftOut)) full = true;
     return !full;
   }, work);
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;

@@ -40,7 +40,7 @@ void ClearImportLayers() {
   ImportLayerCount = 0;
 }
 
-void LayerPage(TDrawing* drawing, const std::string& layer) {
+void LayerPage(TDrawing* drawing, std::string_view layer) {
   if (layer.empty()) return;
   for (std::int32_t n = 0; n < ImportLayerCount; ++n) {
     if (ImportLayerNames[n] == layer) {
@@ -52,7 +52,7 @@ void LayerPage(TDrawing* drawing, const std::string& layer) {
   const std::int32_t n = ImportLayerCount;
   PageRecord& page = drawing->Pages[n];
   InitPageRecord(page);
-  page.NameIndex = AddPoolText(drawing, layer);
+  page.NameIndex = AddPoolText(drawing, std::string(layer));
   drawing->PageUsed[n] = 1;
   drawing->PageShown[n] = 1;
   ImportLayerNames[n] = layer;

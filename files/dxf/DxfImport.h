@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korvo {
 
@@ -24,7 +25,7 @@ void ClearImportLayers();
 
 // Makes the layer's page the current page, setting up a page for a layer met
 // for the first time; an empty name changes nothing.
-void LayerPage(TDrawing* drawing, const std::string& layer);
+void LayerPage(TDrawing* drawing, std::string_view layer);
 
 // Adds every panel entity as an element of the drawing (points, lines,
 // circles, arcs, solids as four lines, texts as notes), less the extents

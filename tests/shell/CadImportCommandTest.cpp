@@ -132,10 +132,12 @@ TEST_F(CadImportCommandTest, RescueReadAndDwgItemFillANewWindowOrSayWhyNot) {
 // Hostile files of a few hundred bytes: a block that inserts itself ten
 // times, two blocks that insert each other, an array of a million copies of
 // a block holding an array of a million copies of an empty block, a polyline
-// on a layer whose name takes megabytes, nested hatches. Every import, the
-// DWG import of the same structures as the helper gives them, and both open
-// dialogs' previews end (a watchdog ends the run on a hang) with the notice
-// of what they left out or the capacity warning, and bounded drawings.
+// on a layer whose name takes megabytes (in a DWG, ten thousand copies of a
+// line that take that layer from their insert), nested hatches. Every
+// import, the DWG import of the same structures as the helper gives them, and
+// both open dialogs' previews end (a watchdog ends the run on a hang) with
+// the notice of what they left out or the capacity warning, and bounded
+// drawings.
 TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   TKorvoForm* f = Open();
   ElementCapacity = 100000;
@@ -179,8 +181,9 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   auto jblock = [](const std::string& name, const std::string& entities) {
     return R"({"name":")" + name + R"(","basePoint":{"x":0,"y":0,"z":0},"entities":[)" + entities + "]}";
   };
-  auto jinsert = [](const std::string& name, int columns = 1) {
-    return R"({"type":"INSERT","layer":"0","name":")" + name + R"(","insertionPoint":{"x":0,"y":0},"columnCount":)" +
+  auto jinsert = [](const std::string& name, int columns = 1, const std::string& layer = "0") {
+    return R"({"type":"INSERT","layer":")" + layer + R"(","name":")" + name +
+           R"(","insertionPoint":{"x":0,"y":0},"columnCount":)" +
            std::to_string(columns) + R"(,"rowCount":)" + std::to_string(columns) +
            R"(,"columnSpacing":1,"rowSpacing":1})";
   };
@@ -191,7 +194,9 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   WriteFile("H/LOOP.json", json(jblock("A", jline + "," + jinsert("B")) + "," + jblock("B", jline + "," + jinsert("A")),
                                 jinsert("A")));
   WriteFile("H/ARRAY.json", json(jblock("E", "") + "," + jblock("A", jinsert("E", 1000)), jline + "," + jinsert("A", 1000)));
-  for (const char* name : {"SELF", "LOOP", "ARRAY"}) {
+  // Ten thousand copies of a line on layer 0, which takes the insert's long layer name.
+  WriteFile("H/LAYER.json", json(jblock("L", jline), jinsert("L", 100, longName)));
+  for (const char* name : {"SELF", "LOOP", "ARRAY", "LAYER"}) {
     WriteFile(std::string("H/") + name + ".sh", "#!/bin/sh\ncat '" + Path(std::string("H/") + name + ".json") + "'\n");
     QFile::setPermissions(QString::fromStdString(Path(std::string("H/") + name + ".sh")),
                           QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -215,7 +220,7 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
       {kRescue, "SELF.DXF", 1, selfNotice},  {kRescue, "LOOP.DXF", 2, loopNotice},
       {kRescue, "ARRAY.DXF", 1, full},       {kRescue, "LAYER.DXF", 2999, ""},
       {kDwg, "SELF.DWG", 1, selfNotice},     {kDwg, "LOOP.DWG", 2, loopNotice},
-      {kDwg, "ARRAY.DWG", 1, full},
+      {kDwg, "ARRAY.DWG", 1, full},         {kDwg, "LAYER.DWG", 10000, ""},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.import == kViewer ? "DXF import " : c.import == kRescue ? "rescue read "
