@@ -578,6 +578,11 @@ class DxfReader {
       if (p.code != 0) continue;
       std::string_view type = Trim(p.value);
       if (type == "ENDSEC") return;
+      // A section the file does not close ends at the file's end mark, as before it was read.
+      if (type == "EOF") {
+        PushBack(p);
+        return;
+      }
       if (type != "MLINESTYLE") continue;
       if (!Collect(pairs_)) break;
       mlineStyles_.Add(cadkit::ParseDxfMLineStyle(Raw(pairs_)));
