@@ -68,7 +68,8 @@ std::map<QString, QJsonArray> Blocks(const QJsonObject& root) {
 class FileSweep {
  public:
   FileSweep(const QJsonObject& counted, const QJsonObject& landing, std::map<QString, Tally>& tallies, TDrawing& d)
-      : countedBlocks_(Blocks(counted)), landingBlocks_(Blocks(landing)), tallies_(tallies), d_(d) {
+      : countedBlocks_(Blocks(counted)), landingBlocks_(Blocks(landing)), blockList_(landing.value("blocks")),
+        tallies_(tallies), d_(d) {
     const cadkit::CadLoad load = cadkit::ParseDwgJson(QJsonDocument(landing).toJson().toStdString());
     work_ = load.doc;
     Walk(counted.value("entities").toArray(), landing.value("entities").toArray(), "", 0, 1, true);
@@ -76,6 +77,7 @@ class FileSweep {
 
  private:
   std::map<QString, QJsonArray> countedBlocks_, landingBlocks_;
+  QJsonValue blockList_;  // the landing file's blocks, which a table finds by its block's handle
   std::map<QString, Tally>& tallies_;
   TDrawing& d_;
   cadkit::CadDocument work_;
@@ -84,8 +86,9 @@ class FileSweep {
 
   // Whether these entities, imported alone (with the file's blocks), give an element.
   bool Lands(const QJsonArray& entities) {
-    const cadkit::CadLoad one =
-        cadkit::ParseDwgJson(QJsonDocument(QJsonObject{{"entities", entities}}).toJson().toStdString());
+    QJsonObject alone{{"entities", entities}};
+    if (entities.size() == 1 && entities[0]["type"] == "ACAD_TABLE") alone["blocks"] = blockList_;
+    const cadkit::CadLoad one = cadkit::ParseDwgJson(QJsonDocument(alone).toJson().toStdString());
     if (!one.ok || one.doc.entities.empty()) return false;
     if (d_.ElementCount > ElementCapacity / 2) d_.ClearDocument();
     const int before = d_.ElementCount;

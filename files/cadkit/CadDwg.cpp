@@ -364,7 +364,9 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     e = MakeLeader(e, Points(o.value(u"vertices")), LeaderArrow(o));
   } else if (type == "ACAD_TABLE") {
     // Its graphics are a block placed at its insertion point.
-    // The reader gives tables of R2010 and later no block: left out and told.
+    // LibreDWG reads a table of R2010 and later no further than its first
+    // fields: neither its insertion point nor its block (it takes the
+    // block's handle for the table style), so it is left out and told.
     const auto block = reading.blockOfHandle.find(o.value(u"blockRecordHandle").toString());
     if (block == reading.blockOfHandle.end()) {
       e.text = type.toStdString();

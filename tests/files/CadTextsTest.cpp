@@ -348,7 +348,7 @@ TEST_F(CadTextsTest, DwgTablesMultiLeadersAndTolerancesLand) {
   EXPECT_EQ(tolerances, 1);
   for (const char* kind : {"ATTRIB", "ATTDEF", "MTEXT", "LEADER", "MULTILEADER", "ACAD_TABLE", "TOLERANCE"})
     EXPECT_EQ(r.leftOut.count(kind), 0u) << kind;
-  // The reader gives a table of R2010 no block: it is told as left out.
+  // The reader gives a table of R2010 neither block nor place: it is told as left out.
   d_->ClearDocument();
   const CadImportResult later = ImportCadInto(d_.get(), test::DwgCorpus() + "/example_2010.dwg", false);
   ASSERT_TRUE(later.read) << later.reason;
