@@ -75,6 +75,14 @@ inline void SetImportDefaults(std::int32_t elements) {
   dialog_seam::Clear();
 }
 
+// A drawing of its own with its store made and empty, for a test to fill.
+inline std::unique_ptr<TDrawing> EmptyDrawing() {
+  auto d = std::make_unique<TDrawing>();
+  EXPECT_TRUE(d->AllocateStore());
+  d->ClearDocument();
+  return d;
+}
+
 // The dimension and note settings the annotation tests start from: upright
 // 3.5 mm texts, two decimals at scale 1, automatic pens 3 for dimensions and
 // 4 for texts.

@@ -40,13 +40,6 @@ class BmiTest : public test::ProgramFolderTest {
     dialog_seam::Clear();
   }
 
-  static std::unique_ptr<TDrawing> NewDrawing() {
-    auto d = std::make_unique<TDrawing>();
-    EXPECT_TRUE(d->AllocateStore());
-    d->ClearDocument();
-    return d;
-  }
-
   static std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -142,7 +135,7 @@ TEST_F(BmiTest, RealFormatters) {
 }
 
 TEST_F(BmiTest, LineCardIsEightyColumnsWithCrLf) {
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   CurrentLineType = ltDashed;
   AppendLine(d.get(), false, 0, 0, 100, 50);
   const std::vector<std::string> lines = Lines(EncodeBmi(d.get()));
@@ -169,10 +162,10 @@ void ExpectSameCards(const std::vector<std::string>& a, const std::vector<std::s
 }
 
 TEST_F(BmiTest, SinglePrecisionRoundTrip) {
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   BuildPage(d.get());
   ASSERT_TRUE(WriteBmi(d.get(), Path("A.BMI")));
-  auto r = NewDrawing();
+  auto r = test::EmptyDrawing();
   ASSERT_TRUE(ReadBmiInto(r.get(), Path("A.BMI")));
   EXPECT_TRUE(dialog_seam::Shown().empty());
   EXPECT_EQ(r->ElementCount, d->ElementCount);
@@ -197,7 +190,7 @@ TEST_F(BmiTest, SinglePrecisionRoundTrip) {
 }
 
 TEST_F(BmiTest, ReaderShapesFromCards) {
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   Curve(d.get(), 20);
   ASSERT_EQ(d->ElementCount, 3);
   const int counts[] = {8, 8, 4};
@@ -211,14 +204,14 @@ TEST_F(BmiTest, ReaderShapesFromCards) {
   EXPECT_EQ(d->ElementHeaders[3].Kind(), ekLine);
 
   // An elliptic arc read back ends at its card's points; a non-zero flag adds nothing.
-  auto src = NewDrawing();
+  auto src = test::EmptyDrawing();
   AppendEllipse(src.get(), false, {-5, 3, DegToRadian(20), 30, 10, 0.5, 2.5});
   const std::vector<std::string> cards = Lines(EncodeBmi(src.get()));
   const std::string card1 = cards[5], card2 = cards[6];
   std::string flagged = card1;
   flagged[59] = '1';
   WriteFile("E.BMI", card1 + "\r\n" + card2 + "\r\n" + flagged + "\r\n" + card2 + "\r\n");
-  auto e = NewDrawing();
+  auto e = test::EmptyDrawing();
   ASSERT_TRUE(ReadBmiInto(e.get(), Path("E.BMI")));
   ASSERT_EQ(e->ElementCount, 1);
   const ElementData& r = e->ElementRecords[0];
@@ -243,7 +236,7 @@ TEST_F(BmiTest, ReaderShapesFromCards) {
                 std::string(80, ' ') + "\r\n" + "    90!  \r\n" +
                 "SUPT   1   0   0   1   3   300 .350000E+01 .100000E+02 .200000E+02\r\n" + "    A" +
                 std::string(1, '\0') + " B  \r\n");
-  auto t = NewDrawing();
+  auto t = test::EmptyDrawing();
   ASSERT_TRUE(ReadBmiInto(t.get(), Path("T.BMI")));
   ASSERT_EQ(t->ElementCount, 3);
   EXPECT_EQ(GetPoolText(t.get(), t->ElementRecords[0].Int(10)), "1234567890123456");
@@ -255,7 +248,7 @@ TEST_F(BmiTest, ReaderShapesFromCards) {
 }
 
 TEST_F(BmiTest, WriterEdgeCases) {
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   CurrentLineType = ltConstruction;
   AppendLine(d.get(), false, 0, 0, 1, 1);
   CurrentLineType = ltThick;
@@ -282,7 +275,7 @@ TEST_F(BmiTest, WriterEdgeCases) {
 // written within one turn in both forms instead of going missing, and read
 // back as arcs.
 TEST_F(BmiTest, ArcsOfAnglesBeyondDegreesReadBack) {
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   AppendArc(d.get(), false, 0, 0, 10, 0, 1);
   for (const auto& [start, end] : {std::pair{-1e308, 1.0}, {-1e308, 1e308}, {1.0, 1e308}})
     d->ElementRecords[AppendArc(d.get(), false, 0, 0, 10, 0, 1)].SetDouble(3, start),
@@ -295,7 +288,7 @@ TEST_F(BmiTest, ArcsOfAnglesBeyondDegreesReadBack) {
   for (const auto& f : forms) {
     SCOPED_TRACE(f.name);
     WriteFile(f.name, f.text);
-    auto r = NewDrawing();
+    auto r = test::EmptyDrawing();
     ASSERT_TRUE(f.read(r.get(), Path(f.name)));
     ASSERT_EQ(r->ElementCount, 4);
     for (std::int32_t i = 0; i < r->ElementCount; ++i) {
@@ -306,7 +299,7 @@ TEST_F(BmiTest, ArcsOfAnglesBeyondDegreesReadBack) {
 }
 
 TEST_F(BmiTest, DoublePrecisionRoundTrip) {
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   AppendPoint(d.get(), false, 1.25, 2.5);
   for (int lt : {ltSolid, ltDashed, ltDotted, ltChain, ltDoubleChain}) {
     CurrentLineType = lt;
@@ -326,7 +319,7 @@ TEST_F(BmiTest, DoublePrecisionRoundTrip) {
   EXPECT_NE(first.find(" DIMV +4.000000000000000E+001\r\n"), std::string::npos);
   EXPECT_NE(first.find(" NCHR 0\r\n TEXT \r\n"), std::string::npos);
 
-  auto r = NewDrawing();
+  auto r = test::EmptyDrawing();
   ASSERT_TRUE(ReadBmiDoubleInto(r.get(), Path("A.BMW")));
   EXPECT_TRUE(dialog_seam::Shown().empty());
   ASSERT_EQ(r->ElementCount, d->ElementCount);
@@ -337,13 +330,13 @@ TEST_F(BmiTest, DoublePrecisionRoundTrip) {
   EXPECT_EQ(ReadFile("B.BMW"), first);
 
   // A thick line has no line-type digit: written without LTYP, read back solid.
-  auto t = NewDrawing();
+  auto t = test::EmptyDrawing();
   CurrentLineType = ltThick;
   AppendLine(t.get(), false, 0, 0, 1, 1);
   const std::string thick = EncodeBmiDouble(t.get());
   EXPECT_EQ(thick.find(" LTYP"), std::string::npos);
   WriteFile("T.BMW", thick);
-  auto tr = NewDrawing();
+  auto tr = test::EmptyDrawing();
   ASSERT_TRUE(ReadBmiDoubleInto(tr.get(), Path("T.BMW")));
   ASSERT_EQ(tr->ElementCount, 1);
   EXPECT_EQ(tr->ElementHeaders[0].LineType(), ltSolid);
@@ -360,7 +353,7 @@ TEST_F(BmiTest, DoublePrecisionReaderRules) {
             "CIRC\n RADS 5\n CTRP 1,1\n"
             "FLEN\n"
             "LINE\n STXY 0,0\n EDXY 5,5\n");  // cut by the end of the file
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   ASSERT_TRUE(ReadBmiDoubleInto(d.get(), Path("K.BMW")));
   ASSERT_EQ(d->ElementCount, 4);
   EXPECT_EQ(d->ElementHeaders[0].LineType(), ltDashed);
@@ -374,7 +367,7 @@ TEST_F(BmiTest, DoublePrecisionReaderRules) {
 TEST_F(BmiTest, FormsRefuseEachOther) {
   WriteFile("D.BMI", "********** BMI DOUBLE DATA FORMAT **********\r\nLINE\r\n");
   WriteFile("S.BMW", "FLSTCAD TRAIN\r\nLINE   0   0   0 .000000E+00 .000000E+00 .100000E+03 .500000E+02\r\n");
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   EXPECT_FALSE(ReadBmiInto(d.get(), Path("D.BMI")));
   EXPECT_FALSE(ReadBmiDoubleInto(d.get(), Path("S.BMW")));
   EXPECT_FALSE(ReadBmiInto(d.get(), Path("MISSING.BMI")));
@@ -390,7 +383,7 @@ TEST_F(BmiTest, FullStoreWarnsOnceAndStops) {
   std::string file;
   for (int k = 0; k < 10; ++k) file += "PONT" + FormatBmiReal(k) + FormatBmiReal(k) + "\r\n";
   WriteFile("P.BMI", file);
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   ASSERT_TRUE(ReadBmiInto(d.get(), Path("P.BMI")));
   EXPECT_EQ(d->ElementCount, 3);
   EXPECT_EQ(dialog_seam::Shown().size(), 1u);
@@ -418,24 +411,24 @@ TEST_F(BmiTest, DamagedFilesGiveWhatWasRead) {
   };
   for (const auto& c : cases) {
     WriteFile("BAD.BMI", c.bytes);
-    auto d = NewDrawing();
+    auto d = test::EmptyDrawing();
     dialog_seam::Clear();
     EXPECT_TRUE(ReadBmiInto(d.get(), Path("BAD.BMI"))) << c.name;
     EXPECT_EQ(d->ElementCount, c.elements) << c.name;
     WriteFile("BAD.BMW", "BMI DOUBLE DATA FORMAT\n" + c.bytes);
-    auto w = NewDrawing();
+    auto w = test::EmptyDrawing();
     EXPECT_TRUE(ReadBmiDoubleInto(w.get(), Path("BAD.BMW"))) << c.name;
   }
   // Short key lines and a 23-character limit per number.
   WriteFile("KEYS.BMW", "BMI DOUBLE DATA FORMAT\nLINE\n STXY\n EDXY 1,1\nLINE\n STXY 0,0\n EDXY " +
                             std::string(30, '1') + ",1\nLINE\n LTYP\nFLEN\n");
-  auto k = NewDrawing();
+  auto k = test::EmptyDrawing();
   EXPECT_TRUE(ReadBmiDoubleInto(k.get(), Path("KEYS.BMW")));
   EXPECT_EQ(k->ElementCount, 0);
 }
 
 TEST_F(BmiTest, WriterAsksBeforeReplacingAndKeepsTheOldFileOnFailure) {
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   AppendPoint(d.get(), false, 1, 2);
   WriteFile("OLD.BMI", "old");
   dialog_seam::Push(int(mrNo));
@@ -485,11 +478,11 @@ TEST_F(BmiTest, ExportSaysOnceWhatItLeavesOut) {
        "ＢＭＩファイルに書けない要素 8 個は出力していません。\nハッチング 1 個\n座標寸法 1 個\n自動寸法 2 個\n"
        "矢印 3 個\nバルーン 1 個"},
   };
-  auto plain = NewDrawing();
+  auto plain = test::EmptyDrawing();
   AppendLine(plain.get(), false, 0, 0, 100, 50);
   const std::string cards = EncodeBmi(plain.get());
   for (const auto& c : cases) {
-    auto d = NewDrawing();
+    auto d = test::EmptyDrawing();
     AppendLine(d.get(), false, 0, 0, 100, 50);
     c.add(d.get());
     dialog_seam::Clear();
@@ -510,7 +503,7 @@ TEST_F(BmiTest, ExportSaysOnceWhatItLeavesOut) {
 // held, by kind and count, a curve or hatching once for its chain; a page of
 // those kinds only says nothing.
 TEST_F(BmiTest, DoublePrecisionExportSaysWhatItLeavesOut) {
-  auto carried = NewDrawing();
+  auto carried = test::EmptyDrawing();
   AppendPoint(carried.get(), false, 1, 2);
   AppendLine(carried.get(), false, 0, 0, 100, 50);
   AppendCircle(carried.get(), false, 10, 20, 30);
@@ -520,7 +513,7 @@ TEST_F(BmiTest, DoublePrecisionExportSaysWhatItLeavesOut) {
   ASSERT_TRUE(WriteBmiDouble(carried.get(), Path("C.BMW")));
   EXPECT_TRUE(dialog_seam::Shown().empty());
 
-  auto d = NewDrawing();
+  auto d = test::EmptyDrawing();
   BuildPage(d.get());
   AppendSymbol(d.get(), false, "S.KVS", 0, 0, 0, 1);
   for (int k = 0; k < 2; ++k) {
@@ -565,7 +558,7 @@ TEST_F(BmiTest, ImportsSayOnceHowManyRecordsTheyCouldNotRead) {
   for (const auto& c : cases) {
     const std::string path = Path(c.doublePrecision ? "R.BMW" : "R.BMI");
     WriteFile(c.doublePrecision ? "R.BMW" : "R.BMI", c.bytes);
-    auto d = NewDrawing();
+    auto d = test::EmptyDrawing();
     dialog_seam::Clear();
     EXPECT_TRUE(c.doublePrecision ? ReadBmiDoubleInto(d.get(), path) : ReadBmiInto(d.get(), path)) << c.name;
     EXPECT_EQ(d->ElementCount, c.elements) << c.name;

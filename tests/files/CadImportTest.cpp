@@ -37,9 +37,7 @@ class CadImportTest : public test::ProgramFolderTest {
     ProgramFolderTest::SetUp();
     test::SetImportDefaults(20000);
     cadkit::DwgHelperSettings() = cadkit::DwgHelper{};
-    d_ = std::make_unique<TDrawing>();
-    ASSERT_TRUE(d_->AllocateStore());
-    d_->ClearDocument();
+    d_ = test::EmptyDrawing();
   }
   void TearDown() override {
     cadkit::DwgHelperSettings() = cadkit::DwgHelper{};
@@ -245,9 +243,7 @@ TEST_F(CadImportTest, LayersBecomePagesInTheOrderMet) {
   EXPECT_EQ(d_->CurrentPage, 0);
 
   // A second import starts its own table.
-  d_ = std::make_unique<TDrawing>();
-  ASSERT_TRUE(d_->AllocateStore());
-  d_->ClearDocument();
+  d_ = test::EmptyDrawing();
   ASSERT_TRUE(ImportCadInto(d_.get(), test::DataPath("cadkit/colors.dxf"), true).read);
   EXPECT_EQ(GetPoolText(d_.get(), d_->Pages[0].NameIndex), "0");
 }

@@ -43,15 +43,9 @@ class CadTextsTest : public test::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    ElementCapacity = 200000;
-    TextPoolCapacity = 2000;
-    test::SetDefaultAttributes();
-    PaperSize = 3;
-    dialog_seam::Clear();
+    test::SetImportDefaults(200000);
     cadkit::DwgHelperSettings() = cadkit::DwgHelper{};
-    d_ = std::make_unique<TDrawing>();
-    ASSERT_TRUE(d_->AllocateStore());
-    d_->ClearDocument();
+    d_ = test::EmptyDrawing();
   }
 
   std::vector<Note> Notes() const {

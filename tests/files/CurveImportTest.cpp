@@ -60,9 +60,7 @@ class CurveImportTest : public test::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    ElementCapacity = 20000;
-    TextPoolCapacity = 2000;
-    test::SetDefaultAttributes();
+    test::SetImportDefaults(20000);
     const QString script = QString::fromStdString(test::DataPath("make_curve_cases.py"));
     int code = 0;
     const std::optional<std::string> out =
@@ -71,18 +69,11 @@ class CurveImportTest : public test::ProgramFolderTest {
     ASSERT_EQ(code, 0) << *out;
   }
 
-  std::unique_ptr<TDrawing> Fresh() {
-    auto d = std::make_unique<TDrawing>();
-    EXPECT_TRUE(d->AllocateStore());
-    d->ClearDocument();
-    return d;
-  }
-
   // The case through each import.
   std::vector<std::pair<std::string, std::unique_ptr<TDrawing>>> Imports(const std::string& name) {
     std::vector<std::pair<std::string, std::unique_ptr<TDrawing>>> out;
     {
-      auto d = Fresh();
+      auto d = test::EmptyDrawing();
       TCADPanel panel;
       std::string error;
       panel.ReadDXF(Path(name + ".dxf"), error);
@@ -91,13 +82,13 @@ class CurveImportTest : public test::ProgramFolderTest {
       out.emplace_back("DXF読込み", std::move(d));
     }
     {
-      auto d = Fresh();
+      auto d = test::EmptyDrawing();
       const CadImportResult r = ImportCadInto(d.get(), Path(name + ".dxf"), false);
       EXPECT_TRUE(r.read) << name << r.reason;
       out.emplace_back("DXF救済読込み", std::move(d));
     }
     {
-      auto d = Fresh();
+      auto d = test::EmptyDrawing();
       const cadkit::CadLoad load = cadkit::ParseDwgJson(ReadFile(name + ".json"));
       EXPECT_TRUE(load.ok) << name << load.reason;
       ImportCadDocument(d.get(), load.doc, false);

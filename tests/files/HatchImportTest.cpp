@@ -48,11 +48,7 @@ class HatchImportTest : public test::ProgramFolderTest {
     Fresh();
   }
 
-  void Fresh() {
-    d_ = std::make_unique<TDrawing>();
-    ASSERT_TRUE(d_->AllocateStore());
-    d_->ClearDocument();
-  }
+  void Fresh() { d_ = test::EmptyDrawing(); }
 
   // The three imports of one drawing: the DXF file or the JSON beside it.
   // Each gives what the import's notice tells as left out.

@@ -83,12 +83,8 @@ class PointsAndOutlinesImportTest : public test::ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    ElementCapacity = 20000;
-    TextPoolCapacity = 2000;
-    test::SetDefaultAttributes();
-    d_ = std::make_unique<TDrawing>();
-    ASSERT_TRUE(d_->AllocateStore());
-    d_->ClearDocument();
+    test::SetImportDefaults(20000);
+    d_ = test::EmptyDrawing();
   }
 
   // ezdxf writes the figures' file; false when python3 or ezdxf is missing.
