@@ -9,6 +9,10 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 
@@ -34,6 +38,32 @@ inline bool StartApplication(const char* name) {
   Scale = 1.0;
   Grid = 10.0;
   return true;
+}
+
+// Runs part, a step of one timed iteration, and keeps the milliseconds it
+// took in the state's counter: its share of the whole. Gives part's result.
+template <class Part>
+decltype(auto) TimePart(benchmark::State& state, const char* counter, Part part) {
+  struct Mark {
+    benchmark::State& state;
+    const char* counter;
+    std::chrono::steady_clock::time_point start;
+    ~Mark() {
+      state.counters[counter] =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+  } mark{state, counter, std::chrono::steady_clock::now()};
+  return part();
+}
+
+// The DWG files below a folder, sorted, for the sweeps.
+inline QStringList DwgFiles(const char* folder) {
+  QStringList files;
+  for (QDirIterator it(QString::fromLocal8Bit(folder), {"*.dwg", "*.DWG"}, QDir::Files, QDirIterator::Subdirectories);
+       it.hasNext();)
+    files << it.next();
+  files.sort();
+  return files;
 }
 
 // Element i stands in a grid of 1000 columns, 1.5 units apart.

@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -57,9 +56,7 @@ void BM_ImportDxfToFittedWindow(benchmark::State& state) {
     TChildForm w;
     panel.Clear();
     std::string error;
-    const auto t0 = std::chrono::steady_clock::now();
-    panel.ReadDXF(path, error);
-    state.counters["read_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    bench::TimePart(state, "read_ms", [&] { panel.ReadDXF(path, error); });
     if (!ImportPanelRecords(&w, panel, false)) {
       state.SkipWithError("the drawing's store is full");
       break;

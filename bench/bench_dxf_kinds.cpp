@@ -14,7 +14,6 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -104,6 +103,14 @@ void Start() {
   TextPoolCapacity = 400000;
 }
 
+// What an import made and what it left out, as the state's counters.
+void Count(benchmark::State& state, const TChildForm& w, const ImportLeftOut& leftOut) {
+  int left = 0;
+  for (const auto& [kind, count] : leftOut) left += count;
+  state.counters["elements"] = w.ElementCount;
+  state.counters["left_out"] = left;
+}
+
 void BM_ViewerImportOfEveryKind(benchmark::State& state) {
   Start();
   const std::string path = KindsPath();
@@ -112,15 +119,10 @@ void BM_ViewerImportOfEveryKind(benchmark::State& state) {
     TChildForm w;
     panel.Clear();
     std::string error;
-    const auto t0 = std::chrono::steady_clock::now();
-    panel.ReadDXF(path, error);
-    state.counters["read_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    bench::TimePart(state, "read_ms", [&] { panel.ReadDXF(path, error); });
     ImportLeftOut leftOut;
     ConvertPanelRecords(&w, panel, false, &leftOut);
-    int left = 0;
-    for (const auto& [kind, count] : leftOut) left += count;
-    state.counters["elements"] = w.ElementCount;
-    state.counters["left_out"] = left;
+    Count(state, w, leftOut);
   }
 }
 BENCHMARK(BM_ViewerImportOfEveryKind)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -130,14 +132,8 @@ void BM_RescueImportOfEveryKind(benchmark::State& state) {
   const std::string path = KindsPath();
   for (auto _ : state) {
     TChildForm w;
-    const auto t0 = std::chrono::steady_clock::now();
-    const cadkit::CadLoad load = cadkit::LoadDxf(path);
-    state.counters["read_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    const CadImportResult r = ImportCadDocument(&w, load.doc, false, false);
-    int left = 0;
-    for (const auto& [kind, count] : r.leftOut) left += count;
-    state.counters["elements"] = w.ElementCount;
-    state.counters["left_out"] = left;
+    const cadkit::CadLoad load = bench::TimePart(state, "read_ms", [&] { return cadkit::LoadDxf(path); });
+    Count(state, w, ImportCadDocument(&w, load.doc, false, false).leftOut);
   }
 }
 BENCHMARK(BM_RescueImportOfEveryKind)->Unit(benchmark::kMillisecond)->Iterations(3);

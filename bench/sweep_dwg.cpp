@@ -11,9 +11,6 @@
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
 
-#include <QApplication>
-#include <QDirIterator>
-
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -22,19 +19,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sweep_dwg DIR\n");
     return 1;
   }
-  // The application ends with main, before the program's static objects.
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  dialog_seam::SetTestMode(true);
-  // Without a capacity the store takes nothing and every file reads as empty.
-  ElementCapacity = bench::kElements;
+  bench::StartApplication(argv[0]);
   TextPoolCapacity = int(0.3 * bench::kElements);
-  QStringList files;
-  for (QDirIterator it(QString::fromLocal8Bit(argv[1]), {"*.dwg", "*.DWG"}, QDir::Files,
-                       QDirIterator::Subdirectories);
-       it.hasNext();)
-    files << it.next();
-  files.sort();
+  const QStringList files = bench::DwgFiles(argv[1]);
   int read = 0, withElements = 0, refused = 0, crashed = 0;
   for (const QString& file : files) {
     const cadkit::CadLoad load = cadkit::LoadCadFile(file.toStdString());

@@ -16,7 +16,6 @@
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -159,12 +158,7 @@ int main(int argc, char** argv) {
   TextPoolCapacity = int(0.3 * bench::kElements);
   const QString reader = QString::fromLocal8Bit(argv[2]);
   const QString counter = argc == 4 ? QString::fromLocal8Bit(argv[3]) : reader;
-  QStringList files;
-  for (QDirIterator it(QString::fromLocal8Bit(argv[1]), {"*.dwg", "*.DWG"}, QDir::Files,
-                       QDirIterator::Subdirectories);
-       it.hasNext();)
-    files << it.next();
-  files.sort();
+  const QStringList files = bench::DwgFiles(argv[1]);
   std::map<QString, Tally> tallies;
   TDrawing d;
   d.AllocateStore();
