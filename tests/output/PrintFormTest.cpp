@@ -53,6 +53,18 @@ class PrintFormTest : public test::PrintFixture {
     painter.end();
     return path;
   }
+
+  // The PDF's page content as qpdf writes it out plain.
+  std::string PlainContent(const QString& pdf) {
+    RunTool("qpdf", {"--qdf", "--object-streams=disable", pdf, QString::fromStdString(Path("page.qdf"))});
+    return ReadFile("page.qdf");
+  }
+
+  // How many times the content holds the operator op at a line's end.
+  static long Operators(const std::string& content, const char* op) {
+    const std::regex pattern(std::string("\\s") + op + "\\n");
+    return long(std::distance(std::sregex_iterator(content.begin(), content.end(), pattern), std::sregex_iterator()));
+  }
 };
 
 TEST_F(PrintFormTest, PdfKeepsPaperSizeAndScale) {
@@ -110,14 +122,8 @@ TEST_F(PrintFormTest, PdfPrintIsOnePathAPenAndTheImagesDrawing) {
   AppendCircle(w.get(), false, 200, 100, 40);
   AppendArc(w.get(), false, 200, 100, 30, 0.5, 4);
   const QString pdf = QString::fromStdString(PrintPdf());
-
-  const QString plain = QString::fromStdString(Path("page.qdf"));
-  RunTool("qpdf", {"--qdf", "--object-streams=disable", pdf, plain});
-  const std::string content = ReadFile("page.qdf");
-  auto count = [&](const char* op) {
-    const std::regex pattern(std::string("\\s") + op + "\\n");
-    return std::distance(std::sregex_iterator(content.begin(), content.end(), pattern), std::sregex_iterator());
-  };
+  const std::string content = PlainContent(pdf);
+  auto count = [&](const char* op) { return Operators(content, op); };
   EXPECT_LE(count("w"), 3);
   // 86 solid lines, 14 dashed ones of 11 or 12 dashes, the circle and the arc.
   EXPECT_GE(count("m"), 86 + 14 * 11 + 2);
@@ -163,14 +169,8 @@ TEST_F(PrintFormTest, PdfPrintHandsSolidCirclesOnThePaperAsCurves) {
   AppendCircle(w.get(), false, 160, 100, 40);
   CurrentLineType = ltSolid;
   AppendCircle(w.get(), false, 0, 100, 40);
-  const QString pdf = QString::fromStdString(PrintPdf());
-  const QString plain = QString::fromStdString(Path("page.qdf"));
-  RunTool("qpdf", {"--qdf", "--object-streams=disable", pdf, plain});
-  const std::string content = ReadFile("page.qdf");
-  auto count = [&](const char* op) {
-    const std::regex pattern(std::string("\\s") + op + "\\n");
-    return std::distance(std::sregex_iterator(content.begin(), content.end(), pattern), std::sregex_iterator());
-  };
+  const std::string content = PlainContent(QString::fromStdString(PrintPdf()));
+  auto count = [&](const char* op) { return Operators(content, op); };
   // A quarter turn a curve, the first one split where the arc starts at most.
   EXPECT_GE(count("c"), 4);
   EXPECT_LE(count("c"), 5);
