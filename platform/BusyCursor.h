@@ -1,6 +1,7 @@
 #pragma once
 // The hourglass for the length of a read, write or import.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace korvo {

@@ -783,15 +783,7 @@ std::string EncodeBmi(const TDrawing* d, BmiLeftOut* leftOut) {
 }
 
 bool WriteBmi(TDrawing* drawing, const std::string& path) {
-  if (!MayOverwrite(path)) return false;
-  BmiLeftOut leftOut;
-  bool written;
-  {
-    BusyCursor busy;
-    written = WriteText(path, EncodeBmi(drawing, &leftOut));
-  }
-  if (written) SayLeftOut("ＢＭＩ", leftOut);
-  return written;
+  return WriteBmiForm(path, "ＢＭＩ", [&](BmiLeftOut* leftOut) { return EncodeBmi(drawing, leftOut); });
 }
 
 }  // namespace korvo

@@ -378,15 +378,7 @@ std::string EncodeBmiDouble(const TDrawing* d, BmiLeftOut* leftOut) {
 }
 
 bool WriteBmiDouble(TDrawing* drawing, const std::string& path) {
-  if (!MayOverwrite(path)) return false;
-  BmiLeftOut leftOut;
-  bool written;
-  {
-    BusyCursor busy;
-    written = WriteText(path, EncodeBmiDouble(drawing, &leftOut));
-  }
-  if (written) SayLeftOut("ＢＭＩ倍精度", leftOut);
-  return written;
+  return WriteBmiForm(path, "ＢＭＩ倍精度", [&](BmiLeftOut* leftOut) { return EncodeBmiDouble(drawing, leftOut); });
 }
 
 }  // namespace korvo

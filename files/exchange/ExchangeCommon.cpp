@@ -2,6 +2,7 @@
 
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
+#include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeFile.h"
 
@@ -152,6 +153,19 @@ void SayLeftOut(const char* form, const std::map<std::int32_t, int>& leftOut) {
   MessageBox(QString::fromUtf8("%1ファイルに書けない要素 %2 個は出力していません。").arg(QString::fromUtf8(form)).arg(total) +
                  list,
              MessageCaption, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+bool WriteBmiForm(const std::string& path, const char* form,
+                  const std::function<std::string(std::map<std::int32_t, int>* leftOut)>& encode) {
+  if (!MayOverwrite(path)) return false;
+  std::map<std::int32_t, int> leftOut;
+  bool written;
+  {
+    BusyCursor busy;
+    written = WriteText(path, encode(&leftOut));
+  }
+  if (written) SayLeftOut(form, leftOut);
+  return written;
 }
 
 ImportScope::ImportScope(TDrawing* drawing) : drawing_(drawing), lineType_(CurrentLineType) {}
