@@ -50,10 +50,18 @@ MLeaderContent ParseDxfMLeader(const std::vector<DxfPair>& pairs) {
     }
     lines.clear();
   };
+  // After the context its block's attribute values: each a definition's handle (330) and value (302).
+  bool afterContext = false;
   for (const DxfPair& p : pairs) {
     switch (at) {
       case kOutside:
-        if (p.code == 300) at = kContext;
+        if (p.code == 300) {
+          at = kContext;
+        } else if (afterContext && p.code == 330) {
+          out.blockAttributes.emplace_back(UpperName(std::string(Trimmed(p.value))), std::string());
+        } else if (afterContext && p.code == 302 && !out.blockAttributes.empty()) {
+          out.blockAttributes.back().second = std::string(p.value);
+        }
         break;
       case kContext:
         if (p.code == 302) {
@@ -63,6 +71,7 @@ MLeaderContent ParseDxfMLeader(const std::vector<DxfPair>& pairs) {
           dogleg = {};
         } else if (p.code == 301) {
           at = kOutside;
+          afterContext = true;
         } else if (p.code == 304) {
           out.text = std::string(p.value);
         } else if (p.code == 290) {
@@ -157,6 +166,7 @@ void AppendMLeader(const MLeaderContent& content, const std::string& text, const
     ref.xScale = content.blockScale.x;
     ref.yScale = content.blockScale.y;
     ref.zScale = content.blockScale.z;
+    ref.tagValues = content.tagValues;
     out.push_back(std::move(e));
   }
   if (!content.hasText || text.empty()) return;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvo::cadkit {
@@ -43,6 +44,11 @@ struct MLeaderContent {
   CadPoint blockAt, blockScale{1, 1, 1};
   double blockRotation = 0;              // radians
   std::int32_t blockColor = kRawByBlock;  // as multi-leaders store colours
+  // The value the block's attribute definitions show: the definition's handle
+  // (upper-cased) and its value as the file has it; the caller names the
+  // definition, whose tag the walk takes (tagValues).
+  std::vector<std::pair<std::string, std::string>> blockAttributes;
+  std::vector<std::pair<std::string, std::string>> tagValues;  // CP932 tag, CP932 value
 };
 
 // The content of a MULTILEADER record from its pairs (its context data).
@@ -50,8 +56,9 @@ MLeaderContent ParseDxfMLeader(const std::vector<DxfPair>& pairs);
 
 // The entities that show a multi-leader: a leader a line (with its arrowhead)
 // and the text, decoded by the caller, as a multi-line text, or a reference
-// to the block in the block's colour; each takes the layer, colour and line
-// type of common.
+// to the block in the block's colour, which shows the values of tagValues in
+// the block's definitions of those tags; each takes the layer, colour and
+// line type of common.
 void AppendMLeader(const MLeaderContent& content, const std::string& text, const CadEntity& common,
                    std::vector<CadEntity>& out);
 

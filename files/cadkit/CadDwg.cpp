@@ -243,6 +243,8 @@ void MLeader(const Reading& reading, const QJsonObject& o, std::vector<CadEntity
     if (block.value(u"scale").isObject()) content.blockScale = Point(block.value(u"scale"));
     content.blockRotation = block.value(u"rotation").toDouble();
     content.blockColor = std::int32_t(block.value(u"color").toInteger(kRawByBlock));
+    for (const QJsonValue& a : o.value(u"blockAttributes").toArray())
+      content.tagValues.emplace_back(Content(a.toObject().value(u"tag")), Content(a.toObject().value(u"text")));
   }
   AppendMLeader(content, Content(o.value(u"textContent"), true), common, out);
 }

@@ -299,6 +299,7 @@ class DxfAdapter : public DL_CreationAdapter {
   double arrowSize_ = 2.5, textSize_ = 2.5;  // the header's dimension arrow and text sizes
   std::string own_;                           // a record read here, not by dxflib
   std::vector<std::pair<int, std::string>> ownPairs_;
+  std::map<std::string, std::string> tagOfDefinition_;  // a block's attribute definition's tag by its handle
   bool openSpline_ = false;  // the last entity is a spline taking its points
   std::size_t nextHatch_ = 0;
   std::vector<CadPoint> raw_;
@@ -413,9 +414,11 @@ class DxfAdapter : public DL_CreationAdapter {
     ClosePolyline();
     MakeRoom(*target_);
     if (type == "ATTDEF") {
-      // A block's definitions are templates for its inserts; one outside a
+      // A block's definitions are templates for its inserts (the walk shows
+      // one only with a value a multi-leader gives its tag); one outside a
       // block shows its tag.
-      if (!model || (int(real(70, 0)) & 1) || !first(2)) return;
+      if ((int(real(70, 0)) & 1) || !first(2)) return;
+      if (!model && first(5)) tagOfDefinition_[UpperName(*first(5))] = Content(*first(2), false);
       CadEntity e = common;
       e.kind = CadClass::Attdef;
       const CadPoint normal{real(210, 0), real(220, 0), real(230, 1)};
@@ -452,6 +455,10 @@ class DxfAdapter : public DL_CreationAdapter {
       MLeaderContent content = ParseDxfMLeader(pairs);
       const auto block = blockOfHandle.find(content.blockHandle);
       if (block != blockOfHandle.end()) content.block = Text(block->second);
+      for (const auto& [handle, value] : content.blockAttributes) {
+        const auto tag = tagOfDefinition_.find(handle);
+        if (tag != tagOfDefinition_.end()) content.tagValues.emplace_back(tag->second, Content(value, false));
+      }
       AppendMLeader(content, Content(content.text, true), common, *target_);
     }
   }
@@ -666,9 +673,9 @@ class TextBuffer : public std::streambuf {
 
 // Feeds dxflib pair by pair (no line is longer than it reads at once) and
 // marks each entity of the ENTITIES and BLOCKS sections that no callback
-// took (the types the adapter reads itself are read then, in their place):
-// a figure the import cannot draw, not the marks that end polylines and
-// blocks, a view, a block's attribute template or a paper-space figure.
+// took (the types the adapter reads itself are read then, in their place,
+// a block's attribute templates too): a figure the import cannot draw, not
+// the marks that end polylines and blocks, a view or a paper-space figure.
 void ReadPairs(DL_Dxf& dxf, DxfAdapter& adapter, std::string& text, const Prepared& prepared) {
   std::istringstream none;
   dxf.in(none, &adapter);  // dxflib's state set as for a file of its own
@@ -707,7 +714,7 @@ void ReadPairs(DL_Dxf& dxf, DxfAdapter& adapter, std::string& text, const Prepar
       if (value == "SECTION") sectionName = true;
       else if (value == "ENDSEC") section = {};
       else if ((entities || blocks) && value != "BLOCK" && value != "ENDBLK" && value != "SEQEND" &&
-               value != "VERTEX" && value != "VIEWPORT" && !(blocks && value == "ATTDEF")) {
+               value != "VERTEX" && value != "VIEWPORT") {
         pending = value;
         owned = DxfAdapter::Owns(value);
       }

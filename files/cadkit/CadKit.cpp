@@ -144,9 +144,12 @@ struct Walker {
     });
   }
 
-  // refColor and refLineType are the reference's, for BYBLOCK.
+  using TagValues = std::vector<std::pair<std::string, std::string>>;
+
+  // refColor and refLineType are the reference's, for BYBLOCK; values, the
+  // reference's for the block's attribute definitions.
   void Walk(const std::vector<CadEntity>& entities, const CadIterate& it, int depth, std::string_view refLayer,
-            std::uint32_t refColor, std::string_view refLineType) {
+            std::uint32_t refColor, std::string_view refLineType, const TagValues* values = nullptr) {
     static const std::string none;
     for (const CadEntity& e : entities) {
       if (stopped || !Visit()) return;
@@ -179,11 +182,25 @@ struct Walker {
           expanding.pop_back();
         }
       } else if (e.kind == CadClass::Attdef && depth > 0) {
-        // Attribute definitions inside a block are templates, not drawn.
+        // Attribute definitions inside a block are templates, not drawn,
+        // unless the reference gives one a value.
+        if (values) Define(e, *values, at, v);
       } else if (e.kind != CadClass::Other || !e.text.empty()) {
         if (!callback(at, v)) stopped = true;
       }
     }
+  }
+
+  // A definition showing the value its reference gives its tag, as a text where the definition stands.
+  void Define(const CadEntity& definition, const TagValues& values, const CadIterate& at, CadVisit v) {
+    const auto value =
+        std::find_if(values.begin(), values.end(), [&](const auto& tv) { return tv.first == definition.text; });
+    if (value == values.end() || value->second.empty()) return;
+    CadEntity shown = definition;
+    shown.kind = CadClass::Text;
+    shown.text = value->second;
+    v.entity = &shown;
+    if (!callback(at, v)) stopped = true;
   }
 
   // The placement of an entity seen from below: its x runs along -x, its z down.
@@ -216,7 +233,8 @@ struct Walker {
           CadIterate inner;
           Compose(it.matrix, local, inner.matrix);
           inner.rotation = it.rotation + entity.rotation;
-          Walk(block->entities, inner, depth + 1, v.layer, v.color, lineType);
+          Walk(block->entities, inner, depth + 1, v.layer, v.color, lineType,
+               ref.tagValues.empty() ? nullptr : &ref.tagValues);
         }
       }
       expanding.pop_back();

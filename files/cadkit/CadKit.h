@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvo::cadkit {
@@ -91,6 +92,9 @@ struct CadDetail {
   int columns = 1, rows = 1;
   double columnSpacing = 0, rowSpacing = 0;
   std::vector<CadEntity> attribs;
+  // A multi-leader's block: the value each attribute definition of the block
+  // shows, by its tag (CP932), placed with the block as the definition stands.
+  std::vector<std::pair<std::string, std::string>> tagValues;
   double lineSpacing = 1;           // multi-line text: the factor on its standard line pitch
   // Single-line text: its justification (group codes 72 and 73), at the
   // alignment point the entity keeps as its second point. Any text: whether

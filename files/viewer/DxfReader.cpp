@@ -715,27 +715,21 @@ class DxfReader {
       }
     } else if (type == "TEXT" || type == "ATTRIB" || (type == "ATTDEF" && !inBlock)) {
       // An attribute shows its value, a definition outside a block its tag,
-      // as drawings show them; a block's definitions are templates for its
-      // inserts. Invisible attributes (flag 1) are not drawn. Placed in the
-      // text's own coordinates, justified at its alignment point when it has
-      // one (an attribute's vertical justification is code 74, 73 its length).
+      // as drawings show them. Invisible attributes (flag 1) are not drawn.
       if (type != "TEXT" && (Flags(q, 70) & 1)) return;
       const int textCode = type == "ATTDEF" ? 2 : 1;
       part.type = ptText;
       for (const Pair& r : q)
         if (r.code == textCode) part.text = Text(r.value);
-      bool aligned = false;
-      for (const Pair& r : q) aligned |= r.code == 11 || r.code == 21;
-      const double nan = std::numeric_limits<double>::quiet_NaN();
-      const cadkit::CadPoint normal{num(210, 0), num(220, 0), num(230, 1)};
-      const cadkit::CadPoint second = aligned ? cadkit::CadPoint{num(11, 0), num(21, 0)} : cadkit::CadPoint{nan, nan};
-      const cadkit::NotePlace note =
-          cadkit::JustifyText(part.text, num(40, kDefaultTextHeight), Rotation(num(50, 0)), Flags(q, 72),
-                              Flags(q, type == "TEXT" ? 73 : 74), {num(10, 0), num(20, 0)}, second, false);
-      const cadkit::CadPoint at = cadkit::OcsToWcs(normal, {note.x, note.y, num(30, 0)});
-      part.v[0] = at.x, part.v[1] = at.y;
-      part.v[2] = cadkit::OcsAngleToWcs(normal, note.angle), part.v[3] = note.height;
-      part.mirroredText = cadkit::FlippedExtrusion(normal.z);
+      Justify(part, SingleLineOf(q, type == "TEXT"));
+    } else if (type == "ATTDEF") {
+      // A block's definitions are templates for its inserts; a multi-leader
+      // showing the block gives them values by their handles.
+      std::string handle;
+      for (const Pair& r : q)
+        if (r.code == 5) handle = Upper(Trim(r.value));
+      if (!(Flags(q, 70) & 1) && !handle.empty()) definitions_[handle] = SingleLineOf(q, false);
+      return;
     } else if (type == "MTEXT") {
       // One text a line, laid out from the attachment point along the
       // text's direction (code 50 in degrees, else the x axis 11, 21).
@@ -782,6 +776,7 @@ class DxfReader {
         insert.v[0] = content.blockAt.x, insert.v[1] = content.blockAt.y;
         insert.v[2] = content.blockScale.x, insert.v[3] = content.blockScale.y, insert.v[4] = content.blockRotation;
         parts.push_back(std::move(insert));
+        BlockAttributes(part, content, block->second, parts);
       }
       for (const std::vector<cadkit::CadPoint>& leader : content.leaders) {
         TArrayDPoint points;
@@ -904,6 +899,85 @@ class DxfReader {
     }
     ApplyLayerDefaults(part);
     parts.push_back(std::move(part));
+  }
+
+  // A single-line text's (TEXT, ATTRIB, ATTDEF) placing in its own
+  // coordinates, justified at its alignment point when it has one (an
+  // attribute's vertical justification is code 74, 73 its length).
+  struct SingleLine {
+    double height, angle;
+    int horizontal, vertical;
+    cadkit::CadPoint first, second, normal;
+  };
+  SingleLine SingleLineOf(const std::vector<Pair>& q, bool text) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    SingleLine t{kDefaultTextHeight, 0, 0, 0, {}, {}, {0, 0, 1}};
+    double angle = 0;
+    bool aligned = false;
+    for (const Pair& r : q) {
+      switch (r.code) {
+        case 10: t.first.x = Real(r); break;
+        case 20: t.first.y = Real(r); break;
+        case 30: t.first.z = Real(r); break;
+        case 11: t.second.x = Real(r), aligned = true; break;
+        case 21: t.second.y = Real(r), aligned = true; break;
+        case 40: t.height = Real(r); break;
+        case 50: angle = Real(r); break;
+        case 72: t.horizontal = Integer(r); break;
+        case 73: t.vertical = text ? Integer(r) : t.vertical; break;
+        case 74: t.vertical = text ? t.vertical : Integer(r); break;
+        case 210: t.normal.x = Real(r); break;
+        case 220: t.normal.y = Real(r); break;
+        case 230: t.normal.z = Real(r); break;
+        default: break;
+      }
+    }
+    t.angle = Rotation(angle);
+    if (!aligned) t.second = {nan, nan, nan};
+    return t;
+  }
+  // The text part (its text set) at the note's start in the drawing's coordinates.
+  static void Justify(Part& part, const SingleLine& t) {
+    const cadkit::NotePlace note =
+        cadkit::JustifyText(part.text, t.height, t.angle, t.horizontal, t.vertical, t.first, t.second, false);
+    const cadkit::CadPoint at = cadkit::OcsToWcs(t.normal, {note.x, note.y, t.first.z});
+    part.v[0] = at.x, part.v[1] = at.y;
+    part.v[2] = cadkit::OcsAngleToWcs(t.normal, note.angle), part.v[3] = note.height;
+    part.mirroredText = cadkit::FlippedExtrusion(t.normal.z);
+  }
+
+  // A text part's note through a placement; a mirrored one (its up on the
+  // right of its direction) the readable note over its box.
+  static cadkit::NotePlace PlacedNote(const Part& part, const Placement& at) {
+    const double s = at.Identity() ? 1.0 : at.UniformScale();
+    cadkit::NotePlace note{0, 0, at.Identity() ? part.v[2] : at.Angle(part.v[2]), part.v[3] * (s > 0 ? s : 1.0)};
+    at.Apply(part.v[0], part.v[1], note.x, note.y);
+    if (part.mirroredText != at.Mirrored()) note = cadkit::ReadableNote(part.text, note);
+    return note;
+  }
+
+  // The values a multi-leader gives its block's attribute definitions, each
+  // as a text where the block puts its definition, in the multi-leader's pen.
+  void BlockAttributes(const Part& attrs, const cadkit::MLeaderContent& content, const std::string& name,
+                       std::vector<Part>& parts) {
+    const auto block = blocks_.find(name);
+    if (block == blocks_.end()) return;
+    const Placement at = InsertPlacement(content.blockAt.x, content.blockAt.y, content.blockScale.x,
+                                         content.blockScale.y, content.blockRotation, block->second.baseX,
+                                         block->second.baseY);
+    for (const auto& [handle, value] : content.blockAttributes) {
+      const auto definition = definitions_.find(handle);
+      if (definition == definitions_.end()) continue;
+      Part text = attrs;
+      text.type = ptText;
+      text.text = Text(value);
+      if (text.text.empty()) continue;
+      Justify(text, definition->second);
+      const cadkit::NotePlace note = PlacedNote(text, at);
+      text.v[0] = note.x, text.v[1] = note.y, text.v[2] = note.angle, text.v[3] = note.height;
+      text.mirroredText = false;
+      parts.push_back(std::move(text));
+    }
   }
 
   // Whether an entity of a type with no part is one the drawing loses: not
@@ -1119,9 +1193,7 @@ class DxfReader {
         break;
       }
       case ptText: {
-        cadkit::NotePlace note{0, 0, at.Identity() ? part.v[2] : at.Angle(part.v[2]), part.v[3] * lengthScale};
-        at.Apply(part.v[0], part.v[1], note.x, note.y);
-        if (part.mirroredText != at.Mirrored()) note = cadkit::ReadableNote(part.text, note);
+        const cadkit::NotePlace note = PlacedNote(part, at);
         panel_.AddText(note.x, note.y, note.angle, note.height, color, part.text, layer);
         break;
       }
@@ -1316,6 +1388,7 @@ class DxfReader {
   std::unordered_map<std::string, LayerDefaults> layerTable_;
   std::unordered_map<std::string, Block> blocks_;
   std::unordered_map<std::string, std::string> blockOfHandle_;  // upper-cased handle: block name
+  std::unordered_map<std::string, SingleLine> definitions_;     // blocks' attribute definitions by handle
   std::deque<cadkit::MLine> mlines_;
   std::vector<PlacedMLine> placedMLines_;
   cadkit::MLineStyles mlineStyles_;

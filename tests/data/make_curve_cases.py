@@ -122,15 +122,26 @@ def mlines(msp, doc):
 
 def mleaderblock(msp, doc):
     # A multi-leader whose content is a block, scaled, turned and coloured,
-    # its leader without an arrowhead.
+    # its leader without an arrowhead; the values it gives the block's
+    # attribute definitions (centred in the middle, right on the base line,
+    # top left and turned) show where the block puts the definitions, one
+    # given no value nothing, an invisible one nothing.
     from ezdxf.math import Vec2
     from ezdxf.render import mleader
     b = doc.blocks.new("TAG", base_point=(1, 1))
     b.add_circle((0, 0), 3, dxfattribs={"color": 0})
     b.add_line((-3, 0), (3, 0))
     b.add_arc((0, 0), 4, 20, 160)
+    b.add_attdef("NUM", (0, 0), dxfattribs={"height": 2, "halign": 1, "valign": 2, "align_point": (0, 1)})
+    b.add_attdef("RIGHT", (0, 0), dxfattribs={"height": 1, "halign": 2, "align_point": (3, -5)})
+    b.add_attdef("TOP", (0, 0), dxfattribs={"height": 1.5, "halign": 0, "valign": 3, "align_point": (-4, 6),
+                                             "rotation": 30})
+    b.add_attdef("EMPTY", (5, 5), dxfattribs={"height": 1})
+    b.add_attdef("HIDDEN", (5, -5), dxfattribs={"height": 1, "flags": 1})
     ml = msp.add_multileader_block("Standard")
     ml.set_content(name="TAG", color=2, scale=1.5, alignment=mleader.BlockAlignment.insertion_point)
+    for tag, value in (("NUM", "12"), ("RIGHT", "R5"), ("TOP", "Top"), ("HIDDEN", "no")):
+        ml.set_attribute(tag, value)
     ml.set_arrow_properties(size=1e-9)
     ml.add_leader_line(mleader.ConnectionSide.left, [Vec2(-20, -15)])
     ml.build(insert=Vec2(40, 15), rotation=25)
@@ -138,6 +149,25 @@ def mleaderblock(msp, doc):
 
 CASES = {"ellipses": ellipses, "splines": splines, "mirrored": mirrored, "extrusion": extrusion,
          "unequal": unequal, "bulges": bulges, "mlines": mlines, "mleaderblock": mleaderblock}
+
+
+# The closed outline of the note a single-line text becomes, where ezdxf
+# places the text: every character a square cell of its height, the
+# alignment point at its share of the box.
+def note_box(e):
+    from ezdxf.math import Vec3
+    text = e.dxf.text
+    if not text or (e.dxftype() == "ATTRIB" and e.is_invisible):
+        return []
+    align, p1, p2 = e.get_placement()
+    assert p2 is None, "aligned and fit texts are not drawn here"
+    ocs, h = e.ocs(), e.dxf.height
+    u, v = (ocs.to_wcs(Vec3.from_deg_angle(e.dxf.rotation + a)) for a in (0, 90))
+    w = len(text) * h
+    along = {0: 0, 1: 0.5, 2: 1, 4: 0.5}[e.dxf.halign]
+    up = 0.5 if e.dxf.halign == 4 else {0: 0, 1: 0, 2: 0.5, 3: 1}[e.dxf.valign]
+    o = ocs.to_wcs(p1) - u * (along * w) - v * (up * h)
+    return [o, o + u * w, o + u * w + v * h, o + v * h, o]
 
 
 def xyz(v):
@@ -182,6 +212,11 @@ def to_json(e, owner=""):
             j["mlineStyle"] = {"flags": style.dxf.flags, "fillColorIndex": style.dxf.fill_color,
                                "elements": [{"offset": o, "colorIndex": c, "lineType": lt}
                                             for o, c, lt in style.elements]}
+    elif t == "ATTDEF":
+        j.update(tag=e.dxf.tag, flags=e.dxf.flags, text={
+            "startPoint": xyz(e.dxf.insert), "endPoint": xyz(e.dxf.get("align_point", (0, 0, 0))),
+            "rotation": math.radians(e.dxf.rotation), "textHeight": e.dxf.height, "halign": e.dxf.halign,
+            "valign": e.dxf.valign})
     elif t == "MULTILEADER":
         ctx = e.context
         j.update(arrowheadSize=ctx.arrow_head_size, hasMText=False, leaderSections=[
@@ -191,6 +226,7 @@ def to_json(e, owner=""):
         blk = ctx.block
         j["blockContent"] = {"blockContentId": blk.block_record_handle, "position": xyz(blk.insert),
                              "scale": xyz(blk.scale), "rotation": blk.rotation, "color": blk.color}
+        j["blockAttributes"] = [{"tag": doc.entitydb[a.handle].dxf.tag, "text": a.text} for a in e.block_attribs]
     elif t == "INSERT":
         j.update(name=e.dxf.name, insertionPoint=xyz(e.dxf.insert), rotation=math.radians(e.dxf.rotation),
                  xScale=e.dxf.xscale, yScale=e.dxf.yscale, zScale=e.dxf.zscale)
@@ -202,8 +238,12 @@ for name, make in CASES.items():
     msp = doc.modelspace()
     after_figure = make(msp, doc)
     with open(os.path.join(out, name + ".pts"), "w") as f:
-        for p in disassemble.to_primitives(disassemble.recursive_decompose(msp), max_flattening_distance=0.001):
-            points = [v for v in p.vertices()]
+        for e in disassemble.recursive_decompose(msp):
+            if e.dxftype() in ("TEXT", "ATTRIB"):
+                points = note_box(e)
+            else:
+                points = [v for p in disassemble.to_primitives([e], max_flattening_distance=0.001)
+                          for v in p.vertices()]
             if points:
                 f.write(" ".join("%.12g %.12g" % (v.x, v.y) for v in points) + "\n")
     if after_figure:

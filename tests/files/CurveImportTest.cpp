@@ -1,13 +1,15 @@
-// Ellipses, splines, bulges, multi-lines, multi-leaders' blocks and
-// placements by the whole transformation through the three imports: the
+// Ellipses, splines, bulges, multi-lines, multi-leaders' blocks and values,
+// and placements by the whole transformation through the three imports: the
 // viewer's DXF reader, dxflib and the DWG reader's JSON. Each case is made by ezdxf (tests/data/make_curve_cases.py),
 // and ezdxf's own figure of it, blocks exploded, is the measure: its points
-// lie on the imported drawing and the drawing's points on its figure.
+// lie on the imported drawing and the drawing's points on its figure (a
+// text's figure the box its note should cover).
 
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "core/Settings.h"
 #include "core/geometry/FigurePoints.h"
+#include "core/model/DimensionValues.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
@@ -146,6 +148,15 @@ class CurveImportTest : public test::ProgramFolderTest {
           while (i + 1 < d.ElementCount && d.ElementHeaders[i].Continuation()) ++i;
           break;
         }
+        case ekNote: {
+          // The box the note covers: every character a square cell of its height.
+          const float x = r.Float(0), y = r.Float(1), a = r.Float(2), h = r.Float(3);
+          const double w = TextCharCount(GetPoolText(&d, r.Int(4))) * h;
+          const double ux = std::cos(a), uy = std::sin(a);
+          out.push_back({{x, y}, {x + w * ux, y + w * uy}, {x + w * ux - h * uy, y + w * uy + h * ux},
+                         {x - h * uy, y + h * ux}, {x, y}});
+          break;
+        }
         default: break;
       }
     }
@@ -239,7 +250,12 @@ TEST_F(CurveImportTest, MultiLinesByTheirStyles) {
   }
 }
 
-TEST_F(CurveImportTest, MultiLeaderShowsItsBlock) { ExpectSameFigure("mleaderblock"); }
+// The block with the values the multi-leader gives its attribute
+// definitions, each a note over the box ezdxf places its text in.
+TEST_F(CurveImportTest, MultiLeaderShowsItsBlockAndItsValues) {
+  ExpectSameFigure("mleaderblock");
+  for (auto& [import, d] : Imports("mleaderblock")) EXPECT_EQ(Count(*d, ekNote), 3) << import;
+}
 
 }  // namespace
 }  // namespace korvo

@@ -76,8 +76,9 @@ const fields = {
 
   tolerance: ['text', 'insertionPoint', 'xAxisDirection'],
 
-  // A multi-leader's block: the block record's handle and its placement.
-  multiLeaderBlock: ['blockContent', 'blockContentId', 'position', 'scale', 'rotation', 'color'],
+  // A multi-leader's block: the block record's handle, its placement and the
+  // values of its attribute definitions, each by tag (see definitionTags).
+  multiLeaderBlock: ['blockContent', 'blockContentId', 'position', 'scale', 'rotation', 'color', 'blockAttributes'],
 
   // Each vertex's miter and element parameters; the style is added here (see mlineStyles).
   mline: ['vertex', 'miterDirection', 'lines', 'segmentParams', 'mlineStyle', 'fillColorIndex', 'elements',
@@ -268,6 +269,19 @@ function mlineStyles(libredwg, wasm, dwg, entityLists, r2018) {
   for (const e of mlines) e.mlineStyle = styles.get(styleOf.get(e.handle));
 }
 
+// Each value a multi-leader gives an attribute definition of its block names
+// the definition by handle, which the output leaves out: it gets the
+// definition's tag instead (values of definitions not found go).
+function definitionTags(entityLists) {
+  const all = entityLists.flatMap((list) => list ?? []);
+  const leaders = all.filter((e) => e.type === 'MULTILEADER' && e.blockAttributes);
+  if (leaders.length === 0) return;
+  const tags = new Map(all.filter((e) => e.type === 'ATTDEF').map((e) => [e.handle, e.tag]));
+  for (const e of leaders) {
+    e.blockAttributes = e.blockAttributes.filter((a) => tags.has(a.id)).map((a) => ({ tag: tags.get(a.id), text: a.text }));
+  }
+}
+
 // A block as {"name":…,"basePoint":…,"entities":[…]}, its entities cut down to the kept fields.
 function blockJson(b) {
   const head = JSON.stringify({ name: b.name, basePoint: b.basePoint });
@@ -298,8 +312,9 @@ try {
   for (const rename of renames) rename(db.tables.BLOCK_RECORD?.entries ?? []);
   nameTraces(db.entities, traces);
   for (const b of db.tables.BLOCK_RECORD?.entries ?? []) nameTraces(b.entities, traces);
-  mlineStyles(libredwg, wasm, dwg, [db.entities, ...(db.tables.BLOCK_RECORD?.entries ?? []).map((b) => b.entities)],
-    String.fromCharCode(...bytes.subarray(0, 6)) >= 'AC1032');
+  const entityLists = [db.entities, ...(db.tables.BLOCK_RECORD?.entries ?? []).map((b) => b.entities)];
+  mlineStyles(libredwg, wasm, dwg, entityLists, String.fromCharCode(...bytes.subarray(0, 6)) >= 'AC1032');
+  definitionTags(entityLists);
   const layers = (db.tables.LAYER?.entries ?? []).map((l) => ({
     name: l.name, colorIndex: l.colorIndex, color: l.color, lineType: l.lineType,
   }));
