@@ -113,6 +113,12 @@ def placement(e):
     p1 = ocs.to_wcs(p1)
     u = ocs.to_wcs(ezdxf.math.Vec3.from_deg_angle(e.dxf.rotation))
     v = ocs.to_wcs(ezdxf.math.Vec3.from_deg_angle(e.dxf.rotation + 90))
+    # Generated backward it runs the other way, upside down its up turns.
+    generation = e.dxf.get("text_generation_flag", 0)
+    if generation & 2:
+        u = -u
+    if generation & 4:
+        v = -v
     h = e.dxf.get("height", 2.5)
     if p2 is None:
         fx, fy = SHARES.get(align.name, (0, 0))
@@ -120,7 +126,7 @@ def placement(e):
     p2 = ocs.to_wcs(p2)
     d = p2 - p1
     if d.magnitude > 0:
-        side = 1 if u.x * v.y - u.y * v.x > 0 else -1
+        side = 1 if d.x * v.y - d.y * v.x > 0 else -1
         u = d.normalize()
         v = ezdxf.math.Vec3(-side * u.y, side * u.x, 0)
     m = p1.lerp(p2)

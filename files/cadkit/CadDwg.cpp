@@ -331,10 +331,10 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     const QJsonObject t = type == "TEXT" ? o : o.value(u"text").toObject();
     const CadPoint normal = t.contains(u"extrusionDirection") ? Point(t.value(u"extrusionDirection")) : CadPoint{0, 0, 1};
     e.kind = type == "ATTDEF" ? CadClass::Attdef : CadClass::Text;
-    SetSingleLineText(e, normal, Point(t.value(u"startPoint")), Point(t.value(u"endPoint")), t.value(u"halign").toInt(),
-                      t.value(u"valign").toInt());
+    SetSingleLineText(e, normal, Point(t.value(u"startPoint")), Point(t.value(u"endPoint")),
+                      t.value(u"rotation").toDouble(), t.value(u"halign").toInt(), t.value(u"valign").toInt(),
+                      t.value(u"generationFlag").toInt());
     e.height = t.value(u"textHeight").toDouble();
-    e.rotation = OcsAngleToWcs(normal, t.value(u"rotation").toDouble()) * kDeg;
     e.text = Content(type == "ATTDEF" ? o.value(u"tag") : t.value(u"text"));
   } else if (type == "MTEXT") {
     e.kind = CadClass::Text;

@@ -379,9 +379,9 @@ class DxfAdapter : public DL_CreationAdapter {
     CadEntity* e = Add(kind);
     if (!e) return;
     const CadPoint normal{dxf->getRealValue(210, 0.0), dxf->getRealValue(220, 0.0), dxf->getRealValue(230, 1.0)};
-    SetSingleLineText(*e, normal, {d.ipx, d.ipy, d.ipz}, {d.apx, d.apy, d.apz}, d.hJustification, d.vJustification);
+    SetSingleLineText(*e, normal, {d.ipx, d.ipy, d.ipz}, {d.apx, d.apy, d.apz}, radians, d.hJustification,
+                      d.vJustification, dxf->getIntValue(71, 0));
     e->height = d.height;
-    e->rotation = OcsAngleToWcs(normal, radians) * 180 / M_PI;
     e->text = Content(d.text, false);
   }
 
@@ -424,9 +424,9 @@ class DxfAdapter : public DL_CreationAdapter {
       const CadPoint normal{real(210, 0), real(220, 0), real(230, 1)};
       const double nan = std::numeric_limits<double>::quiet_NaN();
       const CadPoint second = first(11) ? CadPoint{real(11, 0), real(21, 0), real(31, 0)} : CadPoint{nan, nan, nan};
-      SetSingleLineText(e, normal, at, second, int(real(72, 0)), int(real(74, 0)));
+      SetSingleLineText(e, normal, at, second, real(50, 0) * M_PI / 180, int(real(72, 0)), int(real(74, 0)),
+                        int(real(71, 0)));
       e.height = real(40, 2.5);
-      e.rotation = OcsAngleToWcs(normal, real(50, 0) * M_PI / 180) * 180 / M_PI;
       e.text = Content(*first(2), false);
       target_->push_back(std::move(e));
     } else if (type == "ACAD_TABLE") {

@@ -1,5 +1,7 @@
 #include "files/cadkit/CadKit.h"
 
+#include "files/cadkit/CadText.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -354,11 +356,13 @@ double OcsAngleToWcs(const CadPoint& normal, double radians) {
 }
 
 void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& first, const CadPoint& second,
-                       int horizontal, int vertical) {
-  e.points[0] = OcsToWcs(normal, first);
-  const bool mirrored = FlippedExtrusion(normal.z);
+                       double radians, int horizontal, int vertical, int generation) {
+  const TextRun run = GeneratedRun(generation, horizontal, radians, first, second);
+  e.points[0] = OcsToWcs(normal, run.first);
+  e.rotation = OcsAngleToWcs(normal, run.angle) * 180 / M_PI;
+  const bool mirrored = FlippedExtrusion(normal.z) != run.mirrored;
   if (horizontal == 0 && vertical == 0 && !mirrored) return;
-  e.points[1] = OcsToWcs(normal, second);
+  e.points[1] = OcsToWcs(normal, run.second);
   CadDetail& text = e.Detail();
   text.horizontal = horizontal, text.vertical = vertical;
   text.mirroredText = mirrored;

@@ -262,10 +262,10 @@ double OcsAngleToWcs(const CadPoint& normal, double radians);
 
 // Places a single-line text (TEXT, ATTRIB, ATTDEF) by its insertion point and
 // alignment point (NaN when the file gives none) in its own coordinate
-// system, given by its extrusion direction, with the file's justification;
-// its rotation is the caller's (OcsAngleToWcs).
+// system, given by its extrusion direction, turned (radians) in it, with the
+// file's justification and generation flags (GeneratedRun).
 void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& first, const CadPoint& second,
-                       int horizontal, int vertical);
+                       double radians, int horizontal, int vertical, int generation);
 
 // Makes the entity a hatch of the fill (seen from below when its extrusion
 // points down), its pattern clipped; one without loops stays no figure.

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <utility>
 
 namespace korvo::cadkit {
 
@@ -215,6 +216,15 @@ NotePlace JustifyText(const std::string& text, double height, double angle, int 
   note.x = second.x - along * c + across * s;
   note.y = second.y - along * s - across * c;
   return note;
+}
+
+TextRun GeneratedRun(int generation, int horizontal, double angle, const CadPoint& first, const CadPoint& second) {
+  const bool backward = (generation & 2) != 0, upsideDown = (generation & 4) != 0;
+  TextRun run{angle, first, second, backward != upsideDown};
+  if (!backward) return run;
+  if (horizontal != 3 && horizontal != 5) run.angle += M_PI;
+  else if (std::isfinite(second.x) && std::isfinite(second.y)) std::swap(run.first, run.second);
+  return run;
 }
 
 NotePlace ReadableNote(const std::string& text, const NotePlace& mirrored) {

@@ -70,6 +70,18 @@ struct NotePlace {
 NotePlace JustifyText(const std::string& text, double height, double angle, int horizontal, int vertical,
                       const CadPoint& first, const CadPoint& second, bool mirrored);
 
+// How a single-line text runs after its generation flags (group 71: 2
+// backward, 4 upside down), which mirror it about its alignment point: a
+// backward one runs the other way (turned half round, or an aligned or fit
+// one from its second point to its first), an upside-down one hangs below its
+// base line; either alone leaves its up on the right of its direction.
+struct TextRun {
+  double angle;  // radians
+  CadPoint first, second;
+  bool mirrored;
+};
+TextRun GeneratedRun(int generation, int horizontal, double angle, const CadPoint& first, const CadPoint& second);
+
 // A text whose up lies on the right of its base line (seen from below, or
 // mirrored by its insert) as the readable note over the same box, which reads
 // left to right, or upwards where the base line stands upright, as drawings

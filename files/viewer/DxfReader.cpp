@@ -906,12 +906,12 @@ class DxfReader {
   // attribute's vertical justification is code 74, 73 its length).
   struct SingleLine {
     double height, angle;
-    int horizontal, vertical;
+    int horizontal, vertical, generation;
     cadkit::CadPoint first, second, normal;
   };
   SingleLine SingleLineOf(const std::vector<Pair>& q, bool text) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    SingleLine t{kDefaultTextHeight, 0, 0, 0, {}, {}, {0, 0, 1}};
+    SingleLine t{kDefaultTextHeight, 0, 0, 0, 0, {}, {}, {0, 0, 1}};
     double angle = 0;
     bool aligned = false;
     for (const Pair& r : q) {
@@ -923,6 +923,7 @@ class DxfReader {
         case 21: t.second.y = Real(r), aligned = true; break;
         case 40: t.height = Real(r); break;
         case 50: angle = Real(r); break;
+        case 71: t.generation = Integer(r); break;
         case 72: t.horizontal = Integer(r); break;
         case 73: t.vertical = text ? Integer(r) : t.vertical; break;
         case 74: t.vertical = text ? t.vertical : Integer(r); break;
@@ -938,12 +939,13 @@ class DxfReader {
   }
   // The text part (its text set) at the note's start in the drawing's coordinates.
   static void Justify(Part& part, const SingleLine& t) {
+    const cadkit::TextRun run = cadkit::GeneratedRun(t.generation, t.horizontal, t.angle, t.first, t.second);
     const cadkit::NotePlace note =
-        cadkit::JustifyText(part.text, t.height, t.angle, t.horizontal, t.vertical, t.first, t.second, false);
+        cadkit::JustifyText(part.text, t.height, run.angle, t.horizontal, t.vertical, run.first, run.second, run.mirrored);
     const cadkit::CadPoint at = cadkit::OcsToWcs(t.normal, {note.x, note.y, t.first.z});
     part.v[0] = at.x, part.v[1] = at.y;
     part.v[2] = cadkit::OcsAngleToWcs(t.normal, note.angle), part.v[3] = note.height;
-    part.mirroredText = cadkit::FlippedExtrusion(t.normal.z);
+    part.mirroredText = cadkit::FlippedExtrusion(t.normal.z) != run.mirrored;
   }
 
   // A text part's note through a placement; a mirrored one (its up on the

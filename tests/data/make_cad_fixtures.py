@@ -97,7 +97,9 @@ doc.saveas("cadkit/leaders.dxf")
 # aligned, fit (stretched and squeezed) and middle; texts seen from below
 # (extrusion 0,0,-1) at five angles and centred; a block's centred top
 # attribute inserted plainly and mirrored; free right-aligned and top
-# definitions; one-line multi-line texts seen from below.
+# definitions; one-line multi-line texts seen from below; texts generated
+# backward (2), upside down (4) or both (6), left, right at the top and
+# middle, aligned or fit, and one backward seen from below.
 doc = ezdxf.new("R2000")
 msp = doc.modelspace()
 for h in range(3):
@@ -124,4 +126,13 @@ msp.add_attdef("FREE", (0, 0), dxfattribs={"height": 2, "halign": 2, "align_poin
 for point, angle in ((5, 30), (7, 180)):
     msp.add_mtext("Under", dxfattribs={"insert": (600, 20 * point), "char_height": 2, "attachment_point": point,
                                        "rotation": angle, "extrusion": (0, 0, -1)})
+for k, flag in enumerate((2, 4, 6)):
+    for j, (h, v) in enumerate(((0, 0), (2, 3), (4, 0))):
+        at = (700 + 40 * j, 20 * k)
+        msp.add_text(f"G{flag}{h}", dxfattribs={"height": 2, "rotation": 15, "halign": h, "valign": v, "insert": at,
+                                                "align_point": at, "text_generation_flag": flag})
+    msp.add_text(f"Span{flag}", dxfattribs={"height": 2, "halign": 5 if flag == 6 else 3, "insert": (820, 20 * k),
+                                            "align_point": (850, 20 * k + 5), "text_generation_flag": flag})
+msp.add_text("BelowG", dxfattribs={"height": 2, "halign": 2, "align_point": (900, 0), "extrusion": (0, 0, -1),
+                                   "text_generation_flag": 2})
 doc.saveas("cadkit/justified.dxf")

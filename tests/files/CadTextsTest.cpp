@@ -150,7 +150,8 @@ Corners NoteBox(const Note& n) {
 
 // The box a note should cover for one of ezdxf's texts: its alignment point
 // at that share of the box, or from its first to its second point (aligned as
-// high as spans them, fit at its height but no higher, centred).
+// high as spans them, fit at its height but no higher, centred) on the side
+// its up points to.
 Corners ExpectedBox(const QJsonObject& t, double cells) {
   double h = t["height"].toDouble();
   const QJsonArray p1 = t["p1"].toArray();
@@ -158,7 +159,7 @@ Corners ExpectedBox(const QJsonObject& t, double cells) {
   double ox = p1[0].toDouble(), oy = p1[1].toDouble();
   if (t.contains("p2")) {
     const double dx = t["p2"][0].toDouble() - ox, dy = t["p2"][1].toDouble() - oy, span = std::hypot(dx, dy);
-    const double side = ux * vy - uy * vx > 0 ? 1 : -1;
+    const double side = dx * vy - dy * vx > 0 ? 1 : -1;
     ux = dx / span, uy = dy / span, vx = -side * uy, vy = side * ux;
     h = t["align"] == "ALIGNED" ? span / cells : std::min(h, span / cells);
     ox += (span - cells * h) / 2 * ux, oy += (span - cells * h) / 2 * uy;
@@ -463,9 +464,15 @@ def text(e, shown, kind):
     ocs = e.ocs()
     align, p1, p2 = e.get_placement()
     u, v = (ocs.to_wcs(Vec3.from_deg_angle(e.dxf.rotation + a)) for a in (0, 90))
+    # Generated backward it runs the other way, upside down its up turns.
+    generation = e.dxf.get('text_generation_flag', 0)
+    if generation & 2:
+        u = -u
+    if generation & 4:
+        v = -v
     t = {'text': shown, 'startPoint': xy(e.dxf.insert), 'endPoint': xy(Vec3(e.dxf.get('align_point', (0, 0)))),
          'rotation': e.dxf.rotation * 3.141592653589793 / 180, 'textHeight': e.dxf.height,
-         'halign': e.dxf.halign, 'valign': e.dxf.valign,
+         'halign': e.dxf.halign, 'valign': e.dxf.valign, 'generationFlag': generation,
          'extrusionDirection': dict(xy(e.dxf.extrusion), z=e.dxf.extrusion.z)}
     out = {'text': shown, 'align': align.name, 'p1': list(ocs.to_wcs(p1))[:2], 'u': [u.x, u.y], 'v': [v.x, v.y],
            'height': e.dxf.height,
@@ -513,15 +520,15 @@ void ExpectNotesCoverTheirBoxes(const std::vector<Note>& notes, const QJsonArray
   }
 }
 
-// Texts justified every way, seen from below (multi-line ones too),
-// attributes of plain and mirrored inserts: each note covers the box the file
-// gives its text, in both DXF imports.
+// Texts justified every way, seen from below (multi-line ones too), generated
+// backward or upside down, attributes of plain and mirrored inserts: each
+// note covers the box the file gives its text, in both DXF imports.
 TEST_F(CadTextsTest, JustifiedAndMirroredTextsCoverTheirBoxesInBothDxfImports) {
   const std::string path = test::DataPath("cadkit/justified.dxf");
   const std::optional<QString> out = test::ReadByEzdxf(path, kEzdxfJustified);
   if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
   const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
-  ASSERT_EQ(expected.size(), 28) << out->toStdString();
+  ASSERT_EQ(expected.size(), 41) << out->toStdString();
   for (const bool viewer : {true, false}) {
     SCOPED_TRACE(viewer ? "through the viewer" : "through dxflib");
     ExpectNotesCoverTheirBoxes(Import(path, viewer), expected);

@@ -54,7 +54,7 @@ const fields = {
 
   polyline: ['vertices', 'bulge'],
 
-  text: ['text', 'startPoint', 'endPoint', 'rotation', 'textHeight', 'height', 'halign', 'valign'],
+  text: ['text', 'startPoint', 'endPoint', 'rotation', 'textHeight', 'height', 'halign', 'valign', 'generationFlag'],
 
   mtext: ['text', 'insertionPoint', 'textHeight', 'direction', 'attachmentPoint', 'lineSpacing'],
 
