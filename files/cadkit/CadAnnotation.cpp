@@ -25,6 +25,20 @@ std::string_view Trimmed(std::string_view value) {
 
 bool Is(std::string_view value, std::string_view mark) { return Trimmed(value) == mark; }
 
+// A count or code of the file as an int: 0 where the number lies beyond one.
+int Int(std::string_view value) {
+  const double v = Real(value);
+  return v >= -2147483648.0 && v <= 2147483647.0 ? int(v) : 0;
+}
+
+// A colour as multi-leaders store it (32 bits, written signed or not); by
+// block where the number is no such colour.
+std::int32_t RawColor(std::string_view value) {
+  const double v = Real(value);
+  if (!(v >= -2147483648.0 && v <= 4294967295.0)) return kRawByBlock;
+  return std::int32_t(std::uint32_t(std::int64_t(v)));
+}
+
 // The x, y or z of a point by the code's tens.
 void Coordinate(CadPoint& p, const DxfPair& pair) {
   const double v = Real(pair.value);
@@ -87,7 +101,7 @@ MLeaderContent ParseDxfMLeader(const std::vector<DxfPair>& pairs) {
         } else if (p.code == 45) {
           out.lineSpacing = Real(p.value);
         } else if (p.code == 171) {
-          out.attachment = int(Real(p.value));
+          out.attachment = Int(p.value);
         } else if (p.code == 140) {
           out.arrowSize = Real(p.value);
         } else if (p.code == 296) {
@@ -101,7 +115,7 @@ MLeaderContent ParseDxfMLeader(const std::vector<DxfPair>& pairs) {
         } else if (p.code == 46) {
           out.blockRotation = Real(p.value);
         } else if (p.code == 93) {
-          out.blockColor = std::int32_t(std::int64_t(Real(p.value)));
+          out.blockColor = RawColor(p.value);
         }
         break;
       case kLeader:

@@ -175,7 +175,11 @@ MLine ParseDxfMLine(const std::vector<DxfPair>& pairs) {
       case 340: mline.styleHandle = UpperName(std::string(Trim(p.value))); break;
       case 71: mline.closed = (Int(p.value) & 2) != 0; break;
       case 230: mline.fromBelow = FlippedExtrusion(Real(p.value)); break;
-      case 11: mline.vertices.emplace_back().at.x = Real(p.value); break;
+      case 11:
+        // A vertex begins its own parameter lists: a 41 after it waits for its 74.
+        mline.vertices.emplace_back().at.x = Real(p.value);
+        params = false;
+        break;
       case 21: if (v) v->at.y = Real(p.value); break;
       case 31: if (v) v->at.z = Real(p.value); break;
       case 13: if (v) v->miter.x = Real(p.value); break;
@@ -186,7 +190,7 @@ MLine ParseDxfMLine(const std::vector<DxfPair>& pairs) {
         params = v != nullptr;
         break;
       case 41:
-        if (params) v->params.back() = Real(p.value);
+        if (params && v && !v->params.empty()) v->params.back() = Real(p.value);
         params = false;
         break;
       default: break;
