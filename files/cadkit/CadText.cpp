@@ -5,16 +5,18 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace korvo::cadkit {
 
 namespace {
 
-// The value of `digits` hex digits at `from`, or -1.
-int Hex(const QString& text, qsizetype from, int digits) {
-  if (from + digits > text.size()) return -1;
+// The value of `digits` hex digits at `from`, before end, or -1.
+int Hex(const QString& text, qsizetype from, int digits, qsizetype end) {
+  if (from + digits > end) return -1;
   bool ok = false;
   const int value = text.mid(from, digits).toInt(&ok, 16);
   return ok && !text.mid(from, digits).contains(u'+') && !text.mid(from, digits).contains(u'-') ? value : -1;
@@ -46,107 +48,136 @@ QString ResolveCadEscapes(QString text, bool mtext) {
 }
 
 QString PlainMText(const QString& text, bool carets) {
-  QString out;
-  out.reserve(text.size());
   const qsizetype n = text.size();
-  // Past the ';' that ends a switch's value (or to the end when none does).
-  auto skipValue = [&](qsizetype from) {
-    const qsizetype end = text.indexOf(u';', from);
-    return end < 0 ? n : end + 1;
+  // For every position: the next ';' from it, and the divider a stack's scan
+  // from it meets (a '^', '/' or '#' no backslash escapes); n where none.
+  // Stacks nest as deep as a file likes, so they are read from these tables
+  // and a list of pending ranges, neither by recursion nor by copies.
+  std::vector<qsizetype> semicolon(std::size_t(n) + 1, n), divider(std::size_t(n) + 1, n);
+  for (qsizetype k = n; k-- > 0;) {
+    const QChar c = text[k];
+    const auto at = std::size_t(k);
+    semicolon[at] = c == u';' ? k : semicolon[at + 1];
+    divider[at] = c == u'\\'                             ? divider[std::size_t(std::min(k + 2, n))]
+                  : c == u'^' || c == u'/' || c == u'#' ? k
+                                                        : divider[at + 1];
+  }
+  // A range of the text still to read, or (from < 0) the '/' between a stack's parts.
+  struct Pending {
+    qsizetype from, to;
   };
-  for (qsizetype i = 0; i < n;) {
-    const QChar c = text[i];
-    if (c == u'{' || c == u'}') {
-      ++i;
-    } else if (c == u'\t') {
-      out += u' ';
-      ++i;
-    } else if (c == u'\r') {
-      out += u'\n';
-      i += i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
-    } else if (carets && c == u'^' && i + 1 < n && (text[i + 1] == u' ' || (text[i + 1] >= u'@' && text[i + 1] <= u'_'))) {
-      const char16_t next = text[i + 1].unicode();
-      const char16_t control = next == u' ' ? u'^' : char16_t(next - 0x40);
-      out += control == u'\t' ? u' ' : control == u'\r' ? u'\n' : QChar(control);
-      i += 2;
-      if (control == u'\r' && i + 1 < n && text[i] == u'^' && text[i + 1] == u'J') i += 2;
-    } else if (c != u'\\' || i + 1 >= n) {
-      out += c;
-      ++i;
-    } else {
-      const char16_t code = text[i + 1].unicode();
-      switch (code) {
-        case u'P':
-        case u'N':
-          out += u'\n';
-          i += 2;
-          break;
-        case u'~':
-          out += u' ';
-          i += 2;
-          break;
-        case u'\\':
-        case u'{':
-        case u'}':
-          out += QChar(code);
-          i += 2;
-          break;
-        case u'L': case u'l': case u'O': case u'o': case u'K': case u'k':
-          i += 2;
-          break;
-        case u'A': case u'C': case u'c': case u'F': case u'f': case u'H': case u'h':
-        case u'Q': case u'q': case u'T': case u't': case u'W': case u'w': case u'p':
-          i = skipValue(i + 2);
-          break;
-        case u'S': {
-          const qsizetype end = skipValue(i + 2);
-          QString stack = text.mid(i + 2, end - i - 2);
-          if (stack.endsWith(u';')) stack.chop(1);
-          qsizetype split = -1;
-          for (qsizetype k = 0; k < stack.size() && split < 0; ++k) {
-            if (stack[k] == u'\\') ++k;
-            else if (stack[k] == u'^' || stack[k] == u'/' || stack[k] == u'#') split = k;
-          }
-          // A caret divider comes with a blank after it ("^ ", as DXF files escape a caret).
-          QString lower = split < 0 ? QString() : stack.mid(split + 1);
-          if (split >= 0 && stack[split] == u'^' && lower.startsWith(u' ')) lower.remove(0, 1);
-          out += split < 0 ? PlainMText(stack, carets)
-                           : PlainMText(stack.left(split), carets) + u'/' + PlainMText(lower, carets);
-          i = end;
-          break;
-        }
-        case u'U':
-        case u'u': {
-          const int value = i + 2 < n && text[i + 2] == u'+' ? Hex(text, i + 3, 4) : -1;
-          if (value < 0) {
-            out += c;
-            ++i;
-          } else {
-            out += QChar(char16_t(value));
-            i += 7;
-          }
-          break;
-        }
-        case u'M':
-        case u'm': {
-          // A double-byte character of an Asian code page: 1 is 932.
-          const int value = i + 3 < n && text[i + 2] == u'+' ? Hex(text, i + 4, 4) : -1;
-          if (value < 0) {
-            out += c;
-            ++i;
-          } else {
-            if (text[i + 3] == u'1') {
-              const char bytes[2] = {char(value >> 8), char(value & 0xFF)};
-              out += FromSjis(std::string_view(bytes, 2));
+  std::vector<Pending> pending{{0, n}};
+  QString out;
+  out.reserve(n);
+  while (!pending.empty()) {
+    const auto [from, end] = pending.back();
+    pending.pop_back();
+    if (from < 0) {
+      out += u'/';
+      continue;
+    }
+    // Past the ';' that ends a switch's value (or to the range's end when none does).
+    auto skipValue = [&](qsizetype at) {
+      if (at >= end) return end;
+      const qsizetype semi = semicolon[std::size_t(at)];
+      return semi < end ? semi + 1 : end;
+    };
+    for (qsizetype i = from; i < end;) {
+      const QChar c = text[i];
+      if (c == u'{' || c == u'}') {
+        ++i;
+      } else if (c == u'\t') {
+        out += u' ';
+        ++i;
+      } else if (c == u'\r') {
+        out += u'\n';
+        i += i + 1 < end && text[i + 1] == u'\n' ? 2 : 1;
+      } else if (carets && c == u'^' && i + 1 < end &&
+                 (text[i + 1] == u' ' || (text[i + 1] >= u'@' && text[i + 1] <= u'_'))) {
+        const char16_t next = text[i + 1].unicode();
+        const char16_t control = next == u' ' ? u'^' : char16_t(next - 0x40);
+        out += control == u'\t' ? u' ' : control == u'\r' ? u'\n' : QChar(control);
+        i += 2;
+        if (control == u'\r' && i + 1 < end && text[i] == u'^' && text[i + 1] == u'J') i += 2;
+      } else if (c != u'\\' || i + 1 >= end) {
+        out += c;
+        ++i;
+      } else {
+        const char16_t code = text[i + 1].unicode();
+        switch (code) {
+          case u'P':
+          case u'N':
+            out += u'\n';
+            i += 2;
+            break;
+          case u'~':
+            out += u' ';
+            i += 2;
+            break;
+          case u'\\':
+          case u'{':
+          case u'}':
+            out += QChar(code);
+            i += 2;
+            break;
+          case u'L': case u'l': case u'O': case u'o': case u'K': case u'k':
+            i += 2;
+            break;
+          case u'A': case u'C': case u'c': case u'F': case u'f': case u'H': case u'h':
+          case u'Q': case u'q': case u'T': case u't': case u'W': case u'w': case u'p':
+            i = skipValue(i + 2);
+            break;
+          case u'S': {
+            // The stack runs to its ';'; the rest of this range waits until its parts are read.
+            const qsizetype close = skipValue(i + 2);
+            const qsizetype last = close > i + 2 && text[close - 1] == u';' ? close - 1 : close;
+            const qsizetype split = divider[std::size_t(i + 2)] < last ? divider[std::size_t(i + 2)] : -1;
+            pending.push_back({close, end});
+            if (split < 0) {
+              pending.push_back({i + 2, last});
+            } else {
+              // A caret divider comes with a blank after it ("^ ", as DXF files escape a caret).
+              const qsizetype lower = split + (text[split] == u'^' && split + 1 < last && text[split + 1] == u' ' ? 2 : 1);
+              pending.push_back({lower, last});
+              pending.push_back({-1, -1});
+              pending.push_back({i + 2, split});
             }
-            i += 8;
+            i = end;
+            break;
           }
-          break;
+          case u'U':
+          case u'u': {
+            const int value = i + 2 < end && text[i + 2] == u'+' ? Hex(text, i + 3, 4, end) : -1;
+            if (value < 0) {
+              out += c;
+              ++i;
+            } else {
+              out += QChar(char16_t(value));
+              i += 7;
+            }
+            break;
+          }
+          case u'M':
+          case u'm': {
+            // A double-byte character of an Asian code page: 1 is 932.
+            const int value = i + 3 < end && text[i + 2] == u'+' ? Hex(text, i + 4, 4, end) : -1;
+            if (value < 0) {
+              out += c;
+              ++i;
+            } else {
+              if (text[i + 3] == u'1') {
+                const char bytes[2] = {char(value >> 8), char(value & 0xFF)};
+                out += FromSjis(std::string_view(bytes, 2));
+              }
+              i += 8;
+            }
+            break;
+          }
+          default:
+            out += c;
+            ++i;
+            break;
         }
-        default:
-          out += c;
-          ++i;
-          break;
       }
     }
   }
