@@ -232,20 +232,36 @@ void EdgeEnds(const HatchEdge& e, double& sx, double& sy, double& ex, double& ey
 // edges then close on their own whatever their order and direction, as some
 // writers leave them, and bridging the order's gaps would cancel them out.
 bool EdgesCloseThemselves(const HatchLoop& loop) {
-  std::vector<std::pair<double, double>> ends;
-  for (const HatchEdge& e : loop.edges) {
+  constexpr double kMeet = 1e-6;
+  // Each end in its cell of a grid of kMeet: another end it meets lies in
+  // the same cell or a neighbouring one, found by halving the sorted ends.
+  struct End {
+    double cx, cy, x, y;
+    std::size_t edge;
+    bool operator<(const End& o) const { return cx < o.cx || (cx == o.cx && cy < o.cy); }
+  };
+  std::vector<End> ends;
+  ends.reserve(2 * loop.edges.size());
+  for (std::size_t k = 0; k < loop.edges.size(); ++k) {
     double sx, sy, ex, ey;
-    EdgeEnds(e, sx, sy, ex, ey);
-    if (!std::isfinite(sx) || !std::isfinite(ex)) return false;
-    ends.push_back({sx, sy});
-    ends.push_back({ex, ey});
+    EdgeEnds(loop.edges[k], sx, sy, ex, ey);
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(ex) || !std::isfinite(ey)) return false;
+    for (const auto& [x, y] : {std::pair{sx, sy}, std::pair{ex, ey}})
+      ends.push_back({std::floor(x / kMeet), std::floor(y / kMeet), x, y, k});
   }
   if (ends.size() < 4) return false;
-  constexpr double kMeet = 1e-6;
-  for (std::size_t i = 0; i < ends.size(); ++i) {
+  std::sort(ends.begin(), ends.end());
+  for (const End& e : ends) {
     bool met = false;
-    for (std::size_t j = 0; j < ends.size() && !met; ++j)
-      met = j / 2 != i / 2 && std::hypot(ends[i].first - ends[j].first, ends[i].second - ends[j].second) <= kMeet;
+    for (int dx = -1; dx <= 1 && !met; ++dx) {
+      for (int dy = -1; dy <= 1 && !met; ++dy) {
+        End key = e;
+        key.cx += dx, key.cy += dy;
+        const auto [first, last] = std::equal_range(ends.begin(), ends.end(), key);
+        for (auto it = first; it != last && !met; ++it)
+          met = it->edge != e.edge && std::hypot(it->x - e.x, it->y - e.y) <= kMeet;
+      }
+    }
     if (!met) return false;
   }
   return true;
@@ -304,15 +320,30 @@ struct Scan {
   double spacing;         // the offset along the normal, > 0
   long long first;        // the first line's index
   std::vector<std::vector<double>>* lines;
+  // Counting: the crossings are counted, not kept, and the count stops a
+  // little past the limit, so that a hatch learns what it would cost first.
+  std::size_t* counted = nullptr;
+  std::size_t limit = 0;
 
   double Normal(double x, double y) const { return (x - bx) * nx + (y - by) * ny; }
+  bool Full() const { return counted && *counted > limit; }
   void Add(long long k, double x, double y) const {
     const std::size_t i = std::size_t(k - first);
-    if (i < lines->size()) (*lines)[i].push_back((x - bx - double(k) * ox) * ux + (y - by - double(k) * oy) * uy);
+    if (i >= lines->size()) return;
+    if (counted) ++*counted;
+    else (*lines)[i].push_back((x - bx - double(k) * ox) * ux + (y - by - double(k) * oy) * uy);
   }
+  // The lines an edge from lo to hi along the normal may cross; none for
+  // an edge beyond them all (or whose extent is no number).
   void Lines(double lo, double hi, long long& k0, long long& k1) const {
-    k0 = std::max<long long>(first, (long long)std::ceil(lo / spacing) - 1);
-    k1 = std::min<long long>(first + (long long)lines->size() - 1, (long long)std::floor(hi / spacing) + 1);
+    const double last = double(first) + double(lines->size()) - 1;
+    const double from = std::max(double(first), std::ceil(lo / spacing) - 1);
+    const double to = std::min(last, std::floor(hi / spacing) + 1);
+    if (!(from <= to)) {
+      k0 = 0, k1 = -1;
+      return;
+    }
+    k0 = (long long)from, k1 = (long long)to;
   }
 
   void Cross(const ClipEdge& e) const {
@@ -320,7 +351,7 @@ struct Scan {
     if (e.straight) {
       const double d0 = Normal(e.x1, e.y1), d1 = Normal(e.x2, e.y2);
       Lines(std::min(d0, d1), std::max(d0, d1), k0, k1);
-      for (long long k = k0; k <= k1; ++k) {
+      for (long long k = k0; k <= k1 && !Full(); ++k) {
         const double level = double(k) * spacing;
         if ((d0 > level) == (d1 > level)) continue;
         const double t = (level - d0) / (d1 - d0);
@@ -336,7 +367,7 @@ struct Scan {
     const auto above = [&](double t, double level) { return h + r * std::cos(t - psi) > level; };
     Lines(h - r, h + r, k0, k1);
     double breaks[4];
-    for (long long k = k0; k <= k1; ++k) {
+    for (long long k = k0; k <= k1 && !Full(); ++k) {
       const double level = double(k) * spacing;
       const double c = (level - h) / r;
       int n = 0;
@@ -379,13 +410,26 @@ bool HatchLoopClips(const HatchFill& fill, const HatchLoop& loop) {
   return true;
 }
 
-bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, std::size_t budget) {
+namespace {
+
+// The pieces of the pattern within budget; false, out empty, when there
+// would be more. work: the crossings and scan lines it went through.
+bool ClipWithin(const HatchFill& fill, std::vector<HatchPiece>& out, std::size_t budget, std::size_t& work) {
   out.clear();
+  work = 0;
   if (fill.solid) return true;
   std::vector<ClipEdge> edges;
   for (const HatchLoop& loop : fill.loops)
     if (HatchLoopClips(fill, loop)) LoopClipEdges(loop, edges);
   if (edges.empty()) return true;
+  const auto refuse = [&] {
+    out.clear();
+    return false;
+  };
+  // Scan lines and crossings each count once against three times the
+  // budget: a scan line across the loops gives a piece for every two
+  // crossings, and each pattern line has a spare line at either end.
+  const std::size_t limit = 3 * budget + 3 * fill.pattern.size();
   std::vector<std::vector<double>> lines;
   for (const HatchPatternLine& p : fill.pattern) {
     Scan s{std::cos(p.angle), std::sin(p.angle), -std::sin(p.angle), std::cos(p.angle), p.baseX, p.baseY,
@@ -403,18 +447,29 @@ bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, std::
         lo = std::min(lo, h - r), hi = std::max(hi, h + r);
       }
     }
+    // Line numbers beyond what a double counts exactly cannot be told apart.
+    constexpr double kExact = 0x1p52;
+    if (!(std::fabs(lo / s.spacing) < kExact && std::fabs(hi / s.spacing) < kExact)) return refuse();
     const double count = std::floor(hi / s.spacing) - std::ceil(lo / s.spacing) + 3;
-    if (!(count <= double(budget))) {
-      out.clear();
-      return false;
-    }
+    if (!(count <= double(limit - std::min(limit, work)))) return refuse();
+    work += std::size_t(count);
     s.first = (long long)std::ceil(lo / s.spacing) - 1;
     lines.assign(std::size_t(count), {});
+    // Counted first, kept after: the crossings of edges that each cross
+    // every line would take far more memory than the pieces they make.
+    s.counted = &work;
+    s.limit = limit;
+    for (const ClipEdge& e : edges)
+      if (!s.Full()) s.Cross(e);
+    if (s.Full()) return refuse();
+    s.counted = nullptr;
     for (const ClipEdge& e : edges) s.Cross(e);
 
     double length = 0;
     for (double d : p.dashes) length += std::fabs(d);
     const bool dashed = length > 1e-9;
+    // A dot as a dash short enough to read as one: a point prints nothing.
+    const double dot = std::min(kHatchDotLength, length / 4);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::vector<double>& at = lines[i];
       if (at.size() < 2) continue;
@@ -428,18 +483,12 @@ bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, std::
         const double a = at[j], b = at[j + 1];
         if (!(b > a)) continue;
         if (!dashed) {
-          if (out.size() >= budget) {
-            out.clear();
-            return false;
-          }
+          if (out.size() >= budget) return refuse();
           piece(a, b);
           continue;
         }
         const double first = std::floor(a / length), last = std::floor(b / length);
-        if ((last - first + 1) * double(p.dashes.size()) > double(budget - out.size())) {
-          out.clear();
-          return false;
-        }
+        if (!((last - first + 1) * double(p.dashes.size()) <= double(budget - out.size()))) return refuse();
         for (double rep = first; rep <= last; ++rep) {
           double pos = rep * length;
           for (double d : p.dashes) {
@@ -448,7 +497,8 @@ bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, std::
               const double from = std::max(a, pos), to = std::min(b, end);
               if (to > from) piece(from, to);
             } else if (d == 0 && pos >= a && pos <= b) {
-              piece(pos, pos);
+              const double from = std::max(a, pos - dot / 2), to = std::min(b, pos + dot / 2);
+              if (to > from) piece(from, to);
             }
             pos = end;
           }
@@ -457,6 +507,23 @@ bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, std::
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, std::size_t budget) {
+  std::size_t work = 0;
+  return ClipWithin(fill, out, budget, work);
+}
+
+bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, HatchBudget& budget) {
+  std::size_t work = 0;
+  const bool clipped = ClipWithin(fill, out, std::min(kHatchPieceBudget, budget.pieces), work);
+  // A refused pattern pays for what it went through: many hatches each just
+  // over what is left end there, not each at the full cost.
+  const std::size_t spent = clipped ? out.size() : work / 3;
+  budget.pieces -= std::min(budget.pieces, spent);
+  return clipped;
 }
 
 void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& xy) {
@@ -476,7 +543,7 @@ void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& 
       const double c = std::clamp(1 - tolerance / r, -1.0, 1.0);
       double step = 2 * std::acos(c);
       if (!arc) step *= std::clamp(std::fabs(e.v[4]), 1e-3, 1.0);
-      const int n = std::clamp(int(std::ceil((t1 - t0) / std::max(step, 1e-6))), 1, 100000);
+      const int n = int(std::clamp(std::ceil((t1 - t0) / std::max(step, 1e-6)), 1.0, 100000.0));
       const double mx = arc ? r : e.v[2], my = arc ? 0 : e.v[3];
       const double qx = arc ? 0 : -my * e.v[4], qy = arc ? r : mx * e.v[4];
       for (int i = 0; i <= n; ++i) {
@@ -520,6 +587,11 @@ struct Groups {
     const double v = g[i++].value;
     return std::isfinite(v) ? v : fallback;
   }
+  // A flag or type as an int; the fallback where the number lies beyond one.
+  int Int(int code, int fallback) {
+    const double v = Take(code, fallback);
+    return v >= -2147483648.0 && v <= 2147483647.0 ? int(v) : fallback;
+  }
   int Count(int code) {
     const double v = Take(code, 0);
     return v > 0 && v < 1e7 ? int(v) : 0;
@@ -553,7 +625,7 @@ void CounterClockwise(double start, double end, bool ccw, double& s, double& e) 
 }
 
 void ReadEdge(Groups& q, HatchLoop& loop) {
-  const int type = int(q.Take(72, 0));
+  const int type = q.Int(72, 0);
   HatchEdge e;
   if (type == 1) {
     e.kind = HatchEdge::kLine;
@@ -582,7 +654,7 @@ void ReadEdge(Groups& q, HatchLoop& loop) {
     if (e.v[6] <= e.v[5]) e.v[6] += kTwoPi;
   } else if (type == 4) {
     e.kind = HatchEdge::kSpline;
-    e.degree = int(q.Take(94, 3));
+    e.degree = q.Int(94, 3);
     const bool rational = q.Take(73, 0) != 0;
     q.Take(74);
     const int knots = q.Count(95), controls = q.Count(96);
@@ -694,7 +766,7 @@ HatchFill ReadHatchGroups(const std::vector<HatchGroup>& groups) {
   const int paths = q.Count(91);
   for (int p = 0; p < paths && q.At(92); ++p) {
     HatchLoop loop;
-    loop.flags = std::uint32_t(std::max(0.0, q.Take(92)));
+    loop.flags = std::uint32_t(std::max(0, q.Int(92, 0)));
     if (loop.flags & 2) {
       const bool bulges = q.Take(72, 0) != 0;
       q.Take(73);
@@ -717,7 +789,7 @@ HatchFill ReadHatchGroups(const std::vector<HatchGroup>& groups) {
     if (!q.At(92)) break;
   }
   q.SkipTo({75, 78});
-  fill.style = int(q.Take(75, 0));
+  fill.style = q.Int(75, 0);
   q.SkipTo({78});
   const int lines = q.Count(78);
   for (int k = 0; k < lines && q.At(53); ++k) {

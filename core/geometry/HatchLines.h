@@ -79,7 +79,8 @@ struct HatchFill {
   std::vector<HatchPatternLine> pattern;
 };
 
-// One piece of a pattern line; a dot has both ends alike.
+// One piece of a pattern line; a dot is a dash of kHatchDotLength (or a
+// quarter of its line's repeat, where that is shorter) centred on it.
 struct HatchPiece {
   double x1, y1, x2, y2;
 };
@@ -88,6 +89,17 @@ struct HatchPiece {
 // take: a spacing tiny against the area stops there instead of filling the
 // memory and the store.
 inline constexpr std::size_t kHatchPieceBudget = 200000;
+// What the hatches of one import may make between them: 32 MB of pieces.
+inline constexpr std::size_t kHatchImportBudget = 1000000;
+// How long a dash a pattern's dot becomes: about a pen's width, so that it
+// shows as a dot on screen and on paper, where a point element shows nothing.
+inline constexpr double kHatchDotLength = 0.2;
+
+// The pieces the hatches of one import may still make.
+struct HatchBudget {
+  std::size_t pieces = kHatchImportBudget;
+};
+
 // What the imports' notice of what they left out calls such a pattern (UTF-8).
 inline constexpr const char* kHatchPatternLeftOut = "HATCH のパターン";
 
@@ -97,9 +109,14 @@ inline constexpr const char* kHatchPatternLeftOut = "HATCH のパターン";
 bool HatchLoopClips(const HatchFill& fill, const HatchLoop& loop);
 
 // The pieces of every pattern line clipped to the hatch's loops. False, with
-// out empty, when they would be more than the budget.
+// out empty, when they would be more than the budget, or their scan lines
+// and crossings more than three times as many: those are counted before any is kept.
 bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out,
                       std::size_t budget = kHatchPieceBudget);
+// The same within what is left of the import's budget (and at most
+// kHatchPieceBudget), which it then charges: the pieces made, or a third of
+// the crossings and scan lines a refused pattern went through.
+bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, HatchBudget& budget);
 
 // Points along a loop edge, from its start to its end, within tolerance of
 // it (arcs, ellipses and splines); a line gives its two ends.

@@ -42,17 +42,14 @@ void BasisFunctions(const std::vector<double>& knots, std::size_t k, int p, doub
   }
 }
 
-double Distance(const PlanePoint& a, const PlanePoint& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
-
-// The distance of p from the segment a-b.
-double SegmentGap(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p) {
+// The squared distance of p from the segment a-b.
+double SegmentGap2(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p) {
   const double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
   double s = len2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2 : 0;
   s = std::clamp(s, 0.0, 1.0);
-  return std::hypot(a.X + s * dx - p.X, a.Y + s * dy - p.Y);
+  const double ex = a.X + s * dx - p.X, ey = a.Y + s * dy - p.Y;
+  return ex * ex + ey * ey;
 }
-
-double Cross(const PlanePoint& a, const PlanePoint& b) { return a.X * b.Y - a.Y * b.X; }
 
 // A banded linear system solved by elimination with partial pivoting; rows
 // hold their values from a first column on.
@@ -107,23 +104,38 @@ bool SolveBanded(const std::vector<BandRow>& rows, std::vector<PlanePoint>& rhs)
   return true;
 }
 
+// A fit point or direction in space: the parameters and the end tangents of
+// a fit-point spline come from its points' distances in space, so that a
+// spline lifted off the plane draws there as the projection of its curve.
+struct Space {
+  double x = 0, y = 0, z = 0;
+  Space operator-(const Space& o) const { return {x - o.x, y - o.y, z - o.z}; }
+  Space operator*(double f) const { return {x * f, y * f, z * f}; }
+  Space operator+(const Space& o) const { return {x + o.x, y + o.y, z + o.z}; }
+  double Length() const { return std::sqrt(x * x + y * y + z * z); }
+  // The length of the cross product with o.
+  double CrossLength(const Space& o) const {
+    return Space{y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}.Length();
+  }
+};
+
 // The tangent directions at the two ends from five points each (the points
 // beyond the ends continued by the differences next to them).
-void EstimateEndTangents(const std::vector<PlanePoint>& p, PlanePoint& start, PlanePoint& end) {
+void EstimateEndTangents(const std::vector<Space>& p, Space& start, Space& end) {
   const std::size_t n = p.size() - 1;  // at least 2
   // q[j + 1] holds the difference q_j for j = -1 .. n + 2.
-  std::vector<PlanePoint> q(n + 4);
-  auto Q = [&](long j) -> PlanePoint& { return q[std::size_t(j + 1)]; };
-  for (std::size_t j = 1; j <= n; ++j) Q(long(j)) = {p[j].X - p[j - 1].X, p[j].Y - p[j - 1].Y};
-  auto extend = [](const PlanePoint& a, const PlanePoint& b) { return PlanePoint{2 * a.X - b.X, 2 * a.Y - b.Y}; };
+  std::vector<Space> q(n + 4);
+  auto Q = [&](long j) -> Space& { return q[std::size_t(j + 1)]; };
+  for (std::size_t j = 1; j <= n; ++j) Q(long(j)) = p[j] - p[j - 1];
+  auto extend = [](const Space& a, const Space& b) { return a * 2 - b; };
   Q(0) = extend(Q(1), Q(2));
   Q(long(n) + 1) = extend(Q(long(n)), Q(long(n) - 1));
   Q(long(n) + 2) = extend(Q(long(n) + 1), Q(long(n)));
   Q(-1) = extend(Q(0), Q(1));
   auto tangent = [&](long k) {
-    const double v1 = std::fabs(Cross(Q(k - 1), Q(k))), v2 = std::fabs(Cross(Q(k + 1), Q(k + 2)));
+    const double v1 = Q(k - 1).CrossLength(Q(k)), v2 = Q(k + 1).CrossLength(Q(k + 2));
     const double alpha = v1 + v2 > 0 ? v1 / (v1 + v2) : 0.5;
-    return PlanePoint{(1 - alpha) * Q(k).X + alpha * Q(k + 1).X, (1 - alpha) * Q(k).Y + alpha * Q(k + 1).Y};
+    return Q(k) * (1 - alpha) + Q(k + 1) * alpha;
   };
   start = tangent(0);
   end = tangent(long(n));
@@ -168,31 +180,48 @@ PlanePoint NurbsAt(const Nurbs& c, double t) {
 
 std::optional<Nurbs> NurbsThroughPoints(const std::vector<PlanePoint>& fit, const PlanePoint* startTangent,
                                         const PlanePoint* endTangent) {
+  SplineData data;
+  data.fit = fit;
+  if (startTangent) data.startTangent = *startTangent;
+  if (endTangent) data.endTangent = *endTangent;
+  return NurbsThroughPoints(data);
+}
+
+std::optional<Nurbs> NurbsThroughPoints(const SplineData& data) {
+  const auto height = [](const std::vector<double>& z, std::size_t i) { return i < z.size() ? z[i] : 0.0; };
   std::vector<PlanePoint> p;
-  for (const PlanePoint& q : fit) {
-    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) return std::nullopt;
-    if (p.empty() || Distance(p.back(), q) > 0) p.push_back(q);
+  std::vector<Space> at;
+  for (std::size_t i = 0; i < data.fit.size(); ++i) {
+    const PlanePoint& q = data.fit[i];
+    const Space s{q.X, q.Y, height(data.fitZ, i)};
+    if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) return std::nullopt;
+    if (at.empty() || (s - at.back()).Length() > 0) p.push_back(q), at.push_back(s);
   }
   if (p.size() < 2) return std::nullopt;
   const std::size_t n = p.size() - 1;
   std::vector<double> t(n + 1, 0.0);
-  for (std::size_t i = 1; i <= n; ++i) t[i] = t[i - 1] + Distance(p[i - 1], p[i]);
+  for (std::size_t i = 1; i <= n; ++i) t[i] = t[i - 1] + (at[i] - at[i - 1]).Length();
   const double total = t[n];
+  if (!std::isfinite(total)) return std::nullopt;
   for (double& v : t) v /= total;
   t[n] = 1;
 
   // End tangents as first derivatives of about the whole chord's length.
-  PlanePoint ts{p[1].X - p[0].X, p[1].Y - p[0].Y}, te{p[n].X - p[n - 1].X, p[n].Y - p[n - 1].Y};
-  if (n >= 2) EstimateEndTangents(p, ts, te);
-  auto given = [](const PlanePoint* v) { return v && std::isfinite(v->X) && std::isfinite(v->Y) && std::hypot(v->X, v->Y) > 0; };
-  if (given(startTangent)) ts = *startTangent;
-  if (given(endTangent)) te = *endTangent;
-  auto scaled = [&](PlanePoint v) {
-    const double len = std::hypot(v.X, v.Y);
-    return len > 0 ? PlanePoint{v.X / len * total, v.Y / len * total} : PlanePoint{0, 0};
+  Space ts = at[1] - at[0], te = at[n] - at[n - 1];
+  if (n >= 2) EstimateEndTangents(at, ts, te);
+  // Given only both together, as drawing programs take them.
+  const auto given = [](const std::optional<PlanePoint>& v, double z) {
+    return v && std::isfinite(v->X) && std::isfinite(v->Y) && std::isfinite(z) && Space{v->X, v->Y, z}.Length() > 0;
   };
-  ts = scaled(ts);
-  te = scaled(te);
+  if (given(data.startTangent, data.startTangentZ) && given(data.endTangent, data.endTangentZ)) {
+    ts = {data.startTangent->X, data.startTangent->Y, data.startTangentZ};
+    te = {data.endTangent->X, data.endTangent->Y, data.endTangentZ};
+  }
+  auto scaled = [&](const Space& v) {
+    const double len = v.Length();
+    return len > 0 ? PlanePoint{v.x / len * total, v.y / len * total} : PlanePoint{0, 0};
+  };
+  const PlanePoint startDerivative = scaled(ts), endDerivative = scaled(te);
 
   Nurbs c;
   c.degree = 3;
@@ -216,13 +245,13 @@ std::optional<Nurbs> NurbsThroughPoints(const std::vector<PlanePoint>& fit, cons
   rhs.push_back(p[0]);
   const double f0 = c.knots[4] / 3, f1 = (1 - c.knots[count - 1]) / 3;
   rows.push_back({0, {-1.0, 1.0}});
-  rhs.push_back({ts.X * f0, ts.Y * f0});
+  rhs.push_back({startDerivative.X * f0, startDerivative.Y * f0});
   for (std::size_t i = 1; i < n; ++i) {
     rows.push_back(basisRow(t[i]));
     rhs.push_back(p[i]);
   }
   rows.push_back({count - 2, {-1.0, 1.0}});
-  rhs.push_back({te.X * f1, te.Y * f1});
+  rhs.push_back({endDerivative.X * f1, endDerivative.Y * f1});
   rows.push_back(basisRow(t[n]));
   rhs.push_back(p[n]);
   if (!SolveBanded(rows, rhs)) return std::nullopt;
@@ -240,6 +269,13 @@ std::optional<Nurbs> SplineCurve(const SplineData& data) {
   const std::size_t n = c.control.size();
   if (c.degree >= 1 && c.degree <= kMaxDegree && n > std::size_t(c.degree)) {
     if (!c.weights.empty() && c.weights.size() != n) c.weights.clear();
+    // Only the weights' ratios count: scaled to at most 1, weights as large
+    // as 1e300 no longer overflow the sums of a point.
+    if (!c.weights.empty()) {
+      const double top = *std::max_element(c.weights.begin(), c.weights.end());
+      if (top > 1 && std::isfinite(top))
+        for (double& w : c.weights) w /= top;
+    }
     if (c.knots.size() != n + std::size_t(c.degree) + 1) {
       c.knots.assign(std::size_t(c.degree) + 1, 0.0);
       const std::size_t inner = n - std::size_t(c.degree) - 1;
@@ -248,14 +284,17 @@ std::optional<Nurbs> SplineCurve(const SplineData& data) {
     }
     if (NurbsUsable(c)) return c;
   }
-  const bool tangents = data.startTangent && data.endTangent;
-  if (data.fit.size() >= 2)
-    return NurbsThroughPoints(data.fit, tangents ? &*data.startTangent : nullptr,
-                              tangents ? &*data.endTangent : nullptr);
+  if (data.fit.size() >= 2) return NurbsThroughPoints(data);
   return std::nullopt;
 }
 
 std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::size_t maxPoints) {
+  // The curve lies in its control points' hull: beyond a hundred-millionth of
+  // that size no double (nor a float the store keeps) holds a finer chord.
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  for (const PlanePoint& q : c.control) x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
+  tolerance = std::max(tolerance, kSplineRelativeGap * std::max(x1 - x0, y1 - y0));
+  const double tolerance2 = tolerance * tolerance;
   std::vector<PlanePoint> out;
   const int p = c.degree;
   // Each knot span in a few pieces, so that a turn inside one is seen.
@@ -276,26 +315,32 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
   std::vector<Piece> stack;
   for (std::size_t i = breaks.size() - 1; i > 0; --i)
     stack.push_back({breaks[i - 1], breaks[i], NurbsAt(c, breaks[i]), 0});
+  // Every piece looked at counts, whether it gives a point or not: a curve
+  // whose points overflow gives none and would otherwise split to the end.
+  std::size_t looked = 0;
+  const auto finite = [](const PlanePoint& q) { return std::isfinite(q.X) && std::isfinite(q.Y); };
   while (!stack.empty()) {
     const Piece piece = stack.back();
     stack.pop_back();
     const PlanePoint pa = out.back();
     const double m = (piece.a + piece.b) / 2;
     const PlanePoint pm = NurbsAt(c, m);
-    bool fine = piece.depth >= 40 || out.size() + stack.size() + 1 >= maxPoints;
+    bool fine = piece.depth >= 40 || out.size() + stack.size() + 1 >= maxPoints || ++looked >= 2 * maxPoints ||
+                !finite(pa) || !finite(pm) || !finite(piece.pb);
     if (!fine) {
-      fine = SegmentGap(pa, piece.pb, pm) <= tolerance &&
-             SegmentGap(pa, piece.pb, NurbsAt(c, (piece.a + m) / 2)) <= tolerance &&
-             SegmentGap(pa, piece.pb, NurbsAt(c, (m + piece.b) / 2)) <= tolerance;
+      fine = SegmentGap2(pa, piece.pb, pm) <= tolerance2 &&
+             SegmentGap2(pa, piece.pb, NurbsAt(c, (piece.a + m) / 2)) <= tolerance2 &&
+             SegmentGap2(pa, piece.pb, NurbsAt(c, (m + piece.b) / 2)) <= tolerance2;
     }
     if (fine) {
-      if (Distance(pa, piece.pb) > 0 || out.size() == 1) out.push_back(piece.pb);
+      if (pa.X != piece.pb.X || pa.Y != piece.pb.Y || out.size() == 1) out.push_back(piece.pb);
       continue;
     }
     stack.push_back({m, piece.b, piece.pb, piece.depth + 1});
     stack.push_back({piece.a, m, pm, piece.depth + 1});
   }
   if (out.size() == 1) out.push_back(out.front());
+  std::erase_if(out, [&](const PlanePoint& q) { return !finite(q); });
   return out;
 }
 

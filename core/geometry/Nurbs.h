@@ -44,13 +44,22 @@ std::optional<Nurbs> NurbsThroughPoints(const std::vector<PlanePoint>& fit, cons
                                         const PlanePoint* endTangent);
 
 // A spline as exchange files keep it: control points with knots and
-// weights, and fit points with the end tangents when the file has them.
+// weights, and fit points with the end tangents when the file has them. The
+// fit points' and tangents' heights above the plane count too: the cubic is
+// built through the points in space and drawn as its projection.
 struct SplineData {
   int degree = 3;
   std::vector<double> knots, weights;
   std::vector<PlanePoint> control, fit;
+  std::vector<double> fitZ;  // empty: all 0
   std::optional<PlanePoint> startTangent, endTangent;
+  double startTangentZ = 0, endTangentZ = 0;
 };
+
+// The cubic through the data's fit points in space (chord-length parameters
+// and end tangents estimated from five points each, as ezdxf does), seen in
+// the plane; the end tangents given only when both are.
+std::optional<Nurbs> NurbsThroughPoints(const SplineData& data);
 
 // The curve the data draw: the control points when they make a usable curve
 // (knots that do not match their count, as some writers leave them, replaced
@@ -63,9 +72,16 @@ std::optional<Nurbs> SplineCurve(const SplineData& data);
 // goes to the element they make of it.
 inline constexpr double kSplineSampleGap = 0.001;
 
+// The share of its size within which a spline is sampled where the absolute
+// tolerance is finer: a double or the float the store keeps holds no finer.
+inline constexpr double kSplineRelativeGap = 1e-8;
+
 // Points along the curve from its start to its end, each chord within
-// tolerance of the curve, at most maxPoints (then the tolerance may not be
-// met). The ends are the curve's ends; the curve must be usable.
+// tolerance of the curve (or kSplineRelativeGap of its control points'
+// extent, where that is more), at most maxPoints and as many pieces looked at
+// as twice that (then the tolerance may not be met). The ends are the curve's
+// ends; points where the curve overflows the doubles are left out. The curve
+// must be usable.
 std::vector<PlanePoint> NurbsPolyline(const Nurbs& curve, double tolerance, std::size_t maxPoints = 1000000);
 
 }  // namespace korvo

@@ -58,6 +58,7 @@ void Common(const QJsonObject& o, CadEntity& e) {
 // handles (a table names its block so).
 struct Reading {
   std::map<QString, std::string> blockOfHandle;
+  mutable HatchBudget hatches;  // what the drawing's hatch patterns may still make
 };
 
 // attribs: the list is an insert's attributes; elsewhere the reader lists
@@ -390,7 +391,7 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     e.kind = CadClass::Dimension;
     e.Detail().block = Sjis(o.value(u"name"));
   } else if (type == "HATCH") {
-    SetHatch(e, ReadHatchGroups(HatchGroups(o)), false);
+    SetHatch(e, ReadHatchGroups(HatchGroups(o)), false, reading.hatches);
   } else if (type != "VIEWPORT") {
     e.text = type.toStdString();  // a figure of a kind no import takes: counted where it is placed
   }

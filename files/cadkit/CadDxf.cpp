@@ -275,7 +275,7 @@ class DxfAdapter : public DL_CreationAdapter {
     std::vector<HatchGroup> groups = std::move(hatches[nextHatch_++]);
     CadEntity* e = Add(CadClass::Other);
     if (!e) return;
-    SetHatch(*e, ReadHatchGroups(groups), false);
+    SetHatch(*e, ReadHatchGroups(groups), false, hatchBudget_);
     if (e->kind == CadClass::Other) target_->pop_back();
   }
   void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override { Dimension(); }
@@ -289,6 +289,7 @@ class DxfAdapter : public DL_CreationAdapter {
  private:
   CadDocument& doc_;
   std::vector<CadEntity>* target_;
+  HatchBudget hatchBudget_;  // what the file's hatch patterns may still make
   std::string acadVer_, codePage_, mtextChunks_;
   std::string layerRaw_, lineTypeRaw_;
   CadName layerName_, lineType_;

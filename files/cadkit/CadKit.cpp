@@ -368,12 +368,12 @@ void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& fir
   text.mirroredText = mirrored;
 }
 
-void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow) {
+void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow, HatchBudget& budget) {
   if (fill.loops.empty()) return;
   if (fromBelow) MirrorHatchX(fill);
   auto hatch = std::make_shared<CadHatch>();
   hatch->fill = std::move(fill);
-  hatch->overBudget = !ClipHatchPattern(hatch->fill, hatch->pieces);
+  hatch->overBudget = !ClipHatchPattern(hatch->fill, hatch->pieces, budget);
   e.kind = CadClass::Hatch;
   e.Detail().hatch = std::move(hatch);
 }

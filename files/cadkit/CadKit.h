@@ -268,8 +268,9 @@ void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& fir
                        double radians, int horizontal, int vertical, int generation);
 
 // Makes the entity a hatch of the fill (seen from below when its extrusion
-// points down), its pattern clipped; one without loops stays no figure.
-void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow);
+// points down), its pattern clipped within what is left of the reading's
+// budget; one without loops stays no figure.
+void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow, HatchBudget& budget);
 
 // Appends the points after `from` up to `to` along the arc that a polyline
 // bulge describes (only `to` for a straight segment).

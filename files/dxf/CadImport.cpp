@@ -267,10 +267,11 @@ bool ImportSpline(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEn
   const bool weighted = std::any_of(spline.weights.begin(), spline.weights.end(),
                                     [&](double w) { return w != spline.weights.front(); });
   if (weighted) data.weights = spline.weights;
-  for (const CadPoint& p : spline.fitPoints) data.fit.push_back({p.x, p.y});
+  for (const CadPoint& p : spline.fitPoints) data.fit.push_back({p.x, p.y}), data.fitZ.push_back(p.z);
   if (spline.tangents) {
     data.startTangent = PlanePoint{spline.startTangent.x, spline.startTangent.y};
     data.endTangent = PlanePoint{spline.endTangent.x, spline.endTangent.y};
+    data.startTangentZ = spline.startTangent.z, data.endTangentZ = spline.endTangent.z;
   }
   std::optional<Nurbs> curve = SplineCurve(data);
   if (!curve) return true;
@@ -321,9 +322,11 @@ int RgbToPen(std::uint32_t color) {
 
 namespace {
 
-// A hatch: its pattern's pieces, then its loops' edges, each imported as a
-// figure of its kind in the hatch's place. A solid fill has no pieces, nor
-// has a pattern over the budget. False when the store filled.
+// A hatch: its pattern's pieces, or where it has none (a solid fill, a
+// pattern over the budget or of no lines) its loops' edges, each imported as
+// a figure of its kind in the hatch's place: a pattern's loops mostly lie on
+// the file's own boundary figures and would only double them. False when
+// the store filled.
 bool ImportHatch(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
                  ImportLeftOut* leftOut) {
   const cadkit::CadHatch& hatch = *visit.entity->Detail().hatch;
@@ -339,6 +342,7 @@ bool ImportHatch(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVis
   cadkit::CadEntity figure;
   part.entity = &figure;
   std::vector<double> xy;
+  if (!hatch.pieces.empty()) return true;
   for (const HatchLoop& loop : hatch.fill.loops) {
     if (loop.flags & 8) continue;  // a text box's frame is no figure
     for (const HatchEdge& edge : loop.edges) {

@@ -16,19 +16,64 @@ namespace {
 // up to kSplineSampleGap from the spline.
 constexpr double kElementGap = kImportTolerance - kSplineSampleGap;
 
-double SegmentGap(double ax, double ay, double bx, double by, double px, double py) {
+// The squared distance of (px, py) from the segment a-b: gaps are compared
+// squared, which spares a square root in the loops that take most of an import's time.
+double SegmentGap2(double ax, double ay, double bx, double by, double px, double py) {
   const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
   double s = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
   s = std::clamp(s, 0.0, 1.0);
-  return std::hypot(ax + s * dx - px, ay + s * dy - py);
+  const double ex = ax + s * dx - px, ey = ay + s * dy - py;
+  return ex * ex + ey * ey;
 }
 
-// The gap of a point from the samples first..last.
-double GapToSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_t last, double x, double y) {
-  double best = std::hypot(p[first].X - x, p[first].Y - y);
+// Whether a point lies within gap of the samples first..last.
+bool NearSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_t last, double x, double y,
+                 double gap2) {
+  const double ex = p[first].X - x, ey = p[first].Y - y;
+  if (ex * ex + ey * ey <= gap2) return true;
   for (std::size_t i = first; i < last; ++i)
-    best = std::min(best, SegmentGap(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y));
-  return best;
+    if (SegmentGap2(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y) <= gap2) return true;
+  return false;
+}
+
+// Whether the chord from sample `from` to sample `to` passes within gap of every sample between.
+bool ChordFits(const std::vector<PlanePoint>& p, std::size_t from, std::size_t to, double gap2) {
+  for (std::size_t i = from + 1; i < to; ++i)
+    if (SegmentGap2(p[from].X, p[from].Y, p[to].X, p[to].Y, p[i].X, p[i].Y) > gap2) return false;
+  return true;
+}
+
+// The last sample a line from `from` reaches: the samples are taken one by
+// one while each longer chord fits; past a few dozen (a straight run) the
+// reach doubles and is then halved back, so that a long run costs its
+// length times its logarithm instead of its square.
+std::size_t LineReach(const std::vector<PlanePoint>& p, std::size_t from, double gap2) {
+  constexpr std::size_t kOneByOne = 32;
+  std::size_t to = from + 1;
+  while (to + 1 < p.size() && to - from < kOneByOne) {
+    if (!ChordFits(p, from, to + 1, gap2)) return to;
+    ++to;
+  }
+  if (to + 1 >= p.size()) return to;
+  std::size_t step = kOneByOne;
+  std::size_t fits = to, fails = p.size();
+  while (fits + step < p.size()) {
+    if (!ChordFits(p, from, fits + step, gap2)) {
+      fails = fits + step;
+      break;
+    }
+    fits += step;
+    step *= 2;
+  }
+  if (fails == p.size()) {
+    if (ChordFits(p, from, p.size() - 1, gap2)) return p.size() - 1;
+    fails = p.size() - 1;
+  }
+  while (fails - fits > 1) {
+    const std::size_t mid = fits + (fails - fits) / 2;
+    (ChordFits(p, from, mid, gap2) ? fits : fails) = mid;
+  }
+  return fits;
 }
 
 // The samples at n points spread evenly along the spline's length; false
@@ -51,9 +96,10 @@ bool Pick(const std::vector<PlanePoint>& p, const std::vector<double>& along, in
 }
 
 // Whether the painters' curve through the picked samples (as the store keeps
-// them, in single precision) follows the samples within kElementGap, both ways.
-bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_t>& at, std::vector<float>& x,
-                  std::vector<float>& y) {
+// them, in single precision) follows the samples within the gap, both ways.
+bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_t>& at, double gap,
+                  std::vector<float>& x, std::vector<float>& y) {
+  const double gap2 = gap * gap;
   const int n = int(at.size());
   x.resize(std::size_t(n));
   y.resize(std::size_t(n));
@@ -67,12 +113,12 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     const std::size_t first = at[std::size_t(span)], last = at[std::size_t(span) + 1];
     const int from = span * kCurveChordsPerSpan, to = from + kCurveChordsPerSpan;
     for (int k = from; k <= to; ++k)
-      if (GapToSamples(p, first, last, outX[k], outY[k]) > kElementGap) return false;
+      if (!NearSamples(p, first, last, outX[k], outY[k], gap2)) return false;
     for (std::size_t i = first; i <= last; ++i) {
-      double best = 1e300;
-      for (int k = from; k < to && best > kElementGap; ++k)
-        best = std::min(best, SegmentGap(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X, p[i].Y));
-      if (best > kElementGap) return false;
+      bool near = false;
+      for (int k = from; k < to && !near; ++k)
+        near = SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X, p[i].Y) <= gap2;
+      if (!near) return false;
     }
   }
   return true;
@@ -87,12 +133,19 @@ bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& sampl
       p.push_back(q);
   if (p.size() < 2) return true;
   std::vector<double> along(p.size(), 0.0);
-  for (std::size_t i = 1; i < p.size(); ++i) along[i] = along[i - 1] + std::hypot(p[i].X - p[i - 1].X, p[i].Y - p[i - 1].Y);
+  double x0 = p[0].X, x1 = x0, y0 = p[0].Y, y1 = y0;
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    along[i] = along[i - 1] + std::hypot(p[i].X - p[i - 1].X, p[i].Y - p[i - 1].Y);
+    x0 = std::min(x0, p[i].X), x1 = std::max(x1, p[i].X), y0 = std::min(y0, p[i].Y), y1 = std::max(y1, p[i].Y);
+  }
+  // A spline too large for the absolute gap was sampled within its share of
+  // its size (NurbsPolyline): the element strays as much more.
+  const double gap = kElementGap * std::max(1.0, kSplineRelativeGap * std::max(x1 - x0, y1 - y0) / kSplineSampleGap);
   if (p.size() > 2) {
     std::vector<std::size_t> at;
     std::vector<float> x, y;
     for (int n : {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, kMaxCurvePoints}) {
-      if (!Pick(p, along, n, at) || !CurveFollows(p, at, x, y)) continue;
+      if (!Pick(p, along, n, at) || !CurveFollows(p, at, gap, x, y)) continue;
       const std::int32_t records = (n + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
       if (StoreRoom(drawing) < records) return false;
       AppendCurve(drawing, false, x.data(), y.data(), n);
@@ -103,14 +156,7 @@ bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& sampl
   // samples between within the element's share of the tolerance.
   std::size_t from = 0;
   while (from + 1 < p.size()) {
-    std::size_t to = from + 1;
-    while (to + 1 < p.size()) {
-      bool fits = true;
-      for (std::size_t i = from + 1; i <= to && fits; ++i)
-        fits = SegmentGap(p[from].X, p[from].Y, p[to + 1].X, p[to + 1].Y, p[i].X, p[i].Y) <= kElementGap;
-      if (!fits) break;
-      ++to;
-    }
+    const std::size_t to = LineReach(p, from, gap * gap);
     if (StoreFull(drawing)) return false;
     AppendLine(drawing, false, p[from].X, p[from].Y, p[to].X, p[to].Y);
     from = to;

@@ -867,6 +867,12 @@ class DxfReader {
           case 21: spline->fit.push_back({x, Real(r)}); break;
           case 22: startTangent = {x, Real(r)}, hasStart = true; break;
           case 23: endTangent = {x, Real(r)}, hasEnd = true; break;
+          case 31:  // a fit point's height: the cubic is built through the points in space
+            spline->fitZ.resize(spline->fit.size());
+            if (!spline->fitZ.empty()) spline->fitZ.back() = Real(r);
+            break;
+          case 32: spline->startTangentZ = Real(r); break;
+          case 33: spline->endTangentZ = Real(r); break;
           default: break;
         }
       }
@@ -884,7 +890,7 @@ class DxfReader {
       auto fill = std::make_shared<HatchFill>(ReadHatchGroups(groups));
       if (fill->loops.empty()) return;
       std::vector<HatchPiece> pieces;
-      part.patternLeftOut = !ClipHatchPattern(*fill, pieces);
+      part.patternLeftOut = !ClipHatchPattern(*fill, pieces, hatchBudget_);
       part.type = ptHatch;
       part.points.reserve(2 * pieces.size());
       for (const HatchPiece& h : pieces) {
@@ -1237,8 +1243,9 @@ class DxfReader {
     if (e) panel_.AddElps(e->Cx, e->Cy, e->Rotation, e->A, e->B, e->Start, e->End, lt, 1, color, layer);
   }
 
-  // A hatch's pattern pieces as lines and dots, then its loops' edges as
-  // parts of their kinds in the hatch's place.
+  // A hatch's pattern pieces as lines, or where it has none (a solid fill,
+  // a pattern over the budget or of no lines) its loops' edges as parts of
+  // their kinds in the hatch's place.
   void Hatch(const Part& hatch, const Placement& at, const std::string* insertLayer, int depth, int color) {
     const std::string& layer = insertLayer ? *insertLayer : *hatch.layer;
     if (hatch.patternLeftOut) ++panel_.LeftOut[kHatchPatternLeftOut];
@@ -1259,6 +1266,7 @@ class DxfReader {
     edge.color = color;
     edge.layer = hatch.layer;
     std::vector<double> xy;
+    if (!hatch.points.empty()) return;
     for (const HatchLoop& loop : hatch.hatch->loops) {
       if (loop.flags & 8) continue;  // a text box's frame is no figure
       for (const HatchEdge& e : loop.edges) {
@@ -1389,6 +1397,7 @@ class DxfReader {
   bool utf8_ = false;
   std::unordered_map<std::string, LayerDefaults> layerTable_;
   std::unordered_map<std::string, Block> blocks_;
+  HatchBudget hatchBudget_;  // what the file's hatch patterns may still make
   std::unordered_map<std::string, std::string> blockOfHandle_;  // upper-cased handle: block name
   std::unordered_map<std::string, SingleLine> definitions_;     // blocks' attribute definitions by handle
   std::deque<cadkit::MLine> mlines_;

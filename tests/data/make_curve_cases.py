@@ -35,6 +35,14 @@ def splines(msp, doc):
     msp.add_open_spline([(100, 80), (105, 95), (110, 80), (115, 95), (120, 80)], degree=1)
 
 
+def fitpoints(msp, doc):
+    # Fit points without end tangents, thousands of units across, in the
+    # plane and lifted off it, and as few as three.
+    msp.add_spline([(0, 0), (800, 1200), (1700, -300), (2600, 900), (3500, -800), (4100, 400), (4800, 0)])
+    msp.add_spline([(0, 2000, 0), (900, 3100, 400), (2000, 1800, -250), (3100, 3000, 600), (4800, 2200, 0)])
+    msp.add_spline([(0, 4000), (2400, 5200), (4800, 4100)])
+
+
 def mirrored(msp, doc):
     b = doc.blocks.new("ARCS")
     b.add_arc((10, 0), 5, 90, 270)
@@ -147,7 +155,7 @@ def mleaderblock(msp, doc):
     ml.build(insert=Vec2(40, 15), rotation=25)
 
 
-CASES = {"ellipses": ellipses, "splines": splines, "mirrored": mirrored, "extrusion": extrusion,
+CASES = {"ellipses": ellipses, "splines": splines, "fitpoints": fitpoints, "mirrored": mirrored, "extrusion": extrusion,
          "unequal": unequal, "bulges": bulges, "mlines": mlines, "mleaderblock": mleaderblock}
 
 

@@ -213,6 +213,10 @@ TEST_F(CurveImportTest, SplinesOfControlAndFitPoints) {
   }
 }
 
+// Fit points without end tangents, estimated as ezdxf estimates them, also
+// on splines thousands of units across.
+TEST_F(CurveImportTest, FitPointsWithoutTangentsFollowEzdxf) { ExpectSameFigure("fitpoints"); }
+
 TEST_F(CurveImportTest, ArcsOfMirroredInserts) { ExpectSameFigure("mirrored"); }
 
 TEST_F(CurveImportTest, FiguresSeenFromBelow) { ExpectSameFigure("extrusion"); }

@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 #include "core/Settings.h"
 #include "core/geometry/Geometry.h"
+#include "core/geometry/HatchLines.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadKit.h"
@@ -97,21 +98,27 @@ class HatchImportTest : public test::ProgramFolderTest {
     }
   }
 
-  // Every pattern line of ezdxf's lies on an imported line (a dot on an
-  // imported dot), and every imported figure lies on ezdxf's pattern lines or
-  // boundary paths, within 0.01.
+  // Every pattern line of ezdxf's lies on an imported line, and every dot
+  // on an imported dash about kHatchDotLength long; every
+  // imported line lies on ezdxf's pattern lines (or within such a dash of a
+  // dot), and the only curve is the solid fill's circle: a pattern hatch
+  // comes without its loops. All within 0.01.
   void ExpectSameAsEzdxf(const std::string& how) {
     std::vector<Segment> lines;
     std::vector<std::pair<double, double>> dots, curvePoints;
     Collect(lines, dots, curvePoints);
     constexpr double kTol = 0.01;
+    // A dash of a dot, as long as the insert that places it scales it (at most twice).
+    constexpr double kDash = 2 * kHatchDotLength;
     int missing = 0, dotsMissing = 0, stray = 0;
-    std::vector<std::pair<double, double>> samples;
+    std::vector<std::pair<double, double>> samples, ezdxfDots;
     for (const Segment& s : pattern_) {
       if (s.x1 == s.x2 && s.y1 == s.y2) {
         bool found = false;
-        for (const auto& [x, y] : dots) found = found || std::hypot(x - s.x1, y - s.y1) <= kTol;
+        for (const Segment& l : lines)
+          found = found || (Distance(l, s.x1, s.y1) <= kTol && std::hypot(l.x2 - l.x1, l.y2 - l.y1) <= kDash + kTol);
         dotsMissing += !found;
+        ezdxfDots.push_back({s.x1, s.y1});
         continue;
       }
       samples.clear();
@@ -126,20 +133,28 @@ class HatchImportTest : public test::ProgramFolderTest {
         missing += !found;
       }
     }
-    samples = curvePoints;
-    for (const auto& [x, y] : dots) samples.push_back({x, y});
+    const auto near = [&](const std::vector<Segment>& set, double x, double y) {
+      for (const Segment& s : set)
+        if (Distance(s, x, y) <= kTol) return true;
+      return false;
+    };
+    const auto nearDot = [&](double x, double y) {
+      for (const auto& [dx, dy] : ezdxfDots)
+        if (std::hypot(x - dx, y - dy) <= kDash + kTol) return true;
+      return false;
+    };
+    EXPECT_TRUE(dots.empty()) << how << ": a dot as a point prints nothing";
+    samples.clear();
     for (const Segment& l : lines) Samples(l, 0.25, samples);
-    for (const auto& [x, y] : samples) {
-      bool found = false;
-      for (const std::vector<Segment>* set : {&pattern_, &boundary_})
-        for (const Segment& s : *set)
-          if (!found && Distance(s, x, y) <= kTol) found = true;
-      stray += !found;
-    }
+    // A scan line along a boundary edge gives a piece there, where ezdxf gives none.
+    for (const auto& [x, y] : samples) stray += !near(pattern_, x, y) && !nearDot(x, y) && !near(boundary_, x, y);
+    // The arcs and ellipses of the pattern hatches' loops stay out: only the solid fill's circle comes.
+    for (const auto& [x, y] : curvePoints) stray += std::fabs(std::hypot(x - 130, y - 10) - 8) > kTol;
     EXPECT_EQ(missing, 0) << how << ": points of ezdxf's pattern lines with no imported line";
-    EXPECT_EQ(dotsMissing, 0) << how << ": dots of ezdxf's with no imported dot";
+    EXPECT_EQ(dotsMissing, 0) << how << ": dots of ezdxf's with no imported dash";
     EXPECT_EQ(stray, 0) << how << ": imported points on none of ezdxf's lines";
     EXPECT_GT(lines.size(), pattern_.size() / 2) << how;
+    EXPECT_FALSE(curvePoints.empty()) << how << ": the solid fill's circle";
   }
 
   // Writes the hatches with ezdxf and reads its lines; false without python3 or ezdxf.
@@ -163,7 +178,7 @@ class HatchImportTest : public test::ProgramFolderTest {
   std::vector<Segment> pattern_, boundary_;
 };
 
-TEST_F(HatchImportTest, EveryImportDrawsPatternAndBoundaryAsEzdxfDoes) {
+TEST_F(HatchImportTest, EveryImportDrawsThePatternAsEzdxfDoesAndASolidFillsBoundary) {
   if (!Make()) GTEST_SKIP() << "python3 with ezdxf is not installed";
   const std::pair<const char*, std::function<void()>> imports[] = {
       {"viewer", [&] { ImportByViewer(Path("hatches.dxf")); }},
