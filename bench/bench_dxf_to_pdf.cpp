@@ -81,13 +81,19 @@ void FitToA3(TChildForm* w) {
 constexpr std::int64_t kFewestElements = 1000, kMostElements = 100000000;
 
 // The elements and texts the import makes of the panel's entities: a solid
-// becomes four lines, a text a note.
+// becomes four lines, a text a note, a spline at most a line a sample.
 void CountNeeds(const TCADPanel& panel, std::int64_t& elements, std::int64_t& texts) {
   elements = texts = 0;
+  TArrayDPoint points;
+  bool closed = false;
   for (std::int32_t i = 0; i < panel.RecordLength(); ++i) {
     switch (panel.Entity(i).Kind) {
       case etPoint: case etLine: case etCircle: case etArc: ++elements; break;
       case etSolid: elements += 4; break;
+      case etSpln:
+        panel.ReadSpline(i, points, closed);
+        elements += std::int64_t(points.size());
+        break;
       case etText: ++elements, ++texts; break;
       default: break;
     }

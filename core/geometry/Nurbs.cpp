@@ -307,14 +307,17 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
   }
   breaks.push_back(NurbsEnd(c));
   out.push_back(NurbsAt(c, breaks.front()));
+  // A piece keeps its middle point when its parent already took it (the
+  // parent's quarter points are its children's middles).
   struct Piece {
     double a, b;
     PlanePoint pb;
     int depth;
+    std::optional<PlanePoint> pm;
   };
   std::vector<Piece> stack;
   for (std::size_t i = breaks.size() - 1; i > 0; --i)
-    stack.push_back({breaks[i - 1], breaks[i], NurbsAt(c, breaks[i]), 0});
+    stack.push_back({breaks[i - 1], breaks[i], NurbsAt(c, breaks[i]), 0, std::nullopt});
   // Every piece looked at counts, whether it gives a point or not: a curve
   // whose points overflow gives none and would otherwise split to the end.
   std::size_t looked = 0;
@@ -324,20 +327,21 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
     stack.pop_back();
     const PlanePoint pa = out.back();
     const double m = (piece.a + piece.b) / 2;
-    const PlanePoint pm = NurbsAt(c, m);
+    const PlanePoint pm = piece.pm ? *piece.pm : NurbsAt(c, m);
+    std::optional<PlanePoint> q1, q3;
     bool fine = piece.depth >= 40 || out.size() + stack.size() + 1 >= maxPoints || ++looked >= 2 * maxPoints ||
                 !finite(pa) || !finite(pm) || !finite(piece.pb);
     if (!fine) {
       fine = SegmentGap2(pa, piece.pb, pm) <= tolerance2 &&
-             SegmentGap2(pa, piece.pb, NurbsAt(c, (piece.a + m) / 2)) <= tolerance2 &&
-             SegmentGap2(pa, piece.pb, NurbsAt(c, (m + piece.b) / 2)) <= tolerance2;
+             SegmentGap2(pa, piece.pb, *(q1 = NurbsAt(c, (piece.a + m) / 2))) <= tolerance2 &&
+             SegmentGap2(pa, piece.pb, *(q3 = NurbsAt(c, (m + piece.b) / 2))) <= tolerance2;
     }
     if (fine) {
       if (pa.X != piece.pb.X || pa.Y != piece.pb.Y || out.size() == 1) out.push_back(piece.pb);
       continue;
     }
-    stack.push_back({m, piece.b, piece.pb, piece.depth + 1});
-    stack.push_back({piece.a, m, pm, piece.depth + 1});
+    stack.push_back({m, piece.b, piece.pb, piece.depth + 1, q3});
+    stack.push_back({piece.a, m, pm, piece.depth + 1, q1});
   }
   if (out.size() == 1) out.push_back(out.front());
   std::erase_if(out, [&](const PlanePoint& q) { return !finite(q); });

@@ -26,13 +26,19 @@ double SegmentGap2(double ax, double ay, double bx, double by, double px, double
   return ex * ex + ey * ey;
 }
 
-// Whether a point lies within gap of the samples first..last.
+// Whether a point lies within gap of the samples first..last. The chord
+// near the last point's is looked at first (hint, kept up to date): points
+// taken along the curve in order find theirs at once.
 bool NearSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_t last, double x, double y,
-                 double gap2) {
+                 double gap2, std::size_t& hint) {
   const double ex = p[first].X - x, ey = p[first].Y - y;
   if (ex * ex + ey * ey <= gap2) return true;
-  for (std::size_t i = first; i < last; ++i)
-    if (SegmentGap2(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y) <= gap2) return true;
+  const auto near = [&](std::size_t i) { return SegmentGap2(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y) <= gap2; };
+  hint = std::clamp(hint, first, last > first ? last - 1 : first);
+  for (std::size_t i = hint; i < last; ++i)
+    if (near(i)) return hint = i, true;
+  for (std::size_t i = hint; i-- > first;)
+    if (near(i)) return hint = i, true;
   return false;
 }
 
@@ -109,16 +115,32 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
   }
   static float outX[kMaxCurveOutput], outY[kMaxCurveOutput];
   CurveSplinePoints(x.data(), y.data(), n, outX, outY, nullptr, nullptr, kCurveChordsPerSpan);
+  // The middle of each span first, where a curve through too few points
+  // strays most: a curve that fails mostly fails there, before the full look.
+  for (int span = 0; span + 1 < n; ++span) {
+    const std::size_t first = at[std::size_t(span)], last = at[std::size_t(span) + 1];
+    const int middle = span * kCurveChordsPerSpan + kCurveChordsPerSpan / 2;
+    std::size_t sample = first + (last - first) / 2;
+    if (!NearSamples(p, first, last, outX[middle], outY[middle], gap2, sample)) return false;
+  }
   for (int span = 0; span + 1 < n; ++span) {
     const std::size_t first = at[std::size_t(span)], last = at[std::size_t(span) + 1];
     const int from = span * kCurveChordsPerSpan, to = from + kCurveChordsPerSpan;
+    std::size_t sample = first;
     for (int k = from; k <= to; ++k)
-      if (!NearSamples(p, first, last, outX[k], outY[k], gap2)) return false;
+      if (!NearSamples(p, first, last, outX[k], outY[k], gap2, sample)) return false;
+    // Each sample near a chord of the span, the one near the sample before looked at first.
+    int chord = from;
     for (std::size_t i = first; i <= last; ++i) {
-      bool near = false;
-      for (int k = from; k < to && !near; ++k)
-        near = SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X, p[i].Y) <= gap2;
-      if (!near) return false;
+      const auto near = [&](int k) {
+        return SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X, p[i].Y) <= gap2;
+      };
+      bool found = false;
+      for (int k = chord; k < to && !found; ++k)
+        if (near(k)) found = true, chord = k;
+      for (int k = chord - 1; k >= from && !found; --k)
+        if (near(k)) found = true, chord = k;
+      if (!found) return false;
     }
   }
   return true;

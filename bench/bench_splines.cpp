@@ -1,0 +1,120 @@
+// Import time of 10,000 splines made here, in equal shares: cubics of seven
+// control points, rational ones, and cubics through six fit points, each a
+// wave some 60 units across. Through both DXF imports into a drawing: the
+// viewer's reader with its conversion, and dxflib with the walk.
+// Run by hand: bench_splines [--write PATH] (the file, for timing
+// bench_dxf_to_pdf beside other converters).
+
+#include "BenchSupport.h"
+#include "core/Child.h"
+#include "files/cadkit/CadKit.h"
+#include "files/dxf/CadImport.h"
+#include "files/dxf/DxfImport.h"
+#include "files/viewer/CADPanel.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace korvo {
+namespace {
+
+constexpr int kSplines = 10000;
+
+void WriteSplines(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  char buf[2048];
+  for (int i = 0; i < kSplines; ++i) {
+    const double x = (i % 100) * 70.0, y = (i / 100) * 40.0, h = 5 + i % 7;
+    int n = 0;
+    switch (i % 3) {
+      case 0:
+      case 1:  // seven control points, the second share weighted
+        n = std::snprintf(buf, sizeof buf,
+                          "0\nSPLINE\n8\nS\n70\n%d\n71\n3\n72\n11\n73\n7\n74\n0\n"
+                          "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n2\n40\n3\n40\n4\n40\n4\n40\n4\n40\n4\n",
+                          i % 3 ? 12 : 8);
+        out.write(buf, n);
+        for (int k = 0; k < 7; ++k) {
+          n = std::snprintf(buf, sizeof buf, "10\n%.6f\n20\n%.6f\n30\n0\n", x + 10.0 * k, y + (k % 2 ? h : -h));
+          out.write(buf, n);
+          if (i % 3) {
+            n = std::snprintf(buf, sizeof buf, "41\n%s\n", k % 2 ? "2" : "1");
+            out.write(buf, n);
+          }
+        }
+        break;
+      case 2:  // six fit points, no end tangents
+        n = std::snprintf(buf, sizeof buf, "0\nSPLINE\n8\nS\n70\n8\n71\n3\n72\n0\n73\n0\n74\n6\n");
+        out.write(buf, n);
+        for (int k = 0; k < 6; ++k) {
+          n = std::snprintf(buf, sizeof buf, "11\n%.6f\n21\n%.6f\n31\n0\n", x + 12.0 * k, y + (k % 2 ? h : -h));
+          out.write(buf, n);
+        }
+        break;
+    }
+  }
+  out << "0\nENDSEC\n0\nEOF\n";
+}
+
+const std::string& SplinesPath() {
+  static QTemporaryDir dir;
+  static const std::string path = [] {
+    const std::string p = dir.path().toStdString() + "/SPLINES.DXF";
+    WriteSplines(p);
+    return p;
+  }();
+  return path;
+}
+
+void Start() {
+  bench::StartApplication("bench_splines");
+  ElementCapacity = 2000000;
+}
+
+void Count(benchmark::State& state, const TChildForm& w) { state.counters["elements"] = w.ElementCount; }
+
+void BM_ViewerImportOfSplines(benchmark::State& state) {
+  Start();
+  const std::string& path = SplinesPath();
+  TCADPanel panel;
+  for (auto _ : state) {
+    TChildForm w;
+    panel.Clear();
+    std::string error;
+    bench::TimePart(state, "read_ms", [&] { panel.ReadDXF(path, error); });
+    ConvertPanelRecords(&w, panel, false);
+    Count(state, w);
+  }
+}
+BENCHMARK(BM_ViewerImportOfSplines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RescueImportOfSplines(benchmark::State& state) {
+  Start();
+  const std::string& path = SplinesPath();
+  for (auto _ : state) {
+    TChildForm w;
+    const cadkit::CadLoad load = bench::TimePart(state, "read_ms", [&] { return cadkit::LoadDxf(path); });
+    ImportCadDocument(&w, load.doc, false, false);
+    Count(state, w);
+  }
+}
+BENCHMARK(BM_RescueImportOfSplines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace korvo
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+    korvo::WriteSplines(argv[2]);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
