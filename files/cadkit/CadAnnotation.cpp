@@ -149,6 +149,48 @@ MLeaderContent ParseDxfMLeader(const std::vector<DxfPair>& pairs) {
   return out;
 }
 
+void AddDxfDimStyle(const std::vector<DxfPair>& pairs, DimStyleTable& table) {
+  std::string name;
+  DimStyleSizes sizes;
+  for (const DxfPair& p : pairs) {
+    if (p.code == 2) name = UpperName(std::string(Trimmed(p.value)));
+    else if (p.code == 41) sizes.arrowSize = Real(p.value);
+    else if (p.code == 40) sizes.scale = Real(p.value);
+  }
+  if (!name.empty()) table[name] = sizes;
+}
+
+double LeaderArrowSize(const std::vector<DxfPair>& leader, const DimStyleTable& styles, double fallback) {
+  DimStyleSizes own, style;
+  // The override: after "1001 ACAD" a "1000 DSTYLE" list in braces of
+  // 1070 pairs, a variable's code and then its value.
+  bool acad = false, dstyle = false, open = false;
+  int variable = 0;
+  for (const DxfPair& p : leader) {
+    if (p.code == 3) {
+      const auto it = styles.find(UpperName(std::string(Trimmed(p.value))));
+      if (it != styles.end()) style = it->second;
+    } else if (p.code == 1001) {
+      acad = Is(p.value, "ACAD"), dstyle = open = false, variable = 0;
+    } else if (acad && p.code == 1000) {
+      dstyle = Is(p.value, "DSTYLE");
+    } else if (dstyle && p.code == 1002) {
+      open = Is(p.value, "{");
+      variable = 0;
+    } else if (open && variable == 0 && p.code == 1070) {
+      variable = Int(p.value);
+      if (variable == 0) variable = -1;  // no variable: its value is passed over
+    } else if (open && variable != 0) {
+      if (variable == 41) own.arrowSize = Real(p.value);
+      else if (variable == 40) own.scale = Real(p.value);
+      variable = 0;
+    }
+  }
+  const double size = own.arrowSize > 0 ? own.arrowSize : style.arrowSize > 0 ? style.arrowSize : fallback;
+  const double scale = own.scale > 0 ? own.scale : style.scale > 0 ? style.scale : 1;
+  return size * scale;
+}
+
 CadEntity MakeLeader(const CadEntity& common, std::vector<CadPoint> vertices, double arrowSize) {
   CadEntity e = common;
   e.kind = CadClass::Leader;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,22 @@ void AppendMLeader(const MLeaderContent& content, const std::string& text, const
 
 // A leader: its vertices (the arrow's tip first) and the size of its
 // arrowhead (0: none).
+// What a leader's arrowhead takes of a dimension style: DIMASZ (41) and
+// DIMSCALE (40); 0 where not given.
+struct DimStyleSizes {
+  double arrowSize = 0, scale = 0;
+};
+using DimStyleTable = std::map<std::string, DimStyleSizes>;  // by upper-cased name
+
+// A DXF DIMSTYLE record's sizes, kept in the table under its name.
+void AddDxfDimStyle(const std::vector<DxfPair>& pairs, DimStyleTable& table);
+
+// A DXF LEADER's arrowhead size, as ezdxf sizes it: DIMASZ times DIMSCALE,
+// each from the leader's own override (the DSTYLE list of its ACAD extended
+// data) or else from its dimension style (code 3); fallback stands for DIMASZ
+// where neither gives it, and a scale of 0 counts as 1.
+double LeaderArrowSize(const std::vector<DxfPair>& leader, const DimStyleTable& styles, double fallback);
+
 CadEntity MakeLeader(const CadEntity& common, std::vector<CadPoint> vertices, double arrowSize);
 
 // The closed arrowhead at tip pointing away from `from`: tip, then the two

@@ -58,6 +58,8 @@ class DxfAdapter : public DL_CreationAdapter {
   // What multi-lines and multi-leaders refer to by handle, read before
   // dxflib: the OBJECTS section that holds the styles comes last.
   MLineStyles mlineStyles;
+  DimStyleTable dimStyles;
+  std::vector<const std::vector<DxfPair>*> leaders;  // every leader record's pairs, in order
   std::map<std::string, std::string> blockOfHandle;  // upper-cased handle: the block's name as the file has it
 
   void Finish() { ClosePolyline(); }
@@ -99,11 +101,14 @@ class DxfAdapter : public DL_CreationAdapter {
   }
 
   void addLeader(const DL_LeaderData& d) override {
+    // dxflib reads the leaders in the file's order, as the pass before it gathered their records.
+    const std::size_t at = nextLeader_++;
     CadEntity* e = Add(CadClass::Leader);
     if (!e) return;
     // The size of its text when it gives one (dxflib puts 1 for none).
     const double size = dxf->getRealValue(40, 0.0);
-    e->radius = d.arrowHeadFlag ? (size > 0 ? size : arrowSize_) : 0;
+    const double fallback = size > 0 ? size : arrowSize_;
+    e->radius = !d.arrowHeadFlag ? 0 : at < leaders.size() ? LeaderArrowSize(*leaders[at], dimStyles, fallback) : fallback;
     openLeader_ = true;
   }
   void addLeaderVertex(const DL_LeaderVertexData& d) override {
@@ -290,6 +295,7 @@ class DxfAdapter : public DL_CreationAdapter {
   CadDocument& doc_;
   std::vector<CadEntity>* target_;
   HatchBudget hatchBudget_;  // what the file's hatch patterns may still make
+  std::size_t nextLeader_ = 0;
   std::string acadVer_, codePage_, mtextChunks_;
   std::string layerRaw_, lineTypeRaw_;
   CadName layerName_, lineType_;
@@ -596,8 +602,11 @@ class RecordCollector {
   void Pair(int code, std::string_view value) {
     if (code == 0) {
       value = Trim(value);
-      open_ = value == "MLINESTYLE" || value == "BLOCK_RECORD";
-      if (open_) records.push_back({value == "MLINESTYLE" ? "MLINESTYLE" : "BLOCK_RECORD", {}});
+      // Dimension styles and leaders: a leader's arrowhead takes its size from them.
+      static constexpr std::string_view kTypes[] = {"MLINESTYLE", "BLOCK_RECORD", "DIMSTYLE", "LEADER"};
+      const auto type = std::find(std::begin(kTypes), std::end(kTypes), value);
+      open_ = type != std::end(kTypes);
+      if (open_) records.push_back({*type, {}});
       return;
     }
     if (open_ && code > 0) records.back().pairs.push_back({code, Trim(value)});
@@ -766,6 +775,9 @@ CadLoad LoadDxf(const std::string& path) {
       adapter.mlineStyles.Add(ParseDxfMLineStyle(record.pairs));
       continue;
     }
+    if (record.type == "DIMSTYLE") AddDxfDimStyle(record.pairs, adapter.dimStyles);
+    if (record.type == "LEADER") adapter.leaders.push_back(&record.pairs);
+    if (record.type != "BLOCK_RECORD") continue;
     std::string handle, name;
     for (const DxfPair& p : record.pairs) {
       if (p.code == 5) handle = UpperName(std::string(p.value));

@@ -462,7 +462,8 @@ class DxfReader {
   }
 
   void Tables() {
-    bool inLayer = false, inBlockRecord = false;
+    bool inLayer = false, inBlockRecord = false, inDimStyle = false;
+    std::vector<cadkit::DxfPair> dimStyle;  // the record's pairs: leaders take their arrowheads' size from it
     std::string name, handle;
     LayerDefaults entry;
     Pair p;
@@ -473,15 +474,19 @@ class DxfReader {
           panel_.AddLayer(name);
         }
         if (inBlockRecord && !handle.empty()) blockOfHandle_[handle] = name;
+        if (inDimStyle) cadkit::AddDxfDimStyle(dimStyle, dimStyles_);
         std::string_view v = Trim(p.value);
         if (v == "ENDSEC") return;
         inLayer = v == "LAYER";
         inBlockRecord = v == "BLOCK_RECORD";
+        inDimStyle = v == "DIMSTYLE";
+        dimStyle.clear();
         name.clear();
         handle.clear();
         entry = {};
         continue;
       }
+      if (inDimStyle) dimStyle.push_back({p.code, p.value});
       if (inBlockRecord) {
         // Multi-leaders name the block they show by its record's handle.
         if (p.code == 2) name = ToCodePage(p.value);
@@ -763,7 +768,8 @@ class DxfReader {
         if (r.code == 71) arrow = Integer(r) != 0;
       const double size = num(40, 0);
       ApplyLayerDefaults(part);
-      LeaderLines(part, points, arrow ? (size > 0 ? size : arrowSize_) : 0, parts);
+      LeaderLines(part, points, arrow ? cadkit::LeaderArrowSize(Raw(q), dimStyles_, size > 0 ? size : arrowSize_) : 0,
+                  parts);
       return;
     } else if (type == "MULTILEADER" || type == "MLEADER") {
       const cadkit::MLeaderContent content = cadkit::ParseDxfMLeader(Raw(q));
@@ -1398,6 +1404,7 @@ class DxfReader {
   std::unordered_map<std::string, LayerDefaults> layerTable_;
   std::unordered_map<std::string, Block> blocks_;
   HatchBudget hatchBudget_;  // what the file's hatch patterns may still make
+  cadkit::DimStyleTable dimStyles_;
   std::unordered_map<std::string, std::string> blockOfHandle_;  // upper-cased handle: block name
   std::unordered_map<std::string, SingleLine> definitions_;     // blocks' attribute definitions by handle
   std::deque<cadkit::MLine> mlines_;
