@@ -293,9 +293,16 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
   // that size no double (nor a float the store keeps) holds a finer chord.
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
   for (const PlanePoint& q : c.control) x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
-  tolerance = std::max(tolerance, kSplineRelativeGap * std::max(x1 - x0, y1 - y0));
-  const double tolerance2 = tolerance * tolerance;
+  const double extent = std::max(x1 - x0, y1 - y0);
   std::vector<PlanePoint> out;
+  // Squared gaps of a curve this large overflow: its chord stands for it.
+  if (!(extent < 1e150)) {
+    for (const PlanePoint& q : {NurbsAt(c, NurbsStart(c)), NurbsAt(c, NurbsEnd(c))})
+      if (std::isfinite(q.X) && std::isfinite(q.Y)) out.push_back(q);
+    return out;
+  }
+  tolerance = std::max(tolerance, kSplineRelativeGap * extent);
+  const double tolerance2 = tolerance * tolerance;
   const int p = c.degree;
   // Each knot span in a few pieces, so that a turn inside one is seen.
   std::vector<double> breaks;
@@ -332,9 +339,10 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
     bool fine = piece.depth >= 40 || out.size() + stack.size() + 1 >= maxPoints || ++looked >= 2 * maxPoints ||
                 !finite(pa) || !finite(pm) || !finite(piece.pb);
     if (!fine) {
-      fine = SegmentGap2(pa, piece.pb, pm) <= tolerance2 &&
-             SegmentGap2(pa, piece.pb, *(q1 = NurbsAt(c, (piece.a + m) / 2))) <= tolerance2 &&
-             SegmentGap2(pa, piece.pb, *(q3 = NurbsAt(c, (m + piece.b) / 2))) <= tolerance2;
+      // A gap that overflows to no number is no reason to split: halves of it overflow alike.
+      fine = !(SegmentGap2(pa, piece.pb, pm) > tolerance2) &&
+             !(SegmentGap2(pa, piece.pb, *(q1 = NurbsAt(c, (piece.a + m) / 2))) > tolerance2) &&
+             !(SegmentGap2(pa, piece.pb, *(q3 = NurbsAt(c, (m + piece.b) / 2))) > tolerance2);
     }
     if (fine) {
       if (pa.X != piece.pb.X || pa.Y != piece.pb.Y || out.size() == 1) out.push_back(piece.pb);

@@ -80,8 +80,8 @@ inline constexpr double kSplineRelativeGap = 1e-8;
 // tolerance of the curve (or kSplineRelativeGap of its control points'
 // extent, where that is more), at most maxPoints and as many pieces looked at
 // as twice that (then the tolerance may not be met). The ends are the curve's
-// ends; points where the curve overflows the doubles are left out. The curve
-// must be usable.
+// ends; points where the curve overflows the doubles are left out, and a
+// curve over 1e150 across is its chord. The curve must be usable.
 std::vector<PlanePoint> NurbsPolyline(const Nurbs& curve, double tolerance, std::size_t maxPoints = 1000000);
 
 }  // namespace korvo

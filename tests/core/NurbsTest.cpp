@@ -146,5 +146,42 @@ TEST(Nurbs, FitPointsGiveTheCubicOtherProgramsDraw) {
   for (int i = 0; i <= 20; ++i) EXPECT_NEAR(NurbsAt(*line, i / 20.0).Y, 0, 1e-12);
 }
 
+// Numbers a file may hold: weights whose sums overflow, points whose sums
+// overflow, a size no absolute tolerance fits. Each ends with few samples, all
+// finite, along the curve where it has one.
+TEST(Nurbs, HostileNumbersGiveFewFiniteSamples) {
+  SplineData weights;
+  weights.control = {{0, 0}, {1e10, 2e10}, {2e10, -1e10}, {3e10, 0}};
+  weights.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  weights.weights = {1e300, 1, 1e300, 1};
+  SplineData overflow = weights;
+  overflow.control = {{0, 0}, {1e308, 1e308}, {-1e308, 1e308}, {1e308, 0}};
+  overflow.weights.clear();
+  SplineData huge = weights;
+  huge.control = {{0, 0}, {1e15, 2e15}, {2e15, -1e15}, {3e15, 1e15}};
+  huge.weights.clear();
+  const struct {
+    const char* name;
+    SplineData data;
+    std::size_t most;
+  } cases[] = {{"weights of 1e300", weights, 2000}, {"sums past the doubles", overflow, 100}, {"1e15 across", huge, 100000}};
+  for (const auto& c : cases) {
+    const std::optional<Nurbs> curve = SplineCurve(c.data);
+    ASSERT_TRUE(curve) << c.name;
+    const std::vector<PlanePoint> samples = NurbsPolyline(*curve, kSplineSampleGap);
+    EXPECT_LE(samples.size(), c.most) << c.name;
+    for (const PlanePoint& p : samples) ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << c.name;
+  }
+  // The weighted curve keeps its shape: the weights' ratios alone count.
+  Nurbs small = *SplineCurve(weights);
+  const std::optional<Nurbs> big = SplineCurve(weights);
+  small.weights = {1, 1e-300, 1, 1e-300};
+  for (int i = 0; i <= 10; ++i) {
+    const PlanePoint a = NurbsAt(small, i / 10.0), b = NurbsAt(*big, i / 10.0);
+    EXPECT_NEAR(a.X, b.X, 1e-3) << i;
+    EXPECT_NEAR(a.Y, b.Y, 1e-3) << i;
+  }
+}
+
 }  // namespace
 }  // namespace korvo
