@@ -14,7 +14,16 @@
 #include "core/model/SymbolFile.h"
 #include "core/model/TitleFrame.h"
 #include "core/view/FigureEmitter.h"
+#include "core/view/DimensionPainters.h"
+#include "core/view/GeometrySink.h"
+#include "core/view/SheetWalk.h"
+#include "core/view/TitleFrameLayout.h"
+#include "files/dxf/CadImport.h"
+#include "files/dxf/CurveImport.h"
+#include "files/dxf/DxfImport.h"
 #include "files/dxf/DxfOutOp.h"
+#include "files/dxf/DxfPairs.h"
+#include "files/viewer/CADPanel.h"
 #include "files/dxf/DxfWriter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
@@ -31,6 +40,166 @@ namespace korvo {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kGap = 0.001;
+
+struct P {
+  double x, y;
+};
+double Dist(P a, P b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// What a drawing shows, in drawing units: strokes, circles, arcs (by their
+// ends), points and texts; ellipses and curves are compared as elements.
+struct Shown final : GeometrySink {
+  P offset{0, 0};  // added to every point
+  std::vector<std::pair<P, P>> segments;
+  std::vector<std::pair<P, double>> circles;
+  std::vector<std::pair<P, P>> arcs;  // the arc's ends
+  std::vector<P> points;
+  std::vector<std::pair<std::string, P>> texts;
+  void Pen(int, int) override {}
+  bool Segment(double x1, double y1, double x2, double y2) override {
+    segments.push_back({At(x1, y1), At(x2, y2)});
+    return true;
+  }
+  bool Arc(double cx, double cy, double r, double a, double b) override {
+    arcs.push_back({At(cx + r * std::cos(a), cy + r * std::sin(a)), At(cx + r * std::cos(b), cy + r * std::sin(b))});
+    return true;
+  }
+  bool Circle(double cx, double cy, double r) override {
+    circles.push_back({At(cx, cy), r});
+    return true;
+  }
+  void Polyline(std::span<const SinkPoint>) override {}
+  void Rectangle(double, double, double, double) override {}
+  bool Text(bool, std::string_view t, double x, double y, double, double) override {
+    if (!t.empty()) texts.push_back({std::string(t), At(x, y)});
+    return true;
+  }
+  bool RefMark(double, double) override { return false; }
+  bool PointMark(double x, double y) override {
+    points.push_back(At(x, y));
+    return true;
+  }
+  bool InsertionMark(double, double) override { return false; }
+  bool Inside(double, double) override { return true; }
+  P At(double x, double y) const { return {x + offset.x, y + offset.y}; }
+};
+
+// The shown parts of every page with its title frame, ellipses and curves
+// left to the element comparison.
+Shown ShownOf(TChildForm* d, bool frames, P offset = {0, 0}) {
+  Shown shown;
+  shown.offset = offset;
+  const SymbolReadScope scope;
+  for (int page = 0; page < kPageCount; ++page) {
+    if (!d->PageUsed[page]) continue;
+    const PageRecord& record = d->Pages[page];
+    if (frames && record.TitleIndex != -1)
+      LayoutTitleFrame(shown, record, record.DimScale, CachedTitleFrame(GetPoolText(d, record.TitleIndex)).get(), tnOwnPen);
+    const DimLayout layout = DxfPageDimLayout(d, record.DimScale);
+    SheetFilter filter = kDxfSheet;
+    filter.ConstructionKinds = kEveryFigureKind;
+    WalkSheetElements(d, filter, page, [&](std::int32_t& i) {
+      const int kind = d->ElementHeaders[i].Kind();
+      if (kind == ekEllipse) return;
+      if (kind == ekCurve || kind == ekHatch) {
+        if (kind == ekCurve) i = ChainEnd(d, i);
+        else EmitHatching(shown, d, i);
+        return;
+      }
+      EmitElement(shown, kPlotFigures, &layout, d, i);
+    });
+  }
+  return shown;
+}
+
+// Each of want found in got within the gap (and as many of them).
+template <typename T, typename Near>
+void ExpectAlike(const std::vector<T>& want, const std::vector<T>& got, Near near, const char* what) {
+  EXPECT_EQ(got.size(), want.size()) << what;
+  std::vector<bool> used(got.size());
+  int missing = 0;
+  for (const T& w : want) {
+    std::size_t k = 0;
+    while (k < got.size() && (used[k] || !near(w, got[k]))) ++k;
+    if (k < got.size()) used[k] = true;
+    else ++missing;
+  }
+  EXPECT_EQ(missing, 0) << what;
+}
+
+void ExpectSameShown(const Shown& want, const Shown& got) {
+  ExpectAlike(want.segments, got.segments, [](const auto& a, const auto& b) {
+    return (Dist(a.first, b.first) < kGap && Dist(a.second, b.second) < kGap) ||
+           (Dist(a.first, b.second) < kGap && Dist(a.second, b.first) < kGap);
+  }, "lines");
+  ExpectAlike(want.circles, got.circles, [](const auto& a, const auto& b) {
+    return Dist(a.first, b.first) < kGap && std::fabs(a.second - b.second) < kGap;
+  }, "circles");
+  ExpectAlike(want.arcs, got.arcs, [](const auto& a, const auto& b) {
+    return Dist(a.first, b.first) < kGap && Dist(a.second, b.second) < kGap;
+  }, "arcs");
+  ExpectAlike(want.points, got.points, [](P a, P b) { return Dist(a, b) < kGap; }, "points");
+  ExpectAlike(want.texts, got.texts, [](const auto& a, const auto& b) {
+    return a.first == b.first && Dist(a.second, b.second) < kGap;
+  }, "texts");
+}
+
+// How far p lies off the ellipse (to first order).
+double OffEllipse(const EllipseSlots& e, P p) {
+  const double c = std::cos(e.Rotation), s = std::sin(e.Rotation);
+  const double u = (p.x - e.Cx) * c + (p.y - e.Cy) * s, v = -(p.x - e.Cx) * s + (p.y - e.Cy) * c;
+  const double f = u * u / (e.A * e.A) + v * v / (e.B * e.B) - 1;
+  return std::fabs(f) / std::hypot(2 * u / (e.A * e.A), 2 * v / (e.B * e.B));
+}
+
+// The points of each ellipse of want lie on one of got's, over the same range.
+void ExpectSameEllipses(const TDrawing* want, const TDrawing* got, P offset) {
+  std::vector<EllipseSlots> w, g;
+  for (std::int32_t i = 0; i < want->ElementCount; ++i)
+    if (want->ElementHeaders[i].Kind() == ekEllipse) w.push_back(EllipseOf(want->ElementRecords[i]));
+  for (std::int32_t i = 0; i < got->ElementCount; ++i) {
+    if (got->ElementHeaders[i].Kind() != ekEllipse) continue;
+    g.push_back(EllipseOf(got->ElementRecords[i]));
+    g.back().Cx += offset.x, g.back().Cy += offset.y;
+  }
+  ExpectAlike(w, g, [](const EllipseSlots& a, const EllipseSlots& b) {
+    for (int k = 0; k <= 64; ++k) {
+      const double t = a.Start + (a.End - a.Start) * k / 64;
+      const double u = a.A * std::cos(t), v = a.B * std::sin(t);
+      const P p{a.Cx + u * std::cos(a.Rotation) - v * std::sin(a.Rotation),
+                a.Cy + u * std::sin(a.Rotation) + v * std::cos(a.Rotation)};
+      if (!(OffEllipse(b, p) < kGap)) return false;
+    }
+    return std::fabs((a.End - a.Start) - (b.End - b.Start)) < 1e-6;
+  }, "ellipses");
+}
+
+// The curves drawn, 20 chords a span.
+std::vector<std::vector<P>> CurvesOf(const TDrawing* d, P offset = {0, 0}) {
+  std::vector<std::vector<P>> out;
+  for (std::int32_t i = 0; i < d->ElementCount; ++i) {
+    if (d->ElementHeaders[i].Kind() != ekCurve) continue;
+    std::vector<float> x(kMaxCurvePoints), y(kMaxCurvePoints), ox(kMaxCurveOutput), oy(kMaxCurveOutput);
+    const int n = CurveChainPoints(d, i, x.data(), y.data());
+    const int m = CurveSplinePoints(x.data(), y.data(), n, ox.data(), oy.data());
+    out.emplace_back();
+    for (int k = 0; k < m; ++k) out.back().push_back({ox[k] + offset.x, oy[k] + offset.y});
+    i = ChainEnd(d, i);
+  }
+  return out;
+}
+
+double OffPolyline(const std::vector<P>& line, P p) {
+  double best = 1e300;
+  for (std::size_t k = 1; k < line.size(); ++k) {
+    const P a = line[k - 1], b = line[k];
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+    best = std::min(best, Dist(p, {a.x + t * dx, a.y + t * dy}));
+  }
+  return best;
+}
 
 class DxfR2000Test : public test::ProgramFolderTest {
  protected:
@@ -91,15 +260,15 @@ class DxfR2000Test : public test::ProgramFolderTest {
   void BuildDrawing() {
     // A title frame of a line, a circle, an arc and a note, on both pages.
     {
-      TDrawing frame;
-      AppendLine(&frame, false, 10, 10, 287, 10);
-      AppendCircle(&frame, false, 20, 20, 5);
-      AppendArc(&frame, false, 40, 20, 5, 0, kPi);
+      const std::unique_ptr<TChildForm> frame = test::NewPagedWindow(100, 100);
+      AppendLine(frame.get(), false, 10, 10, 287, 10);
+      AppendCircle(frame.get(), false, 20, 20, 5);
+      AppendArc(frame.get(), false, 40, 20, 5, 0, kPi);
       ElementData note{};
       note.SetFloat(0, 250), note.SetFloat(1, 15), note.SetFloat(3, 5);
-      note.SetInt(4, AddPoolText(&frame, U8ToSjis("図番")));
-      AppendNote(&frame, false, ekNote, note);
-      WriteFile("TITLE/A4.TTL", EncodeTitleFrame(&frame));
+      note.SetInt(4, AddPoolText(frame.get(), U8ToSjis("図番")));
+      AppendNote(frame.get(), false, ekNote, note);
+      WriteFile("TITLE/A4.TTL", EncodeTitleFrame(frame.get()));
     }
     w->Pages[0].TitleIndex = Text("A4.TTL");
     w->Pages[0].OriginX = -20, w->Pages[0].OriginY = -30, w->Pages[0].DrawScale = 0.5;
@@ -216,7 +385,7 @@ for e in msp.query('SPLINE'):
     n = int(round(s.max_t))
     out['splines'].append([[p.x, p.y] for p in (s.point(k / 4) for k in range(4 * n + 1))])
 out['inserts'] = [[e.dxf.name, e.dxf.insert.x, e.dxf.insert.y, e.dxf.xscale, e.dxf.rotation] for e in msp.query('INSERT')]
-out['texts'] = [e.dxf.text for e in doc.query('TEXT')]
+out['texts'] = [e.dxf.text for b in doc.blocks for e in b if e.dxftype() == 'TEXT']
 sys.stdout.buffer.write(json.dumps(out, ensure_ascii=False).encode('utf-8'))
 )";
     int code = -1;
@@ -241,6 +410,92 @@ TEST_F(DxfR2000Test, EzdxfReadsEveryKindWholeAndClean) {
   EXPECT_EQ(r["recover"].toInt(), 0);
   EXPECT_EQ(r["audit"].toInt(), 0);
   EXPECT_EQ(r["fixes"].toInt(), 0) << QJsonDocument(r["messages"].toArray()).toJson().toStdString();
+  for (const char* kind : {"LINE", "CIRCLE", "ARC", "POINT", "ELLIPSE", "SPLINE", "INSERT", "DIMENSION", "TEXT"})
+    EXPECT_TRUE(r["kinds"].toArray().contains(QString(kind))) << kind;
+
+  // Every dimension of a DXF type, in order, measures the drawing's value;
+  // chamfer and automatic dimensions are blocks.
+  const QJsonArray dims = r["dims"].toArray();
+  std::vector<double> expected;
+  for (const auto& [kind, value] : values)
+    if (kind != ekDimChamfer && kind != ekDimAuto) expected.push_back(value);
+  ASSERT_EQ(std::size_t(dims.size()), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    EXPECT_NEAR(dims[qsizetype(k)].toArray()[1].toDouble(), expected[k], 1e-6) << "dimension " << k;
+
+  // The spline runs through the program's curve: its quarter spans are the
+  // curve's own.
+  const QJsonArray splines = r["splines"].toArray();
+  ASSERT_EQ(std::size_t(splines.size()), curves.size());
+  for (std::size_t c = 0; c < curves.size(); ++c) {
+    const Curve& curve = curves[c];
+    const int n = int(curve.x.size());
+    std::vector<float> px(kMaxCurveOutput), py(kMaxCurveOutput);
+    const int m = CurveSplinePoints(curve.x.data(), curve.y.data(), n, px.data(), py.data(), nullptr, nullptr, 4);
+    const QJsonArray points = splines[qsizetype(c)].toArray();
+    ASSERT_EQ(points.size(), m);
+    for (int k = 0; k < m; ++k) {
+      const QJsonArray p = points[k].toArray();
+      EXPECT_LT(std::hypot(p[0].toDouble() - px[k], p[1].toDouble() - py[k]), 0.001) << "sample " << k;
+    }
+  }
+
+  // Each placement an INSERT of its symbol's block; a missing symbol none.
+  std::vector<QJsonArray> placed;
+  for (const QJsonValue& v : r["inserts"].toArray()) {
+    const QString name = v.toArray()[0].toString();
+    if (!name.startsWith('*') && !name.endsWith("_FRAME")) placed.push_back(v.toArray());
+  }
+  ASSERT_EQ(placed.size(), symbols.size());
+  for (std::size_t k = 0; k < symbols.size(); ++k) {
+    const SymbolPlace& s = symbols[k];
+    EXPECT_EQ(placed[k][0].toString() + ".KVS", FromSjis(s.name));
+    EXPECT_NEAR(placed[k][1].toDouble(), s.x, 1e-9);
+    EXPECT_NEAR(placed[k][2].toDouble(), s.y, 1e-9);
+    EXPECT_NEAR(placed[k][3].toDouble(), s.scale, 1e-9);
+    EXPECT_NEAR(placed[k][4].toDouble(), s.angle * 180 / kPi, 1e-9);
+  }
+  EXPECT_TRUE(r["texts"].toArray().contains(QString::fromUtf8("部品Ａ-10")));
+  EXPECT_TRUE(r["texts"].toArray().contains(QString::fromUtf8("図番")));
+}
+
+// Both imports read the file back to the drawing: the same strokes, points
+// and texts where they are drawn, ellipses as ellipses, curves as curves on
+// the drawing's own (within the import's tolerance of a spline; the file's
+// is exact). DXF救済読込み moves a file's drawing by its extents corner,
+// which is the drawing's lower left.
+TEST_F(DxfR2000Test, BothImportsReadTheDrawingBack) {
+  const std::string path = Path("BACK.DXF");
+  ASSERT_TRUE(WriteDxfFile(w.get(), path, AllPages(DxfForm::R2000)));
+  const Shown want = ShownOf(w.get(), true);
+  const std::vector<std::vector<P>> wantCurves = CurvesOf(w.get());
+  ASSERT_EQ(wantCurves.size(), 1u);
+
+  for (const bool viewer : {false, true}) {
+    SCOPED_TRACE(viewer ? "DXF救済読込み" : "DXF読込み");
+    const std::unique_ptr<TChildForm> back = test::NewPagedWindow(400, 300);
+    P moved{0, 0};
+    if (viewer) {
+      TCADPanel panel;
+      std::string error;
+      panel.ReadDXF(path, error);
+      ASSERT_EQ(error, "");
+      ASSERT_TRUE(ConvertPanelRecords(back.get(), panel, false));
+      EXPECT_EQ(panel.ExtMinX, 0.0) << "the title frame's left edge";
+      EXPECT_EQ(panel.ExtMinY, -10.0) << "the title frame's bottom edge";
+      moved = {panel.ExtMinX, panel.ExtMinY};
+    } else {
+      ASSERT_TRUE(ImportCadInto(back.get(), path, false).read);
+    }
+    ExpectSameShown(want, ShownOf(back.get(), false, moved));
+    ExpectSameEllipses(w.get(), back.get(), moved);
+    const std::vector<std::vector<P>> gotCurves = CurvesOf(back.get(), moved);
+    ASSERT_EQ(gotCurves.size(), 1u);
+    double off = 0;
+    for (const P& p : wantCurves[0]) off = std::max(off, OffPolyline(gotCurves[0], p));
+    for (const P& p : gotCurves[0]) off = std::max(off, OffPolyline(wantCurves[0], p));
+    EXPECT_LT(off, kImportTolerance);
+  }
 }
 
 }  // namespace
