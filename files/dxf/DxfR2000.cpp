@@ -11,6 +11,7 @@
 #include "core/view/GeometrySink.h"
 #include "core/view/SheetWalk.h"
 #include "core/view/TitleFrameLayout.h"
+#include "core/view/ViewFit.h"
 #include "files/dxf/DxfDimensionDefs.h"
 #include "files/dxf/DxfPairs.h"
 #include "files/dxf/DxfR2000Records.h"
@@ -275,6 +276,23 @@ class Writer {
   DxfUniqueNames blockNames_;
 };
 
+// The current page's paper in the drawing; dash lengths are the paper's, so
+// that in drawing units they scale with the drawing scale.
+DxfDocument::Sheet SheetOf(const PageRecord& page) {
+  DxfDocument::Sheet sheet;
+  const double s = page.DrawScale;
+  if (!(s > 0) || !std::isfinite(s)) return sheet;
+  sheet.ltscale = 1 / s;
+  if (page.Paper > paA4) return sheet;
+  const PaperSizeMm paper = PaperDimensions[page.Paper];
+  const bool portrait = page.Orientation == orPortrait;
+  sheet.paperWidth = portrait ? paper.Height : paper.Width;
+  sheet.paperHeight = portrait ? paper.Width : paper.Height;
+  sheet.limits.Add(page.OriginX, page.OriginY);
+  sheet.limits.Add(page.OriginX + sheet.paperWidth / s, page.OriginY + sheet.paperHeight / s);
+  return sheet;
+}
+
 }  // namespace
 
 std::string DxfR2000FileText(TChildForm* form, const DxfOptions& options) {
@@ -285,10 +303,7 @@ std::string DxfR2000FileText(TChildForm* form, const DxfOptions& options) {
     const SymbolReadScope symbolFiles;
     for (std::size_t k = 0; k < pages.size(); ++k) writer.Page(pages[k], layers[k]);
   }
-  // Dash lengths are the paper's: in drawing units they scale with the
-  // current page's drawing scale.
-  const double drawScale = form->Pages[std::clamp(int(form->CurrentPage), 0, kPageCount - 1)].DrawScale;
-  return writer.doc.Finish(layers, drawScale > 0 && std::isfinite(drawScale) ? 1 / drawScale : 1);
+  return writer.doc.Finish(layers, SheetOf(form->Pages[std::clamp(int(form->CurrentPage), 0, kPageCount - 1)]));
 }
 
 }  // namespace korvo

@@ -438,7 +438,7 @@ class DocumentText {
 
 }  // namespace
 
-std::string DxfDocument::Finish(const std::vector<std::string>& layers, double ltscale) {
+std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sheet& sheet) {
   // The tables' handles, and those of the objects.
   const unsigned vportTable = NewHandle(), ltypeTable = NewHandle(), layerTable = NewHandle(),
                  styleTable = NewHandle(), viewTable = NewHandle(), ucsTable = NewHandle(),
@@ -471,8 +471,23 @@ std::string DxfDocument::Finish(const std::vector<std::string>& layers, double l
   d.Point(" 10", box.minX, box.minY);
   d.Variable("$EXTMAX");
   d.Point(" 10", box.maxX, box.maxY);
+  // The paper: its place in the drawing, and its size for plotting.
+  if (!sheet.limits.Empty()) {
+    d.Variable("$LIMMIN");
+    p.Real(" 10", sheet.limits.minX);
+    p.Real(" 20", sheet.limits.minY);
+    d.Variable("$LIMMAX");
+    p.Real(" 10", sheet.limits.maxX);
+    p.Real(" 20", sheet.limits.maxY);
+    d.Variable("$PLIMMIN");
+    p.Real(" 10", 0);
+    p.Real(" 20", 0);
+    d.Variable("$PLIMMAX");
+    p.Real(" 10", sheet.paperWidth);
+    p.Real(" 20", sheet.paperHeight);
+  }
   d.Variable("$LTSCALE");
-  p.Real(" 40", ltscale);
+  p.Real(" 40", sheet.ltscale);
   d.Variable("$TEXTSTYLE");
   p.Pair("  7", "KORVO");
   d.Variable("$DIMSTYLE");

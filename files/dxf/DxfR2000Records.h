@@ -104,8 +104,15 @@ class DxfDocument {
   unsigned TextStyle() const { return textStyle_; }
   unsigned DimStyle() const { return dimStyle_; }
 
-  // The whole file: layers in order, the line types' scale.
-  std::string Finish(const std::vector<std::string>& layers, double ltscale);
+  // The sheet of the current page: where its paper lies in the drawing, the
+  // paper's size, and the line types' scale.
+  struct Sheet {
+    DxfBox limits;
+    double paperWidth = 0, paperHeight = 0;
+    double ltscale = 1;
+  };
+  // The whole file, with the layers in order.
+  std::string Finish(const std::vector<std::string>& layers, const Sheet& sheet);
 
  private:
   unsigned next_ = 1;

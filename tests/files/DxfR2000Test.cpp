@@ -24,14 +24,17 @@
 #include "files/dxf/DxfOutOp.h"
 #include "files/dxf/DxfPairs.h"
 #include "files/viewer/CADPanel.h"
+#include "output/pdf/PdfExport.h"
 #include "files/dxf/DxfWriter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRadioButton>
 #include <cmath>
 #include <numbers>
@@ -257,30 +260,38 @@ class DxfR2000Test : public test::ProgramFolderTest {
     Stamp(AppendNote(w.get(), false, kind, d), 0, 4, 0);
   }
 
+  void WriteTitleFrame(bool note) {
+    const std::unique_ptr<TChildForm> frame = test::NewPagedWindow(100, 100);
+    AppendLine(frame.get(), false, 10, 10, 287, 10);
+    AppendCircle(frame.get(), false, 20, 20, 5);
+    AppendArc(frame.get(), false, 40, 20, 5, 0, kPi);
+    if (note) {
+      ElementData d{};
+      d.SetFloat(0, 250), d.SetFloat(1, 15), d.SetFloat(3, 5);
+      d.SetInt(4, AddPoolText(frame.get(), U8ToSjis("図番")));
+      AppendNote(frame.get(), false, ekNote, d);
+    }
+    WriteFile("TITLE/A4.TTL", EncodeTitleFrame(frame.get()));
+    ForgetTitleFrames();
+  }
+  // Symbols under a Japanese name and a plain one, a ring of the line type.
+  void WriteSymbols(int ringType) {
+    SymbolPart line{spLine, 0, 0, {0, 0, 10, 0, 0}}, ring{spCircle, ringType, 1, {5, 5, 3, 0, 0}},
+        bow{spArc, 0, 0, {0, 0, 4, 0.2, kPi}};
+    WriteFile("SYMBOL/ボルト.KVS", EncodeSymbolFile({line, ring, bow}));
+    WriteFile("SYMBOL/PIN.KVS", EncodeSymbolFile({line}));
+  }
+
   void BuildDrawing() {
     // A title frame of a line, a circle, an arc and a note, on both pages.
-    {
-      const std::unique_ptr<TChildForm> frame = test::NewPagedWindow(100, 100);
-      AppendLine(frame.get(), false, 10, 10, 287, 10);
-      AppendCircle(frame.get(), false, 20, 20, 5);
-      AppendArc(frame.get(), false, 40, 20, 5, 0, kPi);
-      ElementData note{};
-      note.SetFloat(0, 250), note.SetFloat(1, 15), note.SetFloat(3, 5);
-      note.SetInt(4, AddPoolText(frame.get(), U8ToSjis("図番")));
-      AppendNote(frame.get(), false, ekNote, note);
-      WriteFile("TITLE/A4.TTL", EncodeTitleFrame(frame.get()));
-    }
+    WriteTitleFrame(true);
     w->Pages[0].TitleIndex = Text("A4.TTL");
     w->Pages[0].OriginX = -20, w->Pages[0].OriginY = -30, w->Pages[0].DrawScale = 0.5;
     w->Pages[1] = w->Pages[0];
     w->PageUsed[1] = 1;
     w->Pages[1].NameIndex = Text("側面");
 
-    // Symbols under a Japanese name and a plain one.
-    SymbolPart line{spLine, 0, 0, {0, 0, 10, 0, 0}}, ring{spCircle, 1, 1, {5, 5, 3, 0, 0}},
-        bow{spArc, 0, 0, {0, 0, 4, 0.2, kPi}};
-    WriteFile("SYMBOL/ボルト.KVS", EncodeSymbolFile({line, ring, bow}));
-    WriteFile("SYMBOL/PIN.KVS", EncodeSymbolFile({line}));
+    WriteSymbols(ltDashed);
     symbols = {{U8ToSjis("ボルト.KVS"), 240, 40, kPi / 3, 1.5},
                {"PIN.KVS", 250, 80, 0, 1},
                {U8ToSjis("ボルト.KVS"), 260, 90, 0, 2}};
@@ -496,6 +507,75 @@ TEST_F(DxfR2000Test, BothImportsReadTheDrawingBack) {
     for (const P& p : gotCurves[0]) off = std::max(off, OffPolyline(wantCurves[0], p));
     EXPECT_LT(off, kImportTolerance);
   }
+}
+
+// The share of one page's ink (200 dpi, grey below 200) that has ink of the
+// other within 2 pixels, both measured from the page's lower left corner.
+double InkFound(const QImage& from, const QImage& in) {
+  auto ink = [](const QImage& image, int x, int y) {
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 200;
+  };
+  long total = 0, found = 0;
+  const int dy = in.height() - from.height();
+  for (int y = 0; y < from.height(); ++y)
+    for (int x = 0; x < from.width(); ++x) {
+      if (!ink(from, x, y)) continue;
+      ++total;
+      bool near = false;
+      for (int j = -2; j <= 2 && !near; ++j)
+        for (int i = -2; i <= 2 && !near; ++i) near = ink(in, x + i, y + dy + j);
+      found += near;
+    }
+  return total ? double(found) / double(total) : 0;
+}
+
+// LibreCAD prints the file as the program prints the drawing to PDF: the
+// same ink within 2 pixels at 200 dpi, both ways. The drawing's figures,
+// symbols, hatching and title frame, without texts (the two draw them in
+// fonts of their own), dimensions (LibreCAD draws them anew from their
+// definition points in its own way) and dash patterns (the PDF export has
+// dash lengths of its own).
+TEST_F(DxfR2000Test, LibreCadPrintsWhatTheProgramPrints) {
+  int code = -1;
+  if (!test::RunTool("librecad", {"dxf2pdf", "--help"}, code) || code != 0)
+    GTEST_SKIP() << "LibreCAD with dxf2pdf is not installed";
+  WriteTitleFrame(false);
+  WriteSymbols(ltSolid);
+  w->Pages[0].Paper = paA3;
+  w->Pages[0].OriginX = w->Pages[0].OriginY = 0;
+  w->Pages[0].DrawScale = 1;
+  for (std::int32_t i = 0; i < w->ElementCount; ++i) {
+    ElementHeader& h = w->ElementHeaders[i];
+    if (!IsFigureKind(h.Kind())) w->ElementStates[i] |= esDeleted;
+    if (h.LineType() != ltConstruction) h.SetLineType(ltSolid);
+  }
+  unsigned long error = 0;
+  const std::optional<std::string> pdf = PdfDocumentBytes(w.get(), error);
+  ASSERT_TRUE(pdf) << error;
+  WriteFile("OWN.PDF", *pdf);
+  DxfOptions options;
+  options.Form = DxfForm::R2000;
+  ASSERT_TRUE(WriteDxfFile(w.get(), Path("INK.DXF"), options));
+  const QString folder = QString::fromStdString(Path(""));
+  QProcess librecad;
+  librecad.setWorkingDirectory(folder);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  librecad.setProcessEnvironment(env);
+  // It names its file after the drawing's, in the working folder.
+  librecad.start("librecad", {"dxf2pdf", "-m", "-s", "1", "-f", "0,0,0,0", "INK.DXF"});
+  ASSERT_TRUE(librecad.waitForFinished(120000));
+  QImage pages[2];
+  const char* names[2] = {"OWN.PDF", "INK.pdf"};
+  for (int k = 0; k < 2; ++k) {
+    const std::optional<std::string> run = test::RunTool(
+        "pdftoppm", {"-r", "200", "-gray", "-singlefile", folder + names[k], folder + names[k]}, code);
+    ASSERT_TRUE(run && code == 0) << (run ? *run : "pdftoppm is not installed");
+    ASSERT_TRUE(pages[k].load(folder + names[k] + ".pgm")) << names[k];
+  }
+  const double own = InkFound(pages[0], pages[1]), peer = InkFound(pages[1], pages[0]);
+  EXPECT_GE(own, 0.99);
+  EXPECT_GE(peer, 0.99);
 }
 
 }  // namespace
