@@ -27,12 +27,13 @@ DxfPoint Along(DxfPoint p, double ux, double uy, double k) { return {p.x + k * u
 double Measured(double value, double drawn) { return std::fabs(value - drawn) <= kValueReach ? value : drawn; }
 
 // The text unless it shows just the value as the reader would (the value
-// with the measure scale and decimals of the style): then empty. Tolerances
-// follow as a stack, upper over lower.
+// with the measure scale and decimals of the style): then empty. No text is
+// a blank, which readers show as none. Tolerances follow as a stack, upper
+// over lower.
 std::string Override(const TDrawing* d, const std::string& text, double value, bool plain, std::int32_t upper,
                      std::int32_t lower) {
   const bool shown = plain && text == FormatDimValue(value, true);
-  std::string out = shown ? std::string() : DxfMTextLiteral(text);
+  std::string out = shown ? std::string() : text.empty() ? std::string(" ") : DxfMTextLiteral(text);
   if (upper != -1 && lower != -1) {
     if (shown) out = "<>";
     out += "\\S" + DxfMTextLiteral(GetPoolText(d, upper)) + "^" + DxfMTextLiteral(GetPoolText(d, lower)) + ";";

@@ -2,6 +2,7 @@
 
 #include "core/Child.h"
 #include "core/Helpers.h"
+#include "core/Settings.h"
 #include "core/model/DimensionValues.h"
 #include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
@@ -277,9 +278,18 @@ class Writer {
 };
 
 // The current page's paper in the drawing; dash lengths are the paper's, so
-// that in drawing units they scale with the drawing scale.
-DxfDocument::Sheet SheetOf(const PageRecord& page) {
+// that in drawing units they scale with the drawing scale. Dimensions are
+// styled with the page's sizes.
+DxfDocument::Sheet SheetOf(const TChildForm* form, const PageRecord& page) {
   DxfDocument::Sheet sheet;
+  const DimLayout layout = DxfPageDimLayout(form, page.DimScale);
+  sheet.arrow = layout.ArrowLength;
+  sheet.text = layout.Pitch;
+  sheet.extension = layout.OverLen;
+  sheet.offset = layout.Gap;
+  sheet.gap = layout.TextShift;
+  sheet.measureScale = DimOutScale;
+  sheet.decimals = DimDecimals;
   const double s = page.DrawScale;
   if (!(s > 0) || !std::isfinite(s)) return sheet;
   sheet.ltscale = 1 / s;
@@ -303,7 +313,7 @@ std::string DxfR2000FileText(TChildForm* form, const DxfOptions& options) {
     const SymbolReadScope symbolFiles;
     for (std::size_t k = 0; k < pages.size(); ++k) writer.Page(pages[k], layers[k]);
   }
-  return writer.doc.Finish(layers, SheetOf(form->Pages[std::clamp(int(form->CurrentPage), 0, kPageCount - 1)]));
+  return writer.doc.Finish(layers, SheetOf(form, form->Pages[std::clamp(int(form->CurrentPage), 0, kPageCount - 1)]));
 }
 
 }  // namespace korvo

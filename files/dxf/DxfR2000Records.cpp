@@ -589,9 +589,17 @@ std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sh
   d.Record("DIMSTYLE", dimStyle_, dimstyleTable, "AcDbDimStyleTableRecord");
   p.Pair("  2", "Standard");
   p.Int(" 70", 0);
-  p.Real("140", 3.2);  // text height
-  p.Int(" 77", 1);     // text above the line
-  p.Int(" 78", 8);     // no trailing zeros
+  p.Real(" 41", sheet.arrow);
+  p.Real(" 42", sheet.offset);
+  p.Real(" 44", sheet.extension);
+  p.Real("140", sheet.text);
+  p.Real("144", sheet.measureScale);
+  p.Real("147", sheet.gap);
+  p.Int(" 73", 0);   // texts along the line, inside
+  p.Int(" 74", 0);   // and outside
+  p.Int(" 77", 1);   // above the line
+  p.Int(" 78", 8);   // no trailing zeros
+  p.Int("271", sheet.decimals);
   p.Handle("340", textStyle_);
   p.Pair("  0", "ENDTAB");
 

@@ -110,6 +110,11 @@ class DxfDocument {
     DxfBox limits;
     double paperWidth = 0, paperHeight = 0;
     double ltscale = 1;
+    // The sizes a reader that draws dimensions anew takes from their style:
+    // arrow, text height, extension line beyond the dimension line and gap
+    // off the object, text gap, decimals and measure scale.
+    double arrow = 2.5, text = 3.2, extension = 1.25, offset = 0.625, gap = 0.625, measureScale = 1;
+    int decimals = 2;
   };
   // The whole file, with the layers in order.
   std::string Finish(const std::vector<std::string>& layers, const Sheet& sheet);

@@ -413,7 +413,6 @@ sys.stdout.buffer.write(json.dumps(out, ensure_ascii=False).encode('utf-8'))
 TEST_F(DxfR2000Test, EzdxfReadsEveryKindWholeAndClean) {
   const std::string path = Path("ALL2000.DXF");
   ASSERT_TRUE(WriteDxfFile(w.get(), path, AllPages(DxfForm::R2000)));
-  if (const char* keep = std::getenv("KORVO_KEEP_DXF")) QFile::copy(QString::fromStdString(path), keep);
   const std::optional<QJsonObject> read = Ezdxf(path);
   if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed";
   const QJsonObject& r = *read;
