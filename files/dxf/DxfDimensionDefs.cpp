@@ -170,7 +170,7 @@ std::string DxfMTextLiteral(std::string_view text) {
       out.append(text.substr(i++, 2));
       continue;
     }
-    if (c == '\\' || c == '{' || c == '}' || c == '^') out += '\\';
+    if (c == '\\' || c == '{' || c == '}') out += '\\';
     out += char(c);
   }
   return out;

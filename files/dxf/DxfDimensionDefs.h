@@ -32,7 +32,7 @@ struct DxfDimensionDef {
   DxfPoint p10, p13, p14, p15;  // as the type uses them
   double angle = 0;             // of a linear dimension's line, radians
   double measurement = 0;
-  std::string override;  // Shift-JIS, MTEXT notation; empty: the measurement
+  std::string override;  // Shift-JIS in MTEXT notation; empty: the measurement
 };
 
 // The DIMENSION of a dimension element; nothing for the kinds DXF has no
@@ -41,7 +41,8 @@ struct DxfDimensionDef {
 std::optional<DxfDimensionDef> DxfDimensionOf(const TDrawing* drawing, const ElementHeader& header,
                                               const ElementData& record);
 
-// A text as MTEXT shows it: the format codes' own characters escaped.
+// A text as MTEXT shows it: the format codes' own characters escaped (the
+// second byte of a double-byte character is none of them).
 std::string DxfMTextLiteral(std::string_view text);
 
 }  // namespace korvo

@@ -161,25 +161,30 @@ void DxfEntities::MText(const std::vector<std::string>& lines, double x, double 
                         double height) {
   if (!DxfFinite({x, y, height, angle}) || lines.empty()) return;
   std::string value;
-  for (const std::string& line : lines) {
-    if (!value.empty()) value += "\\P";
-    value += DxfTextValue(line);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0) value += "\\P";
+    value += DxfTextValue(DxfMTextLiteral(lines[k]));
   }
   Head("MTEXT", false);
   pairs_.Pair("100", "AcDbMText");
-  pairs_.Real(" 10", x);
-  pairs_.Real(" 20", y);
+  // Attached at its top left: the first line's top, a text height above
+  // its base line.
+  pairs_.Real(" 10", x - height * std::sin(angle));
+  pairs_.Real(" 20", y + height * std::cos(angle));
   pairs_.Real(" 30", 0);
   pairs_.Real(" 40", height);
-  pairs_.Int(" 71", 7);  // attached at the left of the first line's base line
+  pairs_.Int(" 71", 1);
   pairs_.Int(" 72", 1);
-  // Values longer than 250 bytes go in parts of 250 ahead of the last.
+  // Values longer than 250 bytes go in parts of at most 250 ahead of the
+  // last, none ending inside a character, a caret pair or an escape.
+  auto unit = [&](std::size_t i) -> std::size_t {
+    const auto c = static_cast<unsigned char>(value[i]);
+    return i + 1 < value.size() && (IsSjisLeadByte(c) || c == '^' || c == '\\') ? 2 : 1;
+  };
   std::size_t at = 0;
   while (value.size() - at > 250) {
-    // Not inside a double-byte character.
     std::size_t i = at;
-    while (i + (IsSjisLeadByte(static_cast<unsigned char>(value[i])) ? 2 : 1) <= at + 250)
-      i += IsSjisLeadByte(static_cast<unsigned char>(value[i])) ? 2 : 1;
+    while (i + unit(i) <= at + 250) i += unit(i);
     pairs_.Pair("  3", std::string_view(value).substr(at, i - at));
     at = i;
   }
@@ -285,7 +290,7 @@ void DxfEntities::Dimension(std::string_view name, const DxfDimensionDef& def, d
   // The block is this dimension's alone, its text where the drawing put it.
   pairs_.Int(" 70", def.type | 32 | 128);
   pairs_.Int(" 71", 5);
-  pairs_.Pair("  1", def.override);
+  pairs_.Pair("  1", DxfTextValue(def.override));
   pairs_.Real(" 42", def.measurement);
   pairs_.Pair("  3", "Standard");
   switch (def.type & 15) {
@@ -511,10 +516,12 @@ std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sh
   p.Pair("  2", "*Active");
   p.Int(" 70", 0);
   p.Real(" 10", 0), p.Real(" 20", 0), p.Real(" 11", 1), p.Real(" 21", 1);
-  p.Real(" 12", (box.minX + box.maxX) / 2), p.Real(" 22", (box.minY + box.maxY) / 2);
+  // The view over the extents; halves first, as far-off extents overflow.
+  p.Real(" 12", box.minX / 2 + box.maxX / 2), p.Real(" 22", box.minY / 2 + box.maxY / 2);
   p.Real(" 13", 0), p.Real(" 23", 0), p.Real(" 14", 10), p.Real(" 24", 10), p.Real(" 15", 10), p.Real(" 25", 10);
   p.Real(" 16", 0), p.Real(" 26", 0), p.Real(" 36", 1), p.Real(" 17", 0), p.Real(" 27", 0), p.Real(" 37", 0);
-  p.Real(" 40", std::max({box.maxY - box.minY, (box.maxX - box.minX) / 1.5, 1.0}) * 1.1);
+  const double viewHeight = std::max({box.maxY / 2 - box.minY / 2, (box.maxX / 2 - box.minX / 2) / 1.5, 0.5}) * 2.2;
+  p.Real(" 40", std::isfinite(viewHeight) ? viewHeight : 1e300);
   p.Real(" 41", 1.5);
   p.Real(" 42", 50);
   p.Real(" 43", 0), p.Real(" 44", 0), p.Real(" 50", 0), p.Real(" 51", 0);

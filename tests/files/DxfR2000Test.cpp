@@ -5,6 +5,7 @@
 // DXF imports read it back to the same drawing.
 
 #include "common/DrawingWindowFixture.h"
+#include "common/HostileFigures.h"
 #include "common/TestSupport.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
@@ -397,6 +398,8 @@ for e in msp.query('SPLINE'):
     out['splines'].append([[p.x, p.y] for p in (s.point(k / 4) for k in range(4 * n + 1))])
 out['inserts'] = [[e.dxf.name, e.dxf.insert.x, e.dxf.insert.y, e.dxf.xscale, e.dxf.rotation] for e in msp.query('INSERT')]
 out['texts'] = [e.dxf.text for b in doc.blocks for e in b if e.dxftype() == 'TEXT']
+out['mtexts'] = [e.plain_text() for e in msp.query('MTEXT')]
+out['overrides'] = [e.dxf.text for e in msp.query('DIMENSION')]
 sys.stdout.buffer.write(json.dumps(out, ensure_ascii=False).encode('utf-8'))
 )";
     int code = -1;
@@ -411,6 +414,9 @@ sys.stdout.buffer.write(json.dumps(out, ensure_ascii=False).encode('utf-8'))
 };
 
 TEST_F(DxfR2000Test, EzdxfReadsEveryKindWholeAndClean) {
+  // A note of two lines, and a dimension text of MTEXT's own characters.
+  Note(ekNote, {60, 270, 0, 3.5f}, 4, Text("上\r\n{下}\\"));
+  Dimension(ekDimLinear, {50, 290, 40, 280, 70, 280, 0, 1}, 8, 30, {{10, Text("{30}\\P")}});
   const std::string path = Path("ALL2000.DXF");
   ASSERT_TRUE(WriteDxfFile(w.get(), path, AllPages(DxfForm::R2000)));
   const std::optional<QJsonObject> read = Ezdxf(path);
@@ -467,6 +473,29 @@ TEST_F(DxfR2000Test, EzdxfReadsEveryKindWholeAndClean) {
   }
   EXPECT_TRUE(r["texts"].toArray().contains(QString::fromUtf8("部品Ａ-10")));
   EXPECT_TRUE(r["texts"].toArray().contains(QString::fromUtf8("図番")));
+  EXPECT_EQ(r["mtexts"].toArray(), QJsonArray({QString::fromUtf8("上\n{下}\\")}));
+  const QJsonArray overrides = r["overrides"].toArray();
+  EXPECT_EQ(overrides.first().toString(), "") << "the measurement shown as it is";
+  EXPECT_EQ(overrides[1].toString(), "<>\\S+0.1^ -0.2;") << "tolerances stacked";
+  EXPECT_EQ(overrides.last().toString(), "\\{30\\}\\\\P") << "escaped";
+}
+
+// Figures of damaged drawings: one holding a number that is not finite is
+// left out, the rest written so that ezdxf reads and audits the file clean.
+TEST_F(DxfR2000Test, HostileFiguresLeaveTheFileClean) {
+  for (std::int32_t i = 0; i < w->ElementCount; ++i) w->ElementStates[i] |= esDeleted;
+  for (const test::HostileFigure& row : test::kHostileFigures) ASSERT_GE(test::AppendHostileFigure(w.get(), row), 0) << row.what;
+  DxfOptions options;
+  options.Form = DxfForm::R2000;
+  const std::string text = DxfFileText(w.get(), options);
+  for (const char* bad : {"nan", "inf", "NAN", "INF"}) EXPECT_EQ(text.find(bad), std::string::npos) << bad;
+  const std::string path = Path("HOSTILE2000.DXF");
+  ASSERT_TRUE(WriteDxfFile(w.get(), path, options));
+  const std::optional<QJsonObject> read = Ezdxf(path);
+  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  EXPECT_EQ((*read)["recover"].toInt(), 0);
+  EXPECT_EQ((*read)["audit"].toInt(), 0);
+  EXPECT_EQ((*read)["fixes"].toInt(), 0) << QJsonDocument((*read)["messages"].toArray()).toJson().toStdString();
 }
 
 // Both imports read the file back to the drawing: the same strokes, points
