@@ -16,6 +16,9 @@ struct DimLayout;
 struct DxfOptions;
 struct SheetFilter;
 
+// Title frames have one colour of their own.
+inline constexpr int kDxfTitleAci = 8;
+
 class DxfPairs {
  public:
   explicit DxfPairs(std::string& out) : out_(out) {}

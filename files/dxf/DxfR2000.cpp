@@ -28,8 +28,6 @@ namespace korvo {
 
 namespace {
 
-// Title frames have one colour of their own, as in the R12 form.
-constexpr int kTitleAci = 8;
 
 // Strokes and texts into entity records; texts at the sink's scale, with a
 // line break making an MTEXT. The first text is kept: a dimension's text
@@ -256,7 +254,7 @@ class Writer {
     if (found == titles_.end()) {
       DxfDocument::Block& block = doc.NewBlock(blockNames_.Take(DxfTableName(SymbolTitle(stored)) + "_FRAME"));
       DxfEntities inside = doc.BlockEntities(block);
-      inside.colour = kTitleAci;
+      inside.colour = kDxfTitleAci;
       EntitySink sink(inside, record.DimScale);
       PageRecord paper = record;
       paper.OriginX = paper.OriginY = 0;
@@ -265,7 +263,7 @@ class Writer {
       found = titles_.emplace(stored, &block).first;
     }
     if (!(record.DrawScale > 0)) return;
-    DxfEntities model = Model(kTitleAci);
+    DxfEntities model = Model(kDxfTitleAci);
     model.Insert(found->second->name, found->second->box, record.OriginX, record.OriginY, 1 / record.DrawScale, 0);
   }
 

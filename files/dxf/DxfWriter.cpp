@@ -17,24 +17,15 @@
 #include "core/view/TitleFrameLayout.h"
 #include "files/exchange/ExchangeCommon.h"
 #include "platform/BusyCursor.h"
-#include "platform/CaretNotation.h"
-#include "platform/Sjis.h"
-#include "platform/SjisLead.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <map>
 #include <optional>
-#include <set>
 
 namespace korvo {
 
 namespace {
 
 constexpr double kRadianToDeg = 57.295779513082321;
-// Title frames have one colour of their own.
-constexpr int kTitleAci = 8;
 
 // The R12 records: each on the page's layer, in its line type and colour.
 class DxfOut : public DxfPairs {
@@ -205,7 +196,7 @@ struct PageWriter {
     const PageRecord& record = form->Pages[page];
     if (options.Title && record.TitleIndex != -1) {
       if (std::shared_ptr<const TitleFrame> frame = CachedTitleFrame(GetPoolText(form, record.TitleIndex))) {
-        DxfSink sink(out, kTitleAci, record.DimScale);
+        DxfSink sink(out, kDxfTitleAci, record.DimScale);
         LayoutTitleFrame(sink, record, record.DimScale, frame.get(), tnOwnPen);
       }
     }
