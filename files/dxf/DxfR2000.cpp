@@ -28,7 +28,6 @@ namespace korvo {
 
 namespace {
 
-
 // Strokes and texts into entity records; texts at the sink's scale, with a
 // line break making an MTEXT. The first text is kept: a dimension's text
 // middle is where its block shows it.
@@ -118,54 +117,73 @@ class Writer {
   }
 
   void Element(std::int32_t& i) {
+    const int kind = form_->ElementHeaders[i].Kind();
+    if (IsFigureKind(kind))
+      Figure(i);
+    else if (kind == ekNote)
+      Note(i);
+    else
+      Drawn(i);
+  }
+
+  void Figure(std::int32_t& i) {
     const ElementHeader& h = form_->ElementHeaders[i];
     const ElementData& d = form_->ElementRecords[i];
-    const int colour = PenToAci(h.Pen());
-    DxfEntities model = Model(colour);
-    const DxfStroke stroke{h.LineType(), h.Thick()};
-    if (IsFigureKind(h.Kind())) model.stroke = stroke;
+    DxfEntities model = Model(PenToAci(h.Pen()));
+    model.stroke = {h.LineType(), h.Thick()};
     switch (h.Kind()) {
       case ekEllipse: {
         const EllipseSlots e = EllipseOf(d);
         model.Ellipse(e.Cx, e.Cy, e.Rotation, e.A, e.B, e.Start, e.End);
-        return;
+        break;
       }
-      case ekCurve: Curve(model, i); return;
-      case ekSymbol: Symbol(model, SymbolOf(d)); return;
-      case ekHatch: {
-        DxfDocument::Block& block = doc.NewAnonymousBlock('U');
-        DxfEntities inside = Inside(block, colour);
-        EntitySink sink(inside, 1.0);
-        sink.Pen(stroke.linetype, stroke.thick ? 1 : 0);
-        EmitHatching(sink, form_, i);
-        model.Insert(block.name, block.box, 0, 0, 1, 0);
-        return;
-      }
-      case ekNote: {
-        EntitySink sink(model, layout_.DimScale);
+      case ekCurve: Curve(model, i); break;
+      case ekSymbol: Symbol(model, SymbolOf(d)); break;
+      case ekHatch: Hatching(model, i); break;
+      default: {
+        EntitySink sink(model, 1.0);
+        sink.Pen(model.stroke.linetype, model.stroke.thick ? 1 : 0);
         EmitElement(sink, kFigures, &layout_, form_, i);
-        return;
+        break;
       }
-      default: break;
     }
-    if (IsFigureKind(h.Kind())) {
-      EntitySink sink(model, 1.0);
-      sink.Pen(stroke.linetype, stroke.thick ? 1 : 0);
-      EmitElement(sink, kFigures, &layout_, form_, i);
-      return;
-    }
-    // Dimensions and annotations: their strokes and texts as one block.
+  }
+
+  // A hatching's lines as a block of their own, so that it selects as one.
+  void Hatching(DxfEntities& model, std::int32_t& i) {
+    DxfDocument::Block& block = doc.NewAnonymousBlock('U');
+    DxfEntities inside = Inside(block, model.colour);
+    EntitySink sink(inside, 1.0);
+    sink.Pen(model.stroke.linetype, model.stroke.thick ? 1 : 0);
+    EmitHatching(sink, form_, i);
+    model.Insert(block.name, block.box, 0, 0, 1, 0);
+  }
+
+  void Note(std::int32_t& i) {
+    DxfEntities model = Model(PenToAci(form_->ElementHeaders[i].Pen()));
+    EntitySink sink(model, layout_.DimScale);
+    EmitElement(sink, kFigures, &layout_, form_, i);
+  }
+
+  // Dimensions and annotations: their strokes and texts as one block, which
+  // a DIMENSION draws where DXF has a type for the kind and an INSERT places
+  // otherwise.
+  void Drawn(std::int32_t& i) {
+    const ElementHeader& h = form_->ElementHeaders[i];
+    const int colour = PenToAci(h.Pen());
     const std::optional<DxfDimensionDef> def =
-        IsDimensionKind(h.Kind()) ? DxfDimensionOf(form_, h, d) : std::nullopt;
+        IsDimensionKind(h.Kind()) ? DxfDimensionOf(form_, h, form_->ElementRecords[i]) : std::nullopt;
     DxfDocument::Block& block = doc.NewAnonymousBlock(def ? 'D' : 'U');
     DxfEntities inside = Inside(block, colour);
     EntitySink sink(inside, layout_.DimScale);
     sink.Pen(ltSolid, 0);
     EmitElement(sink, kFigures, &layout_, form_, i);
+    DxfEntities model = Model(colour);
     if (!def) {
       model.Insert(block.name, block.box, 0, 0, 1, 0);
       return;
     }
+    // The text's middle: half its run along it, half its height up.
     double tx = def->p10.x, ty = def->p10.y;
     if (const auto& t = sink.FirstText()) {
       const double half = t->chars * t->height / 2, up = t->height / 2;
