@@ -241,7 +241,7 @@ class DxfR2000Test : public test::ProgramFolderTest {
   // A dimension of slots (floats), value (a double from slot valueSlot) and
   // texts at their slots.
   void Dimension(int kind, std::initializer_list<float> floats, int valueSlot, double value,
-                 std::initializer_list<std::pair<int, std::int32_t>> texts, int inside = 0) {
+                 std::initializer_list<std::pair<int, std::int32_t>> texts, int inside = 0, bool typed = true) {
     ElementData d{};
     int k = 0;
     for (float v : floats) d.SetFloat(k++, v);
@@ -251,7 +251,7 @@ class DxfR2000Test : public test::ProgramFolderTest {
     const std::int32_t i = Stamp(AppendDimension(w.get(), false, kind, d), 0, 3, 0);
     w->ElementHeaders[i].bytes[3] |= std::uint8_t(inside << 6);
     if (kind == ekDimAuto) w->ElementHeaders[i].SetLineType(adUp);
-    values.push_back({kind, value});
+    if (typed) values.push_back(value);
   }
   void Note(int kind, std::initializer_list<float> floats, int textSlot, std::int32_t text) {
     ElementData d{};
@@ -332,13 +332,16 @@ class DxfR2000Test : public test::ProgramFolderTest {
     const float s = float(std::sqrt(0.5));
     Dimension(ekDimLinear, {85, 200, 80, 180, 100, 200, s, -s}, 8, std::hypot(20.0f, 20.0f),
               {{10, Text("28.28")}});
-    Dimension(ekDimChamfer, {30, 240, 10, 230, 20, 240, s, s}, 8, 10, {{10, Text("C10")}});
+    Dimension(ekDimChamfer, {30, 240, 10, 230, 20, 240, s, s}, 8, 10, {{10, Text("C10")}}, 0, false);
     Dimension(ekDimRadius, {140, 120, 120, 100, 15, 0}, 6, 15, {{8, Text("R15")}});
     Dimension(ekDimRadius, {125, 105, 120, 100, 15, 0}, 6, 15, {{8, Text("R15")}}, 1);
     Dimension(ekDimDiameter, {130, 90, 120, 100, 15, 0}, 6, 30, {{8, Text("φ30")}});
     Dimension(ekDimAngle, {170, 270, 160, 260, 0, float(kPi / 3), 12, 16}, 8, 60, {{10, Text("60ﾟ")}});
+    // An arc length: no type in this form.
+    Dimension(ekDimAngle, {190, 270, 180, 260, 0, float(kPi / 3), 12, 16}, 8, 12 * kPi / 3, {{10, Text("弧12.57")}}, 0,
+              false);
     Dimension(ekDimCoordinate, {300, 20, 290, 10}, -1, 290, {{4, Text("X290.00")}, {5, Text("Y10.00")}});
-    Dimension(ekDimAuto, {300, 60, 290, 50, 300, 55, 16}, 7, 50, {{9, Text("50.00")}});
+    Dimension(ekDimAuto, {300, 60, 290, 50, 300, 55, 16}, 7, 50, {{9, Text("50.00")}}, 0, false);
     Dimension(ekDimDatumX, {320, 40, 320, 10, 0, 0, 20}, 7, 20, {{9, Text("20")}});
     Dimension(ekDimDatumY, {340, 30, 330, 30, 0, 0, 30}, 7, 30, {{9, Text("30")}});
 
@@ -360,7 +363,7 @@ class DxfR2000Test : public test::ProgramFolderTest {
   };
   std::vector<SymbolPlace> symbols;
   std::vector<Curve> curves;
-  std::vector<std::pair<int, double>> values;  // kind, value of each dimension
+  std::vector<double> values;  // of each dimension DXF has a type for
   std::unique_ptr<TChildForm> w;
 
   static DxfOptions AllPages(DxfForm form) {
@@ -430,14 +433,11 @@ TEST_F(DxfR2000Test, EzdxfReadsEveryKindWholeAndClean) {
     EXPECT_TRUE(r["kinds"].toArray().contains(QString(kind))) << kind;
 
   // Every dimension of a DXF type, in order, measures the drawing's value;
-  // chamfer and automatic dimensions are blocks.
+  // chamfer, automatic and arc-length dimensions are blocks.
   const QJsonArray dims = r["dims"].toArray();
-  std::vector<double> expected;
-  for (const auto& [kind, value] : values)
-    if (kind != ekDimChamfer && kind != ekDimAuto) expected.push_back(value);
-  ASSERT_EQ(std::size_t(dims.size()), expected.size());
-  for (std::size_t k = 0; k < expected.size(); ++k)
-    EXPECT_NEAR(dims[qsizetype(k)].toArray()[1].toDouble(), expected[k], 1e-6) << "dimension " << k;
+  ASSERT_EQ(std::size_t(dims.size()), values.size());
+  for (std::size_t k = 0; k < values.size(); ++k)
+    EXPECT_NEAR(dims[qsizetype(k)].toArray()[1].toDouble(), values[k], 1e-6) << "dimension " << k;
 
   // The spline runs through the program's curve: its quarter spans are the
   // curve's own.
