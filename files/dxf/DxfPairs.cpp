@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace korvo {
 
@@ -45,6 +46,15 @@ void DxfPairs::Int(std::string_view code, int v) {
   char buf[16];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   Line(std::string_view(buf, std::size_t(r.ptr - buf)));
+}
+
+void DxfPairs::Point(int code, double x, double y) {
+  const double values[3] = {x, y, 0};
+  for (int k = 0; k < 3; ++k) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%3d", code + 10 * k);
+    Real(buf, values[k]);
+  }
 }
 
 void DxfPairs::Handle(std::string_view code, unsigned handle) {

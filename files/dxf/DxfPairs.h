@@ -29,6 +29,9 @@ class DxfPairs {
   // that runs to hundreds of digits that readers refuse, with an exponent.
   void Real(std::string_view code, double v);
   void Int(std::string_view code, int v);
+  // A point of the plane in space: x, y and z 0 under code, code + 10 and
+  // code + 20.
+  void Point(int code, double x, double y);
   // A handle in upper-case hexadecimal.
   void Handle(std::string_view code, unsigned handle);
 

@@ -15,7 +15,7 @@
 #include "core/view/ViewFit.h"
 #include "files/dxf/DxfDimensionDefs.h"
 #include "files/dxf/DxfPairs.h"
-#include "files/dxf/DxfR2000Records.h"
+#include "files/dxf/DxfR2000Document.h"
 #include "files/dxf/DxfWriter.h"
 #include "platform/SjisLead.h"
 

@@ -1,17 +1,15 @@
 #pragma once
-// The records of the AutoCAD 2000 form: every object has a handle and names
-// its owner, entities live in model space or in a block, and blocks are
-// listed in the block record table before the BLOCKS section. The document
-// collects blocks and entities first, then writes the header and tables that
-// name them.
+// The entity records of the AutoCAD 2000 form: every record has a handle
+// and names its owner, model space or a block, and each grows the box of
+// what its owner holds.
 
 #include "files/dxf/DxfDimensionDefs.h"
 #include "files/dxf/DxfPairs.h"
 
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
-#include <deque>
 #include <vector>
 
 namespace korvo {
@@ -20,7 +18,8 @@ struct SinkPoint;
 
 // A box grown by the points it is shown.
 struct DxfBox {
-  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  static constexpr double kNone = std::numeric_limits<double>::infinity();
+  double minX = kNone, minY = kNone, maxX = -kNone, maxY = -kNone;
   void Add(double x, double y);
   void Add(const DxfBox& box);
   bool Empty() const { return minX > maxX; }
@@ -32,14 +31,22 @@ struct DxfStroke {
   bool thick = false;
 };
 
-class DxfDocument;
+// The handles of one file, given out in order.
+class DxfHandles {
+ public:
+  unsigned New() { return next_++; }
+  unsigned Next() const { return next_; }
+
+ private:
+  unsigned next_ = 1;
+};
 
 // Entity records into one owner (model space or a block): each on the
 // current layer, in the current colour (0: the colour of the block's insert).
 class DxfEntities {
  public:
-  DxfEntities(DxfDocument& doc, std::string& out, unsigned owner, DxfBox& box)
-      : doc_(doc), out_(out), owner_(owner), box_(box) {}
+  DxfEntities(DxfHandles& handles, std::string& out, unsigned owner, DxfBox& box)
+      : handles_(handles), out_(out), owner_(owner), box_(box) {}
 
   std::string layer = "0";
   int colour = 0;
@@ -73,60 +80,11 @@ class DxfEntities {
   DxfBox& Box() { return box_; }
 
  private:
-  DxfDocument& doc_;
+  DxfHandles& handles_;
   std::string& out_;
   DxfPairs pairs_{out_};
   unsigned owner_;
   DxfBox& box_;
-};
-
-class DxfDocument {
- public:
-  DxfDocument();
-
-  unsigned NewHandle() { return next_++; }
-
-  struct Block {
-    std::string name;
-    bool anonymous = false;
-    unsigned record = 0, begin = 0, end = 0;
-    std::string body;
-    DxfBox box;  // in the block's own coordinates
-  };
-  // A new block; anonymous blocks are named by their prefix ('D' dimension,
-  // 'U' other) and a number.
-  Block& NewBlock(const std::string& name);
-  Block& NewAnonymousBlock(char prefix);
-  DxfEntities BlockEntities(Block& block) { return DxfEntities(*this, block.body, block.record, block.box); }
-  DxfEntities ModelEntities() { return DxfEntities(*this, model_, modelRecord_, extents_); }
-
-  // Handles the entities refer to.
-  unsigned TextStyle() const { return textStyle_; }
-  unsigned DimStyle() const { return dimStyle_; }
-
-  // The sheet of the current page: where its paper lies in the drawing, the
-  // paper's size, and the line types' scale.
-  struct Sheet {
-    DxfBox limits;
-    double paperWidth = 0, paperHeight = 0;
-    double ltscale = 1;
-    // The sizes a reader that draws dimensions anew takes from their style:
-    // arrow, text height, extension line beyond the dimension line and gap
-    // off the object, text gap, decimals and measure scale.
-    double arrow = 2.5, text = 3.2, extension = 1.25, offset = 0.625, gap = 0.625, measureScale = 1;
-    int decimals = 2;
-  };
-  // The whole file, with the layers in order.
-  std::string Finish(const std::vector<std::string>& layers, const Sheet& sheet);
-
- private:
-  unsigned next_ = 1;
-  unsigned modelRecord_, paperRecord_, modelLayout_, paperLayout_;
-  unsigned textStyle_, dimStyle_;
-  unsigned anonymous_ = 0;
-  std::string model_;
-  std::deque<Block> blocks_;  // stays in place as it grows
-  DxfBox extents_;
 };
 
 // The name of a line type in the table of this form.
