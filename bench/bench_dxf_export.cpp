@@ -1,5 +1,6 @@
 // DXF export of a drawing of 320,000 elements spread over four pages, all
-// pages written (goal: under 0.5 s).
+// pages written, in the R12 form (0) and the AutoCAD 2000 form (1) (goal:
+// under 0.5 s each).
 
 #include "BenchSupport.h"
 #include "core/Child.h"
@@ -25,6 +26,7 @@ void BM_DxfExportAllPages(benchmark::State& state) {
   }
   DxfOptions options;
   options.AllPages = true;
+  options.Form = state.range(0) == 0 ? DxfForm::R12 : DxfForm::R2000;
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string text = DxfFileText(&w, options);
@@ -34,7 +36,7 @@ void BM_DxfExportAllPages(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * bench::kElements);
   state.counters["MB"] = double(bytes) / 1e6;
 }
-BENCHMARK(BM_DxfExportAllPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DxfExportAllPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvo

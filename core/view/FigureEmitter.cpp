@@ -294,6 +294,15 @@ void CurveSpline(const std::vector<float>& x, const std::vector<float>& y, std::
   for (std::size_t i = 0; i < m; ++i) out[i] = {outX[i], outY[i]};
 }
 
+void CurveTangents(const std::vector<float>& x, const std::vector<float>& y, std::vector<float>& tangentX,
+                   std::vector<float>& tangentY) {
+  const std::size_t n = std::min(x.size(), y.size());
+  tangentX.assign(n, 0.0f), tangentY.assign(n, 0.0f);
+  if (n < 2) return;
+  std::vector<float> work(6 * n), outX(n), outY(n);
+  Spline(x.data(), y.data(), int(n), outX.data(), outY.data(), tangentX.data(), tangentY.data(), 1, work.data());
+}
+
 PaintResult EmitElement(GeometrySink& sink, const FigureParams& params, const DimLayout* layout,
                         const TDrawing* drawing, std::int32_t& index) {
   const ElementHeader& h = drawing->ElementHeaders[index];

@@ -97,6 +97,11 @@ int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float*
 // when n < 2).
 void CurveSpline(const std::vector<float>& x, const std::vector<float>& y, std::vector<SinkPoint>& out,
                  int chords = kCurveChordsPerSpan);
+// The tangents of the spline through all n >= 2 points, as the chords follow
+// them: span i runs from point i with tangent i to point i + 1 with tangent
+// i + 1 over a unit parameter.
+void CurveTangents(const std::vector<float>& x, const std::vector<float>& y, std::vector<float>& tangentX,
+                   std::vector<float>& tangentY);
 // The points of the curve chain that starts at index (at most
 // kMaxCurvePoints) into x and y; returns their number.
 int CurveChainPoints(const TDrawing* drawing, std::int32_t index, float* x, float* y);

@@ -24,8 +24,8 @@ bool SheetTakes(const TDrawing* drawing, const SheetFilter& filter, int page, st
 
 }  // namespace
 
-void WalkSheet(const TDrawing* drawing, const SheetFilter& filter, int page, const FigureParams& params,
-               const DimLayout* layout, const SheetPen& pen) {
+void WalkSheetElements(const TDrawing* drawing, const SheetFilter& filter, int page,
+                       const std::function<void(std::int32_t& index)>& visit) {
   for (std::int32_t i = 0; i < drawing->ElementCount; ++i) {
     const ElementHeader& h = drawing->ElementHeaders[i];
     if (!SheetTakes(drawing, filter, page, i)) {
@@ -33,13 +33,21 @@ void WalkSheet(const TDrawing* drawing, const SheetFilter& filter, int page, con
       if (h.Kind() == ekCurve || h.Kind() == ekHatch) i = ChainEnd(drawing, i);
       continue;
     }
+    visit(i);
+  }
+}
+
+void WalkSheet(const TDrawing* drawing, const SheetFilter& filter, int page, const FigureParams& params,
+               const DimLayout* layout, const SheetPen& pen) {
+  WalkSheetElements(drawing, filter, page, [&](std::int32_t& i) {
+    const ElementHeader& h = drawing->ElementHeaders[i];
     GeometrySink& sink = pen(h);
     if (IsFigureKind(h.Kind()))
       sink.Pen(h.LineType(), h.Thick() ? 1 : 0);
     else
       sink.Pen(ltSolid, 0);
     EmitElement(sink, params, layout, drawing, i);
-  }
+  });
 }
 
 }  // namespace korvo

@@ -53,6 +53,12 @@ inline constexpr SheetFilter kDxfSheet{false, false, kConstructionLines | KindBi
 // Chooses the sink of a taken element and sets its colour or pen there.
 using SheetPen = std::function<GeometrySink&(const ElementHeader&)>;
 
+// Visits the index of each element of page (-1: of every page) that filter
+// takes, in store order; the visit may move the index on to the last slot of
+// a chain it took whole, and a left-out chain is passed over whole.
+void WalkSheetElements(const TDrawing* drawing, const SheetFilter& filter, int page,
+                       const std::function<void(std::int32_t& index)>& visit);
+
 // Walks the elements of page (-1: of every page) that filter takes, each
 // into the sink pen chooses for it, with params for the figures and layout
 // for dimensions and annotations.

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace korvo {
@@ -26,6 +27,16 @@ TDxfOutOpDlg::TDxfOutOpDlg(QWidget* parent) : QDialog(parent) {
   TitleCheck = box("図枠を出力する", true);
   AllPageCheck = box("全ページを出力する", false);
   PageNameOutCheck = box("ページ名を出力する", false);
+  // The file's form: elements kept whole, as other programs write them, or
+  // everything broken into lines, arcs and texts.
+  auto* forms = new QFrame(this);
+  forms->setFrameShape(QFrame::StyledPanel);
+  auto* formBoxes = new QVBoxLayout(forms);
+  FormR2000Radio = new QRadioButton(QString::fromUtf8("AutoCAD 2000 (要素のまま)"), forms);
+  FormR12Radio = new QRadioButton(QString::fromUtf8("R12 (分解)"), forms);
+  FormR2000Radio->setChecked(true);
+  formBoxes->addWidget(FormR2000Radio);
+  formBoxes->addWidget(FormR12Radio);
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
   buttons->addButton(QString::fromUtf8("キャンセル"), QDialogButtonBox::RejectRole);
@@ -33,8 +44,9 @@ TDxfOutOpDlg::TDxfOutOpDlg(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(frame);
+  layout->addWidget(forms);
   layout->addWidget(buttons);
-  resize(202, 224);
+  resize(202, 284);
 }
 
 DxfOptions TDxfOutOpDlg::Options() const {
@@ -45,6 +57,7 @@ DxfOptions TDxfOutOpDlg::Options() const {
   o.Title = TitleCheck->isChecked();
   o.AllPages = AllPageCheck->isChecked();
   o.PageNameOut = PageNameOutCheck->isChecked();
+  o.Form = FormR12Radio->isChecked() ? DxfForm::R12 : DxfForm::R2000;
   return o;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// The DXF output options dialog: six boxes that keep their states for as long
-// as the program runs (they are not stored in the settings).
+// The DXF output options dialog: six boxes and the file's form, which keep
+// their states for as long as the program runs (they are not stored in the
+// settings).
 
 #include "files/dxf/DxfWriter.h"
 
 #include <QDialog>
 
 class QCheckBox;
+class QRadioButton;
 
 namespace korvo {
 
@@ -20,6 +22,8 @@ class TDxfOutOpDlg : public QDialog {
   QCheckBox* TitleCheck;
   QCheckBox* AllPageCheck;
   QCheckBox* PageNameOutCheck;
+  QRadioButton* FormR2000Radio;
+  QRadioButton* FormR12Radio;
 
   DxfOptions Options() const;
 };

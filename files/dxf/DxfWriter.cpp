@@ -1,5 +1,8 @@
 #include "files/dxf/DxfWriter.h"
 
+#include "files/dxf/DxfPairs.h"
+#include "files/dxf/DxfR2000.h"
+
 #include "core/Child.h"
 #include "core/Helpers.h"
 #include "core/geometry/Geometry.h"
@@ -14,85 +17,27 @@
 #include "core/view/TitleFrameLayout.h"
 #include "files/exchange/ExchangeCommon.h"
 #include "platform/BusyCursor.h"
-#include "platform/CaretNotation.h"
-#include "platform/Sjis.h"
-#include "platform/SjisLead.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <map>
 #include <optional>
-#include <set>
 
 namespace korvo {
 
 namespace {
 
 constexpr double kRadianToDeg = 57.295779513082321;
-// Title frames have one colour of their own.
-constexpr int kTitleAci = 8;
 
-// A double-byte pair that the code page leaves unassigned is no character to
-// a reader that decodes the code page: its second byte 0x5E reads as a caret,
-// which with the next character spells a control character ("^@" a NUL). Such
-// a pair is written as the sign for a character the code page lacks.
-std::string NoBareCarets(std::string_view text) {
-  static const std::string missing = U8ToSjis("・");
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const bool pair = IsSjisLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-    if (pair && text[i + 1] == '^') {
-      const std::string_view bytes = text.substr(i, 2);
-      out += ToSjis(FromSjis(bytes)) == bytes ? std::string(bytes) : missing;
-      i += 2;
-      continue;
-    }
-    const std::size_t step = pair ? 2 : 1;
-    out.append(text.substr(i, step));
-    i += step;
-  }
-  return out;
-}
-
-class DxfOut {
+// The R12 records: each on the page's layer, in its line type and colour.
+class DxfOut : public DxfPairs {
  public:
-  explicit DxfOut(std::string& out) : out_(out) {}
-
-  void Line(std::string_view text) {
-    out_.append(text);
-    out_.append("\r\n");
-  }
-  void Pair(std::string_view code, std::string_view value) {
-    Line(code);
-    Line(value);
-  }
-  // A finite value in fixed notation with twelve decimals; from 1e15 on, where
-  // that runs to hundreds of digits that readers refuse, with an exponent.
-  void Real(std::string_view code, double v) {
-    Line(code);
-    char buf[48];
-    const bool fixed = std::fabs(v) < 1e15;
-    const auto r = std::to_chars(buf, buf + sizeof buf, v,
-                                 fixed ? std::chars_format::fixed : std::chars_format::scientific, 12);
-    std::size_t n = r.ec == std::errc() ? std::size_t(r.ptr - buf) : 0;
-    if (!fixed) std::replace(buf, buf + n, 'e', 'E');
-    Line(std::string_view(buf, n));
-  }
-  void Int(std::string_view code, int v) {
-    Line(code);
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    Line(std::string_view(buf, std::size_t(r.ptr - buf)));
-  }
+  using DxfPairs::DxfPairs;
 
   std::string Layer;
 
   // Each record checks its values first: one holding a number that is not
   // finite (a damaged drawing's) is left out, since readers refuse the file.
   void Point(int c, double x, double y) {
-    if (!Finite({x, y})) return;
+    if (!DxfFinite({x, y})) return;
     Pair("  0", "POINT");
     Pair("  8", Layer);
     Real(" 10", x);
@@ -106,7 +51,7 @@ class DxfOut {
     Int(" 62", c);
   }
   void Segment(int lt, int c, double x1, double y1, double x2, double y2) {
-    if (!Finite({x1, y1, x2, y2})) return;
+    if (!DxfFinite({x1, y1, x2, y2})) return;
     Head("LINE", lt, c);
     Real(" 10", x1);
     Real(" 20", y1);
@@ -114,7 +59,7 @@ class DxfOut {
     Real(" 21", y2);
   }
   void Circle(int lt, int c, double cx, double cy, double r) {
-    if (!Finite({cx, cy, r})) return;
+    if (!DxfFinite({cx, cy, r})) return;
     Head("CIRCLE", lt, c);
     Real(" 10", cx);
     Real(" 20", cy);
@@ -122,7 +67,7 @@ class DxfOut {
   }
   void Arc(int lt, int c, double cx, double cy, double r, double start, double end) {
     ArcAnglesInDegrees(start, end);
-    if (!Finite({cx, cy, r, start, end})) return;
+    if (!DxfFinite({cx, cy, r, start, end})) return;
     Head("ARC", lt, c);
     Real(" 10", cx);
     Real(" 20", cy);
@@ -132,7 +77,7 @@ class DxfOut {
   }
   void Text(std::string_view text, int c, double x, double y, double angle, double height) {
     angle *= kRadianToDeg;
-    if (!Finite({x, y, height, angle})) return;
+    if (!DxfFinite({x, y, height, angle})) return;
     Pair("  0", "TEXT");
     Pair("  8", Layer);
     Int(" 62", c);
@@ -142,15 +87,8 @@ class DxfOut {
     Real(" 50", angle);
     // A line break or another control character in the text would end the
     // value line and turn the rest into records.
-    Pair("  1", EncodeCarets(NoBareCarets(text)));
+    Pair("  1", DxfTextValue(text));
   }
-
- private:
-  static bool Finite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-  }
-
-  std::string& out_;
 };
 
 // Figures, dimensions, annotations and title frames as DXF records: strokes
@@ -248,46 +186,6 @@ void WritePrologue(DxfOut& out) {
   out.Pair(" 70", "    2");
 }
 
-// A page name as a layer name: the characters a layer name may not hold, and
-// control bytes, become '_'. Double-byte characters stay whole, since their
-// second byte may read as '\' or '|'; a lead byte without a second byte is
-// no character. Empty when the name is blank.
-std::string LayerNameOf(std::string_view name) {
-  constexpr std::string_view kRefused = "<>/\\\":;?*|=,`";
-  std::string out;
-  bool blank = true;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0u;
-    if (IsSjisLeadByte(c) && next >= 0x40 && next <= 0xFC && next != 0x7F) {
-      blank = blank && c == 0x81 && next == 0x40;  // the full-width blank
-      out.append(name.substr(i++, 2));
-    } else if (c < 0x20 || c == 0x7F || IsSjisLeadByte(c) || kRefused.find(char(c)) != kRefused.npos) {
-      out += '_';
-    } else {
-      blank = blank && c == ' ';
-      out += char(c);
-    }
-  }
-  return blank ? std::string() : out;
-}
-
-// The layer of each page: its name when asked for and not blank, otherwise
-// its number. Readers take layers whose names differ only in case as one, so
-// a name met before gets "_2", "_3" ...
-std::vector<std::string> LayerNames(TChildForm* form, const std::vector<int>& pages, bool pageNames) {
-  std::vector<std::string> names;
-  std::set<QString> taken;
-  for (const int page : pages) {
-    std::string name = pageNames ? LayerNameOf(GetPoolText(form, form->Pages[page].NameIndex)) : std::string();
-    if (name.empty()) name = std::to_string(page);
-    std::string unique = name;
-    for (int n = 2; !taken.insert(FromSjis(unique).toLower()).second; ++n) unique = name + '_' + std::to_string(n);
-    names.push_back(std::move(unique));
-  }
-  return names;
-}
-
 struct PageWriter {
   TChildForm* form;
   const DxfOptions& options;
@@ -298,26 +196,12 @@ struct PageWriter {
     const PageRecord& record = form->Pages[page];
     if (options.Title && record.TitleIndex != -1) {
       if (std::shared_ptr<const TitleFrame> frame = CachedTitleFrame(GetPoolText(form, record.TitleIndex))) {
-        DxfSink sink(out, kTitleAci, record.DimScale);
+        DxfSink sink(out, kDxfTitleAci, record.DimScale);
         LayoutTitleFrame(sink, record, record.DimScale, frame.get(), tnOwnPen);
       }
     }
-    // Sizes of notes and dimensions follow their own page's scale, not the
-    // window's sizes of its current page.
-    DimLayout layout = ExportDimLayout(form, record.DimScale);
-    double sizes[7];
-    ScaleDimSizes(sizes, record.DimScale);
-    layout.ArrowLength = sizes[0];
-    layout.ArrowHalfWidth = sizes[1];
-    layout.OutLen = sizes[2];
-    layout.OverLen = layout.ArcRunOut = sizes[3];
-    layout.Gap = sizes[4];
-    layout.TextShift = sizes[5];
-    layout.Pitch = sizes[6];
-    SheetFilter filter = kDxfSheet;
-    filter.Figures = options.Draw;
-    filter.Dimensions = options.Dim;
-    filter.Annotations = options.Text;
+    const DimLayout layout = DxfPageDimLayout(form, record.DimScale);
+    const SheetFilter filter = DxfSheetFilter(options);
     std::optional<DxfSink> sink;
     WalkSheet(form, filter, page, kDxfFigures, &layout, [&](const ElementHeader& h) -> GeometrySink& {
       const int c = PenToAci(h.Pen());
@@ -344,19 +228,13 @@ const char* LinetypeName(int linetype) {
 }
 
 std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
+  if (options.Form == DxfForm::R2000) return DxfR2000FileText(form, options);
   std::string text;
   text.reserve(std::size_t(form->ElementCount) * 160 + 4096);
   DxfOut out(text);
-  bool all = false;
-  if (options.AllPages)
-    for (int p = 1; p < kPageCount && !all; ++p) all = form->PageUsed[p] != 0;
-  const int current = std::clamp(int(form->CurrentPage), 0, kPageCount - 1);
-  std::vector<int> pages;
-  for (int p = 0; p < kPageCount; ++p)
-    if (all ? form->PageUsed[p] != 0 : p == current) pages.push_back(p);
-
+  const std::vector<int> pages = DxfExportedPages(form, options);
   WritePrologue(out);
-  const std::vector<std::string> layers = LayerNames(form, pages, options.PageNameOut);
+  const std::vector<std::string> layers = DxfLayerNames(form, pages, options.PageNameOut);
   for (const std::string& layer : layers) {
     out.Pair("  0", "LAYER");
     out.Pair("  2", layer);

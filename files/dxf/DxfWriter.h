@@ -1,8 +1,10 @@
 #pragma once
 // The DXF writer: the current page, or every used page, as an ASCII DXF file
-// of POINT, LINE, CIRCLE, ARC and TEXT records, one layer per page. Symbols,
-// curves, hatching, ellipses, title frames, dimensions and annotations are
-// exploded; dimensions and annotations through the shared output geometry.
+// with one layer per page, in one of two forms. R12 explodes everything into
+// POINT, LINE, CIRCLE, ARC and TEXT records: symbols, curves, hatching,
+// ellipses, title frames, dimensions and annotations (these through the
+// shared output geometry). AutoCAD 2000 keeps them whole: ELLIPSE, SPLINE,
+// blocks placed by INSERT, DIMENSION with its measurement, TEXT and MTEXT.
 // Texts keep their Shift-JIS bytes; the header names code page 932 so that
 // other programs read them as such.
 
@@ -12,6 +14,11 @@ namespace korvo {
 
 class TChildForm;
 
+enum class DxfForm {
+  R2000,  // AC1015, elements kept whole
+  R12,    // AC1009, exploded
+};
+
 struct DxfOptions {
   bool Draw = true;          // figures
   bool Dim = true;           // dimensions
@@ -19,6 +26,9 @@ struct DxfOptions {
   bool Title = true;         // title frames
   bool AllPages = false;     // every used page instead of the current one
   bool PageNameOut = false;  // layers named after the page names
+  // The options dialog offers AutoCAD 2000 first; R12 stays the form of a
+  // bare set of options, the one the earlier files had.
+  DxfForm Form = DxfForm::R12;
 };
 
 // The DXF colour number of a pen.
@@ -26,7 +36,7 @@ int PenToAci(int pen);
 // The DXF line type name of a line type code.
 const char* LinetypeName(int linetype);
 
-// The whole file's text (CR LF line ends).
+// The whole file's text in the options' form (CR LF line ends).
 std::string DxfFileText(TChildForm* window, const DxfOptions& options);
 
 // Asks before replacing an existing file and writes it safely; false when

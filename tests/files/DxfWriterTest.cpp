@@ -19,6 +19,7 @@
 #include "platform/Sjis.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -440,6 +441,12 @@ TEST_F(DxfWriterTest, OptionsDialogKeepsItsBoxes) {
   dialog.AllPageCheck->setChecked(true);
   EXPECT_TRUE(DxfOutOpDlg().Options().AllPages);
   dialog.AllPageCheck->setChecked(false);
+  EXPECT_EQ(dialog.FormR2000Radio->text(), QString::fromUtf8("AutoCAD 2000 (要素のまま)"));
+  EXPECT_EQ(dialog.Options().Form, DxfForm::R2000) << "the form other programs write is the default";
+  dialog.FormR12Radio->setChecked(true);
+  EXPECT_EQ(DxfOutOpDlg().Options().Form, DxfForm::R12);
+  EXPECT_FALSE(dialog.FormR2000Radio->isChecked());
+  dialog.FormR2000Radio->setChecked(true);
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// What both DXF forms share: group-code and value lines with CR LF, reals in
+// fixed notation, texts that keep their Shift-JIS bytes without breaking the
+// file, table names, and the pages an export covers with their layers.
+
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvo {
+
+class TChildForm;
+struct DimLayout;
+struct DxfOptions;
+struct SheetFilter;
+
+// Title frames have one colour of their own.
+inline constexpr int kDxfTitleAci = 8;
+
+class DxfPairs {
+ public:
+  explicit DxfPairs(std::string& out) : out_(out) {}
+
+  void Line(std::string_view text);
+  void Pair(std::string_view code, std::string_view value);
+  // A finite value in fixed notation with twelve decimals; from 1e15 on, where
+  // that runs to hundreds of digits that readers refuse, with an exponent.
+  void Real(std::string_view code, double v);
+  void Int(std::string_view code, int v);
+  // A point of the plane in space: x, y and z 0 under code, code + 10 and
+  // code + 20.
+  void Point(int code, double x, double y);
+  // A handle in upper-case hexadecimal.
+  void Handle(std::string_view code, unsigned handle);
+
+  std::string& Text() { return out_; }
+
+ private:
+  std::string& out_;
+};
+
+// Whether every value is finite: a record holding one that is not (a damaged
+// drawing's) is left out, since readers refuse the file.
+bool DxfFinite(std::initializer_list<double> values);
+
+// A text as a value line: control characters as carets, so that a line break
+// does not end the value, and unassigned double-byte pairs whose second byte
+// reads as a caret as the sign for a missing character.
+std::string DxfTextValue(std::string_view text);
+
+// A name as a table name (layer, block): the characters such a name may not
+// hold, and control bytes, become '_'. Double-byte characters stay whole,
+// since their second byte may read as '\' or '|'. Empty when the name is blank.
+std::string DxfTableName(std::string_view name);
+
+// Names made unique the way readers compare them (case ignored): a name met
+// before gets "_2", "_3" ...
+class DxfUniqueNames {
+ public:
+  std::string Take(const std::string& name);
+
+ private:
+  std::set<std::string> taken_;  // lower-cased UTF-8
+};
+
+// The pages an export covers: every used page when asked and some page
+// beyond the first is used, otherwise the current page.
+std::vector<int> DxfExportedPages(const TChildForm* form, const DxfOptions& options);
+
+// The layer of each page: its name when asked for and not blank, otherwise
+// its number, unique among them.
+std::vector<std::string> DxfLayerNames(const TChildForm* form, const std::vector<int>& pages, bool pageNames);
+
+// The dimension layout of an exported page: sizes of notes and dimensions
+// follow the page's own scale, not the window's sizes of its current page.
+DimLayout DxfPageDimLayout(const TChildForm* form, double dimScale);
+
+// The export's walk: the families the options take.
+SheetFilter DxfSheetFilter(const DxfOptions& options);
+
+}  // namespace korvo
