@@ -513,6 +513,11 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
   // of a block, share it, so a long name is not compared at every visit.
   const char* pageLayer = nullptr;
   const cadkit::CadWalkEnd end = cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+    // At capacity nothing more is done, not even a page for the refused entity's layer.
+    if (StoreFull(d)) {
+      full = true;
+      return false;
+    }
     if (layersToPages && visit.layer.data() != pageLayer) {
       LayerPage(d, visit.layer);
       pageLayer = visit.layer.data();

@@ -11,6 +11,7 @@
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
+#include "files/dxf/DxfImport.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 
@@ -347,6 +348,17 @@ TEST_F(CadImportTest, AFullStoreKeepsWhatFittedAndWarnsOnce) {
   EXPECT_TRUE(r.partial);
   EXPECT_EQ(d_->ElementCount, 4);
   EXPECT_EQ(dialog_seam::Shown().size(), 1u);
+}
+
+// The block's arc and circle fill the store; its text, on a layer of its own, gets no page.
+TEST_F(CadImportTest, AFullStoreMakesNoPageForTheEntityItRefuses) {
+  ElementCapacity = 2;
+  const CadImportResult r = ImportCadInto(d_.get(), test::DataPath("cadkit/blocks.dxf"), true);
+  EXPECT_TRUE(r.partial);
+  EXPECT_EQ(d_->ElementCount, 2);
+  EXPECT_EQ(ImportLayerCount, 1);
+  EXPECT_EQ(GetPoolText(d_.get(), d_->Pages[0].NameIndex), "WALLS");
+  EXPECT_FALSE(d_->PageUsed[1]);
 }
 
 TEST_F(CadImportTest, RealDwgFilesAreRead) {
