@@ -536,6 +536,13 @@ CadLoad LoadDwg(const std::string& path) {
     load.reason = "DWG として読めないか、対応していない版です";
     return load;
   }
+  if (process.exitCode() == 3) {
+    // Another build of the package would be read with the wrong structure.
+    load.reason = "DWG 読込みプログラム (tools/dwgread) の libredwg-web が対応する版ではありません (" +
+                  process.readAllStandardError().trimmed().toStdString() + ")";
+    load.crashed = true;
+    return load;
+  }
   if (process.exitCode() != 0) {
     load.reason = "DWG 読込みプログラムが失敗しました";
     load.crashed = true;

@@ -441,6 +441,21 @@ TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
   }
 }
 
+// The helper reads the structures of the LibreDWG build its package.json pins;
+// beside another version it stops at once and says which it found.
+TEST_F(CadImportTest, AHelperBesideAnotherLibreDwgBuildSaysSo) {
+  if (const std::string why = test::DwgUnready(); !why.empty()) GTEST_SKIP() << why;
+  const QString tool = QStringLiteral(KORVO_TEST_DATA "/../../tools/dwgread/");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("tool/node_modules/@mlightcad/libredwg-web"))));
+  ASSERT_TRUE(QFile::copy(tool + "dwgread.mjs", QString::fromStdString(Path("tool/dwgread.mjs"))));
+  ASSERT_TRUE(QFile::copy(tool + "package.json", QString::fromStdString(Path("tool/package.json"))));
+  WriteFile("tool/node_modules/@mlightcad/libredwg-web/package.json", R"({"version":"0.7.13"})");
+  cadkit::DwgHelperSettings().script = Path("tool/dwgread.mjs");
+  const cadkit::CadLoad load = cadkit::LoadDwg(DwgFolder() + "/sample_2000.dwg");
+  EXPECT_FALSE(load.ok);
+  EXPECT_EQ(load.reason.rfind("DWG 読込みプログラム (tools/dwgread) の libredwg-web が対応する版ではありません "
+                              "(libredwg-web 0.7.13, expected ", 0), 0u) << load.reason;
+}
 
 // The lowering of arc angles as it was done, one turn at a time: the
 // reference wherever it ends soon.

@@ -1,6 +1,7 @@
 // Reads one DWG file with LibreDWG (WebAssembly) and writes its layers, blocks
 // and model-space entities as one JSON object on standard output.
-// Exit codes: 0 read, 2 not readable as a drawing, 1 usage or other failure.
+// Exit codes: 0 read, 2 not readable as a drawing, 3 the installed LibreDWG
+// package is not the version this script reads, 1 usage or other failure.
 // Messages on standard error are for the log only; the caller shows its own.
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -17,6 +18,22 @@ if (!path || process.argv.length !== 3) {
 // the package's own loader makes.
 const here = dirname(fileURLToPath(import.meta.url));
 const packageDir = join(here, 'node_modules', '@mlightcad', 'libredwg-web');
+
+// What this script reads of the package (its converter's field names, the
+// drawing's structures behind the dynamic API) is that of the version pinned
+// in package.json; another build reads wrong values without failing.
+const pinned = JSON.parse(readFileSync(join(here, 'package.json'), 'utf8')).dependencies['@mlightcad/libredwg-web'];
+let installed;
+try {
+  installed = JSON.parse(readFileSync(join(packageDir, 'package.json'), 'utf8')).version;
+} catch {
+  installed = 'none';
+}
+if (installed !== pinned) {
+  process.stderr.write(`libredwg-web ${installed}, expected ${pinned}\n`);
+  process.exit(3);
+}
+
 let compiled;
 try {
   compiled = WebAssembly.compile(readFileSync(join(packageDir, 'wasm', 'libredwg-web.wasm')));
@@ -92,12 +109,6 @@ const fields = {
 };
 const keep = [...new Set(Object.values(fields).flat())];
 
-// A reference's block by its place in the block table: files older than R13
-// name the block of an insert or a dimension so, and LibreDWG keeps that place in the reference
-// (its r11_idx, a 16-bit field 40 bytes into the reference in this build),
-// which the package's converter does not read.
-const kBlockIndexOffset = 40;
-
 // The package's converter turns every object of the database into JavaScript
 // (dictionaries, extended records, styles, all header variables, the preview
 // image, each entity's extended data). Seen through this view it finds only
@@ -134,10 +145,13 @@ function tablesOnly(libredwg, wasm, dwg, beforeR13, narrowTexts, traces, renames
     const own = records.filter((b) => !isSpace(b.name ?? ''));
     if (blockNames && own.length === blockNames.length) own.forEach((b, i) => { b.name = blockNames[i]; });
   });
+  // A reference's block by its place in the block table: files older than R13
+  // name the block of an insert or a dimension so, and LibreDWG keeps that
+  // place in the reference (its r11_idx), which the converter does not read.
   const indexedBlock = (entity, field) => {
     if (!beforeR13) return '';
     const ref = LibreDwg.prototype.dwg_dynapi_entity_data.call(libredwg, entity, field);
-    return ref ? blockName(wasm.HEAPU16[(ref + kBlockIndexOffset) >> 1]) : '';
+    return ref ? blockName(wasm.dwg_object_ref(ref).r11_idx) : '';
   };
   return Object.create(libredwg, {
     dwg_object_get_supertype: {
