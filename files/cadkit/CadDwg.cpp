@@ -20,6 +20,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace korvo::cadkit {
 
@@ -55,10 +56,20 @@ void Common(const QJsonObject& o, CadEntity& e) {
 }
 
 // What the entities of one drawing share: the names of the blocks by their
-// handles (a table names its block so).
+// handles (a table names its block so), and the upper-cased names of those the
+// file defines.
 struct Reading {
   std::map<QString, std::string> blockOfHandle;
+  std::set<std::string> blocks;
 };
+
+// A reference to a block the file does not define draws nothing: it stays a
+// figure no import takes, which the import tells as left out.
+void BlockOrLeftOut(const Reading& reading, CadEntity& e, const char* kind) {
+  if (reading.blocks.count(UpperName(e.Detail().block)) > 0) return;
+  e.kind = CadClass::Other;
+  e.text = kind;
+}
 
 // attribs: the list is an insert's attributes; elsewhere the reader lists
 // each attribute a second time, which is passed over.
@@ -362,6 +373,7 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     ref.rowSpacing = o.value(u"rowSpacing").toDouble();
     ref.attribs = Entities(reading, o.value(u"attribs").toArray(), true);
     Extrude(o, e);
+    BlockOrLeftOut(reading, e, kMissingBlockKind);
   } else if (type == "LEADER") {
     e = MakeLeader(e, Points(o.value(u"vertices")), LeaderArrow(o));
   } else if (type == "ACAD_TABLE") {
@@ -389,6 +401,7 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
   } else if (type == "DIMENSION") {
     e.kind = CadClass::Dimension;
     e.Detail().block = Sjis(o.value(u"name"));
+    BlockOrLeftOut(reading, e, "DIMENSION");
   } else if (type == "HATCH") {
     SetHatch(e, ReadHatchGroups(HatchGroups(o)), false);
   } else if (type != "VIEWPORT") {
@@ -452,6 +465,7 @@ CadLoad ParseDwgJson(const std::string& json) {
   for (const QJsonValue& v : root.value(u"blocks").toArray()) {
     // A block's entities name it by its handle as their owner.
     const QJsonObject o = v.toObject();
+    reading.blocks.insert(UpperName(Sjis(o.value(u"name"))));
     const QJsonArray entities = o.value(u"entities").toArray();
     if (!entities.isEmpty())
       reading.blockOfHandle[entities[0].toObject().value(u"ownerBlockRecordSoftId").toString()] =

@@ -1,5 +1,6 @@
 #include "files/dxf/ImportNotice.h"
 
+#include "files/cadkit/CadKit.h"
 #include "platform/Dialogs.h"
 
 #include <QString>
@@ -14,8 +15,9 @@ QString Kinds(const ImportLeftOut& leftOut, int& total) {
   for (const auto& [kind, count] : leftOut) {
     if (count <= 0) continue;
     total += count;
-    const QString name = kind == kSelfInsertKind ? QString::fromUtf8("INSERT (自身を含むブロックか深すぎる入れ子)")
-                                                 : QString::fromStdString(kind);
+    const QString name = kind == kSelfInsertKind      ? QString::fromUtf8("INSERT (自身を含むブロックか深すぎる入れ子)")
+                         : kind == cadkit::kMissingBlockKind ? QString::fromUtf8("INSERT (定義のないブロック)")
+                                                             : QString::fromStdString(kind);
     list += QString::fromUtf8("\n%1 %2 個").arg(name).arg(count);
   }
   return list;

@@ -333,12 +333,40 @@ TEST_F(CadImportTest, DwgFiguresOfNoKindAreCountedWherePlaced) {
       {"type":"VIEWPORT","layer":"0"},
       {"type":"RAY","layer":"0","isInPaperSpace":true},
       {"type":"INSERT","name":"B","layer":"0","insertionPoint":{"x":5,"y":0}},
-      {"type":"INSERT","name":"B","layer":"0","insertionPoint":{"x":9,"y":0}}]})";
+      {"type":"INSERT","name":"B","layer":"0","insertionPoint":{"x":9,"y":0}},
+      {"type":"INSERT","name":"GONE","layer":"0","insertionPoint":{"x":9,"y":0}},
+      {"type":"DIMENSION","name":"*D9","layer":"0"}]})";
   const cadkit::CadLoad load = cadkit::ParseDwgJson(json);
   ASSERT_TRUE(load.ok);
   const CadImportResult r = ImportCadDocument(d_.get(), load.doc, false);
   EXPECT_EQ(d_->ElementCount, 2);
-  EXPECT_EQ(r.leftOut, (ImportLeftOut{{"RAY", 1}, {"WIPEOUT", 2}}));
+  // References to blocks the file lacks are told too.
+  EXPECT_EQ(r.leftOut,
+            (ImportLeftOut{{"DIMENSION", 1}, {cadkit::kMissingBlockKind, 1}, {"RAY", 1}, {"WIPEOUT", 2}}));
+  EXPECT_TRUE(LeftOutText(r.leftOut).contains(QString::fromUtf8("\nINSERT (定義のないブロック) 1 個")));
+}
+
+// A file of R1.4 defines its block among its entities: the block's line lands
+// where the insert puts it (at 6,1, half size, turned 30 degrees), and where it
+// was defined only the file's own line of model space lies.
+TEST_F(CadImportTest, AnR14BlockDefinedAmongTheEntitiesLandsThroughItsInsert) {
+  if (!DwgReady()) GTEST_SKIP() << test::DwgUnready();
+  const CadImportResult r = ImportCadInto(d_.get(), DwgFolder() + "/r1.4_entities.dwg", false);
+  ASSERT_TRUE(r.read) << r.reason;
+  EXPECT_EQ(r.leftOut.count(cadkit::kMissingBlockKind), 0u);
+  const double c = 0.5 * std::cos(kPi / 6), s = 0.5 * std::sin(kPi / 6);
+  int placed = 0, defined = 0;
+  for (int i : OfKind(ekLine)) {
+    const ElementData& l = Rec(i);
+    auto at = [&](double x1, double y1, double x2, double y2) {
+      return std::hypot(l.Double(0) - x1, l.Double(1) - y1) < 1e-9 &&
+             std::hypot(l.Double(2) - x2, l.Double(3) - y2) < 1e-9;
+    };
+    placed += at(6, 1, 6 + c - s, 1 + s + c);
+    defined += at(6, 1, 7, 2);
+  }
+  EXPECT_EQ(placed, 1);
+  EXPECT_EQ(defined, 1);
 }
 
 TEST_F(CadImportTest, AFullStoreKeepsWhatFittedAndWarnsOnce) {

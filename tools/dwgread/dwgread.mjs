@@ -165,8 +165,7 @@ function tablesOnly(libredwg, wasm, dwg, beforeR13, narrowTexts, traces, renames
       value(obj) {
         const type = wasm.dwg_object_get_fixedtype(obj);
         if (type !== Type.DWG_TYPE_TRACE) return type;
-        traces.add(libredwg.dwg_object_entity_get_handle_object(libredwg.dwg_object_to_entity(obj)).value
-          .toString(16).toUpperCase());
+        traces.add(handleOf(libredwg, obj));
         return Type.DWG_TYPE_SOLID;
       },
     },
@@ -221,6 +220,12 @@ function isSpace(name) {
   return /^\*(MODEL|PAPER)_SPACE/i.test(name);
 }
 
+// An entity's handle as the converter writes it.
+function handleOf(libredwg, obj) {
+  return libredwg.dwg_object_entity_get_handle_object(libredwg.dwg_object_to_entity(obj)).value
+    .toString(16).toUpperCase();
+}
+
 // The SOLIDs that were TRACEs get their own type back.
 function nameTraces(entities, traces) {
   if (traces.size === 0) return;
@@ -254,8 +259,7 @@ function mlineStyles(libredwg, wasm, dwg, entityLists, r2018) {
     const obj = libredwg.dwg_get_object(dwg, i);
     const type = wasm.dwg_object_get_fixedtype(obj);
     if (type === Type.DWG_TYPE_MLINE) {
-      const entity = libredwg.dwg_object_to_entity(obj);
-      const handle = libredwg.dwg_object_entity_get_handle_object(entity).value.toString(16).toUpperCase();
+      const handle = handleOf(libredwg, obj);
       const ref = libredwg.dwg_dynapi_entity_data(libredwg.dwg_object_to_entity_tio(obj), 'mlinestyle');
       if (ref) styleOf.set(handle, String(libredwg.dwg_ref_get_absref(ref)));
     } else if (type === Type.DWG_TYPE_MLINESTYLE) {
@@ -296,6 +300,46 @@ function definitionTags(entityLists) {
   }
 }
 
+// Files of R1.x keep a block's definition among the drawing's entities,
+// between its BLOCK and ENDBLK, which LibreDWG reads as entities of model
+// space with no block record: they become the block, out of model space.
+function inlineBlocks(libredwg, wasm, dwg, db) {
+  const records = db.tables.BLOCK_RECORD?.entries;
+  if (!records) return;
+  const known = new Set(records.map((b) => (b.name ?? '').toUpperCase()));
+  const owner = new Map();  // entity handle -> its block
+  let block = null;
+  const count = libredwg.dwg_get_num_objects(dwg);
+  for (let i = 0; i < count; ++i) {
+    const obj = libredwg.dwg_get_object(dwg, i);
+    if (wasm.dwg_object_get_supertype(obj) !== Supertype.DWG_SUPERTYPE_ENTITY) continue;
+    const type = wasm.dwg_object_get_fixedtype(obj);
+    if (type === Type.DWG_TYPE_BLOCK) {
+      const tio = libredwg.dwg_object_to_entity_tio(obj);
+      const name = libredwg.dwg_dynapi_entity_data(tio, 'name') ?? '';
+      block = null;
+      if (isSpace(name) || known.has(name.toUpperCase())) continue;
+      block = { name, basePoint: libredwg.dwg_dynapi_entity_data(tio, 'base_pt'), entities: [] };
+    } else if (type === Type.DWG_TYPE_ENDBLK) {
+      block = null;
+    } else if (block) {
+      owner.set(handleOf(libredwg, obj), block);
+    }
+  }
+  if (owner.size === 0) return;
+  db.entities = (db.entities ?? []).filter((e) => {
+    const into = owner.get(e.handle);
+    if (!into) return true;
+    // Later files' BLOCKs stand in their own section, their entities with them.
+    if (into.entities.length === 0 && !known.has(into.name.toUpperCase())) {
+      known.add(into.name.toUpperCase());
+      records.push(into);
+    }
+    into.entities.push(e);
+    return false;
+  });
+}
+
 // A block as {"name":…,"basePoint":…,"entities":[…]}, its entities cut down to the kept fields.
 function blockJson(b) {
   const head = JSON.stringify({ name: b.name, basePoint: b.basePoint });
@@ -324,6 +368,7 @@ try {
   const version = String.fromCharCode(...bytes.subarray(0, 6));  // R2007 and later write "AC1021" and up
   const db = LibreDwg.prototype.convert.call(tablesOnly(libredwg, wasm, dwg, beforeR13(bytes), version < 'AC1021', traces, renames), dwg);
   for (const rename of renames) rename(db.tables.BLOCK_RECORD?.entries ?? []);
+  if (beforeR13(bytes)) inlineBlocks(libredwg, wasm, dwg, db);
   nameTraces(db.entities, traces);
   for (const b of db.tables.BLOCK_RECORD?.entries ?? []) nameTraces(b.entities, traces);
   const entityLists = [db.entities, ...(db.tables.BLOCK_RECORD?.entries ?? []).map((b) => b.entities)];
