@@ -32,15 +32,31 @@ QString LeftOutText(const ImportLeftOut& leftOut) {
   return QString::fromUtf8("読み込めない要素 %1 個は読み込んでいません。").arg(total) + list;
 }
 
+namespace {
+
+// A warning's text with what was left out on the lines below it.
+QString WithLeftOut(const QString& text, const ImportLeftOut& leftOut) {
+  const QString list = LeftOutText(leftOut);
+  return list.isEmpty() ? text : text + QStringLiteral("\n") + list;
+}
+
+}  // namespace
+
 void SayLeftOut(const ImportLeftOut& leftOut) {
   const QString text = LeftOutText(leftOut);
   if (!text.isEmpty()) MessageBox(text, MessageCaption, MsgIcon::Information, MsgButtons::Ok);
 }
 
+void SayImported(const QString& path, bool damaged, const ImportLeftOut& leftOut) {
+  if (!damaged) {
+    SayLeftOut(leftOut);
+    return;
+  }
+  WarningBox(WithLeftOut(path + QString::fromUtf8("\n壊れた部分を飛ばして、読めた部分だけを読み込みました。"), leftOut));
+}
+
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut) {
-  const QString leftOutText = LeftOutText(leftOut);
-  WarningBox(path + QString::fromUtf8("\n読み込める要素がありません。") +
-             (leftOutText.isEmpty() ? QString() : QStringLiteral("\n") + leftOutText));
+  WarningBox(WithLeftOut(path + QString::fromUtf8("\n読み込める要素がありません。"), leftOut));
 }
 
 }  // namespace korvo

@@ -469,6 +469,29 @@ TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
   }
 }
 
+// A file is called damaged only where the reader lost an entity it draws: a
+// text whose size the file gives as beyond its end is lost; files of R2004 and
+// later whose reading LibreDWG flags for values of objects that draw nothing are whole.
+TEST_F(CadImportTest, DamageIsToldWhereTheReaderLostAnEntity) {
+  if (!DwgReady()) GTEST_SKIP() << test::DwgUnready();
+  QFile sample(QString::fromStdString(DwgFolder() + "/sample_2000.dwg"));
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  std::string bytes = sample.readAll().toStdString();
+  ASSERT_GT(bytes.size(), 0x4946u);
+  bytes[0x4944] = char(0xFF), bytes[0x4945] = char(0x7F);  // the size of the text's object
+  WriteFile("lost.dwg", bytes);
+  const struct {
+    std::string path;
+    bool partial;
+  } cases[] = {{Path("lost.dwg"), true}, {DwgFolder() + "/sample_2000.dwg", false},
+               {DwgFolder() + "/2004_Line.dwg", false}, {DwgFolder() + "/r14_Constraints.dwg", false}};
+  for (const auto& c : cases) {
+    const cadkit::CadLoad load = cadkit::LoadDwg(c.path);
+    ASSERT_TRUE(load.ok) << c.path << ": " << load.reason;
+    EXPECT_EQ(load.doc.partial, c.partial) << c.path;
+  }
+}
+
 // The helper reads the structures of the LibreDWG build its package.json pins;
 // beside another version it stops at once and says which it found.
 TEST_F(CadImportTest, AHelperBesideAnotherLibreDwgBuildSaysSo) {

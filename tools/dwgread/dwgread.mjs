@@ -340,6 +340,40 @@ function inlineBlocks(libredwg, wasm, dwg, db) {
   });
 }
 
+// Whether the reader lost an entity that a block or model space holds: one
+// that the owner's list of entities, or its neighbour's link, names by a
+// handle that no object read has. LibreDWG's other errors (values out of
+// range in objects that draw nothing, classes it does not know) leave the
+// drawing whole. Files before R13 name their entities otherwise: there any
+// error counts.
+function lostEntities(libredwg, wasm, dwg, error, beforeR13) {
+  if (error === 0 || beforeR13) return error !== 0;
+  const lost = (ref) => {
+    if (!ref) return false;
+    const r = wasm.dwg_object_ref(ref);
+    return r.absolute_ref !== 0n && !r.obj;
+  };
+  const count = libredwg.dwg_get_num_objects(dwg);
+  for (let i = 0; i < count; ++i) {
+    const obj = libredwg.dwg_get_object(dwg, i);
+    if (wasm.dwg_object_get_fixedtype(obj) === Type.DWG_TYPE_BLOCK_HEADER) {
+      const tio = libredwg.dwg_object_to_object_tio(obj);
+      if (lost(libredwg.dwg_dynapi_entity_data(tio, 'first_entity')) ||
+          lost(libredwg.dwg_dynapi_entity_data(tio, 'last_entity'))) return true;
+      const owned = libredwg.dwg_dynapi_entity_data(tio, 'entities');
+      const n = owned ? libredwg.dwg_dynapi_entity_data(tio, 'num_owned') ?? 0 : 0;
+      for (let k = 0; k < n; ++k) if (lost(wasm.HEAPU32[(owned >> 2) + k])) return true;
+    } else if (wasm.dwg_object_get_supertype(obj) === Supertype.DWG_SUPERTYPE_ENTITY) {
+      const tio = libredwg.dwg_object_to_entity_tio(obj);
+      for (const link of ['next_entity', 'prev_entity']) {
+        const v = wasm.dwg_dynapi_common_value(tio, link);
+        if (v.success && lost(v.data)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // A block as {"name":…,"basePoint":…,"entities":[…]}, its entities cut down to the kept fields.
 function blockJson(b) {
   const head = JSON.stringify({ name: b.name, basePoint: b.basePoint });
@@ -377,7 +411,8 @@ try {
   const layers = (db.tables.LAYER?.entries ?? []).map((l) => ({
     name: l.name, colorIndex: l.colorIndex, color: l.color, lineType: l.lineType,
   }));
-  const json = `{"partial":${result.error !== 0},"version":${JSON.stringify(db.header?.ACADVER ?? '')}` +
+  const partial = lostEntities(libredwg, wasm, dwg, result.error, beforeR13(bytes));
+  const json = `{"partial":${partial},"version":${JSON.stringify(db.header?.ACADVER ?? '')}` +
     `,"codepage":${JSON.stringify(db.header?.DWGCODEPAGE ?? '')},"layers":${JSON.stringify(layers)}` +
     `,"blocks":[${(db.tables.BLOCK_RECORD?.entries ?? []).map(blockJson).join(',')}]` +
     `,"entities":${JSON.stringify(db.entities ?? [], keep)}}\n`;
