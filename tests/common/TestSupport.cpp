@@ -82,6 +82,11 @@ std::string DwgUnready() {
   return {};
 }
 
+bool OnCi() {
+  const QString ci = qEnvironmentVariable("CI");
+  return !ci.isEmpty() && ci != u"false" && ci != u"0";
+}
+
 QString SystemPython3() {
   if (QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) return QStringLiteral("/usr/bin/python3");
   return QStandardPaths::findExecutable(QStringLiteral("python3"));

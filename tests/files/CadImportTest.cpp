@@ -350,7 +350,7 @@ TEST_F(CadImportTest, DwgFiguresOfNoKindAreCountedWherePlaced) {
 // where the insert puts it (at 6,1, half size, turned 30 degrees), and where it
 // was defined only the file's own line of model space lies.
 TEST_F(CadImportTest, AnR14BlockDefinedAmongTheEntitiesLandsThroughItsInsert) {
-  if (!DwgReady()) GTEST_SKIP() << test::DwgUnready();
+  KORVO_NEEDS_DWG();
   const CadImportResult r = ImportCadInto(d_.get(), DwgFolder() + "/r1.4_entities.dwg", false);
   ASSERT_TRUE(r.read) << r.reason;
   EXPECT_EQ(r.leftOut.count(cadkit::kMissingBlockKind), 0u);
@@ -390,7 +390,7 @@ TEST_F(CadImportTest, AFullStoreMakesNoPageForTheEntityItRefuses) {
 }
 
 TEST_F(CadImportTest, RealDwgFilesAreRead) {
-  if (!DwgReady()) GTEST_SKIP() << "DWG fixtures, Node.js or tools/dwgread/node_modules absent";
+  KORVO_NEEDS_DWG();
   const struct {
     const char* file;
     int minElements;
@@ -473,7 +473,7 @@ TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
 // text whose size the file gives as beyond its end is lost; files of R2004 and
 // later whose reading LibreDWG flags for values of objects that draw nothing are whole.
 TEST_F(CadImportTest, DamageIsToldWhereTheReaderLostAnEntity) {
-  if (!DwgReady()) GTEST_SKIP() << test::DwgUnready();
+  KORVO_NEEDS_DWG();
   QFile sample(QString::fromStdString(DwgFolder() + "/sample_2000.dwg"));
   ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
   std::string bytes = sample.readAll().toStdString();
@@ -495,7 +495,7 @@ TEST_F(CadImportTest, DamageIsToldWhereTheReaderLostAnEntity) {
 // The helper reads the structures of the LibreDWG build its package.json pins;
 // beside another version it stops at once and says which it found.
 TEST_F(CadImportTest, AHelperBesideAnotherLibreDwgBuildSaysSo) {
-  if (const std::string why = test::DwgUnready(); !why.empty()) GTEST_SKIP() << why;
+  KORVO_NEEDS_DWG();
   const QString tool = QStringLiteral(KORVO_TEST_DATA "/../../tools/dwgread/");
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("tool/node_modules/@mlightcad/libredwg-web"))));
   ASSERT_TRUE(QFile::copy(tool + "dwgread.mjs", QString::fromStdString(Path("tool/dwgread.mjs"))));
@@ -661,7 +661,7 @@ TEST_F(CadImportTest, MultiLineTextsStandByTheirAttachmentPointLineUnderLine) {
 
 // The corpus's multi-line texts arrive, each top left at its insertion point.
 TEST_F(CadImportTest, CorpusMultiLineTextsArrive) {
-  if (!DwgReady()) GTEST_SKIP() << "DWG fixtures, Node.js or tools/dwgread/node_modules absent";
+  KORVO_NEEDS_DWG();
   for (const char* version : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
     const std::string file = std::string(version) + "_Text.dwg";
     d_->ClearDocument();
@@ -681,7 +681,7 @@ TEST_F(CadImportTest, CorpusMultiLineTextsArrive) {
 // six vertices, open) lands as two lines a segment, the pair parallel and a
 // unit apart at every bend.
 TEST_F(CadImportTest, CorpusMultiLinesArrive) {
-  if (!DwgReady()) GTEST_SKIP() << "DWG fixtures, Node.js or tools/dwgread/node_modules absent";
+  KORVO_NEEDS_DWG();
   for (const char* version : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
     const std::string file = std::string(version) + "_Multiline.dwg";
     d_->ClearDocument();

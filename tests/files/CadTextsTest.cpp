@@ -329,7 +329,7 @@ TEST_F(CadTextsTest, DxfTablesPlaceTheirBlocks) {
 // multi-leader's line carries its arrowhead, a tolerance shows its frames'
 // texts.
 TEST_F(CadTextsTest, DwgTablesMultiLeadersAndTolerancesLand) {
-  if (!test::DwgUnready().empty()) GTEST_SKIP() << test::DwgUnready();
+  KORVO_NEEDS_DWG();
   const CadImportResult r = ImportCadInto(d_.get(), test::DwgCorpus() + "/example_2000.dwg", false);
   ASSERT_TRUE(r.read) << r.reason;
   // The table's cells: "test" and "xx" texts below its corner (3298.8, 839.6).
@@ -361,7 +361,7 @@ TEST_F(CadTextsTest, DwgTablesMultiLeadersAndTolerancesLand) {
 // A multi-leader's text is a string of the file's code page before R2007 and
 // UTF-16 after: the same drawing saved by four versions shows the same note.
 TEST_F(CadTextsTest, DwgMultiLeaderTextsReadAlikeInEveryVersion) {
-  if (!test::DwgUnready().empty()) GTEST_SKIP() << test::DwgUnready();
+  KORVO_NEEDS_DWG();
   std::vector<Note> seen;
   for (const char* file : {"r14_Leader.dwg", "2000_Leader.dwg", "2004_Leader.dwg", "2007_Leader.dwg"}) {
     d_->ClearDocument();
@@ -382,7 +382,7 @@ TEST_F(CadTextsTest, DwgMultiLeaderTextsReadAlikeInEveryVersion) {
 // its text and place in an object of their own: each lands once, from its
 // insert; a definition outside any block shows its tag.
 TEST_F(CadTextsTest, DwgAttributesLandOnceWhereTheirInsertsPutThem) {
-  if (!test::DwgUnready().empty()) GTEST_SKIP() << test::DwgUnready();
+  KORVO_NEEDS_DWG();
   const CadImportResult r = ImportCadInto(d_.get(), test::DwgCorpus() + "/example_2000.dwg", false);
   ASSERT_TRUE(r.read) << r.reason;
   const struct {

@@ -334,7 +334,7 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
 // the helper reads it, and a quick second selection wins: the first file's
 // drawing never shows in the preview.
 TEST_F(CadImportCommandTest, DwgPreviewKeepsTheDialogRunningAndShowsTheNewestSelection) {
-  if (const std::string why = DwgUnready(); !why.empty()) GTEST_SKIP() << why;
+  KORVO_NEEDS_DWG();
   Open();  // the settings give drawings their room
   const QString first = QString::fromStdString(DwgCorpus() + "/2000_entities-2d.dwg");
   const QString second = QString::fromStdString(DwgCorpus() + "/2000_Line.dwg");
