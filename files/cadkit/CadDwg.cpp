@@ -63,12 +63,17 @@ struct Reading {
   std::set<std::string> blocks;
 };
 
-// A reference to a block the file does not define draws nothing: it stays a
-// figure no import takes, which the import tells as left out.
-void BlockOrLeftOut(const Reading& reading, CadEntity& e, const char* kind) {
-  if (reading.blocks.count(UpperName(e.Detail().block)) > 0) return;
-  e.kind = CadClass::Other;
-  e.text = kind;
+// A reference to a block the file does not define draws nothing of it: a
+// figure no import takes stands beside it, which the import tells as left
+// out. An insert's attributes still land.
+bool BlockMissing(const Reading& reading, const CadEntity& e, std::vector<CadEntity>& out) {
+  if ((e.kind != CadClass::Insert && e.kind != CadClass::Dimension) ||
+      reading.blocks.count(UpperName(e.Detail().block)) > 0)
+    return false;
+  CadEntity& told = out.emplace_back();
+  told.layer = e.layer;
+  told.text = e.kind == CadClass::Insert ? kMissingBlockKind : "DIMENSION";
+  return true;
 }
 
 // attribs: the list is an insert's attributes; elsewhere the reader lists
@@ -373,7 +378,6 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     ref.rowSpacing = o.value(u"rowSpacing").toDouble();
     ref.attribs = Entities(reading, o.value(u"attribs").toArray(), true);
     Extrude(o, e);
-    BlockOrLeftOut(reading, e, kMissingBlockKind);
   } else if (type == "LEADER") {
     e = MakeLeader(e, Points(o.value(u"vertices")), LeaderArrow(o));
   } else if (type == "ACAD_TABLE") {
@@ -401,7 +405,6 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
   } else if (type == "DIMENSION") {
     e.kind = CadClass::Dimension;
     e.Detail().block = Sjis(o.value(u"name"));
-    BlockOrLeftOut(reading, e, "DIMENSION");
   } else if (type == "HATCH") {
     SetHatch(e, ReadHatchGroups(HatchGroups(o)), false);
   } else if (type != "VIEWPORT") {
@@ -425,6 +428,7 @@ std::vector<CadEntity> Entities(const Reading& reading, const QJsonArray& list, 
       continue;
     }
     CadEntity e = Entity(reading, v.toObject());
+    if (BlockMissing(reading, e, out) && e.Detail().attribs.empty()) continue;
     if (e.kind != CadClass::Other || !e.text.empty()) out.push_back(std::move(e));
   }
   return out;

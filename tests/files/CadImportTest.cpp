@@ -334,12 +334,14 @@ TEST_F(CadImportTest, DwgFiguresOfNoKindAreCountedWherePlaced) {
       {"type":"RAY","layer":"0","isInPaperSpace":true},
       {"type":"INSERT","name":"B","layer":"0","insertionPoint":{"x":5,"y":0}},
       {"type":"INSERT","name":"B","layer":"0","insertionPoint":{"x":9,"y":0}},
-      {"type":"INSERT","name":"GONE","layer":"0","insertionPoint":{"x":9,"y":0}},
+      {"type":"INSERT","name":"GONE","layer":"0","insertionPoint":{"x":9,"y":0},"attribs":[{"type":"ATTRIB",
+       "layer":"0","text":{"text":"V","startPoint":{"x":9,"y":0},"textHeight":1}}]},
       {"type":"DIMENSION","name":"*D9","layer":"0"}]})";
   const cadkit::CadLoad load = cadkit::ParseDwgJson(json);
   ASSERT_TRUE(load.ok);
   const CadImportResult r = ImportCadDocument(d_.get(), load.doc, false);
-  EXPECT_EQ(d_->ElementCount, 2);
+  EXPECT_EQ(d_->ElementCount, 3);
+  EXPECT_EQ(OfKind(ekNote).size(), 1u) << "the attribute of the insert whose block is missing";
   // References to blocks the file lacks are told too.
   EXPECT_EQ(r.leftOut,
             (ImportLeftOut{{"DIMENSION", 1}, {cadkit::kMissingBlockKind, 1}, {"RAY", 1}, {"WIPEOUT", 2}}));
