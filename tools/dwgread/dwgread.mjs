@@ -342,10 +342,10 @@ function inlineBlocks(libredwg, wasm, dwg, db) {
 
 // Whether the reader lost an entity that a block or model space holds: one
 // that the owner's list of entities, or its neighbour's link, names by a
-// handle that no object read has. LibreDWG's other errors (values out of
-// range in objects that draw nothing, classes it does not know) leave the
-// drawing whole. Files before R13 name their entities otherwise: there any
-// error counts.
+// handle that no object read has. LibreDWG flags a reading for any value out
+// of range or class it does not know, in objects that draw nothing too; what
+// the file draws is whole unless an entity is lost. Files before R13 name
+// their entities otherwise: there any error counts.
 function lostEntities(libredwg, wasm, dwg, error, beforeR13) {
   if (error === 0 || beforeR13) return error !== 0;
   const lost = (ref) => {
