@@ -69,6 +69,7 @@ class FileSweep {
   FileSweep(const QJsonObject& counted, const QJsonObject& landing, std::map<QString, Tally>& tallies, TDrawing& d)
       : countedBlocks_(Blocks(counted)), landingBlocks_(Blocks(landing)), blockList_(landing.value("blocks")),
         tallies_(tallies), d_(d) {
+    for (const QJsonValue& b : blockList_.toArray()) blockNames_.append(QJsonObject{{"name", b["name"]}});
     const cadkit::CadLoad load = cadkit::ParseDwgJson(QJsonDocument(landing).toJson().toStdString());
     work_ = load.doc;
     Walk(counted.value("entities").toArray(), landing.value("entities").toArray(), "", 0, 1, true);
@@ -77,6 +78,7 @@ class FileSweep {
  private:
   std::map<QString, QJsonArray> countedBlocks_, landingBlocks_;
   QJsonValue blockList_;  // the landing file's blocks, which a table finds by its block's handle
+  QJsonArray blockNames_;  // the same blocks by name alone
   std::map<QString, Tally>& tallies_;
   TDrawing& d_;
   cadkit::CadDocument work_;
@@ -85,7 +87,9 @@ class FileSweep {
 
   // Whether these entities, imported alone (with the file's blocks), give an element.
   bool Lands(const QJsonArray& entities) {
-    QJsonObject alone{{"entities", entities}};
+    // The names of the blocks tell a reference that its block is there; a
+    // table finds its block by the handle its entities give.
+    QJsonObject alone{{"entities", entities}, {"blocks", blockNames_}};
     if (entities.size() == 1 && entities[0]["type"] == "ACAD_TABLE") alone["blocks"] = blockList_;
     const cadkit::CadLoad one = cadkit::ParseDwgJson(QJsonDocument(alone).toJson().toStdString());
     if (!one.ok || one.doc.entities.empty()) return false;

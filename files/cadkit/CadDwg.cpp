@@ -20,6 +20,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace korvo::cadkit {
 
@@ -55,11 +56,26 @@ void Common(const QJsonObject& o, CadEntity& e) {
 }
 
 // What the entities of one drawing share: the names of the blocks by their
-// handles (a table names its block so).
+// handles (a table names its block so), and the upper-cased names of those the
+// file defines.
 struct Reading {
   std::map<QString, std::string> blockOfHandle;
   mutable HatchBudget hatches;  // what the drawing's hatch patterns may still make
+  std::set<std::string> blocks;
 };
+
+// A reference to a block the file does not define draws nothing of it: a
+// figure no import takes stands beside it, which the import tells as left
+// out. An insert's attributes still land.
+bool BlockMissing(const Reading& reading, const CadEntity& e, std::vector<CadEntity>& out) {
+  if ((e.kind != CadClass::Insert && e.kind != CadClass::Dimension) ||
+      reading.blocks.count(UpperName(e.Detail().block)) > 0)
+    return false;
+  CadEntity& told = out.emplace_back();
+  told.layer = e.layer;
+  told.text = e.kind == CadClass::Insert ? kMissingBlockKind : "DIMENSION";
+  return true;
+}
 
 // attribs: the list is an insert's attributes; elsewhere the reader lists
 // each attribute a second time, which is passed over.
@@ -413,6 +429,7 @@ std::vector<CadEntity> Entities(const Reading& reading, const QJsonArray& list, 
       continue;
     }
     CadEntity e = Entity(reading, v.toObject());
+    if (BlockMissing(reading, e, out) && e.Detail().attribs.empty()) continue;
     if (e.kind != CadClass::Other || !e.text.empty()) out.push_back(std::move(e));
   }
   return out;
@@ -453,6 +470,7 @@ CadLoad ParseDwgJson(const std::string& json) {
   for (const QJsonValue& v : root.value(u"blocks").toArray()) {
     // A block's entities name it by its handle as their owner.
     const QJsonObject o = v.toObject();
+    reading.blocks.insert(UpperName(Sjis(o.value(u"name"))));
     const QJsonArray entities = o.value(u"entities").toArray();
     if (!entities.isEmpty())
       reading.blockOfHandle[entities[0].toObject().value(u"ownerBlockRecordSoftId").toString()] =
@@ -535,6 +553,13 @@ CadLoad LoadDwg(const std::string& path) {
   }
   if (process.exitCode() == 2) {
     load.reason = "DWG として読めないか、対応していない版です";
+    return load;
+  }
+  if (process.exitCode() == 3) {
+    // Another build of the package would be read with the wrong structure.
+    load.reason = "DWG 読込みプログラム (tools/dwgread) の libredwg-web が対応する版ではありません (" +
+                  process.readAllStandardError().trimmed().toStdString() + ")";
+    load.crashed = true;
     return load;
   }
   if (process.exitCode() != 0) {

@@ -193,6 +193,9 @@ struct CadVisit {
   int style = 0;            // line style code 0-4 of the line type name
 };
 
+// The kind under which a reference to a block the file lacks is left out.
+inline constexpr char kMissingBlockKind[] = "INSERT (no block)";
+
 // Returns false to stop the walk.
 using CadCallback = std::function<bool(const CadIterate&, const CadVisit&)>;
 

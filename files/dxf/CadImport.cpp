@@ -154,9 +154,14 @@ bool AddNote(TDrawing* d, const cadkit::CadIterate& it, const CadPoint& at, doub
   if (StoreFull(d)) return false;
   const CadPoint p = cadkit::TransformCadPoint(it, at);
   cadkit::NotePlace note{p.x, p.y, DegToRadian(rotation + it.rotation), height * it.Scale2D()};
-  if (it.Mirrored()) {
-    // A mirroring reference turns the text's direction the other way round.
-    const double a = DegToRadian(rotation), *m = it.matrix;
+  // The references' rotations add up to the placement's turn unless mirrors
+  // in it turn the text's direction the other way round, or compose into a
+  // turn of their own (an x mirror inside a y mirror turns by half a turn):
+  // there the direction is the one the matrix gives it.
+  const double* m = it.matrix;
+  const bool ownTurn = std::fabs(std::remainder(std::atan2(m[1], m[0]) - DegToRadian(it.rotation), kTwoPi)) > 1e-9;
+  if (it.Mirrored() || ownTurn) {
+    const double a = DegToRadian(rotation);
     note.angle = std::atan2(std::cos(a) * m[1] + std::sin(a) * m[4], std::cos(a) * m[0] + std::sin(a) * m[3]);
   }
   if (mirrored != it.Mirrored()) note = cadkit::ReadableNote(text, note);
@@ -512,6 +517,11 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
   // of a block, share it, so a long name is not compared at every visit.
   const char* pageLayer = nullptr;
   const cadkit::CadWalkEnd end = cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+    // At capacity nothing more is done, not even a page for the refused entity's layer.
+    if (StoreFull(d)) {
+      full = true;
+      return false;
+    }
     if (layersToPages && visit.layer.data() != pageLayer) {
       LayerPage(d, visit.layer);
       pageLayer = visit.layer.data();

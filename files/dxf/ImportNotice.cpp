@@ -1,5 +1,6 @@
 #include "files/dxf/ImportNotice.h"
 
+#include "files/cadkit/CadKit.h"
 #include "platform/Dialogs.h"
 
 #include <QString>
@@ -14,8 +15,9 @@ QString Kinds(const ImportLeftOut& leftOut, int& total) {
   for (const auto& [kind, count] : leftOut) {
     if (count <= 0) continue;
     total += count;
-    const QString name = kind == kSelfInsertKind ? QString::fromUtf8("INSERT (自身を含むブロックか深すぎる入れ子)")
-                                                 : QString::fromStdString(kind);
+    const QString name = kind == kSelfInsertKind      ? QString::fromUtf8("INSERT (自身を含むブロックか深すぎる入れ子)")
+                         : kind == cadkit::kMissingBlockKind ? QString::fromUtf8("INSERT (定義のないブロック)")
+                                                             : QString::fromStdString(kind);
     list += QString::fromUtf8("\n%1 %2 個").arg(name).arg(count);
   }
   return list;
@@ -30,15 +32,31 @@ QString LeftOutText(const ImportLeftOut& leftOut) {
   return QString::fromUtf8("読み込めない要素 %1 個は読み込んでいません。").arg(total) + list;
 }
 
+namespace {
+
+// A warning's text with what was left out on the lines below it.
+QString WithLeftOut(const QString& text, const ImportLeftOut& leftOut) {
+  const QString list = LeftOutText(leftOut);
+  return list.isEmpty() ? text : text + QStringLiteral("\n") + list;
+}
+
+}  // namespace
+
 void SayLeftOut(const ImportLeftOut& leftOut) {
   const QString text = LeftOutText(leftOut);
   if (!text.isEmpty()) MessageBox(text, MessageCaption, MsgIcon::Information, MsgButtons::Ok);
 }
 
+void SayImported(const QString& path, bool damaged, const ImportLeftOut& leftOut) {
+  if (!damaged) {
+    SayLeftOut(leftOut);
+    return;
+  }
+  WarningBox(WithLeftOut(path + QString::fromUtf8("\n壊れた部分を飛ばして、読めた部分だけを読み込みました。"), leftOut));
+}
+
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut) {
-  const QString leftOutText = LeftOutText(leftOut);
-  WarningBox(path + QString::fromUtf8("\n読み込める要素がありません。") +
-             (leftOutText.isEmpty() ? QString() : QStringLiteral("\n") + leftOutText));
+  WarningBox(WithLeftOut(path + QString::fromUtf8("\n読み込める要素がありません。"), leftOut));
 }
 
 }  // namespace korvo

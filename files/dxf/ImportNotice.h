@@ -23,6 +23,10 @@ QString LeftOutText(const ImportLeftOut& leftOut);
 // A notice (no beep) of what was left out; nothing when nothing was.
 void SayLeftOut(const ImportLeftOut& leftOut);
 
+// The end of an import that gave elements: for a damaged file one warning
+// saying so, with what was left out; otherwise the notice of SayLeftOut.
+void SayImported(const QString& path, bool damaged, const ImportLeftOut& leftOut);
+
 // The warning for a file that gave no element, with what it held that the
 // import could not take.
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut);

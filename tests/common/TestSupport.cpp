@@ -69,6 +69,8 @@ const std::string& DwgCorpus() {
       if (!up.cdUp()) break;
       if (up.exists("shared/fixtures/dwg")) return up.absoluteFilePath("shared/fixtures/dwg").toStdString();
     }
+    // A clone made elsewhere (a CI checkout) finds the workplace's shared folder.
+    if (QDir(QStringLiteral("/work/shared/fixtures/dwg")).exists()) return std::string("/work/shared/fixtures/dwg");
     return std::string();
   }();
   return folder;
@@ -80,6 +82,11 @@ std::string DwgUnready() {
   if (!QFileInfo::exists(KORVO_TEST_DATA "/../../tools/dwgread/node_modules/@mlightcad/libredwg-web"))
     return "tools/dwgread/node_modules absent (scripts/setup not run)";
   return {};
+}
+
+bool OnCi() {
+  const QString ci = qEnvironmentVariable("CI");
+  return !ci.isEmpty() && ci != u"false" && ci != u"0";
 }
 
 QString SystemPython3() {

@@ -58,4 +58,18 @@ const std::string& DwgCorpus();
 // package); empty when they can.
 std::string DwgUnready();
 
+// Whether the tests run on CI (CI set, as CI sets it to "true"), where what a
+// test needs must be there: a skip would pass for a pass.
+bool OnCi();
+
 }  // namespace korvo::test
+
+// Skips a test that reads DWG files when they cannot be read here, saying
+// why; on CI the test fails instead.
+#define KORVO_NEEDS_DWG()                                                         \
+  do {                                                                            \
+    if (const std::string why_ = ::korvo::test::DwgUnready(); !why_.empty()) {    \
+      if (::korvo::test::OnCi()) FAIL() << why_;                                  \
+      GTEST_SKIP() << why_;                                                       \
+    }                                                                             \
+  } while (false)

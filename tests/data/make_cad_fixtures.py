@@ -136,3 +136,15 @@ for k, flag in enumerate((2, 4, 6)):
 msp.add_text("BelowG", dxfattribs={"height": 2, "halign": 2, "align_point": (900, 0), "extrusion": (0, 0, -1),
                                    "text_generation_flag": 2})
 doc.saveas("cadkit/justified.dxf")
+
+# A text in an insert mirrored in x nested in one mirrored in y, and in an
+# insert mirrored in both: each turns it by half a turn, mirroring nothing.
+doc = ezdxf.new("R2010")
+inner = doc.blocks.new("INNER")
+inner.add_text("AB", dxfattribs={"insert": (2, 1), "height": 2.5, "rotation": 40})
+outer = doc.blocks.new("OUTER")
+outer.add_blockref("INNER", (10, 5), dxfattribs={"xscale": -1})
+msp = doc.modelspace()
+msp.add_blockref("OUTER", (100, 50), dxfattribs={"yscale": -1})
+msp.add_blockref("INNER", (200, 50), dxfattribs={"xscale": -1, "yscale": -1, "rotation": 30})
+doc.saveas("cadkit/nested_mirrors.dxf")

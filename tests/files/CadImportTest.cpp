@@ -11,6 +11,7 @@
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
+#include "files/dxf/DxfImport.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 
@@ -332,12 +333,42 @@ TEST_F(CadImportTest, DwgFiguresOfNoKindAreCountedWherePlaced) {
       {"type":"VIEWPORT","layer":"0"},
       {"type":"RAY","layer":"0","isInPaperSpace":true},
       {"type":"INSERT","name":"B","layer":"0","insertionPoint":{"x":5,"y":0}},
-      {"type":"INSERT","name":"B","layer":"0","insertionPoint":{"x":9,"y":0}}]})";
+      {"type":"INSERT","name":"B","layer":"0","insertionPoint":{"x":9,"y":0}},
+      {"type":"INSERT","name":"GONE","layer":"0","insertionPoint":{"x":9,"y":0},"attribs":[{"type":"ATTRIB",
+       "layer":"0","text":{"text":"V","startPoint":{"x":9,"y":0},"textHeight":1}}]},
+      {"type":"DIMENSION","name":"*D9","layer":"0"}]})";
   const cadkit::CadLoad load = cadkit::ParseDwgJson(json);
   ASSERT_TRUE(load.ok);
   const CadImportResult r = ImportCadDocument(d_.get(), load.doc, false);
-  EXPECT_EQ(d_->ElementCount, 2);
-  EXPECT_EQ(r.leftOut, (ImportLeftOut{{"RAY", 1}, {"WIPEOUT", 2}}));
+  EXPECT_EQ(d_->ElementCount, 3);
+  EXPECT_EQ(OfKind(ekNote).size(), 1u) << "the attribute of the insert whose block is missing";
+  // References to blocks the file lacks are told too.
+  EXPECT_EQ(r.leftOut,
+            (ImportLeftOut{{"DIMENSION", 1}, {cadkit::kMissingBlockKind, 1}, {"RAY", 1}, {"WIPEOUT", 2}}));
+  EXPECT_TRUE(LeftOutText(r.leftOut).contains(QString::fromUtf8("\nINSERT (定義のないブロック) 1 個")));
+}
+
+// A file of R1.4 defines its block among its entities: the block's line lands
+// where the insert puts it (at 6,1, half size, turned 30 degrees), and where it
+// was defined only the file's own line of model space lies.
+TEST_F(CadImportTest, AnR14BlockDefinedAmongTheEntitiesLandsThroughItsInsert) {
+  KORVO_NEEDS_DWG();
+  const CadImportResult r = ImportCadInto(d_.get(), DwgFolder() + "/r1.4_entities.dwg", false);
+  ASSERT_TRUE(r.read) << r.reason;
+  EXPECT_EQ(r.leftOut.count(cadkit::kMissingBlockKind), 0u);
+  const double c = 0.5 * std::cos(kPi / 6), s = 0.5 * std::sin(kPi / 6);
+  int placed = 0, defined = 0;
+  for (int i : OfKind(ekLine)) {
+    const ElementData& l = Rec(i);
+    auto at = [&](double x1, double y1, double x2, double y2) {
+      return std::hypot(l.Double(0) - x1, l.Double(1) - y1) < 1e-9 &&
+             std::hypot(l.Double(2) - x2, l.Double(3) - y2) < 1e-9;
+    };
+    placed += at(6, 1, 6 + c - s, 1 + s + c);
+    defined += at(6, 1, 7, 2);
+  }
+  EXPECT_EQ(placed, 1);
+  EXPECT_EQ(defined, 1);
 }
 
 TEST_F(CadImportTest, AFullStoreKeepsWhatFittedAndWarnsOnce) {
@@ -349,8 +380,19 @@ TEST_F(CadImportTest, AFullStoreKeepsWhatFittedAndWarnsOnce) {
   EXPECT_EQ(dialog_seam::Shown().size(), 1u);
 }
 
+// The block's arc and circle fill the store; its text, on a layer of its own, gets no page.
+TEST_F(CadImportTest, AFullStoreMakesNoPageForTheEntityItRefuses) {
+  ElementCapacity = 2;
+  const CadImportResult r = ImportCadInto(d_.get(), test::DataPath("cadkit/blocks.dxf"), true);
+  EXPECT_TRUE(r.partial);
+  EXPECT_EQ(d_->ElementCount, 2);
+  EXPECT_EQ(ImportLayerCount, 1);
+  EXPECT_EQ(GetPoolText(d_.get(), d_->Pages[0].NameIndex), "WALLS");
+  EXPECT_FALSE(d_->PageUsed[1]);
+}
+
 TEST_F(CadImportTest, RealDwgFilesAreRead) {
-  if (!DwgReady()) GTEST_SKIP() << "DWG fixtures, Node.js or tools/dwgread/node_modules absent";
+  KORVO_NEEDS_DWG();
   const struct {
     const char* file;
     int minElements;
@@ -429,6 +471,44 @@ TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
   }
 }
 
+// A file is called damaged only where the reader lost an entity it draws: a
+// text whose size the file gives as beyond its end is lost; files of R2004 and
+// later whose reading LibreDWG flags for values of objects that draw nothing are whole.
+TEST_F(CadImportTest, DamageIsToldWhereTheReaderLostAnEntity) {
+  KORVO_NEEDS_DWG();
+  QFile sample(QString::fromStdString(DwgFolder() + "/sample_2000.dwg"));
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  std::string bytes = sample.readAll().toStdString();
+  ASSERT_GT(bytes.size(), 0x4946u);
+  bytes[0x4944] = char(0xFF), bytes[0x4945] = char(0x7F);  // the size of the text's object
+  WriteFile("lost.dwg", bytes);
+  const struct {
+    std::string path;
+    bool partial;
+  } cases[] = {{Path("lost.dwg"), true}, {DwgFolder() + "/sample_2000.dwg", false},
+               {DwgFolder() + "/2004_Line.dwg", false}, {DwgFolder() + "/r14_Constraints.dwg", false}};
+  for (const auto& c : cases) {
+    const cadkit::CadLoad load = cadkit::LoadDwg(c.path);
+    ASSERT_TRUE(load.ok) << c.path << ": " << load.reason;
+    EXPECT_EQ(load.doc.partial, c.partial) << c.path;
+  }
+}
+
+// The helper reads the structures of the LibreDWG build its package.json pins;
+// beside another version it stops at once and says which it found.
+TEST_F(CadImportTest, AHelperBesideAnotherLibreDwgBuildSaysSo) {
+  KORVO_NEEDS_DWG();
+  const QString tool = QStringLiteral(KORVO_TEST_DATA "/../../tools/dwgread/");
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("tool/node_modules/@mlightcad/libredwg-web"))));
+  ASSERT_TRUE(QFile::copy(tool + "dwgread.mjs", QString::fromStdString(Path("tool/dwgread.mjs"))));
+  ASSERT_TRUE(QFile::copy(tool + "package.json", QString::fromStdString(Path("tool/package.json"))));
+  WriteFile("tool/node_modules/@mlightcad/libredwg-web/package.json", R"({"version":"0.7.13"})");
+  cadkit::DwgHelperSettings().script = Path("tool/dwgread.mjs");
+  const cadkit::CadLoad load = cadkit::LoadDwg(DwgFolder() + "/sample_2000.dwg");
+  EXPECT_FALSE(load.ok);
+  EXPECT_EQ(load.reason.rfind("DWG 読込みプログラム (tools/dwgread) の libredwg-web が対応する版ではありません "
+                              "(libredwg-web 0.7.13, expected ", 0), 0u) << load.reason;
+}
 
 // The lowering of arc angles as it was done, one turn at a time: the
 // reference wherever it ends soon.
@@ -583,7 +663,7 @@ TEST_F(CadImportTest, MultiLineTextsStandByTheirAttachmentPointLineUnderLine) {
 
 // The corpus's multi-line texts arrive, each top left at its insertion point.
 TEST_F(CadImportTest, CorpusMultiLineTextsArrive) {
-  if (!DwgReady()) GTEST_SKIP() << "DWG fixtures, Node.js or tools/dwgread/node_modules absent";
+  KORVO_NEEDS_DWG();
   for (const char* version : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
     const std::string file = std::string(version) + "_Text.dwg";
     d_->ClearDocument();
@@ -603,7 +683,7 @@ TEST_F(CadImportTest, CorpusMultiLineTextsArrive) {
 // six vertices, open) lands as two lines a segment, the pair parallel and a
 // unit apart at every bend.
 TEST_F(CadImportTest, CorpusMultiLinesArrive) {
-  if (!DwgReady()) GTEST_SKIP() << "DWG fixtures, Node.js or tools/dwgread/node_modules absent";
+  KORVO_NEEDS_DWG();
   for (const char* version : {"2000", "2004", "2007", "2010", "2013", "2018"}) {
     const std::string file = std::string(version) + "_Multiline.dwg";
     d_->ClearDocument();

@@ -329,7 +329,7 @@ TEST_F(CadTextsTest, DxfTablesPlaceTheirBlocks) {
 // multi-leader's line carries its arrowhead, a tolerance shows its frames'
 // texts.
 TEST_F(CadTextsTest, DwgTablesMultiLeadersAndTolerancesLand) {
-  if (!test::DwgUnready().empty()) GTEST_SKIP() << test::DwgUnready();
+  KORVO_NEEDS_DWG();
   const CadImportResult r = ImportCadInto(d_.get(), test::DwgCorpus() + "/example_2000.dwg", false);
   ASSERT_TRUE(r.read) << r.reason;
   // The table's cells: "test" and "xx" texts below its corner (3298.8, 839.6).
@@ -361,7 +361,7 @@ TEST_F(CadTextsTest, DwgTablesMultiLeadersAndTolerancesLand) {
 // A multi-leader's text is a string of the file's code page before R2007 and
 // UTF-16 after: the same drawing saved by four versions shows the same note.
 TEST_F(CadTextsTest, DwgMultiLeaderTextsReadAlikeInEveryVersion) {
-  if (!test::DwgUnready().empty()) GTEST_SKIP() << test::DwgUnready();
+  KORVO_NEEDS_DWG();
   std::vector<Note> seen;
   for (const char* file : {"r14_Leader.dwg", "2000_Leader.dwg", "2004_Leader.dwg", "2007_Leader.dwg"}) {
     d_->ClearDocument();
@@ -382,7 +382,7 @@ TEST_F(CadTextsTest, DwgMultiLeaderTextsReadAlikeInEveryVersion) {
 // its text and place in an object of their own: each lands once, from its
 // insert; a definition outside any block shows its tag.
 TEST_F(CadTextsTest, DwgAttributesLandOnceWhereTheirInsertsPutThem) {
-  if (!test::DwgUnready().empty()) GTEST_SKIP() << test::DwgUnready();
+  KORVO_NEEDS_DWG();
   const CadImportResult r = ImportCadInto(d_.get(), test::DwgCorpus() + "/example_2000.dwg", false);
   ASSERT_TRUE(r.read) << r.reason;
   const struct {
@@ -549,6 +549,42 @@ TEST_F(CadTextsTest, JustifiedAndMirroredDwgTextsCoverTheirBoxes) {
   ASSERT_TRUE(load.ok) << load.reason;
   ImportCadDocument(d_.get(), load.doc, false);
   ExpectNotesCoverTheirBoxes(Notes(), expected);
+}
+
+// ezdxf's placement of the texts inside the inserts, nested ones exploded in turn.
+const char kEzdxfNested[] = R"(
+import json
+def texts(e):
+    for v in e.virtual_entities():
+        if v.dxftype() == 'INSERT':
+            yield from texts(v)
+        elif v.dxftype() == 'TEXT':
+            yield v
+out = [[t.dxf.insert.x, t.dxf.insert.y, t.dxf.rotation] for e in doc.modelspace() if e.dxftype() == 'INSERT'
+       for t in texts(e)]
+print(json.dumps(out))
+)";
+
+// Mirrors that compose into a half turn (an x mirror inside a y mirror, or
+// both in one insert) turn a text by it, in both DXF imports.
+TEST_F(CadTextsTest, TextsInMirrorsMakingAHalfTurnTurnWithItInBothDxfImports) {
+  const std::string path = test::DataPath("cadkit/nested_mirrors.dxf");
+  const std::optional<QString> out = test::ReadByEzdxf(path, kEzdxfNested);
+  if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
+  ASSERT_EQ(expected.size(), 2) << out->toStdString();
+  for (const bool viewer : {true, false}) {
+    SCOPED_TRACE(viewer ? "through the viewer" : "through dxflib");
+    const std::vector<Note> notes = Import(path, viewer);
+    ASSERT_EQ(notes.size(), 2u);
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+      const QJsonArray e = expected[i].toArray();
+      const Note& n = notes[std::size_t(i)];
+      EXPECT_NEAR(n.x, e[0].toDouble(), 1e-4);
+      EXPECT_NEAR(n.y, e[1].toDouble(), 1e-4);
+      EXPECT_NEAR(std::remainder(n.angle - DegToRadian(e[2].toDouble()), 2 * kPi), 0, 1e-6) << n.angle;
+    }
+  }
 }
 
 // The one reading of multi-line text values, on what the fixtures leave out.

@@ -168,7 +168,7 @@ TEST_F(PointsAndOutlinesImportTest, BothDxfImportsDrawPointsAndOutlinesAsEzdxfDo
 }
 
 TEST_F(PointsAndOutlinesImportTest, DwgBeforeR13KeepsItsBlockReferencesPointsAndOutlines) {
-  if (!test::DwgUnready().empty()) GTEST_SKIP() << test::DwgUnready();
+  KORVO_NEEDS_DWG();
   // An R11 drawing: BLOCK1 (a line from the origin to (1, 1)) referenced at
   // (6, 1) at half scale turned 30 degrees; a point at (1, 2, 3); a trace and
   // a face of four visible edges; a dimension whose block holds three points.

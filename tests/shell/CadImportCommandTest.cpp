@@ -129,6 +129,29 @@ TEST_F(CadImportCommandTest, RescueReadAndDwgItemFillANewWindowOrSayWhyNot) {
   EXPECT_EQ(messages, 1);
 }
 
+// A DWG the reader read in part: one warning says so and lists what was left out.
+TEST_F(CadImportCommandTest, ADamagedDwgIsToldInOneBoxWithWhatWasLeftOut) {
+  TKorvoForm* f = Open();
+  WriteFile("IN/part.json",
+            R"({"partial":true,"layers":[],"blocks":[],"entities":[{"type":"RAY","layer":"0"},)"
+            R"({"type":"LINE","layer":"0","startPoint":{"x":0,"y":0},"endPoint":{"x":10,"y":10}}]})" "\n");
+  WriteFile("IN/part.sh", "#!/bin/sh\ncat '" + Path("IN/part.json") + "'\n");
+  QFile::setPermissions(QString::fromStdString(Path("IN/part.sh")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  WriteFile("IN/PART.DWG", "AC1015");
+  cadkit::DwgHelperSettings().node = Path("IN/part.sh");
+  cadkit::DwgHelperSettings().script = Path("IN/PART.DWG");
+  dialog_seam::Clear();
+  dialog_seam::Push(QString::fromStdString(Path("IN/PART.DWG")));
+  dialog_seam::Push(mrNo);
+  f->DwgInClick();
+  cadkit::DwgHelperSettings() = cadkit::DwgHelper{};
+  const std::vector<ShownBox>& shown = dialog_seam::Shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2].text, QString::fromStdString(Path("IN/PART.DWG")) +
+                               QString::fromUtf8("\n壊れた部分を飛ばして、読めた部分だけを読み込みました。"
+                                                 "\n読み込めない要素 1 個は読み込んでいません。\nRAY 1 個"));
+}
+
 // Hostile files of a few hundred bytes: a block that inserts itself ten
 // times, two blocks that insert each other, an array of a million copies of
 // a block holding an array of a million copies of an empty block, a polyline
@@ -311,7 +334,7 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
 // the helper reads it, and a quick second selection wins: the first file's
 // drawing never shows in the preview.
 TEST_F(CadImportCommandTest, DwgPreviewKeepsTheDialogRunningAndShowsTheNewestSelection) {
-  if (const std::string why = DwgUnready(); !why.empty()) GTEST_SKIP() << why;
+  KORVO_NEEDS_DWG();
   Open();  // the settings give drawings their room
   const QString first = QString::fromStdString(DwgCorpus() + "/2000_entities-2d.dwg");
   const QString second = QString::fromStdString(DwgCorpus() + "/2000_Line.dwg");

@@ -1,6 +1,7 @@
 // Reads one DWG file with LibreDWG (WebAssembly) and writes its layers, blocks
 // and model-space entities as one JSON object on standard output.
-// Exit codes: 0 read, 2 not readable as a drawing, 1 usage or other failure.
+// Exit codes: 0 read, 2 not readable as a drawing, 3 the installed LibreDWG
+// package is not the version this script reads, 1 usage or other failure.
 // Messages on standard error are for the log only; the caller shows its own.
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -17,6 +18,22 @@ if (!path || process.argv.length !== 3) {
 // the package's own loader makes.
 const here = dirname(fileURLToPath(import.meta.url));
 const packageDir = join(here, 'node_modules', '@mlightcad', 'libredwg-web');
+
+// What this script reads of the package (its converter's field names, the
+// drawing's structures behind the dynamic API) is that of the version pinned
+// in package.json; another build reads wrong values without failing.
+const pinned = JSON.parse(readFileSync(join(here, 'package.json'), 'utf8')).dependencies['@mlightcad/libredwg-web'];
+let installed;
+try {
+  installed = JSON.parse(readFileSync(join(packageDir, 'package.json'), 'utf8')).version;
+} catch {
+  installed = 'none';
+}
+if (installed !== pinned) {
+  process.stderr.write(`libredwg-web ${installed}, expected ${pinned}\n`);
+  process.exit(3);
+}
+
 let compiled;
 try {
   compiled = WebAssembly.compile(readFileSync(join(packageDir, 'wasm', 'libredwg-web.wasm')));
@@ -92,12 +109,6 @@ const fields = {
 };
 const keep = [...new Set(Object.values(fields).flat())];
 
-// A reference's block by its place in the block table: files older than R13
-// name the block of an insert or a dimension so, and LibreDWG keeps that place in the reference
-// (its r11_idx, a 16-bit field 40 bytes into the reference in this build),
-// which the package's converter does not read.
-const kBlockIndexOffset = 40;
-
 // The package's converter turns every object of the database into JavaScript
 // (dictionaries, extended records, styles, all header variables, the preview
 // image, each entity's extended data). Seen through this view it finds only
@@ -134,10 +145,13 @@ function tablesOnly(libredwg, wasm, dwg, beforeR13, narrowTexts, traces, renames
     const own = records.filter((b) => !isSpace(b.name ?? ''));
     if (blockNames && own.length === blockNames.length) own.forEach((b, i) => { b.name = blockNames[i]; });
   });
+  // A reference's block by its place in the block table: files older than R13
+  // name the block of an insert or a dimension so, and LibreDWG keeps that
+  // place in the reference (its r11_idx), which the converter does not read.
   const indexedBlock = (entity, field) => {
     if (!beforeR13) return '';
     const ref = LibreDwg.prototype.dwg_dynapi_entity_data.call(libredwg, entity, field);
-    return ref ? blockName(wasm.HEAPU16[(ref + kBlockIndexOffset) >> 1]) : '';
+    return ref ? blockName(wasm.dwg_object_ref(ref).r11_idx) : '';
   };
   return Object.create(libredwg, {
     dwg_object_get_supertype: {
@@ -151,8 +165,7 @@ function tablesOnly(libredwg, wasm, dwg, beforeR13, narrowTexts, traces, renames
       value(obj) {
         const type = wasm.dwg_object_get_fixedtype(obj);
         if (type !== Type.DWG_TYPE_TRACE) return type;
-        traces.add(libredwg.dwg_object_entity_get_handle_object(libredwg.dwg_object_to_entity(obj)).value
-          .toString(16).toUpperCase());
+        traces.add(handleOf(libredwg, obj));
         return Type.DWG_TYPE_SOLID;
       },
     },
@@ -207,6 +220,12 @@ function isSpace(name) {
   return /^\*(MODEL|PAPER)_SPACE/i.test(name);
 }
 
+// An entity's handle as the converter writes it.
+function handleOf(libredwg, obj) {
+  return libredwg.dwg_object_entity_get_handle_object(libredwg.dwg_object_to_entity(obj)).value
+    .toString(16).toUpperCase();
+}
+
 // The SOLIDs that were TRACEs get their own type back.
 function nameTraces(entities, traces) {
   if (traces.size === 0) return;
@@ -240,8 +259,7 @@ function mlineStyles(libredwg, wasm, dwg, entityLists, r2018) {
     const obj = libredwg.dwg_get_object(dwg, i);
     const type = wasm.dwg_object_get_fixedtype(obj);
     if (type === Type.DWG_TYPE_MLINE) {
-      const entity = libredwg.dwg_object_to_entity(obj);
-      const handle = libredwg.dwg_object_entity_get_handle_object(entity).value.toString(16).toUpperCase();
+      const handle = handleOf(libredwg, obj);
       const ref = libredwg.dwg_dynapi_entity_data(libredwg.dwg_object_to_entity_tio(obj), 'mlinestyle');
       if (ref) styleOf.set(handle, String(libredwg.dwg_ref_get_absref(ref)));
     } else if (type === Type.DWG_TYPE_MLINESTYLE) {
@@ -282,6 +300,80 @@ function definitionTags(entityLists) {
   }
 }
 
+// Files of R1.x keep a block's definition among the drawing's entities,
+// between its BLOCK and ENDBLK, which LibreDWG reads as entities of model
+// space with no block record: they become the block, out of model space.
+function inlineBlocks(libredwg, wasm, dwg, db) {
+  const records = db.tables.BLOCK_RECORD?.entries;
+  if (!records) return;
+  const known = new Set(records.map((b) => (b.name ?? '').toUpperCase()));
+  const owner = new Map();  // entity handle -> its block
+  let block = null;
+  const count = libredwg.dwg_get_num_objects(dwg);
+  for (let i = 0; i < count; ++i) {
+    const obj = libredwg.dwg_get_object(dwg, i);
+    if (wasm.dwg_object_get_supertype(obj) !== Supertype.DWG_SUPERTYPE_ENTITY) continue;
+    const type = wasm.dwg_object_get_fixedtype(obj);
+    if (type === Type.DWG_TYPE_BLOCK) {
+      const tio = libredwg.dwg_object_to_entity_tio(obj);
+      const name = libredwg.dwg_dynapi_entity_data(tio, 'name') ?? '';
+      block = null;
+      if (isSpace(name) || known.has(name.toUpperCase())) continue;
+      block = { name, basePoint: libredwg.dwg_dynapi_entity_data(tio, 'base_pt'), entities: [] };
+    } else if (type === Type.DWG_TYPE_ENDBLK) {
+      block = null;
+    } else if (block) {
+      owner.set(handleOf(libredwg, obj), block);
+    }
+  }
+  if (owner.size === 0) return;
+  db.entities = (db.entities ?? []).filter((e) => {
+    const into = owner.get(e.handle);
+    if (!into) return true;
+    // Later files' BLOCKs stand in their own section, their entities with them.
+    if (into.entities.length === 0 && !known.has(into.name.toUpperCase())) {
+      known.add(into.name.toUpperCase());
+      records.push(into);
+    }
+    into.entities.push(e);
+    return false;
+  });
+}
+
+// Whether the reader lost an entity that a block or model space holds: one
+// that the owner's list of entities, or its neighbour's link, names by a
+// handle that no object read has. LibreDWG flags a reading for any value out
+// of range or class it does not know, in objects that draw nothing too; what
+// the file draws is whole unless an entity is lost. Files before R13 name
+// their entities otherwise: there any error counts.
+function lostEntities(libredwg, wasm, dwg, error, beforeR13) {
+  if (error === 0 || beforeR13) return error !== 0;
+  const lost = (ref) => {
+    if (!ref) return false;
+    const r = wasm.dwg_object_ref(ref);
+    return r.absolute_ref !== 0n && !r.obj;
+  };
+  const count = libredwg.dwg_get_num_objects(dwg);
+  for (let i = 0; i < count; ++i) {
+    const obj = libredwg.dwg_get_object(dwg, i);
+    if (wasm.dwg_object_get_fixedtype(obj) === Type.DWG_TYPE_BLOCK_HEADER) {
+      const tio = libredwg.dwg_object_to_object_tio(obj);
+      if (lost(libredwg.dwg_dynapi_entity_data(tio, 'first_entity')) ||
+          lost(libredwg.dwg_dynapi_entity_data(tio, 'last_entity'))) return true;
+      const owned = libredwg.dwg_dynapi_entity_data(tio, 'entities');
+      const n = owned ? libredwg.dwg_dynapi_entity_data(tio, 'num_owned') ?? 0 : 0;
+      for (let k = 0; k < n; ++k) if (lost(wasm.HEAPU32[(owned >> 2) + k])) return true;
+    } else if (wasm.dwg_object_get_supertype(obj) === Supertype.DWG_SUPERTYPE_ENTITY) {
+      const tio = libredwg.dwg_object_to_entity_tio(obj);
+      for (const link of ['next_entity', 'prev_entity']) {
+        const v = wasm.dwg_dynapi_common_value(tio, link);
+        if (v.success && lost(v.data)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // A block as {"name":…,"basePoint":…,"entities":[…]}, its entities cut down to the kept fields.
 function blockJson(b) {
   const head = JSON.stringify({ name: b.name, basePoint: b.basePoint });
@@ -310,6 +402,7 @@ try {
   const version = String.fromCharCode(...bytes.subarray(0, 6));  // R2007 and later write "AC1021" and up
   const db = LibreDwg.prototype.convert.call(tablesOnly(libredwg, wasm, dwg, beforeR13(bytes), version < 'AC1021', traces, renames), dwg);
   for (const rename of renames) rename(db.tables.BLOCK_RECORD?.entries ?? []);
+  if (beforeR13(bytes)) inlineBlocks(libredwg, wasm, dwg, db);
   nameTraces(db.entities, traces);
   for (const b of db.tables.BLOCK_RECORD?.entries ?? []) nameTraces(b.entities, traces);
   const entityLists = [db.entities, ...(db.tables.BLOCK_RECORD?.entries ?? []).map((b) => b.entities)];
@@ -318,7 +411,8 @@ try {
   const layers = (db.tables.LAYER?.entries ?? []).map((l) => ({
     name: l.name, colorIndex: l.colorIndex, color: l.color, lineType: l.lineType,
   }));
-  const json = `{"partial":${result.error !== 0},"version":${JSON.stringify(db.header?.ACADVER ?? '')}` +
+  const partial = lostEntities(libredwg, wasm, dwg, result.error, beforeR13(bytes));
+  const json = `{"partial":${partial},"version":${JSON.stringify(db.header?.ACADVER ?? '')}` +
     `,"codepage":${JSON.stringify(db.header?.DWGCODEPAGE ?? '')},"layers":${JSON.stringify(layers)}` +
     `,"blocks":[${(db.tables.BLOCK_RECORD?.entries ?? []).map(blockJson).join(',')}]` +
     `,"entities":${JSON.stringify(db.entities ?? [], keep)}}\n`;
