@@ -126,8 +126,9 @@ void TKorvoForm::FormCreate() {
   KorvoForm = this;
   SetShellLink(this);
   InputShell.ClearToolSelection = [] {};  // the strip keeps no selection to clear
-  InputShell.ChooseSymbolFile = []() -> std::optional<std::string> {
+  InputShell.ChooseSymbolFile = [](const QString& typed) -> std::optional<std::string> {
     FileDialogOptions o;
+    o.fileName = typed;
     o.folder = KorvoForm ? KorvoForm->KVSOpenFolder : QString();
     o.filter = U("ZentoＣＡＤシンボル形式(*.KVS)|*.KVS");
     o.defaultExt = QStringLiteral("KVS");
