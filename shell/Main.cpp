@@ -190,7 +190,7 @@ void TKorvoForm::FormShow() {
     for (const std::string& folder : unmade) text += "\n" + Q(folder);
     WarningBox(text);
   }
-  // A fresh install gets the title frames and symbols that ship.
+  // The title frames and symbols that ship and are not in their folders yet.
   const std::vector<std::string> uncopied = InstallShippedParts();
   if (!uncopied.empty()) {
     QString text;

@@ -7,10 +7,12 @@
 #include "core/model/ElementRecords.h"
 #include "core/model/SymbolFile.h"
 #include "core/model/TitleFrame.h"
+#include "shell/ShippedParts.h"
 
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 namespace korvo::test {
 namespace {
@@ -112,6 +114,112 @@ TEST_F(ShippedPartsTest, UsersFilesStayAndTheCopyIsMadeOnce) {
   ASSERT_TRUE(QFile::remove(QString::fromStdString(TitleFolder + "/A4.WK4")));
   Open();
   EXPECT_FALSE(QFile::exists(QString::fromStdString(TitleFolder + "/A4.WK4")));
+}
+
+// Releases of shipped files, each a folder SHIPPED<n> of its own, installed by
+// direct calls into a program folder whose settings are set by the test.
+class ShippedReleasesTest : public ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    IniFileName = Path("Korvo6.ini");
+    TitleFolder = Path("TITLE");
+    SymbolFolder = Path("SYMBOL");
+    QDir().mkpath(QString::fromStdString(TitleFolder));
+    QDir().mkpath(QString::fromStdString(SymbolFolder));
+  }
+  void TearDown() override {
+    IniFileName.clear(), TitleFolder.clear(), SymbolFolder.clear();
+    ProgramFolderTest::TearDown();
+  }
+  // A release: files by "TITLE/NAME" or "SYMBOL/NAME" and their bytes.
+  QString Release(int n, const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string folder = "SHIPPED" + std::to_string(n);
+    for (const auto& [name, bytes] : files) WriteFile(folder + "/" + name, bytes);
+    QDir().mkpath(QString::fromStdString(Path(folder + "/TITLE")));
+    QDir().mkpath(QString::fromStdString(Path(folder + "/SYMBOL")));
+    return QString::fromStdString(Path(folder));
+  }
+  bool Exists(const std::string& relative) const { return QFile::exists(QString::fromStdString(Path(relative))); }
+};
+
+TEST_F(ShippedReleasesTest, AFreshFolderTakesEachReleasesNewFilesAndKeepsTheUsersChoices) {
+  const QString first = Release(1, {{"TITLE/A3.WK4", "a3 v1"}, {"TITLE/A4.WK4", "a4 v1"}, {"SYMBOL/S.KVS", "s v1"}});
+  EXPECT_TRUE(InstallShippedParts(first).empty());
+  EXPECT_EQ(ReadFile("TITLE/A3.WK4"), "a3 v1");
+  EXPECT_EQ(ReadFile("SYMBOL/S.KVS"), "s v1");
+
+  // The user deletes one and changes another; the next release ships new
+  // versions of all three and a new file.
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(Path("TITLE/A4.WK4"))));
+  WriteFile("SYMBOL/S.KVS", "mine");
+  const QString second = Release(2, {{"TITLE/A3.WK4", "a3 v2"}, {"TITLE/A4.WK4", "a4 v2"},
+                                     {"SYMBOL/S.KVS", "s v2"}, {"SYMBOL/NEW.KVS", "new"}});
+  EXPECT_TRUE(InstallShippedParts(second).empty());
+  EXPECT_EQ(ReadFile("TITLE/A3.WK4"), "a3 v2") << "unchanged since installed: the new version";
+  EXPECT_FALSE(Exists("TITLE/A4.WK4")) << "deleted by the user";
+  EXPECT_EQ(ReadFile("SYMBOL/S.KVS"), "mine") << "changed by the user";
+  EXPECT_EQ(ReadFile("SYMBOL/NEW.KVS"), "new");
+  // A start with nothing new changes nothing.
+  EXPECT_TRUE(InstallShippedParts(second).empty());
+  EXPECT_FALSE(Exists("TITLE/A4.WK4"));
+  EXPECT_EQ(ReadFile("SYMBOL/S.KVS"), "mine");
+}
+
+// A folder installed by the release that recorded one flag: what that release
+// shipped is taken as installed (a file gone was deleted, one there may have
+// been changed), and only the files it did not ship arrive.
+TEST_F(ShippedReleasesTest, AFolderOfTheFlagReleaseTakesOnlyTheFilesNewSince) {
+  WriteFile("Korvo6.ini", "[CONFIG]\r\nShippedParts=1\r\n");
+  WriteFile("TITLE/A3.WK4", "changed by the user");
+  WriteFile("SYMBOL/WELD_J.KVS", "as installed");
+  // TITLE/A4.WK4 was deleted by the user.
+  const QString release = Release(1, {{"TITLE/A3.WK4", "a3 v2"}, {"TITLE/A4.WK4", "a4 v2"},
+                                      {"SYMBOL/WELD_J.KVS", "j v2"}, {"SYMBOL/NEW.KVS", "new"}});
+  EXPECT_TRUE(InstallShippedParts(release).empty());
+  EXPECT_EQ(ReadFile("TITLE/A3.WK4"), "changed by the user");
+  EXPECT_FALSE(Exists("TITLE/A4.WK4"));
+  EXPECT_EQ(ReadFile("SYMBOL/WELD_J.KVS"), "as installed");
+  EXPECT_EQ(ReadFile("SYMBOL/NEW.KVS"), "new");
+}
+
+// An empty or relative folder setting would be wherever the program started:
+// the install waits, and a later start with the folder named does it.
+TEST_F(ShippedReleasesTest, AnEmptyOrRelativeSettingWaitsForALaterStart) {
+  const QString release = Release(1, {{"TITLE/A3.WK4", "a3"}, {"SYMBOL/S.KVS", "s"}});
+  const std::string title = TitleFolder, symbol = SymbolFolder;
+  for (const std::string& setting : {std::string(), std::string("TITLE")}) {
+    SCOPED_TRACE(setting);
+    TitleFolder = SymbolFolder = setting;
+    EXPECT_TRUE(InstallShippedParts(release).empty());
+    EXPECT_FALSE(Exists("TITLE/A3.WK4"));
+    EXPECT_FALSE(QFile::exists("TITLE/A3.WK4") || QFile::exists("A3.WK4"));
+  }
+  TitleFolder = title, SymbolFolder = symbol;
+  EXPECT_TRUE(InstallShippedParts(release).empty());
+  EXPECT_EQ(ReadFile("TITLE/A3.WK4"), "a3");
+  EXPECT_EQ(ReadFile("SYMBOL/S.KVS"), "s");
+}
+
+// A folder that takes no file is told once a release, and the copy is tried
+// again at every start.
+TEST_F(ShippedReleasesTest, AReadOnlyFolderIsToldOnceARelease) {
+  const QString first = Release(1, {{"SYMBOL/S.KVS", "s"}});
+  const QString second = Release(2, {{"SYMBOL/S.KVS", "s v2"}});
+  const QFile::Permissions writable = QFile::permissions(QString::fromStdString(SymbolFolder));
+  // Permissions bind everyone but root; no one creates a file in /proc/self.
+  if (geteuid() == 0)
+    SymbolFolder = "/proc/self";
+  else
+    QFile::setPermissions(QString::fromStdString(SymbolFolder), QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_EQ(InstallShippedParts(first), std::vector<std::string>{SymbolFolder});
+  EXPECT_TRUE(InstallShippedParts(first).empty()) << "the second start of the release";
+  EXPECT_EQ(InstallShippedParts(second), std::vector<std::string>{SymbolFolder});
+  // Writable again: the copy is made.
+  QFile::setPermissions(QString::fromStdString(Path("SYMBOL")), writable);
+  SymbolFolder = Path("SYMBOL");
+  EXPECT_TRUE(InstallShippedParts(second).empty());
+  EXPECT_EQ(ReadFile("SYMBOL/S.KVS"), "s v2");
 }
 
 }  // namespace
