@@ -8,10 +8,17 @@
 #include "core/model/SymbolFile.h"
 #include "core/model/TitleFrame.h"
 #include "shell/ShippedParts.h"
+#include "core/Helpers.h"
+#include "core/model/ElementStore.h"
+#include "files/DrawingFile.h"
+#include "files/dxf/DxfWriter.h"
+#include "files/exchange/Bmi.h"
+#include "platform/Sjis.h"
 
 #include <QDir>
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <unistd.h>
 
 namespace korvo::test {
@@ -101,12 +108,12 @@ TEST_F(ShippedPartsTest, FirstStartFillsTheFoldersWithPartsTheReadersTake) {
 TEST_F(ShippedPartsTest, UsersFilesStayAndTheCopyIsMadeOnce) {
   // The user's names differ from the shipped ones in case only.
   WriteFile("TITLE/a3.wk4", "mine");
-  WriteFile("SYMBOL/Surf_Basic.kvs", "mine too");
+  WriteFile("SYMBOL/表面性状_基本.kvs", "mine too");
   Open();
   EXPECT_EQ(ReadFile("TITLE/a3.wk4"), "mine");
-  EXPECT_EQ(ReadFile("SYMBOL/Surf_Basic.kvs"), "mine too");
+  EXPECT_EQ(ReadFile("SYMBOL/表面性状_基本.kvs"), "mine too");
   EXPECT_FALSE(Files(TitleFolder, "*.WK4").contains("A3.WK4", Qt::CaseSensitive));
-  EXPECT_FALSE(Files(SymbolFolder, "*.KVS").contains("SURF_BASIC.KVS", Qt::CaseSensitive));
+  EXPECT_FALSE(Files(SymbolFolder, "*.KVS").contains(QString::fromUtf8("表面性状_基本.KVS"), Qt::CaseSensitive));
   EXPECT_TRUE(QFile::exists(QString::fromStdString(TitleFolder + "/A4.WK4")));
   Destroy();
 
@@ -114,6 +121,59 @@ TEST_F(ShippedPartsTest, UsersFilesStayAndTheCopyIsMadeOnce) {
   ASSERT_TRUE(QFile::remove(QString::fromStdString(TitleFolder + "/A4.WK4")));
   Open();
   EXPECT_FALSE(QFile::exists(QString::fromStdString(TitleFolder + "/A4.WK4")));
+}
+
+// The shipped symbols are named in Japanese: placed by a typed name and from
+// the dialog, they keep those names (Shift-JIS in the drawing) through a save
+// and a reopen, and the DXF and BMI exports, which explode symbols, find them
+// by those names and write their strokes.
+TEST_F(ShippedPartsTest, JapaneseNamedSymbolsArePlacedSavedReopenedAndExported) {
+  TKorvoForm* f = Open();
+  const QStringList symbols = Files(SymbolFolder, "*.KVS");
+  for (const char* name : {"表面性状_除去加工.KVS", "幾何公差_円筒度.KVS", "溶接_レ形.KVS"})
+    EXPECT_TRUE(symbols.contains(QString::fromUtf8(name))) << name;
+  f->FileNewItem->trigger();
+  TChildForm* w = f->ActiveDrawing();
+  ASSERT_NE(w, nullptr);
+  auto place = [&](int event, const std::string& input, double x) {
+    f->CommandButtonClick(3, 0);
+    InputText = input;
+    RouteEvent(w, event);
+    InputValue = 0;
+    RouteEvent(w, ceValue);
+    CursorX = x, CursorY = 50;
+    RouteEvent(w, ceValue);
+  };
+  dialog_seam::Clear();
+  place(ceValue, U8ToSjis("幾何公差_円筒度"), 50);                     // typed
+  place(ceFile, SymbolFolder + "/" + "溶接_レ形.KVS", 100);             // chosen in the dialog (a UTF-8 path)
+  EXPECT_TRUE(dialog_seam::Shown().empty()) << dialog_seam::Shown()[0].text.toStdString();
+  ASSERT_EQ(w->ElementCount, 2);
+  const std::string names[2] = {U8ToSjis("幾何公差_円筒度.KVS"), U8ToSjis("溶接_レ形.KVS")};
+  std::size_t parts = 0;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(w->ElementHeaders[i].Kind(), ekSymbol);
+    EXPECT_EQ(GetPoolText(w, w->ElementRecords[i].Int(kSymbolNameSlot)), names[i]);
+    parts += LoadSymbolParts(SymbolPath(names[i]))->parts.size();
+  }
+
+  ASSERT_TRUE(SaveDrawing(w, Path("DRAW/JP.DG4")));
+  TChildForm reopened;
+  ASSERT_TRUE(LoadDrawing(&reopened, Path("DRAW/JP.DG4"), false));
+  ASSERT_EQ(reopened.ElementCount, 2);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(GetPoolText(&reopened, reopened.ElementRecords[i].Int(kSymbolNameSlot)), names[i]);
+
+  WriteFile("DXF/JP.DXF", DxfFileText(&reopened, DxfOptions{}));
+  const std::optional<QString> read = ReadByEzdxf(Path("DXF/JP.DXF"), "print(len(doc.modelspace()))");
+  if (read) {
+    EXPECT_EQ(read->trimmed().toULongLong(), parts);
+  } else {
+    std::cout << "ezdxf is missing: the DXF is not judged\n";
+  }
+  std::string bmi;
+  for (int i = 0; i < 2; ++i) bmi += WriteBmiSymbol(names[i], 50.0 * (i + 1), 50, 0, 1);
+  EXPECT_EQ(std::size_t(std::count(bmi.begin(), bmi.end(), '\n')), parts);
 }
 
 // Releases of shipped files, each a folder SHIPPED<n> of its own, installed by

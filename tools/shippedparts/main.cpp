@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -572,6 +574,59 @@ void SectionArrow(std::vector<NamedSymbol>& out) {
   out.push_back({"SECTION_ARROW.KVS", s});
 }
 
+// The symbols' file names as a Japanese draftsman looks for them: the family,
+// then the characteristic or variant, in the terms of the JIS standards.
+constexpr std::pair<const char*, const char*> kJapaneseNames[] = {
+    {"SURF_BASIC", "表面性状_基本"},
+    {"SURF_BASIC_L", "表面性状_基本_指示線"},
+    {"SURF_BASIC_ALL", "表面性状_基本_全周"},
+    {"SURF_REMOVE", "表面性状_除去加工"},
+    {"SURF_REMOVE_L", "表面性状_除去加工_指示線"},
+    {"SURF_REMOVE_ALL", "表面性状_除去加工_全周"},
+    {"SURF_NOREMOVE", "表面性状_除去加工不可"},
+    {"SURF_NOREMOVE_L", "表面性状_除去加工不可_指示線"},
+    {"SURF_NOREMOVE_ALL", "表面性状_除去加工不可_全周"},
+    {"DATUM_FILLED", "データム_塗りつぶし"},
+    {"DATUM_OPEN", "データム_白抜き"},
+    {"GT_STRAIGHTNESS", "幾何公差_真直度"},
+    {"GT_FLATNESS", "幾何公差_平面度"},
+    {"GT_CIRCULARITY", "幾何公差_真円度"},
+    {"GT_CYLINDRICITY", "幾何公差_円筒度"},
+    {"GT_LINE_PROFILE", "幾何公差_線の輪郭度"},
+    {"GT_SURFACE_PROFILE", "幾何公差_面の輪郭度"},
+    {"GT_PARALLELISM", "幾何公差_平行度"},
+    {"GT_PERPENDICULARITY", "幾何公差_直角度"},
+    {"GT_ANGULARITY", "幾何公差_傾斜度"},
+    {"GT_POSITION", "幾何公差_位置度"},
+    {"GT_CONCENTRICITY", "幾何公差_同軸度"},
+    {"GT_SYMMETRY", "幾何公差_対称度"},
+    {"GT_RUNOUT", "幾何公差_円周振れ"},
+    {"GT_TOTAL_RUNOUT", "幾何公差_全振れ"},
+    {"PROJ_FIRST", "投影法_第一角法"},
+    {"PROJ_THIRD", "投影法_第三角法"},
+    {"WELD_FILLET", "溶接_すみ肉"},
+    {"WELD_SQUARE", "溶接_I形"},
+    {"WELD_V", "溶接_V形"},
+    {"WELD_BEVEL", "溶接_レ形"},
+    {"WELD_U", "溶接_U形"},
+    {"WELD_J", "溶接_J形"},
+    {"WELD_SPOT", "溶接_スポット"},
+    {"WELD_SEAM", "溶接_シーム"},
+    {"CENTER_REMAIN", "センタ穴_残す"},
+    {"CENTER_MAY_REMAIN", "センタ穴_残してもよい"},
+    {"CENTER_NOT_REMAIN", "センタ穴_残さない"},
+    {"SECTION_ARROW", "切断線_矢印"},
+};
+
+// The file's name on disk (UTF-8, as the program's file names are).
+std::string JapaneseFileName(const std::string& file) {
+  const std::string stem = file.substr(0, file.rfind('.'));
+  for (const auto& [code, name] : kJapaneseNames)
+    if (stem == code) return std::string(name) + file.substr(stem.size());
+  std::fprintf(stderr, "no Japanese name for %s\n", file.c_str());
+  std::exit(1);
+}
+
 bool Write(const std::filesystem::path& path, const std::string& bytes) {
   if (WriteFileSafely(path.string(), bytes)) return true;
   std::fprintf(stderr, "korvo_shippedparts: cannot write %s\n", path.string().c_str());
@@ -605,6 +660,7 @@ int main(int argc, char** argv) {
   WeldingSymbols(symbols);
   CentreHoleSymbols(symbols);
   SectionArrow(symbols);
-  for (const NamedSymbol& s : symbols) ok = Write(folder / "SYMBOL" / s.file, EncodeSymbolFile(s.symbol.Parts())) && ok;
+  for (const NamedSymbol& s : symbols)
+    ok = Write(folder / "SYMBOL" / JapaneseFileName(s.file), EncodeSymbolFile(s.symbol.Parts())) && ok;
   return ok ? 0 : 1;
 }
