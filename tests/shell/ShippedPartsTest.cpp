@@ -105,6 +105,86 @@ TEST_F(ShippedPartsTest, FirstStartFillsTheFoldersWithPartsTheReadersTake) {
   }
 }
 
+// A note's box: the stroke font gives each character a square cell.
+struct NoteBox {
+  QString text;
+  double x0, y0, x1, y1;
+};
+
+// Whether the segment passes through the inside of the box (Liang-Barsky).
+bool Crosses(const double* v, const NoteBox& b) {
+  constexpr double kIn = 0.05;
+  double t0 = 0, t1 = 1;
+  const double dx = v[2] - v[0], dy = v[3] - v[1];
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {v[0] - (b.x0 + kIn), (b.x1 - kIn) - v[0], v[1] - (b.y0 + kIn), (b.y1 - kIn) - v[1]};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  return t0 < t1;
+}
+
+// Every frame's title block holds the fields a draftsman looks for within
+// 170 mm, the drawing number's field as high as the name's, the revision
+// table above it; no label crosses a line or another label.
+TEST_F(ShippedPartsTest, TitleBlocksHoldTheUsualFieldsWithoutOverlaps) {
+  Open();
+  for (const QString& name : Files(TitleFolder, "*.WK4")) {
+    SCOPED_TRACE(name.toStdString());
+    const std::optional<TitleFrame> frame = LoadTitleFrame(TitleFolder + "/" + name.toStdString());
+    ASSERT_TRUE(frame);
+    std::vector<const double*> lines;
+    std::vector<NoteBox> notes;
+    for (const TitleFrameItem& item : frame->items) {
+      if (item.header.Kind() == ekLine) lines.push_back(item.v);
+      if (item.header.Kind() != ekNote) continue;
+      const QString text = FromSjis(item.text);
+      notes.push_back({text, item.v[0], item.v[1], item.v[0] + text.size() * item.v[3], item.v[1] + item.v[3]});
+    }
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      for (const double* v : lines)
+        EXPECT_FALSE(Crosses(v, notes[i])) << notes[i].text.toStdString() << " crossed by a line";
+      for (std::size_t j = i + 1; j < notes.size(); ++j) {
+        const NoteBox &a = notes[i], &b = notes[j];
+        EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+            << a.text.toStdString() << " over " << b.text.toStdString();
+      }
+    }
+    auto find = [&](const char* utf8) -> const NoteBox* {
+      for (const NoteBox& n : notes)
+        if (n.text == QString::fromUtf8(utf8)) return &n;
+      return nullptr;
+    };
+    // The height of the field whose corner label this is: down to the first
+    // line across it.
+    auto fieldHeight = [&](const NoteBox& label) {
+      const double top = label.y1 + 1, x = label.x0;
+      double below = -1e300;
+      for (const double* v : lines)
+        if (v[1] == v[3] && v[1] < label.y0 && std::min(v[0], v[2]) <= x && std::max(v[0], v[2]) >= x)
+          below = std::max(below, v[1]);
+      return top - below;
+    };
+    const NoteBox* company = find("会社名");
+    ASSERT_NE(company, nullptr);
+    const double left = company->x0 - 1;
+    for (const char* label : {"品名", "数量", "記号", "訂正内容", "日付", "氏名", "材質", "尺度", "図名", "図番"}) {
+      const NoteBox* n = find(label);
+      ASSERT_NE(n, nullptr) << label;
+      EXPECT_GE(n->x0, left) << label;
+      EXPECT_LE(n->x1, left + 170) << label;
+    }
+    EXPECT_GE(fieldHeight(*find("図番")), fieldHeight(*find("図名")));
+    EXPECT_GT(find("訂正内容")->y0, find("品名")->y0) << "the revisions above the block";
+  }
+}
+
 TEST_F(ShippedPartsTest, UsersFilesStayAndTheCopyIsMadeOnce) {
   // The user's names differ from the shipped ones in case only.
   WriteFile("TITLE/a3.wk4", "mine");

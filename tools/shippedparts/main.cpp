@@ -151,11 +151,14 @@ void ProjectionMark(FramePage& page, double cx, double cy, double d) {
   page.Circle(circle, cy, d / 4);
 }
 
-// The title block whose lower right corner is (right, bottom): 170 mm wide,
-// the approval rows on the left, the drawing's facts on the right, the company
-// along the bottom. Fields are left empty for the user.
+// The title block whose lower right corner is (right, bottom), 170 mm wide
+// (JIS Z 8311): the company along the bottom; on the left the approval rows
+// with name and date, and the part's name and quantity; on the right the
+// drawing number, as prominent as the drawing's name (ISO 7200), the
+// projection and unit, the material and scale. The revision table stands on
+// it. Fields are left empty for the user.
 void TitleBlock(FramePage& page, double right, double bottom) {
-  constexpr double kWidth = kTitleBlockWidth, kRow = 8, kHeight = 6 * kRow;
+  constexpr double kWidth = kTitleBlockWidth, kRow = 8, kHeight = 7 * kRow;
   constexpr double kLabel = 14, kName = 30, kDate = 26, kSplit = kLabel + kName + kDate;
   const double x = right - kWidth, y = bottom;
   auto row = [&](int n) { return y + n * kRow; };  // row lines counted from the bottom
@@ -166,30 +169,49 @@ void TitleBlock(FramePage& page, double right, double bottom) {
   page.Line(x, row(1), right, row(1), false);  // the company row
   corner(x, row(1), "会社名");
 
-  // Approval: a header row and one row each with its name and date.
-  for (int n = 2; n <= 5; ++n) page.Line(x, row(n), x + kSplit, row(n), false);
+  // Approval: a header row and one row each with its name and date; above
+  // them the part's name and the quantity.
+  for (int n = 2; n <= 6; ++n) page.Line(x, row(n), x + kSplit, row(n), false);
   page.Line(x + kLabel, row(1), x + kLabel, row(6), false);
   page.Line(x + kLabel + kName, row(1), x + kLabel + kName, row(6), false);
-  page.Line(x + kSplit, row(1), x + kSplit, row(6), false);
+  page.Line(x + kSplit, row(1), x + kSplit, row(7), false);
   page.CentredNote(x + kLabel + kName / 2, row(5) + kRow / 2, kSmall, "氏名");
   page.CentredNote(x + kSplit - kDate / 2, row(5) + kRow / 2, kSmall, "日付");
   const char* const roles[4] = {"設計", "製図", "検図", "承認"};
   for (int i = 0; i < 4; ++i) page.CentredNote(x + kLabel / 2, row(4 - i) + kRow / 2, kText, roles[i]);
+  constexpr double kQuantity = 20;
+  page.Line(x + kSplit - kQuantity, row(6), x + kSplit - kQuantity, row(7), false);
+  corner(x, row(7), "品名");
+  corner(x + kSplit - kQuantity, row(7), "数量");
 
-  // The drawing's facts: material and scale, projection and unit, name, number.
+  // The drawing's facts: number and name, projection and unit, material and scale.
   const double half = x + kSplit + (kWidth - kSplit) / 2;
-  page.Line(x + kSplit, row(2), right, row(2), false);
-  page.Line(x + kSplit, row(4), right, row(4), false);
+  page.Line(x + kSplit, row(3), right, row(3), false);
   page.Line(x + kSplit, row(5), right, row(5), false);
-  page.Line(half, row(4), half, row(6), false);
-  corner(x + kSplit, row(6), "材質");
-  corner(half, row(6), "尺度");
-  corner(x + kSplit, row(5), "投影法");
-  ProjectionMark(page, (x + kSplit + half) / 2 + 6, row(4) + kRow / 2, 5);
-  corner(half, row(5), "単位");
-  page.CentredNote((half + right) / 2 + 4, row(4) + kRow / 2, kText, "mm");
-  corner(x + kSplit, row(4), "図名");
-  corner(x + kSplit, row(2), "図番");
+  page.Line(x + kSplit, row(6), right, row(6), false);
+  page.Line(half, row(5), half, row(7), false);
+  corner(x + kSplit, row(7), "材質");
+  corner(half, row(7), "尺度");
+  corner(x + kSplit, row(6), "投影法");
+  ProjectionMark(page, (x + kSplit + half) / 2 + 6, row(5) + kRow / 2, 5);
+  corner(half, row(6), "単位");
+  page.CentredNote((half + right) / 2 + 4, row(5) + kRow / 2, kText, "mm");
+  corner(x + kSplit, row(5), "図名");
+  corner(x + kSplit, row(3), "図番");
+
+  // The revision table: a header over three rows for the changes.
+  constexpr double kMark = 14, kWhen = 26, kWho = 30, kWhat = kWidth - kMark - kWhen - kWho;
+  constexpr int kRevisions = 3;
+  const double top = row(7), tableTop = top + (kRevisions + 1) * kRow;
+  page.Box(x, top, right, tableTop, false);
+  for (int n = 1; n <= kRevisions; ++n) page.Line(x, top + n * kRow, right, top + n * kRow, false);
+  const double columns[3] = {x + kMark, x + kMark + kWhat, x + kMark + kWhat + kWhen};
+  for (double at : columns) page.Line(at, top, at, tableTop, false);
+  const double header = tableTop - kRow / 2;
+  page.CentredNote(x + kMark / 2, header, kSmall, "記号");
+  page.CentredNote((columns[0] + columns[1]) / 2, header, kSmall, "訂正内容");
+  page.CentredNote((columns[1] + columns[2]) / 2, header, kSmall, "日付");
+  page.CentredNote((columns[2] + right) / 2, header, kSmall, "氏名");
 }
 
 void DrawSheet(FramePage& page, const Sheet& s) {
