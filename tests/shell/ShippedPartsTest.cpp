@@ -13,6 +13,7 @@
 #include "files/DrawingFile.h"
 #include "files/dxf/DxfWriter.h"
 #include "files/exchange/Bmi.h"
+#include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 
 #include <QDir>
@@ -254,6 +255,32 @@ TEST_F(ShippedPartsTest, JapaneseNamedSymbolsArePlacedSavedReopenedAndExported) 
   std::string bmi;
   for (int i = 0; i < 2; ++i) bmi += WriteBmiSymbol(names[i], 50.0 * (i + 1), 50, 0, 1);
   EXPECT_EQ(std::size_t(std::count(bmi.begin(), bmi.end(), '\n')), parts);
+}
+
+// A symbol folder that takes no file: the first start says so in one
+// message naming the folder, the second start of the same release says nothing.
+TEST_F(ShippedPartsTest, AReadOnlySymbolFolderIsToldAtTheFirstStartOnly) {
+  // Permissions bind everyone but root; no one creates a file in /proc/self.
+  const std::string folder = geteuid() == 0 ? std::string("/proc/self") : Path("RO");
+  if (geteuid() != 0) {
+    QDir().mkpath(QString::fromStdString(folder));
+    QFile::setPermissions(QString::fromStdString(folder), QFile::ReadOwner | QFile::ExeOwner);
+  }
+  WriteFile("Korvo6.ini", "[FOLDER]\r\nSymbolFolder=" + folder + "\r\n");
+  auto told = [] {
+    int n = 0;
+    for (const ShownBox& box : dialog_seam::Shown()) n += box.text.contains(QString::fromUtf8("に書き込めません"));
+    return n;
+  };
+  Open();
+  ASSERT_EQ(told(), 1);
+  EXPECT_EQ(dialog_seam::Shown().back().text, QString::fromStdString(folder) + QString::fromUtf8(" に書き込めません。"));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(TitleFolder + "/A3.WK4")));
+  Destroy();
+  dialog_seam::Clear();
+  Open();
+  EXPECT_EQ(told(), 0);
+  if (geteuid() != 0) QFile::setPermissions(QString::fromStdString(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Releases of shipped files, each a folder SHIPPED<n> of its own, installed by
