@@ -30,19 +30,21 @@ namespace {
 // An input-method composition is under way (its start counts as the Kanji key).
 bool composing = false;
 
-std::optional<std::string> ChooseSymbolFile() {
-  if (InputShell.ChooseSymbolFile) return InputShell.ChooseSymbolFile();
+std::optional<std::string> ChooseSymbolFile(const QString& typed) {
+  if (InputShell.ChooseSymbolFile) return InputShell.ChooseSymbolFile(typed);
   FileDialogOptions options;
   options.folder = QString::fromStdString(SymbolFolder);
+  options.fileName = typed;
   options.takesTyping = true;
   std::optional<QString> path = OpenFileDialog(options);
   if (!path) return std::nullopt;
   return path->toStdString();
 }
 
-// A symbol file chosen in the dialog reaches the command as ceFile.
-void SymbolFileEvent(TChildForm* window) {
-  std::optional<std::string> path = ChooseSymbolFile();
+// A symbol file chosen in the dialog reaches the command as ceFile. The key
+// that opened the dialog is the first character of the name.
+void SymbolFileEvent(TChildForm* window, const QString& typed = QString()) {
+  std::optional<std::string> path = ChooseSymbolFile(typed);
   if (!path) return;
   InputText = path->substr(0, kInputTextCapacity);
   RouteEvent(window, ceFile);
@@ -173,7 +175,7 @@ void TChildForm::FormKeyPress(const QString& character) {
     return;
   }
   if ((InputFlags & ifSymbolFile) && !NonSymbolDialog) {
-    SymbolFileEvent(this);
+    SymbolFileEvent(this, space ? QString() : character);
     return;
   }
   if (InputFlags == 0) return;

@@ -13,7 +13,9 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -222,10 +224,20 @@ QString TPrintForm::JobTitle() const {
   return QStringLiteral("ZentoＣＡＤ( ") + QFileInfo(caption).fileName() + QStringLiteral(" )");
 }
 
+QString TPrintForm::PdfFileName() const {
+  const QFileInfo drawing(Window ? Window->windowTitle() : QString());
+  return drawing.absoluteDir().filePath(drawing.completeBaseName() + QStringLiteral(".pdf"));
+}
+
 void TPrintForm::PrintItemClick() {
   if (!painting_ && Window && !RecordedPages.empty()) {
     Printer.setDocName(JobTitle());
+    // A print to a file is offered beside the drawing, under its name, rather
+    // than the dialog's guess from the job title or the last drawing's file.
+    const QString pdf = PdfFileName();
+    if (Printer.outputFormat() == QPrinter::PdfFormat) Printer.setOutputFileName(pdf);
     QPrintDialog dialog(&Printer, this);
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) file->setText(pdf);
     if (RunModal(dialog) == mrOk) PP->print();
   }
   CloseItemClick();

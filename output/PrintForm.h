@@ -78,6 +78,8 @@ class TPrintForm : public QDialog {
 
   // The job title: the file name part of the drawing window's caption.
   QString JobTitle() const;
+  // The file a print to a file proposes: the drawing's name, in its folder.
+  QString PdfFileName() const;
   // The sheet shown now (0-based).
   int CurrentSheet() const;
   // A sheet drawn into an image of dpi dots per inch, white behind.

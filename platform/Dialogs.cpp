@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
@@ -251,9 +252,31 @@ QString AnyCase(const QString& qtFilter) {
   return out.join(QStringLiteral(";;"));
 }
 
+// The name field of a dialog opened by a key keeps that key as the start of
+// the name: focusing it selects its text, which the next key would replace.
+class CaretAtEnd final : public QObject {
+ public:
+  explicit CaretAtEnd(QLineEdit* edit) : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != edit_ || event->type() != QEvent::FocusIn) return false;
+    edit_->event(event);
+    edit_->end(false);
+    return true;
+  }
+
+ private:
+  QLineEdit* edit_;
+};
+
 // Whether the person chose a file.
 bool RunFileDialog(QFileDialog& dlg, bool takesTyping) {
-  if (takesTyping) return RunModalTakingKeys(dlg) == mrOk;
+  if (takesTyping) {
+    if (auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name && !name->text().isEmpty())
+      new CaretAtEnd(name);
+    return RunModalTakingKeys(dlg) == mrOk;
+  }
   ActivationReturn back(dlg.parentWidget());
   return dlg.exec() == QDialog::Accepted;
 }

@@ -126,8 +126,9 @@ void TKorvoForm::FormCreate() {
   KorvoForm = this;
   SetShellLink(this);
   InputShell.ClearToolSelection = [] {};  // the strip keeps no selection to clear
-  InputShell.ChooseSymbolFile = []() -> std::optional<std::string> {
+  InputShell.ChooseSymbolFile = [](const QString& typed) -> std::optional<std::string> {
     FileDialogOptions o;
+    o.fileName = typed;
     o.folder = KorvoForm ? KorvoForm->KVSOpenFolder : QString();
     o.filter = U("ZentoＣＡＤシンボル形式(*.KVS)|*.KVS");
     o.defaultExt = QStringLiteral("KVS");
@@ -189,7 +190,7 @@ void TKorvoForm::FormShow() {
     for (const std::string& folder : unmade) text += "\n" + Q(folder);
     WarningBox(text);
   }
-  // A fresh install gets the title frames and symbols that ship.
+  // The title frames and symbols that ship and are not in their folders yet.
   const std::vector<std::string> uncopied = InstallShippedParts();
   if (!uncopied.empty()) {
     QString text;

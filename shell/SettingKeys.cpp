@@ -78,7 +78,9 @@ const std::array kKeys = {
     AutoPen("AutoPenText", &AutoPenText, 12),
     AutoPen("AutoPenSymbol", &AutoPenSymbol, 2),
     Row(kConfig, "BlackConvert", &BlackConvert, 0),
-    Row(kConfig, "WhiteConvert", &WhiteConvert, 0),
+    // Most customers' drawings are in DXF colour 7, the colour that stands out
+    // from the background: on this light screen that is the line pen, not white.
+    Row(kConfig, "WhiteConvert", &WhiteConvert, 1),
     [] {
       SettingKey row = Row(kConfig, "Memory", &Memory, 320000, SettingRange{1000, 100000000, 320000});
       row.rangeMessage = "要素数パラメータが異常です。";

@@ -1,7 +1,7 @@
 #pragma once
 // The title frames and symbols that ship with the program: drawn at build time
 // into the folder SHIPPED beside the executable (TITLE and SYMBOL below it)
-// and put into the folders the settings name at the first start.
+// and put into the folders the settings name.
 
 #include <QString>
 #include <string>
@@ -12,12 +12,13 @@ namespace korvo {
 // The folder the shipped parts are read from.
 QString ShippedFolder();
 
-// Copies every shipped file into TitleFolder and SymbolFolder unless a file
-// of that name, in any case, is there already: a user's file is never
-// replaced. Runs once per settings file (the CONFIG key ShippedParts records
-// it); a start whose copies failed, or whose folder is missing, tries again
-// the next time. Returns the files that could not be copied into a folder
-// that is there.
+// Brings the shipped files into TitleFolder and SymbolFolder at every start:
+// each file is recorded by its path and content once installed, so that the
+// files a later release adds arrive, while a file the user deleted or changed
+// stays so, and a user's file of the same name, in any case, is never
+// replaced. A folder setting that is empty or relative, or a folder that is
+// not there, waits for a later start. Returns the folders that took no copy,
+// once per release of the shipped files.
 std::vector<std::string> InstallShippedParts(const QString& shipped = ShippedFolder());
 
 }  // namespace korvo

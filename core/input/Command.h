@@ -112,8 +112,9 @@ bool RegisterSubFunction(std::int32_t code, CommandFunction runner);
 // What the drawing windows need of the main window beyond the status bar. The
 // shell installs its functions at start; the defaults stand in until then.
 struct InputShellHooks {
-  // The symbol file dialog (KVSOpenDialog); the chosen path (UTF-8) or nothing.
-  std::optional<std::string> (*ChooseSymbolFile)() = nullptr;
+  // The symbol file dialog (KVSOpenDialog), its name field starting with what
+  // was typed; the chosen path (UTF-8) or nothing.
+  std::optional<std::string> (*ChooseSymbolFile)(const QString& typed) = nullptr;
   // The help file's finder (F1).
   void (*OpenHelp)() = nullptr;
   // The tool selector loses its selection (a sub-function ended).

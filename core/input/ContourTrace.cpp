@@ -7,11 +7,13 @@
 #include "core/view/FigurePainters.h"
 #include "core/geometry/Geometry.h"
 #include "core/view/Pens.h"
+#include "core/view/Repaint.h"
 #include "platform/Dialogs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 namespace korvo {
@@ -108,18 +110,37 @@ void PaintSegment(TChildForm* window, const ContourSegment& s, int paletteIndex,
 }
 
 // What the traces of this window's command drew in the contour colours, or
-// redrew with the element's own pen at a branch choice: it stays so until a
-// repaint, as the command goes on with the contour shown (a hatching's outer
-// boundary while its islands are traced). The running trace's own part
-// begins at traceFrom.
+// redrew with the element's own pen at a branch choice: it stays so, also
+// through a repaint, as the command goes on with the contour shown (a
+// hatching's outer boundary while its islands are traced). The running
+// trace's own part begins at traceFrom.
+struct DrawnPiece {
+  std::int32_t element;
+  std::optional<ContourSegment> seek;  // drawn in the seek colour, with thick
+  int thick = 0;
+};
 TChildForm* drawnWindow = nullptr;
-std::vector<std::int32_t> drawnByTrace;
+std::vector<DrawnPiece> drawnByTrace;
 std::size_t traceFrom = 0;
 
-void NoteDrawn(TChildForm* window, std::int32_t index) {
+void NoteDrawn(TChildForm* window, DrawnPiece piece) {
   if (window != drawnWindow) drawnByTrace.clear(), traceFrom = 0;
   drawnWindow = window;
-  drawnByTrace.push_back(index);
+  drawnByTrace.push_back(piece);
+}
+
+// A piece of the contour: drawn in the seek colour and kept so.
+void PaintPiece(TChildForm* window, const ContourSegment& s) {
+  const int thick = Thick(window, s.element);
+  PaintSegment(window, s, pcSeek, thick);
+  NoteDrawn(window, {s.element, s, thick});
+}
+
+void PaintHeldContours(TChildForm* window) {
+  if (window != drawnWindow) return;
+  for (const DrawnPiece& piece : drawnByTrace)
+    if (piece.seek && piece.element < window->ElementCount && !(window->ElementStates[piece.element] & esDeleted))
+      PaintSegment(window, *piece.seek, pcSeek, piece.thick);
 }
 
 // A new trace: what it draws from here on is its own.
@@ -129,10 +150,14 @@ void BeginTrace(TChildForm* window) {
   traceFrom = drawnByTrace.size();
 }
 
+void ShowDrawnAsRepainted(TChildForm* window, std::size_t from);
+
 int EndTrace(TChildForm* window, int result) {
   ContourTraceState = 0;
   ContourTraceResult = result;
   ClearContourMarks(window);
+  // A contour that does not close is not held: its pieces leave the seek colour.
+  if (result < 2) ShowDrawnAsRepainted(window, traceFrom);
   return 1;
 }
 
@@ -142,7 +167,7 @@ int EndTrace(TChildForm* window, int result) {
 void ShowDrawnAsRepainted(TChildForm* window, std::size_t from) {
   if (window != drawnWindow) return;
   for (std::size_t k = from; k < drawnByTrace.size(); ++k) {
-    const std::int32_t i = drawnByTrace[k];
+    const std::int32_t i = drawnByTrace[k].element;
     if (i >= window->ElementCount) continue;
     if (window->ElementStates[i] & esDeleted)
       window->HideElement(i);  // an undo took it away
@@ -245,9 +270,8 @@ int SeekContour(TChildForm* window, std::int32_t start, double approachX, double
   ContourSegments.clear();
   ContourSegments.push_back(s);
   BeginTrace(window);
-  PaintSegment(window, s, pcSeek, Thick(window, start));
+  PaintPiece(window, s);
   window->ElementStates[start] |= esContourPath;
-  NoteDrawn(window, start);
 
   // The candidates: lines and arcs of the start page that were drawn in the
   // window at its last paint; what the user cannot see never joins.
@@ -314,8 +338,7 @@ int AppendContourSegment(TChildForm* window) {
   if (appended) {
     ContourSegments.push_back(s);
     window->ElementStates[e.index] |= esContourPath;
-    PaintSegment(window, s, pcSeek, Thick(window, e.index));
-    NoteDrawn(window, e.index);
+    PaintPiece(window, s);
   }
   if (PointDistance(currentEndX, currentEndY, startPointX, startPointY) < kJoinGap) return 2;
   if (int(ContourSegments.size()) == kContourTraceLimit) {
@@ -364,7 +387,7 @@ int TraceContour(TChildForm* window) {
     for (int b = 0; b < branchCount; ++b) {
       const ContourSeekEntry& e = ContourSeekList[std::size_t(branches[b])];
       window->ElementStates[e.index] |= esContourBranch;
-      NoteDrawn(window, e.index);
+      NoteDrawn(window, {e.index, std::nullopt});
       const ElementData& d = window->ElementRecords[e.index];
       PaintPrimitive(window, std::abs(e.kind) == 1 ? 1 : 3, pcHit, d.Double(0), d.Double(1), d.Double(2),
                      d.Double(3), d.Double(4), ltSolid, 0);
@@ -393,6 +416,7 @@ void InstallContourTracer() {
   ContourTrace.Trace = [](TChildForm* window) { return TraceContour(window) == 1; };
   ContourTrace.StepReplayed = ShowAllDrawnAsRepainted;
   ContourTrace.CommandEnds = ShowAllDrawnAsRepainted;
+  RepaintLayer.PaintHeldContours = PaintHeldContours;
 }
 
 }  // namespace korvo

@@ -178,6 +178,7 @@ void PaintLayers(TChildForm* form, const QRect* area) {
     }
   }
 
+  if (RepaintLayer.PaintHeldContours) RepaintLayer.PaintHeldContours(form);
   if (form->LocalOriginSet && RepaintLayer.PaintAxisMark) RepaintLayer.PaintAxisMark(form, false);
   for (std::int32_t k = 1; k <= CurvePointCount && k <= kCurvePointCapacity; ++k) {
     char label[16];

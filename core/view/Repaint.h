@@ -47,6 +47,8 @@ struct RepaintLayers {
   void (*PaintAxisMark)(TChildForm* form, bool erase) = nullptr;
   // The pick feedback shapes (FeedbackCount of them).
   void (*DrawFeedback)(TChildForm* form) = nullptr;
+  // The contours the running command holds, in the colour their trace drew.
+  void (*PaintHeldContours)(TChildForm* form) = nullptr;
 };
 extern RepaintLayers RepaintLayer;
 

@@ -429,6 +429,34 @@ TEST_F(ScreenAfterEraseTest, EscAtAnIslandsBranchKeepsTheOuterBoundaryShown) {
   EXPECT_EQ(PixelsUnlikeRepaint(), 0) << "after another command";
 }
 
+// A repaint (F2) while the hatching command holds its outer boundary shows
+// that boundary as the trace did, in the seek colour; a trace that breaks off
+// ("輪郭が切れています。") leaves nothing in that colour after OK, its pieces
+// shown as the repaint shows them, while the held boundary stays.
+TEST_F(ScreenAfterEraseTest, HatchingShowsWhatItHoldsThroughARepaintAndABrokenTrace) {
+  const std::int32_t outer = Square(-50, -50, 100);
+  CurrentPen = 2;
+  const std::int32_t open = Line(-10, -10, 10, -10);
+  Line(10, -10, 10, 10);
+  RepaintDrawing(window, false);
+  const int before = PixelsIn(pcSeek);
+  Start(1545);
+  Pick(outer, 0, -49);
+  ASSERT_EQ(CommandStep, 3) << "the outer boundary is closed: asks for islands";
+  const int held = PixelsIn(pcSeek);
+  ASSERT_GT(held, before);
+  EXPECT_EQ(PixelsUnlikeRepaint(), 0) << "F2 with the boundary held";
+  EXPECT_EQ(PixelsIn(pcSeek), held);
+
+  Answer(true);
+  dialog_seam::Clear();
+  Pick(open, 0, -9);
+  ASSERT_EQ(Messages(), std::vector<QString>{QString::fromUtf8("輪郭が切れています。")});
+  RestoreErasedArea(window);  // the area repaint that follows the event
+  EXPECT_EQ(PixelsIn(pcSeek), held) << "only the held boundary in the seek colour";
+  EXPECT_EQ(PixelsUnlikeRepaint(), 0) << "after the broken trace";
+}
+
 // The mark a break leaves is meant: it stays until the next repaint.
 TEST_F(ScreenAfterEraseTest, ABreakKeepsItsNickUntilTheNextRepaint) {
   RegisterEditCommands();

@@ -8,11 +8,13 @@
 #include "core/ScriptLink.h"
 #include "core/model/UndoJournal.h"
 #include "core/input/ViewHistory.h"
+#include "platform/Sjis.h"
 #include "core/view/ViewMapping.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 namespace korvo {
@@ -347,6 +349,22 @@ TEST_F(ChildInputTest, InputLineKeysAndSymbolFiles) {
   QTest::keyClicks(window.get(), "7");
   EXPECT_EQ(opened, "7");
   EXPECT_TRUE(EventsAfterStart().empty());
+  // A kanji typed as a key, or handed over whole by an input method, is the
+  // line's first character too.
+  StartRecorder(ifText, 0);
+  dialog_seam::Push(TypeIntoInputLine({QString::fromUtf8("材質 SS400")}, &opened));
+  // As the X server delivers it: a key unknown to Qt carrying its text.
+  QKeyEvent kanji(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("材"));
+  QApplication::sendEvent(window.get(), &kanji);
+  EXPECT_EQ(opened, QString::fromUtf8("材"));
+  ASSERT_EQ(EventsAfterStart(), std::vector<int>{ceValue});
+  EXPECT_EQ(InputText, ToSjis(QString::fromUtf8("材質 SS400")));
+  StartRecorder(ifText, 0);
+  dialog_seam::Push(TypeIntoInputLine({}, &opened));
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf8("材質"));
+  QApplication::sendEvent(window.get(), &commit);
+  EXPECT_EQ(opened, QString::fromUtf8("材質"));
 
   // The Kanji key, and a starting composition, open the line empty.
   for (int round = 0; round < 2; ++round) {
@@ -373,10 +391,14 @@ TEST_F(ChildInputTest, InputLineKeysAndSymbolFiles) {
     EXPECT_TRUE(dialog_seam::Shown().empty());
   }
 
-  // A symbol-file step: a key opens the file dialog; the chosen file is ceFile.
+  // A symbol-file step: a key opens the file dialog, whose name starts with
+  // it; the chosen file is ceFile.
   StartRecorder(ifSymbolFile, 0);
+  dialog_seam::Clear();
   dialog_seam::Push(QString("/symbols/VALVE.KVS"));
   QTest::keyClicks(window.get(), "a");
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_EQ(dialog_seam::Shown()[0].text, "a");
   ASSERT_EQ(EventsAfterStart(), std::vector<int>{ceFile});
   EXPECT_EQ(InputText, "/symbols/VALVE.KVS");
   // With NonSymbolDialog the input line opens; its "..." button asks for the file.

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -211,12 +212,22 @@ TEST_F(PrintFormTest, AllPagesRecordUsedAndShownPagesOnTheCurrentPaper) {
   form.ZoomClick(100);
   EXPECT_DOUBLE_EQ(form.PP->zoomFactor(), 2 * half);
 
-  // Printing through the print dialog into a PDF file: two A3 landscape sheets.
+  // Printing through the print dialog into a PDF file: two A3 landscape
+  // sheets. The dialog proposes the drawing's own name in its folder, not the
+  // last drawing's file nor a name made of the job title.
   const QString pdf = QString::fromStdString(Path("all.pdf"));
   form.Printer.setOutputFormat(QPrinter::PdfFormat);
-  form.Printer.setOutputFileName(pdf);
-  dialog_seam::Push(int(mrOk));
+  form.Printer.setOutputFileName(QString::fromStdString(Path("OTHER.pdf")));
+  QString proposed, field;
+  dialog_seam::Push(DialogHandler([&](QDialog& d) {
+    proposed = form.Printer.outputFileName();
+    if (auto* file = d.findChild<QLineEdit*>(QStringLiteral("filename"))) field = file->text();
+    form.Printer.setOutputFileName(pdf);
+    return int(mrOk);
+  }));
   form.PrintItemClick();
+  EXPECT_EQ(proposed, QStringLiteral("/home/user/DRAW/PLAN.pdf"));
+  EXPECT_EQ(field, proposed);
   const QString info = RunTool("pdfinfo", {pdf});
   EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
   EXPECT_TRUE(info.contains("(A3)") && info.contains("1191 x 842")) << info.toStdString();

@@ -210,7 +210,8 @@ TEST_F(MainWindowTest, KeysTypedAfterTheSymbolDialogOpensReachItsNameField) {
   });
   QTest::keyClick(f->windowHandle(), 'T');
   watchdog.stop();
-  EXPECT_EQ(typed, QStringLiteral("ESTSYM"));
+  // The key that opened the dialog starts the name.
+  EXPECT_EQ(typed, QStringLiteral("TESTSYM"));
 }
 
 // The previews of the symbol dialog and the open dialog follow the current
@@ -275,6 +276,7 @@ TEST_F(MainWindowTest, DialogPreviewsFollowTypedNamesAndArrowKeys) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->index(2, 0, list->rootIndex()).data() == "C.KVS"; }, 3000))
         << "the symbol folder was not listed";
     name->setFocus();
+    name->clear();  // the key that opened the dialog
     QTest::keyClicks(name, "B");
     seen.push_back({"typed B", shows(2)});
     list->setFocus();

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -149,11 +151,14 @@ void ProjectionMark(FramePage& page, double cx, double cy, double d) {
   page.Circle(circle, cy, d / 4);
 }
 
-// The title block whose lower right corner is (right, bottom): 170 mm wide,
-// the approval rows on the left, the drawing's facts on the right, the company
-// along the bottom. Fields are left empty for the user.
+// The title block whose lower right corner is (right, bottom), 170 mm wide
+// (JIS Z 8311): the company along the bottom; on the left the approval rows
+// with name and date, and the part's name and quantity; on the right the
+// drawing number, as prominent as the drawing's name (ISO 7200), the
+// projection and unit, the material and scale. The revision table stands on
+// it. Fields are left empty for the user.
 void TitleBlock(FramePage& page, double right, double bottom) {
-  constexpr double kWidth = kTitleBlockWidth, kRow = 8, kHeight = 6 * kRow;
+  constexpr double kWidth = kTitleBlockWidth, kRow = 8, kHeight = 7 * kRow;
   constexpr double kLabel = 14, kName = 30, kDate = 26, kSplit = kLabel + kName + kDate;
   const double x = right - kWidth, y = bottom;
   auto row = [&](int n) { return y + n * kRow; };  // row lines counted from the bottom
@@ -164,30 +169,49 @@ void TitleBlock(FramePage& page, double right, double bottom) {
   page.Line(x, row(1), right, row(1), false);  // the company row
   corner(x, row(1), "会社名");
 
-  // Approval: a header row and one row each with its name and date.
-  for (int n = 2; n <= 5; ++n) page.Line(x, row(n), x + kSplit, row(n), false);
+  // Approval: a header row and one row each with its name and date; above
+  // them the part's name and the quantity.
+  for (int n = 2; n <= 6; ++n) page.Line(x, row(n), x + kSplit, row(n), false);
   page.Line(x + kLabel, row(1), x + kLabel, row(6), false);
   page.Line(x + kLabel + kName, row(1), x + kLabel + kName, row(6), false);
-  page.Line(x + kSplit, row(1), x + kSplit, row(6), false);
+  page.Line(x + kSplit, row(1), x + kSplit, row(7), false);
   page.CentredNote(x + kLabel + kName / 2, row(5) + kRow / 2, kSmall, "氏名");
   page.CentredNote(x + kSplit - kDate / 2, row(5) + kRow / 2, kSmall, "日付");
   const char* const roles[4] = {"設計", "製図", "検図", "承認"};
   for (int i = 0; i < 4; ++i) page.CentredNote(x + kLabel / 2, row(4 - i) + kRow / 2, kText, roles[i]);
+  constexpr double kQuantity = 20;
+  page.Line(x + kSplit - kQuantity, row(6), x + kSplit - kQuantity, row(7), false);
+  corner(x, row(7), "品名");
+  corner(x + kSplit - kQuantity, row(7), "数量");
 
-  // The drawing's facts: material and scale, projection and unit, name, number.
+  // The drawing's facts: number and name, projection and unit, material and scale.
   const double half = x + kSplit + (kWidth - kSplit) / 2;
-  page.Line(x + kSplit, row(2), right, row(2), false);
-  page.Line(x + kSplit, row(4), right, row(4), false);
+  page.Line(x + kSplit, row(3), right, row(3), false);
   page.Line(x + kSplit, row(5), right, row(5), false);
-  page.Line(half, row(4), half, row(6), false);
-  corner(x + kSplit, row(6), "材質");
-  corner(half, row(6), "尺度");
-  corner(x + kSplit, row(5), "投影法");
-  ProjectionMark(page, (x + kSplit + half) / 2 + 6, row(4) + kRow / 2, 5);
-  corner(half, row(5), "単位");
-  page.CentredNote((half + right) / 2 + 4, row(4) + kRow / 2, kText, "mm");
-  corner(x + kSplit, row(4), "図名");
-  corner(x + kSplit, row(2), "図番");
+  page.Line(x + kSplit, row(6), right, row(6), false);
+  page.Line(half, row(5), half, row(7), false);
+  corner(x + kSplit, row(7), "材質");
+  corner(half, row(7), "尺度");
+  corner(x + kSplit, row(6), "投影法");
+  ProjectionMark(page, (x + kSplit + half) / 2 + 6, row(5) + kRow / 2, 5);
+  corner(half, row(6), "単位");
+  page.CentredNote((half + right) / 2 + 4, row(5) + kRow / 2, kText, "mm");
+  corner(x + kSplit, row(5), "図名");
+  corner(x + kSplit, row(3), "図番");
+
+  // The revision table: a header over three rows for the changes.
+  constexpr double kMark = 14, kWhen = 26, kWho = 30, kWhat = kWidth - kMark - kWhen - kWho;
+  constexpr int kRevisions = 3;
+  const double top = row(7), tableTop = top + (kRevisions + 1) * kRow;
+  page.Box(x, top, right, tableTop, false);
+  for (int n = 1; n <= kRevisions; ++n) page.Line(x, top + n * kRow, right, top + n * kRow, false);
+  const double columns[3] = {x + kMark, x + kMark + kWhat, x + kMark + kWhat + kWhen};
+  for (double at : columns) page.Line(at, top, at, tableTop, false);
+  const double header = tableTop - kRow / 2;
+  page.CentredNote(x + kMark / 2, header, kSmall, "記号");
+  page.CentredNote((columns[0] + columns[1]) / 2, header, kSmall, "訂正内容");
+  page.CentredNote((columns[1] + columns[2]) / 2, header, kSmall, "日付");
+  page.CentredNote((columns[2] + right) / 2, header, kSmall, "氏名");
 }
 
 void DrawSheet(FramePage& page, const Sheet& s) {
@@ -572,6 +596,59 @@ void SectionArrow(std::vector<NamedSymbol>& out) {
   out.push_back({"SECTION_ARROW.KVS", s});
 }
 
+// The symbols' file names as a Japanese draftsman looks for them: the family,
+// then the characteristic or variant, in the terms of the JIS standards.
+constexpr std::pair<const char*, const char*> kJapaneseNames[] = {
+    {"SURF_BASIC", "表面性状_基本"},
+    {"SURF_BASIC_L", "表面性状_基本_指示線"},
+    {"SURF_BASIC_ALL", "表面性状_基本_全周"},
+    {"SURF_REMOVE", "表面性状_除去加工"},
+    {"SURF_REMOVE_L", "表面性状_除去加工_指示線"},
+    {"SURF_REMOVE_ALL", "表面性状_除去加工_全周"},
+    {"SURF_NOREMOVE", "表面性状_除去加工不可"},
+    {"SURF_NOREMOVE_L", "表面性状_除去加工不可_指示線"},
+    {"SURF_NOREMOVE_ALL", "表面性状_除去加工不可_全周"},
+    {"DATUM_FILLED", "データム_塗りつぶし"},
+    {"DATUM_OPEN", "データム_白抜き"},
+    {"GT_STRAIGHTNESS", "幾何公差_真直度"},
+    {"GT_FLATNESS", "幾何公差_平面度"},
+    {"GT_CIRCULARITY", "幾何公差_真円度"},
+    {"GT_CYLINDRICITY", "幾何公差_円筒度"},
+    {"GT_LINE_PROFILE", "幾何公差_線の輪郭度"},
+    {"GT_SURFACE_PROFILE", "幾何公差_面の輪郭度"},
+    {"GT_PARALLELISM", "幾何公差_平行度"},
+    {"GT_PERPENDICULARITY", "幾何公差_直角度"},
+    {"GT_ANGULARITY", "幾何公差_傾斜度"},
+    {"GT_POSITION", "幾何公差_位置度"},
+    {"GT_CONCENTRICITY", "幾何公差_同軸度"},
+    {"GT_SYMMETRY", "幾何公差_対称度"},
+    {"GT_RUNOUT", "幾何公差_円周振れ"},
+    {"GT_TOTAL_RUNOUT", "幾何公差_全振れ"},
+    {"PROJ_FIRST", "投影法_第一角法"},
+    {"PROJ_THIRD", "投影法_第三角法"},
+    {"WELD_FILLET", "溶接_すみ肉"},
+    {"WELD_SQUARE", "溶接_I形"},
+    {"WELD_V", "溶接_V形"},
+    {"WELD_BEVEL", "溶接_レ形"},
+    {"WELD_U", "溶接_U形"},
+    {"WELD_J", "溶接_J形"},
+    {"WELD_SPOT", "溶接_スポット"},
+    {"WELD_SEAM", "溶接_シーム"},
+    {"CENTER_REMAIN", "センタ穴_残す"},
+    {"CENTER_MAY_REMAIN", "センタ穴_残してもよい"},
+    {"CENTER_NOT_REMAIN", "センタ穴_残さない"},
+    {"SECTION_ARROW", "切断線_矢印"},
+};
+
+// The file's name on disk (UTF-8, as the program's file names are).
+std::string JapaneseFileName(const std::string& file) {
+  const std::string stem = file.substr(0, file.rfind('.'));
+  for (const auto& [code, name] : kJapaneseNames)
+    if (stem == code) return std::string(name) + file.substr(stem.size());
+  std::fprintf(stderr, "no Japanese name for %s\n", file.c_str());
+  std::exit(1);
+}
+
 bool Write(const std::filesystem::path& path, const std::string& bytes) {
   if (WriteFileSafely(path.string(), bytes)) return true;
   std::fprintf(stderr, "korvo_shippedparts: cannot write %s\n", path.string().c_str());
@@ -605,6 +682,7 @@ int main(int argc, char** argv) {
   WeldingSymbols(symbols);
   CentreHoleSymbols(symbols);
   SectionArrow(symbols);
-  for (const NamedSymbol& s : symbols) ok = Write(folder / "SYMBOL" / s.file, EncodeSymbolFile(s.symbol.Parts())) && ok;
+  for (const NamedSymbol& s : symbols)
+    ok = Write(folder / "SYMBOL" / JapaneseFileName(s.file), EncodeSymbolFile(s.symbol.Parts())) && ok;
   return ok ? 0 : 1;
 }

@@ -1,0 +1,109 @@
+// A customer's drawing in DXF colour 7, the colour that stands out from the
+// background, imported on a fresh program folder: it stands out on the
+// default screen as the line pen does and prints black, through each import.
+
+#include "ShellFixture.h"
+#include "core/Settings.h"
+#include "core/view/Pens.h"
+#include "output/PrintCanvas.h"
+#include "output/PrintRender.h"
+#include "output/pdf/PdfExport.h"
+#include "platform/Dialogs.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QFile>
+#include <cstdlib>
+#include <iostream>
+#include <functional>
+
+namespace korvo::test {
+namespace {
+
+using ImportColourTest = ShellTest;
+
+int Contrast(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// Pixels of the image at least as far from the background as the given contrast.
+int InkPixels(const QImage& image, QRgb background, int contrast) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += Contrast(image.pixel(x, y), background) >= contrast;
+  return n;
+}
+
+// Pixels that are neither paper nor dark.
+int PaleInk(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int g = qGray(image.pixel(x, y));
+      n += g > 100 && g < 250;
+    }
+  return n;
+}
+
+struct ImportCase {
+  const char* name;
+  std::string file;
+  std::function<void(TKorvoForm*)> run;
+};
+
+TEST_F(ImportColourTest, ColourSevenStandsOutOnScreenAndPrintsBlackThroughEveryImport) {
+  const std::string library = "/usr/share/librecad/library/elektro/power/pe25.dxf";
+  if (!QFile::exists(QString::fromStdString(library))) GTEST_SKIP() << "librecad-data is missing";
+  TKorvoForm* f = Open();
+  std::vector<ImportCase> cases = {
+      {"DXF", library, [](TKorvoForm* f) { f->DxfIn->trigger(); }},
+      {"rescue", library, [](TKorvoForm* f) { f->DxfIn2Click(); }},
+  };
+  if (DwgUnready().empty())
+    cases.push_back({"DWG", DwgCorpus() + "/2000_Line.dwg", [](TKorvoForm* f) { f->DwgInClick(); }});
+  else
+    std::cout << "DWG import not tried: " << DwgUnready() << "\n";
+
+  const QRgb background = ToQColor(Palette[pcScreen]).rgb();
+  const int lineContrast = Contrast(ToQColor(Palette[AutoPenLine]).rgb(), background);
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog_seam::Clear();
+    dialog_seam::Push(QString::fromStdString(c.file));
+    dialog_seam::Push(mrNo);
+    c.run(f);
+    Flush();
+    TChildForm* w = f->ActiveDrawing();
+    ASSERT_NE(w, nullptr);
+    ASSERT_GT(w->ElementCount, 0);
+    EXPECT_GT(InkPixels(w->BackBuffer, background, lineContrast), 20);
+
+    QImage paper(1485, 1050, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+      QPainter painter(&paper);
+      painter.scale(0.5, 0.5);
+      PainterPrintCanvas canvas(&painter);
+      PrintRenderContext ctx;
+      BindSheet(ctx, w, 0, 2970, 2100, &canvas);
+      PrintDrawPage(ctx);
+    }
+    EXPECT_GT(InkPixels(paper, qRgb(255, 255, 255), 600), 20);
+    EXPECT_EQ(PaleInk(paper), 0);
+
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) continue;
+    const std::string pdf = Path(std::string(c.name) + ".pdf");
+    ASSERT_TRUE(ExportPdf(w, pdf));
+    int code = 0;
+    RunTool("pdftoppm", {"-r", "72", "-gray", "-png", "-singlefile", QString::fromStdString(pdf),
+                         QString::fromStdString(Path(c.name))},
+            code);
+    const QImage page(QString::fromStdString(Path(std::string(c.name) + ".png")));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(InkPixels(page, qRgb(255, 255, 255), 600), 20);
+  }
+}
+
+}  // namespace
+}  // namespace korvo::test
