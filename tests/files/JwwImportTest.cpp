@@ -1,0 +1,425 @@
+// The JWW import: real Jw_cad drawings of the fixtures read in place (pages,
+// scales and names), and small drawings written here byte by byte for the
+// figures the fixtures lack and for damage.
+
+#include "common/DrawingWindowFixture.h"
+#include "common/TestSupport.h"
+#include "core/Settings.h"
+#include "core/geometry/Geometry.h"
+#include "core/model/Drawing.h"
+#include "core/model/ElementSlots.h"
+#include "core/model/ElementStore.h"
+#include "files/cadkit/CadJww.h"
+#include "files/dxf/CadImport.h"
+#include "platform/Sjis.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvo {
+namespace {
+
+// shared/fixtures/jww up to three folders above the project, or empty.
+std::string Fixtures() {
+  QDir up(KORVO_TEST_DATA "/../..");
+  for (int level = 0; level < 3; ++level) {
+    if (!up.cdUp()) break;
+    if (up.exists("shared/fixtures/jww")) return up.absoluteFilePath("shared/fixtures/jww").toStdString();
+  }
+  return {};
+}
+
+// Writes a JWW archive: the header with every group at one scale, then the
+// figures and block definitions, each object tagged as the archive does.
+class JwwWriter {
+ public:
+  explicit JwwWriter(std::uint32_t version = 600, double scale = 1) : version_(version) {
+    bytes_.assign({'J', 'w', 'w', 'D', 'a', 't', 'a', '.'});
+    Dword(version);
+    String("");  // memo
+    Dword(3);    // A3
+    Dword(0);
+    for (int g = 0; g < 16; ++g) {
+      Dword(g == 1 ? 0 : 2);  // group 1 hidden
+      Dword(0);
+      Double(g == 2 ? 2 * scale : scale);
+      Dword(0);
+      for (int l = 0; l < 16; ++l) {
+        Dword(l == 5 ? 0 : 2);  // layer 5 of every group hidden
+        Dword(0);
+      }
+    }
+    for (int i = 0; i < 21; ++i) Dword(0);
+    for (int i = 0; i < 3; ++i) Double(0);
+    Dword(0), Dword(0);
+    for (int i = 0; i < 5; ++i) Double(0);
+    for (int i = 0; i < 256; ++i) String(i == 16 * 2 + 3 ? "壁" : "");
+    for (int i = 0; i < 16; ++i) String(i == 2 ? "平面" : "");
+    Double(1);  // settings the reader passes over
+  }
+
+  void Count(std::uint32_t n) { Word(std::uint16_t(n)); }
+  // A figure's class tag and common members.
+  void Begin(const std::string& name, int layer = 0, int group = 0, int color = 2, int style = 1, int width = 0) {
+    const auto known = classes_.find(name);
+    if (known == classes_.end()) {
+      Word(0xFFFF);
+      Word(std::uint16_t(version_));
+      Word(std::uint16_t(name.size()));
+      bytes_.insert(bytes_.end(), name.begin(), name.end());
+      classes_[name] = next_++;
+    } else {
+      Word(std::uint16_t(0x8000 | known->second));
+    }
+    ++next_;
+    Base(layer, group, color, style, width);
+  }
+  void Base(int layer = 0, int group = 0, int color = 2, int style = 1, int width = 0) {
+    Dword(0);
+    bytes_.push_back(std::uint8_t(style));
+    Word(std::uint16_t(color));
+    Word(std::uint16_t(width));
+    Word(std::uint16_t(layer));
+    Word(std::uint16_t(group));
+    Word(0);
+  }
+  void Line(double x1, double y1, double x2, double y2) { Double(x1), Double(y1), Double(x2), Double(y2); }
+  void Arc(double cx, double cy, double r, double start, double sweep, double tilt, double flat, bool full) {
+    Double(cx), Double(cy), Double(r), Double(start), Double(sweep), Double(tilt), Double(flat), Dword(full);
+  }
+  void Point(double x, double y, bool temporary) { Double(x), Double(y), Dword(temporary); }
+  void Text(double x, double y, double size, double degrees, const std::string& utf8) {
+    Double(x), Double(y), Double(x + 10), Double(y), Dword(1), Double(size), Double(size), Double(0);
+    Double(degrees);
+    String("ＭＳ ゴシック");
+    String(utf8);
+  }
+  void Definition(std::uint32_t number, const std::string& name) {
+    Dword(number), Dword(1), Dword(0);
+    String(name);
+  }
+  void Block(double x, double y, double sx, double sy, double radians, std::uint32_t number) {
+    Double(x), Double(y), Double(sx), Double(sy), Double(radians), Dword(number);
+  }
+
+  void Word(std::uint16_t v) { Bytes(&v, 2); }
+  void Dword(std::uint32_t v) { Bytes(&v, 4); }
+  void Double(double v) { Bytes(&v, 8); }
+  void String(const std::string& utf8) {
+    const std::string sjis = U8ToSjis(utf8);
+    bytes_.push_back(std::uint8_t(sjis.size()));
+    bytes_.insert(bytes_.end(), sjis.begin(), sjis.end());
+  }
+
+  const std::vector<std::uint8_t>& Data() const { return bytes_; }
+
+ private:
+  void Bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    bytes_.insert(bytes_.end(), b, b + n);
+  }
+  std::uint32_t version_;
+  std::vector<std::uint8_t> bytes_;
+  std::map<std::string, std::uint32_t> classes_;
+  std::uint32_t next_ = 1;
+};
+
+class JwwImportTest : public test::ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    test::SetImportDefaults(20000);
+    d_ = test::EmptyDrawing();
+  }
+
+  CadImportResult Import(const JwwWriter& w) {
+    const cadkit::CadLoad load = cadkit::DecodeJww(w.Data());
+    EXPECT_TRUE(load.ok) << load.reason;
+    EXPECT_FALSE(load.doc.partial);
+    return ImportCadDocument(d_.get(), load.doc, true);
+  }
+  std::vector<int> OfKind(int kind) const { return test::ElementsOfKind(*d_, kind); }
+  const ElementData& Rec(int i) const { return d_->ElementRecords[i]; }
+  std::string PageName(int page) const { return SjisToU8(GetPoolText(d_.get(), d_->Pages[page].NameIndex)); }
+
+  std::unique_ptr<TDrawing> d_;
+};
+
+TEST_F(JwwImportTest, EachFixtureSpreadsItsLayersOverTheirGroupsPagesWithScaleNameAndPaper) {
+  const std::string root = Fixtures();
+  if (root.empty()) {
+    if (qgetenv("CI") == "true") FAIL() << "shared/fixtures/jww is missing";
+    GTEST_SKIP() << "no shared/fixtures/jww";
+  }
+  // A layer of group 0 that holds figures: its page, the group's scale, the
+  // page's name (the number where the file names none), whether it is shown.
+  struct Case {
+    const char* file;
+    int page;
+    double scale;
+    const char* name;
+    bool shown;
+    int paper;
+  };
+  const Case cases[] = {
+      {"Test1.jww", 10, 100, "0 / #lv4", true, 2},
+      {"Test2.jww", 8, 100, "0 / 　敷地", true, 2},
+      {"Test3.jww", 1, 200, "0 /  ドーム", true, 2},
+      {"Test4.jww", 3, 200, "0 / 3", true, 2},
+      {"Test5.jww", 8, 200, "一般図 / 門型柱部", true, 1},
+      {"サンプル.jww", 3, 100, "0 / 建具", true, 3},
+      {"敷地図.jww", 0, 200, "0 / 敷地", true, 3},
+      {"木造平面例.jww", 0, 100, "0 / 0", true, 4},
+      {"Ａマンション25d.jww", 2, 200, "0 /  南立面", false, 3},
+      {"Ａマンション立面例.jww", 1, 100, "0 / 芯・ＦＬ", false, 3},
+      {"blocks/2blocks.jww", 0, 50, "0 / 0", true, 3},
+      {"blocks/out1_in2.jww", 0, 50, "0 / 0", true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    d_ = test::EmptyDrawing();
+    const CadImportResult r = ImportCadInto(d_.get(), root + "/" + c.file, true);
+    ASSERT_TRUE(r.read) << r.reason;
+    EXPECT_FALSE(r.partial);
+    ASSERT_TRUE(d_->PageUsed[c.page]);
+    EXPECT_DOUBLE_EQ(d_->Pages[c.page].DrawScale, 1 / c.scale);
+    EXPECT_EQ(PageName(c.page), c.name);
+    EXPECT_EQ(bool(d_->PageShown[c.page]), c.shown);
+    EXPECT_EQ(d_->Pages[c.page].Paper, c.paper);
+    int onPage = 0, used = 0;
+    for (int i = 0; i < d_->ElementCount; ++i) onPage += d_->ElementHeaders[i].Page() == c.page;
+    EXPECT_GT(onPage, 0);
+    // Only the layers that hold figures have pages.
+    for (int p = 0; p < kPageCount; ++p) used += d_->PageUsed[p];
+    EXPECT_LT(used, 16);
+  }
+}
+
+TEST_F(JwwImportTest, FiguresLandInRealMillimetresOnTheirLayersPagesAndHiddenLayersStayHidden) {
+  JwwWriter w(600, 100);
+  w.Count(4);
+  w.Begin("CDataSen");
+  w.Line(0, 0, 10, 0);  // 10 paper mm at 1:100
+  w.Begin("CDataSen", 3, 2);
+  w.Line(0, 0, 0, 5);  // group 2 at 1:200
+  w.Begin("CDataSen", 5, 0);
+  w.Line(1, 1, 2, 2);  // a hidden layer
+  w.Begin("CDataMoji", 0, 1);
+  w.Text(1, 2, 3.5, 30, "日本語の文字");  // a hidden group
+  w.Count(0);
+  Import(w);
+  ASSERT_EQ(d_->ElementCount, 4);
+  const LineSlots a = LineOf(Rec(0)), b = LineOf(Rec(1));
+  EXPECT_DOUBLE_EQ(a.X2, 1000);
+  EXPECT_DOUBLE_EQ(b.Y2, 1000);
+  EXPECT_EQ(d_->ElementHeaders[1].Page(), 16 * 2 + 3);
+  EXPECT_EQ(PageName(35), "平面 / 壁");
+  EXPECT_DOUBLE_EQ(d_->Pages[35].DrawScale, 1.0 / 200);
+  EXPECT_EQ(d_->ElementHeaders[2].Page(), 5);
+  EXPECT_FALSE(d_->PageShown[5]);
+  EXPECT_TRUE(d_->PageShown[0]);
+  EXPECT_EQ(d_->ElementHeaders[3].Page(), 16);
+  EXPECT_FALSE(d_->PageShown[16]);
+  EXPECT_EQ(PageName(16), "1 / 0");
+  // The text in its size on paper, its angle, its Japanese kept.
+  const ElementData& note = Rec(3);
+  EXPECT_EQ(SjisToU8(GetPoolText(d_.get(), note.Int(4))), "日本語の文字");
+  EXPECT_NEAR(note.Float(0), 100, 1e-3);
+  EXPECT_NEAR(note.Float(3), 350, 1e-3);
+  EXPECT_NEAR(note.Float(2), DegToRadian(30), 1e-6);
+  // Pages of layers that hold nothing stay unused.
+  EXPECT_FALSE(d_->PageUsed[1]);
+  EXPECT_EQ(d_->CurrentPage, 0);
+}
+
+TEST_F(JwwImportTest, ArcsTurnByTheirTiltAndFlattenedOnesBecomeEllipses) {
+  JwwWriter w;
+  w.Count(4);
+  // A quarter from 90 degrees back by a quarter, turned by 90: 90 to 180.
+  w.Begin("CDataEnko");
+  w.Arc(0, 0, 2, M_PI / 2, -M_PI / 2, M_PI / 2, 1, false);
+  w.Begin("CDataEnko");
+  w.Arc(5, 5, 3, 0, 2 * M_PI, 0, 1, true);
+  // Half an ellipse twice as long as high, its major axis up.
+  w.Begin("CDataEnko");
+  w.Arc(0, 0, 4, 0, M_PI, M_PI / 2, 0.5, false);
+  // A flatness over 1: the major axis across the tilt.
+  w.Begin("CDataEnko");
+  w.Arc(0, 0, 1, 0, 2 * M_PI, 0, 3, true);
+  w.Count(0);
+  Import(w);
+  const std::vector<int> arcs = OfKind(ekArc), circles = OfKind(ekCircle), ellipses = OfKind(ekEllipse);
+  ASSERT_EQ(arcs.size(), 1u);
+  ASSERT_EQ(circles.size(), 1u);
+  ASSERT_EQ(ellipses.size(), 2u);
+  const ArcSlots arc = ArcOf(Rec(arcs[0]));
+  EXPECT_NEAR(std::cos(arc.Start), std::cos(M_PI / 2), 1e-9);
+  EXPECT_NEAR(std::sin(arc.Start), 1, 1e-9);
+  EXPECT_NEAR(std::cos(arc.End), -1, 1e-9);
+  EXPECT_DOUBLE_EQ(CircleOf(Rec(circles[0])).R, 3);
+  // Each ellipse's points: the half ellipse from (0, 4) to (0, -4) through (-2, 0).
+  const auto at = [](const EllipseSlots& e, double t) {
+    const double x = e.A * std::cos(t), y = e.B * std::sin(t);
+    return std::pair{e.Cx + x * std::cos(e.Rotation) - y * std::sin(e.Rotation),
+                     e.Cy + x * std::sin(e.Rotation) + y * std::cos(e.Rotation)};
+  };
+  const EllipseSlots half = EllipseOf(Rec(ellipses[0]));
+  EXPECT_NEAR(half.A, 4, 1e-9);
+  EXPECT_NEAR(half.B, 2, 1e-9);
+  const auto [sx, sy] = at(half, half.Start);
+  const auto [mx, my] = at(half, (half.Start + half.End) / 2);
+  EXPECT_NEAR(sx, 0, 1e-9);
+  EXPECT_NEAR(sy, 4, 1e-9);
+  EXPECT_NEAR(mx, -2, 1e-9);
+  EXPECT_NEAR(my, 0, 1e-9);
+  const EllipseSlots tall = EllipseOf(Rec(ellipses[1]));
+  EXPECT_NEAR(tall.A, 3, 1e-9);
+  EXPECT_NEAR(tall.B, 1, 1e-9);
+  EXPECT_NEAR(std::fabs(std::sin(tall.Rotation)), 1, 1e-9);
+}
+
+TEST_F(JwwImportTest, PensLineTypesWidthsPointsSolidsAndDimensionsComeAsThisProgramDrawsThem) {
+  JwwWriter w;
+  const int pens[] = {6, 0, 2, 4, 5, 3, 11, 1, 14};
+  const int types[] = {ltSolid, ltDotted, ltDashed, ltDashed, ltChain, ltChain, ltDoubleChain, ltDoubleChain,
+                       ltConstruction};
+  w.Count(9 + 4);
+  for (int i = 1; i <= 9; ++i) {
+    w.Begin("CDataSen", 0, 0, i, i, i == 1 ? 3 : 0);
+    w.Line(i, 0, i, 1);
+  }
+  w.Begin("CDataTen");
+  w.Point(1, 1, false);
+  w.Begin("CDataTen");
+  w.Point(2, 2, true);
+  // A quadrilateral solid, corners 1, 4, 2, 3 as stored.
+  w.Begin("CDataSolid");
+  w.Line(0, 0, 0, 1);
+  w.Line(1, 0, 1, 1);
+  // A dimension: its line, text, extension lines (one of no length) and points.
+  w.Begin("CDataSunpou");
+  w.Base();
+  w.Line(0, 0, 10, 0);
+  w.Base();
+  w.Text(4, 1, 2.5, 0, "10");
+  w.Word(0);
+  w.Base();
+  w.Line(0, -3, 0, 0);
+  w.Base();
+  w.Line(10, 0, 10, 0);
+  for (int i = 0; i < 4; ++i) {
+    w.Base();
+    w.Point(i < 2 ? 10.0 * i : 99, 0, false);
+  }
+  w.Count(0);
+  Import(w);
+  const std::vector<int> lines = OfKind(ekLine), points = OfKind(ekPoint), notes = OfKind(ekNote);
+  ASSERT_EQ(lines.size(), 9u + 4 + 2);
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(d_->ElementHeaders[lines[std::size_t(i)]].Pen(), pens[i]);
+    EXPECT_EQ(cadkit::JwwPen(i + 1), pens[i]);
+    EXPECT_EQ(d_->ElementHeaders[lines[std::size_t(i)]].LineType(), types[i]);
+    EXPECT_EQ(cadkit::JwwLineType(i + 1), types[i]);
+    EXPECT_EQ(d_->ElementHeaders[lines[std::size_t(i)]].Thick(), i == 0);
+  }
+  ASSERT_EQ(points.size(), 4u);
+  EXPECT_EQ(d_->ElementHeaders[points[0]].LineType(), ltSolid);
+  EXPECT_EQ(d_->ElementHeaders[points[1]].LineType(), ltConstruction);
+  // The solid's outline round 1, 2, 3, 4.
+  const LineSlots s1 = LineOf(Rec(lines[9])), s2 = LineOf(Rec(lines[10])), s4 = LineOf(Rec(lines[12]));
+  EXPECT_EQ(std::vector<double>({s1.X1, s1.Y1, s1.X2, s1.Y2}), std::vector<double>({0, 0, 1, 0}));
+  EXPECT_EQ(std::vector<double>({s2.X2, s2.Y2}), std::vector<double>({1, 1}));
+  EXPECT_EQ(std::vector<double>({s4.X1, s4.Y1, s4.X2, s4.Y2}), std::vector<double>({0, 1, 0, 0}));
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(GetPoolText(d_.get(), Rec(notes[0]).Int(4)), "10");
+  EXPECT_DOUBLE_EQ(PointOf(Rec(points[3])).X, 10);
+}
+
+TEST_F(JwwImportTest, BlocksExpandNestedByTheirPlacementAndOneInsideItselfOnlyOnce) {
+  JwwWriter w(700, 10);
+  w.Count(2);
+  w.Begin("CDataBlock");
+  w.Block(100, 0, 2, 2, M_PI / 2, 1);  // block 1 turned a quarter, twice its size
+  w.Begin("CDataMoji");
+  w.Text(0, 0, 3, 0, "^@BMpicture.bmp,100,100");  // a picture
+  w.Count(2);
+  w.Begin("CDataList");
+  w.Definition(0, "inner@@SfigorgFlag@@4");
+  w.Count(2);
+  w.Begin("CDataSen");
+  w.Line(0, 0, 1, 0);
+  w.Begin("CDataBlock");
+  w.Block(0, 0, 1, 1, 0, 0);  // itself
+  w.Begin("CDataList");
+  w.Definition(1, "outer");
+  w.Count(1);
+  w.Begin("CDataBlock");
+  w.Block(0, 1, 1, 1, 0, 0);
+  const CadImportResult r = Import(w);
+  const std::vector<int> lines = OfKind(ekLine);
+  ASSERT_EQ(lines.size(), 1u);
+  // (0, 0)-(1, 0) moved up by 1 in block 1, doubled, turned, at (100, 0),
+  // then all ten times: real millimetres.
+  const LineSlots l = LineOf(Rec(lines[0]));
+  EXPECT_NEAR(l.X1, -20 + 1000, 1e-9);
+  EXPECT_NEAR(l.Y1, 0, 1e-9);
+  EXPECT_NEAR(l.X2, -20 + 1000, 1e-9);
+  EXPECT_NEAR(l.Y2, 20, 1e-9);
+  EXPECT_EQ(r.leftOut.at(kSelfInsertKind), 1);
+  EXPECT_EQ(r.leftOut.at(cadkit::kJwwImageKind), 1);
+}
+
+TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {
+  EXPECT_FALSE(cadkit::DecodeJww({}).ok);
+  const std::string dxf = "0\nSECTION\n";
+  EXPECT_FALSE(cadkit::DecodeJww({reinterpret_cast<const std::uint8_t*>(dxf.data()), dxf.size()}).ok);
+  JwwWriter w;
+  w.Count(3);
+  for (int i = 0; i < 3; ++i) {
+    w.Begin("CDataSen");
+    w.Line(0, i, 1, i);
+  }
+  w.Count(0);
+  const std::vector<std::uint8_t>& whole = w.Data();
+  // Every cut: the header cut gives a reason, a cut among the figures the
+  // figures before it, marked as partial.
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    const cadkit::CadLoad load = cadkit::DecodeJww({whole.data(), n});
+    if (!load.ok) {
+      EXPECT_FALSE(load.reason.empty());
+      continue;
+    }
+    EXPECT_LE(load.doc.entities.size(), 3u) << n;
+  }
+  // A count far beyond the bytes left allocates nothing and stops.
+  JwwWriter huge;
+  huge.Word(0xFFFF);
+  huge.Dword(0xFFFFFFF0u);
+  huge.Begin("CDataSen");
+  huge.Line(0, 0, 1, 1);
+  const cadkit::CadLoad load = cadkit::DecodeJww(huge.Data());
+  ASSERT_TRUE(load.ok);
+  EXPECT_TRUE(load.doc.partial);
+  EXPECT_TRUE(load.doc.entities.empty());
+  // An unknown class stops the reading where it stands.
+  JwwWriter odd;
+  odd.Count(2);
+  odd.Begin("CDataSen");
+  odd.Line(0, 0, 1, 1);
+  odd.Begin("CDataKaihen");
+  odd.Count(0);
+  const cadkit::CadLoad partial = cadkit::DecodeJww(odd.Data());
+  ASSERT_TRUE(partial.ok);
+  EXPECT_TRUE(partial.doc.partial);
+  EXPECT_EQ(partial.doc.entities.size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvo
