@@ -54,6 +54,8 @@ std::optional<QString> ReadByEzdxf(const std::string& path, const char* rest = "
 // The shared DWG corpus beside the project (or beside the folder of
 // worktrees), read in place; empty when it is absent.
 const std::string& DwgCorpus();
+// The shared Jw_cad drawings (with reference/) likewise; empty when absent.
+const std::string& JwwFixtures();
 // Why DWG files cannot be read here (no corpus, no Node.js, no helper
 // package); empty when they can.
 std::string DwgUnready();

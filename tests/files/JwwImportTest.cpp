@@ -13,9 +13,6 @@
 #include "files/dxf/CadImport.h"
 #include "platform/Sjis.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -24,16 +21,6 @@
 
 namespace korvo {
 namespace {
-
-// shared/fixtures/jww up to three folders above the project, or empty.
-std::string Fixtures() {
-  QDir up(KORVO_TEST_DATA "/../..");
-  for (int level = 0; level < 3; ++level) {
-    if (!up.cdUp()) break;
-    if (up.exists("shared/fixtures/jww")) return up.absoluteFilePath("shared/fixtures/jww").toStdString();
-  }
-  return {};
-}
 
 // Writes a JWW archive: the header with every group at one scale, then the
 // figures and block definitions, each object tagged as the archive does.
@@ -152,7 +139,7 @@ class JwwImportTest : public test::ProgramFolderTest {
 };
 
 TEST_F(JwwImportTest, EachFixtureSpreadsItsLayersOverTheirGroupsPagesWithScaleNameAndPaper) {
-  const std::string root = Fixtures();
+  const std::string& root = test::JwwFixtures();
   if (root.empty()) {
     if (qgetenv("CI") == "true") FAIL() << "shared/fixtures/jww is missing";
     GTEST_SKIP() << "no shared/fixtures/jww";
