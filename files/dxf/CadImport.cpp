@@ -387,6 +387,10 @@ void FileLayerPage(TDrawing* d, const cadkit::CadDocument& doc, std::string_view
     page.Paper = std::uint8_t(std::clamp(file.paper, 0, 4));
     page.Orientation = orLandscape;
     page.DrawScale = file.drawScale;
+    // The file's origin is the middle of its paper.
+    const PaperSizeMm& paper = PaperDimensions[page.Paper];
+    page.OriginX = -paper.Width / 2 / file.drawScale;
+    page.OriginY = -paper.Height / 2 / file.drawScale;
     page.NameIndex = AddPoolText(d, file.name);
     d->PageUsed[file.page] = 1;
     d->PageShown[file.page] = file.shown ? 1 : 0;
@@ -576,6 +580,7 @@ CadImportResult ImportCadPicture(TChildForm* window, const cadkit::CadDocument& 
   FitPaperView(window);
   RepaintDrawing(window, true);
   Shell().RefreshPageView();
+  ShowPageNo(window);
   return result;
 }
 

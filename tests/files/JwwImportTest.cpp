@@ -208,6 +208,9 @@ TEST_F(JwwImportTest, FiguresLandInRealMillimetresOnTheirLayersPagesAndHiddenLay
   EXPECT_EQ(d_->ElementHeaders[1].Page(), 16 * 2 + 3);
   EXPECT_EQ(PageName(35), "平面 / 壁");
   EXPECT_DOUBLE_EQ(d_->Pages[35].DrawScale, 1.0 / 200);
+  // The paper's middle at the origin, as the file has it: A3 at 1:200.
+  EXPECT_DOUBLE_EQ(d_->Pages[35].OriginX, -210 * 200);
+  EXPECT_DOUBLE_EQ(d_->Pages[35].OriginY, -148.5 * 200);
   EXPECT_EQ(d_->ElementHeaders[2].Page(), 5);
   EXPECT_FALSE(d_->PageShown[5]);
   EXPECT_TRUE(d_->PageShown[0]);
