@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,15 @@ TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {
   ASSERT_TRUE(load.ok);
   EXPECT_TRUE(load.doc.partial);
   EXPECT_TRUE(load.doc.entities.empty());
+  // Bytes of the figures changed at random: a reason, or at most what the bytes can hold.
+  std::mt19937 random(48);
+  const std::size_t figures = 2 + 3 * (2 + 17 + 32) + 2;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::uint8_t> changed = whole;
+    for (int k = 0; k < 4; ++k) changed[changed.size() - 1 - random() % figures] = std::uint8_t(random());
+    const cadkit::CadLoad any = cadkit::DecodeJww(changed);
+    if (any.ok) EXPECT_LE(any.doc.entities.size(), changed.size() / 2);
+  }
   // An unknown class stops the reading where it stands.
   JwwWriter odd;
   odd.Count(2);
