@@ -32,8 +32,9 @@ namespace {
 constexpr double kDeg = 180 / M_PI;
 constexpr int kGroups = 16, kLayers = 16;
 
-// Jw_cad's line colours 1-9 as the pens of the program, each by a colour that
-// the import's pen table gives that pen (0x00BBGGRR).
+// Jw_cad's line colours 1-9 (as its printer draws them by default) as the
+// pens of the program, each by a colour that the import's pen table gives
+// that pen (0x00BBGGRR).
 struct JwwColor {
   int pen;
   std::uint32_t color;
@@ -46,7 +47,7 @@ constexpr std::array<JwwColor, 10> kColors{{
     {4, 0x00FFFF},   // 4 yellow
     {5, 0xFF00FF},   // 5 magenta
     {3, 0xFF0000},   // 6 blue
-    {11, 0x4C994C},  // 7 dark green
+    {12, 0x999900},  // 7 blue green
     {1, 0x0000FF},   // 8 red
     {14, 0xC0C0C0},  // 9 grey (construction colour)
 }};

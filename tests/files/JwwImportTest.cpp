@@ -277,7 +277,7 @@ TEST_F(JwwImportTest, ArcsTurnByTheirTiltAndFlattenedOnesBecomeEllipses) {
 
 TEST_F(JwwImportTest, PensLineTypesWidthsPointsSolidsAndDimensionsComeAsThisProgramDrawsThem) {
   JwwWriter w;
-  const int pens[] = {6, 0, 2, 4, 5, 3, 11, 1, 14};
+  const int pens[] = {6, 0, 2, 4, 5, 3, 12, 1, 14};
   const int types[] = {ltSolid, ltDotted, ltDashed, ltDashed, ltChain, ltChain, ltDoubleChain, ltDoubleChain,
                        ltConstruction};
   w.Count(9 + 4);
