@@ -175,6 +175,7 @@ struct Base {
   int color = 2;   // line colour 1-9, 10 a solid's own colour, 100 and up extended
   int width = 0;   // line width; a text's dimension flags
   int layer = 0, group = 0;
+  std::int32_t rgb = -1;  // a solid's own colour (0x00BBGGRR), when it has one
 };
 
 // The header's layers as pages.
@@ -288,8 +289,9 @@ class Decoder {
     CadEntity e;
     e.kind = kind;
     e.layer = inBlock ? inBlock_ : layers_[b.group][b.layer];
-    e.trueColor = std::int32_t(b.color >= 0 && b.color < int(kColors.size()) ? kColors[std::size_t(b.color)].color
-                                                                             : kOtherColor);
+    e.trueColor = b.rgb >= 0 ? b.rgb
+                  : std::int32_t(b.color >= 0 && b.color < int(kColors.size()) ? kColors[std::size_t(b.color)].color
+                                                                               : kOtherColor);
     e.lineType = lineTypes_[b.style >= 1 && b.style <= 9 ? std::size_t(b.style) : 1];
     scale = inBlock ? 1 : layout_.scale[b.group];
     return e;
@@ -408,9 +410,11 @@ class Decoder {
     out.push_back(std::move(e));
   }
 
-  void Solid(const Base& b, std::vector<CadEntity>& out, bool inBlock) {
+  void Solid(const Base& common, std::vector<CadEntity>& out, bool inBlock) {
     const CadPoint p1 = ar_.Point(), p4 = ar_.Point(), p2 = ar_.Point(), p3 = ar_.Point();
-    if (b.color == 10) ar_.Dword();  // its own fill colour
+    Base b = common;
+    // Colour 10: a colour of its own, whose pen the outline takes.
+    if (b.color == 10) b.rgb = std::int32_t(ar_.Dword() & 0xFFFFFF);
     if (b.style >= 101) {
       RoundSolid(b, out, inBlock, p1, p4, p2, p3);
       return;
@@ -426,8 +430,8 @@ class Decoder {
   }
 
   // A round solid's outline: the centre, radius and flatness, tilt and start,
-  // sweep and the shape (a sector, a segment, the whole circle, a ring's inner
-  // radius) in the four points.
+  // sweep and the shape (a sector, a segment, outside an arc, the whole
+  // circle, a ring's inner radius) in the four points.
   void RoundSolid(const Base& b, std::vector<CadEntity>& out, bool inBlock, const CadPoint& centre, const CadPoint& rf,
                   const CadPoint& ts, const CadPoint& ws) {
     const double radius = rf.x, flatness = rf.y, tilt = ts.x, start = ts.y, sweep = ws.x, shape = ws.y;
@@ -441,8 +445,9 @@ class Decoder {
     if (full || b.style == 111 || !std::isfinite(radius + flatness + tilt + start + sweep)) return;
     // The ends of the arc, and the lines that close it: to the centre for a
     // sector, straight across for a segment.
-    const auto at = [&](double a) {
-      const double x = radius * std::cos(a), y = radius * flatness * std::sin(a);
+    // A point at the angle a (radians from the tilt) and k radii from the centre.
+    const auto at = [&](double a, double k = 1) {
+      const double x = k * radius * std::cos(a), y = k * radius * flatness * std::sin(a);
       return CadPoint{centre.x + x * std::cos(tilt) - y * std::sin(tilt), centre.y + x * std::sin(tilt) + y * std::cos(tilt), 0};
     };
     const CadPoint a = at(start), z = at(start + sweep);
@@ -456,6 +461,11 @@ class Decoder {
     if (shape == 0) {
       line(centre, a);
       line(centre, z);
+    } else if (shape == -1 && std::fabs(sweep) < M_PI) {
+      // Outside the arc: out to where the tangents at its ends meet.
+      const CadPoint corner = at(start + sweep / 2, 1 / std::cos(sweep / 2));
+      line(a, corner);
+      line(corner, z);
     } else {
       line(a, z);
     }

@@ -280,7 +280,7 @@ TEST_F(JwwImportTest, PensLineTypesWidthsPointsSolidsAndDimensionsComeAsThisProg
   const int pens[] = {6, 0, 2, 4, 5, 3, 12, 1, 14};
   const int types[] = {ltSolid, ltDotted, ltDashed, ltDashed, ltChain, ltChain, ltDoubleChain, ltDoubleChain,
                        ltConstruction};
-  w.Count(9 + 4);
+  w.Count(9 + 4 + 1);
   for (int i = 1; i <= 9; ++i) {
     w.Begin("CDataSen", 0, 0, i, i, i == 1 ? 3 : 0);
     w.Line(i, 0, i, 1);
@@ -293,6 +293,11 @@ TEST_F(JwwImportTest, PensLineTypesWidthsPointsSolidsAndDimensionsComeAsThisProg
   w.Begin("CDataSolid");
   w.Line(0, 0, 0, 1);
   w.Line(1, 0, 1, 1);
+  // A triangle in a colour of its own, red.
+  w.Begin("CDataSolid", 0, 0, 10);
+  w.Line(0, 0, 1, 1);
+  w.Line(1, 0, 1, 1);
+  w.Dword(0x0000FF);
   // A dimension: its line, text, extension lines (one of no length) and points.
   w.Begin("CDataSunpou");
   w.Base();
@@ -311,7 +316,7 @@ TEST_F(JwwImportTest, PensLineTypesWidthsPointsSolidsAndDimensionsComeAsThisProg
   w.Count(0);
   Import(w);
   const std::vector<int> lines = OfKind(ekLine), points = OfKind(ekPoint), notes = OfKind(ekNote);
-  ASSERT_EQ(lines.size(), 9u + 4 + 2);
+  ASSERT_EQ(lines.size(), 9u + 4 + 3 + 2);
   for (int i = 0; i < 9; ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_EQ(d_->ElementHeaders[lines[std::size_t(i)]].Pen(), pens[i]);
@@ -328,9 +333,51 @@ TEST_F(JwwImportTest, PensLineTypesWidthsPointsSolidsAndDimensionsComeAsThisProg
   EXPECT_EQ(std::vector<double>({s1.X1, s1.Y1, s1.X2, s1.Y2}), std::vector<double>({0, 0, 1, 0}));
   EXPECT_EQ(std::vector<double>({s2.X2, s2.Y2}), std::vector<double>({1, 1}));
   EXPECT_EQ(std::vector<double>({s4.X1, s4.Y1, s4.X2, s4.Y2}), std::vector<double>({0, 1, 0, 0}));
+  EXPECT_EQ(d_->ElementHeaders[lines[13]].Pen(), 1);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(GetPoolText(d_.get(), Rec(notes[0]).Int(4)), "10");
   EXPECT_DOUBLE_EQ(PointOf(Rec(points[3])).X, 10);
+}
+
+TEST_F(JwwImportTest, RoundSolidsComeAsTheirArcsAndTheLinesThatCloseThem) {
+  struct Case {
+    int style;
+    double flatness, sweep, shape;
+    int circles, arcs, ellipses, lines;
+  };
+  const Case cases[] = {
+      {101, 1, 2 * M_PI, 100, 1, 0, 0, 0},   // a whole disc
+      {101, 1, M_PI / 2, 0, 0, 1, 0, 2},     // a sector: its arc and two radii
+      {101, 1, M_PI / 2, 5, 0, 1, 0, 1},     // a segment: its arc and its chord
+      {101, 1, M_PI / 2, -1, 0, 1, 0, 2},    // outside an arc: to where its tangents meet
+      {105, 1, 0, 1, 2, 0, 0, 0},            // a ring: both circles
+      {111, 1, M_PI / 2, 0, 0, 1, 0, 0},     // along an arc
+      {101, 0.5, 2 * M_PI, 100, 0, 0, 1, 0},  // a flattened disc
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style * 1000 + c.shape);
+    d_ = test::EmptyDrawing();
+    JwwWriter w;
+    w.Count(1);
+    w.Begin("CDataSolid", 0, 0, 2, c.style);
+    w.Line(0, 0, 2, c.flatness);  // centre, radius and flatness
+    w.Line(0, 0, c.sweep, c.shape);  // tilt and start, sweep and shape
+    w.Count(0);
+    Import(w);
+    EXPECT_EQ(OfKind(ekCircle).size(), std::size_t(c.circles));
+    EXPECT_EQ(OfKind(ekArc).size(), std::size_t(c.arcs));
+    EXPECT_EQ(OfKind(ekEllipse).size(), std::size_t(c.ellipses));
+    const std::vector<int> lines = OfKind(ekLine);
+    ASSERT_EQ(lines.size(), std::size_t(c.lines));
+    if (c.lines == 2) {
+      // From the centre, or from (2, 2) where the tangents meet, to both ends.
+      const LineSlots a = LineOf(Rec(lines[0])), b = LineOf(Rec(lines[1]));
+      const double x = c.shape == 0 ? 0 : 2;
+      EXPECT_NEAR(std::hypot(a.X1 - 2, a.Y1) * std::hypot(a.X2 - 2, a.Y2), 0, 1e-9);
+      EXPECT_NEAR(std::hypot(a.X1 - x, a.Y1 - x) + std::hypot(a.X2 - x, a.Y2 - x), 2, 1e-9);
+      EXPECT_NEAR(std::hypot(b.X1, b.Y1 - 2) * std::hypot(b.X2, b.Y2 - 2), 0, 1e-9);
+    }
+  }
 }
 
 TEST_F(JwwImportTest, BlocksExpandNestedByTheirPlacementAndOneInsideItselfOnlyOnce) {
