@@ -403,6 +403,7 @@ class Decoder {
       return;
     }
     CadEntity e = Start(b, inBlock, CadClass::Text, s);
+    e.lineType = lineTypes_[1];  // a text's style is where its base point stands
     e.points[0] = e.points[1] = Scaled(start, s);
     e.height = std::isfinite(height) ? height * s : 0;
     e.rotation = std::isfinite(degrees) ? degrees : 0;

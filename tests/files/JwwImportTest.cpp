@@ -198,8 +198,8 @@ TEST_F(JwwImportTest, FiguresLandInRealMillimetresOnTheirLayersPagesAndHiddenLay
   w.Line(0, 0, 0, 5);  // group 2 at 1:200
   w.Begin("CDataSen", 5, 0);
   w.Line(1, 1, 2, 2);  // a hidden layer
-  w.Begin("CDataMoji", 0, 1);
-  w.Text(1, 2, 3.5, 30, "日本語の文字");  // a hidden group
+  w.Begin("CDataMoji", 0, 1, 2, 9);
+  w.Text(1, 2, 3.5, 30, "日本語の文字");  // a hidden group; its base point top right
   w.Count(0);
   Import(w);
   ASSERT_EQ(d_->ElementCount, 4);
@@ -224,6 +224,7 @@ TEST_F(JwwImportTest, FiguresLandInRealMillimetresOnTheirLayersPagesAndHiddenLay
   EXPECT_NEAR(note.Float(0), 100, 1e-3);
   EXPECT_NEAR(note.Float(3), 350, 1e-3);
   EXPECT_NEAR(note.Float(2), DegToRadian(30), 1e-6);
+  EXPECT_EQ(d_->ElementHeaders[3].LineType(), ltSolid);
   // Pages of layers that hold nothing stay unused.
   EXPECT_FALSE(d_->PageUsed[1]);
   EXPECT_EQ(d_->CurrentPage, 0);
