@@ -577,8 +577,14 @@ bool FindFigures(Archive& ar, bool& definitionsFirst) {
                                     [&](const ClassName& c) { return c.name == name; });
     if (known == std::end(kClasses)) continue;
     definitionsFirst = known->kind == Kind::Definition;
-    // A count of 0xFFFF or more is 0xFFFF and a double word.
-    const bool wide = i >= 6 && b[i - 6] == 0xFF && b[i - 5] == 0xFF;
+    // A count of 0xFFFF or more is 0xFFFF and a double word, which the bytes
+    // left can hold (two bytes an object at least).
+    const auto dword = [&](std::size_t at) {
+      return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+             std::uint32_t(b[at + 3]) << 24;
+    };
+    const bool wide = i >= 6 && b[i - 6] == 0xFF && b[i - 5] == 0xFF && dword(i - 4) >= 0xFFFF &&
+                      dword(i - 4) <= (b.size() - i) / 2;
     ar.Seek(definitionsFirst ? i - 2 : wide ? i - 6 : i - 2);
     return true;
   }

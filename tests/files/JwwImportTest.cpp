@@ -447,6 +447,20 @@ TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {
   ASSERT_TRUE(load.ok);
   EXPECT_TRUE(load.doc.partial);
   EXPECT_TRUE(load.doc.entities.empty());
+  // 65,536 figures: the count in a double word after 0xFFFF, every figure
+  // after the first the same object again (its index, 2, after its class's).
+  JwwWriter many;
+  many.Word(0xFFFF);
+  many.Dword(0x10000);
+  many.Begin("CDataSen");
+  many.Line(0, 0, 1, 1);
+  for (int i = 1; i < 0x10000; ++i) many.Word(2);
+  many.Count(0);
+  const cadkit::CadLoad copies = cadkit::DecodeJww(many.Data());
+  ASSERT_TRUE(copies.ok);
+  EXPECT_FALSE(copies.doc.partial);
+  ASSERT_EQ(copies.doc.entities.size(), 0x10000u);
+  EXPECT_EQ(copies.doc.entities.back().points[1].y, 1);
   // Bytes of the figures changed at random: a reason, or at most what the bytes can hold.
   std::mt19937 random(48);
   const std::size_t figures = 2 + 3 * (2 + 17 + 32) + 2;
