@@ -3,6 +3,7 @@
 // figures the fixtures lack and for damage.
 
 #include "common/DrawingWindowFixture.h"
+#include "common/JwwWriter.h"
 #include "common/TestSupport.h"
 #include "core/Settings.h"
 #include "core/geometry/Geometry.h"
@@ -23,101 +24,6 @@
 namespace korvo {
 namespace {
 
-// Writes a JWW archive: the header with every group at one scale, then the
-// figures and block definitions, each object tagged as the archive does.
-class JwwWriter {
- public:
-  explicit JwwWriter(std::uint32_t version = 600, double scale = 1) : version_(version) {
-    bytes_.assign({'J', 'w', 'w', 'D', 'a', 't', 'a', '.'});
-    Dword(version);
-    String("");  // memo
-    Dword(3);    // A3
-    Dword(0);
-    for (int g = 0; g < 16; ++g) {
-      Dword(g == 1 ? 0 : 2);  // group 1 hidden
-      Dword(0);
-      Double(g == 2 ? 2 * scale : scale);
-      Dword(0);
-      for (int l = 0; l < 16; ++l) {
-        Dword(l == 5 ? 0 : 2);  // layer 5 of every group hidden
-        Dword(0);
-      }
-    }
-    for (int i = 0; i < 21; ++i) Dword(0);
-    for (int i = 0; i < 3; ++i) Double(0);
-    Dword(0), Dword(0);
-    for (int i = 0; i < 5; ++i) Double(0);
-    for (int i = 0; i < 256; ++i) String(i == 16 * 2 + 3 ? "壁" : "");
-    for (int i = 0; i < 16; ++i) String(i == 2 ? "平面" : "");
-    Double(1);  // settings the reader passes over
-  }
-
-  void Count(std::uint32_t n) { Word(std::uint16_t(n)); }
-  // A figure's class tag and common members.
-  void Begin(const std::string& name, int layer = 0, int group = 0, int color = 2, int style = 1, int width = 0) {
-    const auto known = classes_.find(name);
-    if (known == classes_.end()) {
-      Word(0xFFFF);
-      Word(std::uint16_t(version_));
-      Word(std::uint16_t(name.size()));
-      bytes_.insert(bytes_.end(), name.begin(), name.end());
-      classes_[name] = next_++;
-    } else {
-      Word(std::uint16_t(0x8000 | known->second));
-    }
-    ++next_;
-    Base(layer, group, color, style, width);
-  }
-  void Base(int layer = 0, int group = 0, int color = 2, int style = 1, int width = 0) {
-    Dword(0);
-    bytes_.push_back(std::uint8_t(style));
-    Word(std::uint16_t(color));
-    Word(std::uint16_t(width));
-    Word(std::uint16_t(layer));
-    Word(std::uint16_t(group));
-    Word(0);
-  }
-  void Line(double x1, double y1, double x2, double y2) { Double(x1), Double(y1), Double(x2), Double(y2); }
-  void Arc(double cx, double cy, double r, double start, double sweep, double tilt, double flat, bool full) {
-    Double(cx), Double(cy), Double(r), Double(start), Double(sweep), Double(tilt), Double(flat), Dword(full);
-  }
-  void Point(double x, double y, bool temporary) { Double(x), Double(y), Dword(temporary); }
-  void Text(double x, double y, double size, double degrees, const std::string& utf8) {
-    Double(x), Double(y), Double(x + 10), Double(y), Dword(1), Double(size), Double(size), Double(0);
-    Double(degrees);
-    String("ＭＳ ゴシック");
-    String(utf8);
-  }
-  void Definition(std::uint32_t number, const std::string& name) {
-    Dword(number), Dword(1), Dword(0);
-    String(name);
-  }
-  void Block(double x, double y, double sx, double sy, double radians, std::uint32_t number) {
-    Double(x), Double(y), Double(sx), Double(sy), Double(radians), Dword(number);
-  }
-
-  void Word(std::uint16_t v) { Bytes(&v, 2); }
-  void Dword(std::uint32_t v) { Bytes(&v, 4); }
-  void Double(double v) { Bytes(&v, 8); }
-  void String(const std::string& utf8) {
-    const std::string sjis = U8ToSjis(utf8);
-    bytes_.push_back(std::uint8_t(sjis.size()));
-    bytes_.insert(bytes_.end(), sjis.begin(), sjis.end());
-  }
-
-  const std::vector<std::uint8_t>& Data() const { return bytes_; }
-
- private:
-  void Bytes(const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    bytes_.insert(bytes_.end(), b, b + n);
-  }
-  std::uint32_t version_;
-  std::vector<std::uint8_t> bytes_;
-  std::map<std::string, std::uint32_t> classes_;
-  std::uint32_t next_ = 1;
-};
-
 class JwwImportTest : public test::ProgramFolderTest {
  protected:
   void SetUp() override {
@@ -126,7 +32,7 @@ class JwwImportTest : public test::ProgramFolderTest {
     d_ = test::EmptyDrawing();
   }
 
-  CadImportResult Import(const JwwWriter& w) {
+  CadImportResult Import(const test::JwwWriter& w) {
     const cadkit::CadLoad load = cadkit::DecodeJww(w.Data());
     EXPECT_TRUE(load.ok) << load.reason;
     EXPECT_FALSE(load.doc.partial);
@@ -190,7 +96,7 @@ TEST_F(JwwImportTest, EachFixtureSpreadsItsLayersOverTheirGroupsPagesWithScaleNa
 }
 
 TEST_F(JwwImportTest, FiguresLandInRealMillimetresOnTheirLayersPagesAndHiddenLayersStayHidden) {
-  JwwWriter w(600, 100);
+  test::JwwWriter w(600, 100);
   w.Count(4);
   w.Begin("CDataSen");
   w.Line(0, 0, 10, 0);  // 10 paper mm at 1:100
@@ -231,7 +137,7 @@ TEST_F(JwwImportTest, FiguresLandInRealMillimetresOnTheirLayersPagesAndHiddenLay
 }
 
 TEST_F(JwwImportTest, ArcsTurnByTheirTiltAndFlattenedOnesBecomeEllipses) {
-  JwwWriter w;
+  test::JwwWriter w;
   w.Count(4);
   // A quarter from 90 degrees back by a quarter, turned by 90: 90 to 180.
   w.Begin("CDataEnko");
@@ -277,7 +183,7 @@ TEST_F(JwwImportTest, ArcsTurnByTheirTiltAndFlattenedOnesBecomeEllipses) {
 }
 
 TEST_F(JwwImportTest, PensLineTypesWidthsPointsSolidsAndDimensionsComeAsThisProgramDrawsThem) {
-  JwwWriter w;
+  test::JwwWriter w;
   const int pens[] = {6, 0, 2, 4, 5, 3, 12, 1, 14};
   const int types[] = {ltSolid, ltDotted, ltDashed, ltDashed, ltChain, ltChain, ltDoubleChain, ltDoubleChain,
                        ltConstruction};
@@ -358,7 +264,7 @@ TEST_F(JwwImportTest, RoundSolidsComeAsTheirArcsAndTheLinesThatCloseThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style * 1000 + c.shape);
     d_ = test::EmptyDrawing();
-    JwwWriter w;
+    test::JwwWriter w;
     w.Count(1);
     w.Begin("CDataSolid", 0, 0, 2, c.style);
     w.Line(0, 0, 2, c.flatness);  // centre, radius and flatness
@@ -382,7 +288,7 @@ TEST_F(JwwImportTest, RoundSolidsComeAsTheirArcsAndTheLinesThatCloseThem) {
 }
 
 TEST_F(JwwImportTest, BlocksExpandNestedByTheirPlacementAndOneInsideItselfOnlyOnce) {
-  JwwWriter w(700, 10);
+  test::JwwWriter w(700, 10);
   w.Count(2);
   w.Begin("CDataBlock");
   w.Block(100, 0, 2, 2, M_PI / 2, 1);  // block 1 turned a quarter, twice its size
@@ -419,7 +325,7 @@ TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {
   EXPECT_FALSE(cadkit::DecodeJww({}).ok);
   const std::string dxf = "0\nSECTION\n";
   EXPECT_FALSE(cadkit::DecodeJww({reinterpret_cast<const std::uint8_t*>(dxf.data()), dxf.size()}).ok);
-  JwwWriter w;
+  test::JwwWriter w;
   w.Count(3);
   for (int i = 0; i < 3; ++i) {
     w.Begin("CDataSen");
@@ -438,7 +344,7 @@ TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {
     EXPECT_LE(load.doc.entities.size(), 3u) << n;
   }
   // A count far beyond the bytes left allocates nothing and stops.
-  JwwWriter huge;
+  test::JwwWriter huge;
   huge.Word(0xFFFF);
   huge.Dword(0xFFFFFFF0u);
   huge.Begin("CDataSen");
@@ -449,7 +355,7 @@ TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {
   EXPECT_TRUE(load.doc.entities.empty());
   // 65,536 figures: the count in a double word after 0xFFFF, every figure
   // after the first the same object again (its index, 2, after its class's).
-  JwwWriter many;
+  test::JwwWriter many;
   many.Word(0xFFFF);
   many.Dword(0x10000);
   many.Begin("CDataSen");
@@ -471,7 +377,7 @@ TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {
     if (any.ok) EXPECT_LE(any.doc.entities.size(), changed.size() / 2);
   }
   // An unknown class stops the reading where it stands.
-  JwwWriter odd;
+  test::JwwWriter odd;
   odd.Count(2);
   odd.Begin("CDataSen");
   odd.Line(0, 0, 1, 1);
