@@ -529,7 +529,7 @@ class Decoder {
 };
 
 // The header up to the names of the groups and layers.
-bool ReadLayout(Archive& ar, std::uint32_t version, Layout& layout) {
+bool ReadLayout(Archive& ar, Layout& layout) {
   ar.String();  // the memo
   const std::uint32_t paper = ar.Dword();
   // Larger sheets than A0 (2A to 5A, 10 m to 100 m) take the largest paper.
@@ -558,15 +558,14 @@ bool ReadLayout(Archive& ar, std::uint32_t version, Layout& layout) {
   for (int g = 0; g < kGroups; ++g) layout.groupName[g] = ar.String();
   for (int g = 0; g < kGroups; ++g)
     for (int l = 0; l < kLayers; ++l) layout.shown[g][l] = groupState[g] != 0 && layerState[g][l] != 0;
-  (void)version;
   return ar.Ok();
 }
 
 // Where the figures start: the settings between the names and the figures
 // differ from version to version, and the list of figures is the first
-// place that archives a class by its name. The list's count stands before
-// it; a drawing without figures starts with the block definitions.
-bool FindFigures(Archive& ar, bool& definitionsFirst) {
+// place that archives a class by its name, its count before it. False when
+// there are no figures: none is archived, or the first is a block definition.
+bool FindFigures(Archive& ar) {
   const std::span<const std::uint8_t> b = ar.Bytes();
   for (std::size_t i = ar.Pos() + 2; i + 6 < b.size(); ++i) {
     if (b[i] != 0xFF || b[i + 1] != 0xFF) continue;
@@ -576,7 +575,7 @@ bool FindFigures(Archive& ar, bool& definitionsFirst) {
     const auto known = std::find_if(std::begin(kClasses), std::end(kClasses),
                                     [&](const ClassName& c) { return c.name == name; });
     if (known == std::end(kClasses)) continue;
-    definitionsFirst = known->kind == Kind::Definition;
+    if (known->kind == Kind::Definition) return false;
     // A count of 0xFFFF or more is 0xFFFF and a double word, which the bytes
     // left can hold (two bytes an object at least).
     const auto dword = [&](std::size_t at) {
@@ -585,7 +584,7 @@ bool FindFigures(Archive& ar, bool& definitionsFirst) {
     };
     const bool wide = i >= 6 && b[i - 6] == 0xFF && b[i - 5] == 0xFF && dword(i - 4) >= 0xFFFF &&
                       dword(i - 4) <= (b.size() - i) / 2;
-    ar.Seek(definitionsFirst ? i - 2 : wide ? i - 6 : i - 2);
+    ar.Seek(wide ? i - 6 : i - 2);
     return true;
   }
   return false;
@@ -615,7 +614,7 @@ CadLoad DecodeJww(std::span<const std::uint8_t> bytes) {
   ar.Seek(8);
   const std::uint32_t version = ar.Dword();
   Layout layout;
-  if (!ReadLayout(ar, version, layout)) {
+  if (!ReadLayout(ar, layout)) {
     load.reason = "JWW ファイルの見出しが壊れています";
     return load;
   }
@@ -625,17 +624,8 @@ CadLoad DecodeJww(std::span<const std::uint8_t> bytes) {
       doc.layerPages[LayerKey(g, l)] = {16 * g + l, PageName(layout, g, l), 1 / layout.scale[g], layout.paper,
                                         layout.shown[g][l]};
   load.ok = true;
-  bool definitionsFirst = false;
-  if (!FindFigures(ar, definitionsFirst)) return load;
-  Decoder decoder(ar, version, layout);
-  bool read;
-  if (definitionsFirst) {
-    // Without figures: the definitions alone, which nothing draws.
-    read = true;
-  } else {
-    read = decoder.Read(doc);
-  }
-  doc.partial = !read;
+  // Block definitions without figures are left unread: nothing draws them.
+  if (FindFigures(ar)) doc.partial = !Decoder(ar, version, layout).Read(doc);
   return load;
 }
 
