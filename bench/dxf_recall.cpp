@@ -5,7 +5,9 @@
 // sweep's tolerance), point marks ("P x y") and note texts ("T text", UTF-8),
 // each followed by its placement ("A x y angle height": the start of its base
 // line, radians, its character height), in the file's own coordinates (the extents corner the viewer import takes
-// off is put back). Run by hand: dxf_recall viewer|rescue FILE
+// off is put back). A JWW file ("jww") goes through the JWW import with its
+// layers on their pages, and comes out on paper as the file keeps it: each
+// element scaled by its page's scale. Run by hand: dxf_recall viewer|rescue|jww FILE
 
 #include "BenchSupport.h"
 #include "core/geometry/Geometry.h"
@@ -14,6 +16,7 @@
 #include "core/model/ElementStore.h"
 #include "core/view/FigureEmitter.h"
 #include "core/view/GeometrySink.h"
+#include "files/cadkit/CadJww.h"
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
 #include "files/dxf/DxfImport.h"
@@ -25,19 +28,21 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
 using namespace korvo;
 
-// Strokes out, shifted by the offset the import took off.
+// Strokes out, scaled by the element's page scale and shifted by the offset the import took off.
 class DumpSink final : public GeometrySink {
  public:
   DumpSink(double ox, double oy) : ox_(ox), oy_(oy) {}
+  void Scale(double k) { k_ = k; }
   void Pen(int, int) override {}
   bool Segment(double x1, double y1, double x2, double y2) override {
     if (!std::isfinite(x1 + y1 + x2 + y2)) return false;
-    std::printf("S %.9g %.9g %.9g %.9g\n", x1 + ox_, y1 + oy_, x2 + ox_, y2 + oy_);
+    std::printf("S %.9g %.9g %.9g %.9g\n", x1 * k_ + ox_, y1 * k_ + oy_, x2 * k_ + ox_, y2 * k_ + oy_);
     return true;
   }
   bool Arc(double cx, double cy, double r, double start, double end) override {
@@ -65,35 +70,38 @@ class DumpSink final : public GeometrySink {
   bool Text(bool, std::string_view, double, double, double, double) override { return true; }
   bool RefMark(double, double) override { return true; }
   bool PointMark(double x, double y) override {
-    if (std::isfinite(x + y)) std::printf("P %.9g %.9g\n", x + ox_, y + oy_);
+    if (std::isfinite(x + y)) std::printf("P %.9g %.9g\n", x * k_ + ox_, y * k_ + oy_);
     return true;
   }
   bool InsertionMark(double, double) override { return true; }
   bool Inside(double, double) override { return true; }
 
  private:
-  double ox_, oy_;
+  double ox_, oy_, k_ = 1;
 };
 
 double ExtentOffset(double v) { return std::fabs(v) < 0.00005 || std::fabs(v) > 1e12 ? 0.0 : v; }
 
-int Dump(bool viewer, const char* file) {
+enum class Import { Viewer, Rescue, Jww };
+
+int Dump(Import which, const char* file) {
   auto d = std::make_unique<TDrawing>();
   if (!d->AllocateStore()) return 3;
   d->ClearDocument();
   double ox = 0, oy = 0;
   std::string message;
   ImportLeftOut leftOut;
-  if (viewer) {
+  if (which == Import::Viewer) {
     TCADPanel panel;
     panel.ReadDXF(file, message);
     leftOut = panel.LeftOut;
     ConvertPanelRecords(d.get(), panel, false, &leftOut);
     ox = ExtentOffset(panel.ExtMinX), oy = ExtentOffset(panel.ExtMinY);
   } else {
-    const cadkit::CadLoad load = cadkit::LoadDxf(file);
+    const bool jww = which == Import::Jww;
+    const cadkit::CadLoad load = jww ? cadkit::LoadJww(file) : cadkit::LoadDxf(file);
     if (!load.ok) message = load.reason;
-    else leftOut = ImportCadDocument(d.get(), load.doc, false).leftOut;
+    else leftOut = ImportCadDocument(d.get(), load.doc, jww).leftOut;
   }
   // Ellipses in chords of a fraction of a degree, curves in their finest chords.
   FigureParams params = kPlotFigures;
@@ -102,10 +110,13 @@ int Dump(bool viewer, const char* file) {
   for (std::int32_t i = 0; i < d->ElementCount; ++i) {
     const int kind = d->ElementHeaders[i].Kind();
     if (d->ElementStates[i] & esDeleted) continue;
+    const double k = d->Pages[d->ElementHeaders[i].Page()].DrawScale;
+    sink.Scale(k);
     if (kind == ekNote) {
       const ElementData& r = d->ElementRecords[i];
       std::printf("T %s\n", SjisToU8(GetPoolText(d.get(), r.Int(4))).c_str());
-      std::printf("A %.9g %.9g %.9g %.9g\n", r.Float(0) + ox, r.Float(1) + oy, double(r.Float(2)), double(r.Float(3)));
+      std::printf("A %.9g %.9g %.9g %.9g\n", r.Float(0) * k + ox, r.Float(1) * k + oy, double(r.Float(2)),
+                  double(r.Float(3)) * k);
       continue;
     }
     if (kind == ekEllipse) {
@@ -127,12 +138,13 @@ int Dump(bool viewer, const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "viewer") != 0 && std::strcmp(argv[1], "rescue") != 0)) {
-    std::fprintf(stderr, "usage: dxf_recall viewer|rescue FILE\n");
+  const std::string which = argc == 3 ? argv[1] : "";
+  if (which != "viewer" && which != "rescue" && which != "jww") {
+    std::fprintf(stderr, "usage: dxf_recall viewer|rescue|jww FILE\n");
     return 1;
   }
   korvo::bench::StartApplication(argv[0]);
   korvo::ElementCapacity = 2000000;
   korvo::TextPoolCapacity = 1000000;
-  return Dump(std::strcmp(argv[1], "viewer") == 0, argv[2]);
+  return Dump(which == "viewer" ? Import::Viewer : which == "rescue" ? Import::Rescue : Import::Jww, argv[2]);
 }

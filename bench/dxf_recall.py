@@ -281,6 +281,22 @@ def is_placed(place, notes, tol):
     return False
 
 
+def text_recall(texts, placed, notes, middles, tol):
+    """Per kind, [found, all] of the texts among the import's notes (each note found once), and [placed, all]
+    of the single-line texts."""
+    found, place = {}, {}
+    for kind, kt in texts.items():
+        hit = 0
+        for k in kt:
+            if notes[k] > 0:
+                notes[k] -= 1
+                hit += 1
+        found[kind] = [hit, len(kt)]
+    for kind, kp in placed.items():
+        place[kind] = [sum(1 for k, p in kp if is_placed(p, middles.get(k, []), tol)), len(kp)]
+    return found, place
+
+
 def measure(args):
     tool, file = args
     result = {"file": file}
@@ -304,15 +320,7 @@ def measure(args):
         grid = Grid(segments, max(tol * 2, diag / 512, 1e-6))
         for kind, kp in pts.items():
             r["geo"][kind] = [sum(1 for x, y in kp if grid.near(x, y, tol)), len(kp)]
-        for kind, kt in texts.items():
-            hit = 0
-            for k in kt:
-                if notes[k] > 0:
-                    notes[k] -= 1
-                    hit += 1
-            r["txt"][kind] = [hit, len(kt)]
-        for kind, kp in placed.items():
-            r["place"][kind] = [sum(1 for k, place in kp if is_placed(place, middles.get(k, []), tol)), len(kp)]
+        r["txt"], r["place"] = text_recall(texts, placed, notes, middles, tol)
         result[which] = r
     return result
 

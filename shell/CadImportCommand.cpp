@@ -1,5 +1,5 @@
 // The imports through the CAD-import layer: the DXF rescue read (hidden, Ctrl+K)
-// and the DWG import of the interchange menu.
+// and the DWG and JWW imports of the interchange menu.
 
 #include "shell/CadImportCommand.h"
 
@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/input/Command.h"
 #include "core/model/ElementStore.h"
+#include "files/cadkit/CadJww.h"
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
 #include "files/dxf/ImportNotice.h"
@@ -27,12 +28,12 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The viewer has no DWG reader: the helper process reads the file (on the
-// dialog's worker thread, being the slow part), then the drawing goes through
-// the CAD-import layer into a scratch drawing, which the preview shows as it
-// shows drawings.
-TCADOpenDialog::PreviewFill PreviewDwg(const std::string& path) {
-  auto load = std::make_shared<const cadkit::CadLoad>(cadkit::LoadDwg(path));
+// The viewer reads neither DWG nor JWW: the file is loaded (on the dialog's
+// worker thread, being the slow part; for DWG the helper process reads it),
+// then the drawing goes through the CAD-import layer into a scratch drawing,
+// all on one page, which the preview shows as it shows drawings.
+TCADOpenDialog::PreviewFill PreviewCad(cadkit::CadLoad (*loadFile)(const std::string&), const std::string& path) {
+  auto load = std::make_shared<const cadkit::CadLoad>(loadFile(path));
   return [load](TCADPanel& panel) {
     TDrawing scratch;
     if (!load->ok || !scratch.AllocateStore()) return;
@@ -48,13 +49,23 @@ TCADOpenDialog::PreviewFill PreviewDwg(const std::string& path) {
 
 TCADOpenDialog* NewDwgOpenDialog(QWidget* parent) {
   auto* dialog = new TCADOpenDialog(parent);
-  dialog->ReadOther = PreviewDwg;
+  dialog->ReadOther = [](const std::string& path) { return PreviewCad(cadkit::LoadDwg, path); };
+  return dialog;
+}
+
+TCADOpenDialog* NewJwwOpenDialog(QWidget* parent) {
+  auto* dialog = new TCADOpenDialog(parent);
+  dialog->ReadOther = [](const std::string& path) { return PreviewCad(cadkit::LoadJww, path); };
   return dialog;
 }
 
 void TKorvoForm::ImportCad(const QString& path) {
   const int answer = QuestionBox(U("レイヤを展開しますか？"), MsgButtons::YesNoCancel);
   if (answer != mrYes && answer != mrNo) return;
+  ImportCadFile(path, answer == mrYes);
+}
+
+void TKorvoForm::ImportCadFile(const QString& path, bool layersToPages) {
   cadkit::CadLoad load;
   {
     BusyCursor busy;
@@ -67,7 +78,7 @@ void TKorvoForm::ImportCad(const QString& path) {
   }
   TChildForm* w = NewImportWindow(path.toStdString());
   if (!w) return;
-  const CadImportResult result = ImportCadPicture(w, load.doc, answer == mrYes);
+  const CadImportResult result = ImportCadPicture(w, load.doc, layersToPages);
   // A file that gave nothing leaves no empty window behind.
   if (w->ElementCount == 0) {
     CloseDrawingWindow(w);
@@ -104,6 +115,17 @@ void TKorvoForm::DwgInClick() {
   const std::optional<QString> chosen = OpenFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   ImportCad(*chosen);
+}
+
+void TKorvoForm::JwwInClick() {
+  // A Jw_cad drawing's layers always keep their own pages, so no question.
+  FileDialogOptions options;
+  options.filter = U("Jw_cad JWW形式(*.JWW)|*.JWW");
+  options.defaultExt = QStringLiteral("JWW");
+  options.create = [](QWidget* parent) -> QFileDialog* { return NewJwwOpenDialog(parent); };
+  const std::optional<QString> chosen = OpenFileDialog(options);
+  if (!chosen || chosen->isEmpty()) return;
+  ImportCadFile(*chosen, true);
 }
 
 }  // namespace korvo

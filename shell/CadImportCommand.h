@@ -10,5 +10,7 @@ class TCADOpenDialog;
 // The DWG import's open dialog: its preview reads DWG files through the
 // helper process while the dialog goes on.
 TCADOpenDialog* NewDwgOpenDialog(QWidget* parent);
+// The JWW import's open dialog, with its preview.
+TCADOpenDialog* NewJwwOpenDialog(QWidget* parent);
 
 }  // namespace korvo

@@ -132,6 +132,7 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void BmiInClick();
   void DxfIn2Click();
   void DwgInClick();
+  void JwwInClick();
   void BmiOutClick();
   void DxfOutClick();
   void BmiDblInClick();
@@ -430,7 +431,9 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   // its import name, page 0 fresh; null when it could not be made.
   TChildForm* NewImportWindow(const std::string& path);
   void ImportBmi(bool doublePrecision);
+  // Asks whether layers go to pages, then ImportCadFile.
   void ImportCad(const QString& path);
+  void ImportCadFile(const QString& path, bool layersToPages);
   void ExportBmi(bool doublePrecision);
   void FormCreate();
   void FormShow();

@@ -91,6 +91,7 @@ void TKorvoForm::BuildMenus() {
   DxfIn2Key = KeyAction(this, "DxfIn2Key", QKeySequence(Qt::CTRL | Qt::Key_K), &TKorvoForm::DxfIn2Click);
   Item(this, TrainMenu, "DxfOut", "DXF書き出し(&W)", &TKorvoForm::DxfOutClick);
   Item(this, TrainMenu, "DwgIn", "DWG読込み(&G)", &TKorvoForm::DwgInClick);
+  Item(this, TrainMenu, "JwwIn", "JWW読込み(&J)", &TKorvoForm::JwwInClick);
   QMenu* bmi = TrainMenu->addMenu(U("ＢＭＩ(&B)"));
   Item(this, bmi, "BmiIn", "読込み(&R)", &TKorvoForm::BmiInClick);
   Item(this, bmi, "BmiOut", "書き出し(&W)", &TKorvoForm::BmiOutClick);

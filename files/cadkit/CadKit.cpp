@@ -1,5 +1,6 @@
 #include "files/cadkit/CadKit.h"
 
+#include "files/cadkit/CadJww.h"
 #include "files/cadkit/CadText.h"
 
 #include <QFileInfo>
@@ -298,6 +299,7 @@ int LayerColorIndex(int index) { return index > -256 && index < 256 ? index : 7;
 int LinetypeCode(const std::string& name) {
   const std::string n = UpperName(name);
   auto has = [&](const char* part) { return n.find(part) != std::string::npos; };
+  if (n == kConstructionLineType) return 6;
   if (has("SOLID") || has("CONTINUOUS")) return 0;
   if (has("HIDDEN") || has("DASHED")) return 1;
   if (has("DASHDOTDOT")) return 4;
@@ -403,8 +405,9 @@ CadLoad LoadCadFile(const std::string& path) {
   const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
   if (suffix == "dwg") return LoadDwg(path);
   if (suffix == "dxf") return LoadDxf(path);
+  if (suffix == "jww") return LoadJww(path);
   CadLoad load;
-  load.reason = "DXF でも DWG でもないファイルです";
+  load.reason = "DXF でも DWG でも JWW でもないファイルです";
   return load;
 }
 

@@ -160,8 +160,21 @@ struct CadBlock {
   std::vector<CadEntity> entities;
 };
 
+// The page a file gives a layer of its own (a JWW drawing's group g, layer l
+// on page 16 g + l), set up when the first of its entities lands there.
+struct CadLayerPage {
+  int page = 0;
+  std::string name;      // CP932
+  double drawScale = 1;  // paper millimetres per drawing unit
+  int paper = 3;         // A0-A4 as 0-4, landscape
+  bool shown = true;
+};
+
 struct CadDocument {
   std::map<std::string, CadLayer> layers;  // by upper-cased name
+  // By layer name as the entities carry it: the pages that layers spread to
+  // instead of one page per layer met.
+  std::map<std::string, CadLayerPage, std::less<>> layerPages;
   std::map<std::string, CadBlock> blocks;  // by upper-cased name
   std::vector<CadEntity> entities;         // model space in drawing order
   bool partial = false;                    // the reader passed over damage
@@ -223,8 +236,10 @@ std::uint32_t AciColor(int index);
 // turned off, when its magnitude is 0-255; anything else names no colour and
 // gives the default 7.
 int LayerColorIndex(int index);
-// Line style code of a line type name: 0 solid, 1 dashed, 2 dotted, 3 chain, 4 double chain.
+// Line style code of a line type name: 0 solid, 1 dashed, 2 dotted, 3 chain, 4 double chain,
+// 6 construction (the name kConstructionLineType alone).
 int LinetypeCode(const std::string& name);
+inline constexpr char kConstructionLineType[] = "CONSTRUCTION";
 
 // The result of loading a file.
 struct CadLoad {
@@ -234,7 +249,7 @@ struct CadLoad {
   CadDocument doc;
 };
 
-// Loads a .dxf or .dwg file (extension in any case).
+// Loads a .dxf, .dwg or .jww file (extension in any case).
 CadLoad LoadCadFile(const std::string& path);
 CadLoad LoadDxf(const std::string& path);
 CadLoad LoadDwg(const std::string& path);

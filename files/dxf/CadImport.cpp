@@ -383,6 +383,40 @@ bool ImportHatch(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVis
   return true;
 }
 
+// The page the file gives the layer, set up when its first entity arrives.
+void FileLayerPage(TDrawing* d, const cadkit::CadDocument& doc, std::string_view layer) {
+  const auto found = doc.layerPages.find(layer);
+  if (found == doc.layerPages.end()) return;
+  const cadkit::CadLayerPage& file = found->second;
+  if (file.page < 0 || file.page >= kPageCount) return;
+  if (!d->PageUsed[file.page]) {
+    // The drawing's pages are the file's: each set up once, as its first entity arrives.
+    PageRecord& page = d->Pages[file.page];
+    InitPageRecord(page);
+    page.Paper = std::uint8_t(std::clamp(file.paper, 0, 4));
+    page.Orientation = orLandscape;
+    page.DrawScale = file.drawScale;
+    // The file's origin is the middle of its paper.
+    const PaperSizeMm& paper = PaperDimensions[page.Paper];
+    page.OriginX = -paper.Width / 2 / file.drawScale;
+    page.OriginY = -paper.Height / 2 / file.drawScale;
+    page.NameIndex = AddPoolText(d, file.name);
+    d->PageUsed[file.page] = 1;
+    d->PageShown[file.page] = file.shown ? 1 : 0;
+  }
+  d->CurrentPage = file.page;
+}
+
+// The first page in use, where an import whose file spreads its layers ends;
+// page 0 as a new drawing has it when none is.
+std::int32_t FirstUsedPage(TDrawing* d) {
+  for (std::int32_t n = 0; n < kPageCount; ++n)
+    if (d->PageUsed[n]) return n;
+  InitPageRecord(d->Pages[0]);
+  d->PageUsed[0] = d->PageShown[0] = 1;
+  return 0;
+}
+
 }  // namespace
 
 bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
@@ -397,7 +431,7 @@ bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Ca
   if (BlackConvert && pen == 0) pen = AutoPenLine;
   if (WhiteConvert && pen == 7) pen = AutoPenLine;
   CurrentPen = pen;
-  if (visit.style >= 0 && visit.style <= 5) CurrentLineType = visit.style;
+  if (visit.style >= 0 && visit.style <= ltConstruction) CurrentLineType = visit.style;
   // Width belongs to each entity: only a line with thickness is thick.
   CurrentLineWidth = e.kind == CadClass::Line && std::trunc(e.thickness) >= 1 ? 1 : 0;
   if (layersToPages) LayerPage(d, visit.layer);
@@ -502,6 +536,8 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
   const std::int32_t lineType = CurrentLineType, pen = CurrentPen, width = CurrentLineWidth;
   d->CurrentPage = 0;
   ClearImportLayers();
+  const bool filePages = layersToPages && !doc.layerPages.empty();
+  if (filePages) std::fill(std::begin(d->PageUsed), std::end(d->PageUsed), std::uint8_t(0));
   if (!layersToPages) {
     const bool a4Portrait = PaperSize == 5;
     d->Pages[0] = PageRecord{a4Portrait ? paA4 : Paper(std::clamp<int>(PaperSize, 0, 4)),
@@ -523,7 +559,8 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
       return false;
     }
     if (layersToPages && visit.layer.data() != pageLayer) {
-      LayerPage(d, visit.layer);
+      if (filePages) FileLayerPage(d, doc, visit.layer);
+      else LayerPage(d, visit.layer);
       pageLayer = visit.layer.data();
     }
     if (!ImportCadEntity(d, it, visit, false, &result.leftOut)) full = true;
@@ -535,7 +572,7 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
   CurrentLineType = lineType;
   CurrentPen = pen;
   CurrentLineWidth = width;
-  d->CurrentPage = 0;
+  d->CurrentPage = filePages ? FirstUsedPage(d) : 0;
   result.read = true;
   result.partial = doc.partial || full;
   return result;
@@ -557,6 +594,7 @@ CadImportResult ImportCadPicture(TChildForm* window, const cadkit::CadDocument& 
   FitPaperView(window);
   RepaintDrawing(window, true);
   Shell().RefreshPageView();
+  ShowPageNo(window);
   return result;
 }
 

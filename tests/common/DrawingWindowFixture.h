@@ -29,6 +29,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -73,6 +74,14 @@ inline void SetImportDefaults(std::int32_t elements) {
   WhiteConvert = false;
   PaperSize = 3;
   dialog_seam::Clear();
+}
+
+// The indices of the drawing's elements of one kind, in store order.
+inline std::vector<int> ElementsOfKind(const TDrawing& d, int kind) {
+  std::vector<int> out;
+  for (int i = 0; i < d.ElementCount; ++i)
+    if (d.ElementHeaders[i].Kind() == kind) out.push_back(i);
+  return out;
 }
 
 // A drawing of its own with its store made and empty, for a test to fill.

@@ -62,17 +62,30 @@ std::string NestedInsertsDxf(const std::string& entities, int levels, int fan) {
   return s + "0\nENDSEC\n0\nEOF\n";
 }
 
+namespace {
+
+// shared/fixtures/<name> in one of the three folders above the project, or empty.
+std::string SharedFixtures(const QString& name) {
+  QDir up(KORVO_TEST_DATA "/../..");
+  for (int level = 0; level < 3; ++level) {
+    if (!up.cdUp()) break;
+    if (up.exists("shared/fixtures/" + name)) return up.absoluteFilePath("shared/fixtures/" + name).toStdString();
+  }
+  // A clone made elsewhere (a CI checkout) finds the workplace's shared folder.
+  const QString workplace = "/work/shared/fixtures/" + name;
+  if (QDir(workplace).exists()) return workplace.toStdString();
+  return {};
+}
+
+}  // namespace
+
 const std::string& DwgCorpus() {
-  static const std::string folder = [] {
-    QDir up(KORVO_TEST_DATA "/../..");
-    for (int level = 0; level < 3; ++level) {
-      if (!up.cdUp()) break;
-      if (up.exists("shared/fixtures/dwg")) return up.absoluteFilePath("shared/fixtures/dwg").toStdString();
-    }
-    // A clone made elsewhere (a CI checkout) finds the workplace's shared folder.
-    if (QDir(QStringLiteral("/work/shared/fixtures/dwg")).exists()) return std::string("/work/shared/fixtures/dwg");
-    return std::string();
-  }();
+  static const std::string folder = SharedFixtures(QStringLiteral("dwg"));
+  return folder;
+}
+
+const std::string& JwwFixtures() {
+  static const std::string folder = SharedFixtures(QStringLiteral("jww"));
   return folder;
 }
 

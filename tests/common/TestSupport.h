@@ -54,6 +54,8 @@ std::optional<QString> ReadByEzdxf(const std::string& path, const char* rest = "
 // The shared DWG corpus beside the project (or beside the folder of
 // worktrees), read in place; empty when it is absent.
 const std::string& DwgCorpus();
+// The shared Jw_cad drawings (with reference/) likewise; empty when absent.
+const std::string& JwwFixtures();
 // Why DWG files cannot be read here (no corpus, no Node.js, no helper
 // package); empty when they can.
 std::string DwgUnready();
@@ -71,5 +73,14 @@ bool OnCi();
     if (const std::string why_ = ::korvo::test::DwgUnready(); !why_.empty()) {    \
       if (::korvo::test::OnCi()) FAIL() << why_;                                  \
       GTEST_SKIP() << why_;                                                       \
+    }                                                                             \
+  } while (false)
+
+// The JWW fixtures in shared/fixtures/jww: skipped without them, failed under CI.
+#define KORVO_NEEDS_JWW()                                                         \
+  do {                                                                            \
+    if (::korvo::test::JwwFixtures().empty()) {                                   \
+      if (::korvo::test::OnCi()) FAIL() << "shared/fixtures/jww is missing";      \
+      GTEST_SKIP() << "no shared/fixtures/jww";                                   \
     }                                                                             \
   } while (false)

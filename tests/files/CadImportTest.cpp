@@ -62,12 +62,7 @@ class CadImportTest : public test::ProgramFolderTest {
     }
     return c;
   }
-  std::vector<int> OfKind(int kind) const {
-    std::vector<int> out;
-    for (int i = 0; i < d_->ElementCount; ++i)
-      if (d_->ElementHeaders[i].Kind() == kind) out.push_back(i);
-    return out;
-  }
+  std::vector<int> OfKind(int kind) const { return test::ElementsOfKind(*d_, kind); }
   const ElementData& Rec(int i) const { return d_->ElementRecords[i]; }
 
   static bool DwgReady() { return test::DwgUnready().empty(); }

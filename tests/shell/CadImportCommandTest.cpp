@@ -152,6 +152,44 @@ TEST_F(CadImportCommandTest, ADamagedDwgIsToldInOneBoxWithWhatWasLeftOut) {
                                                  "\n読み込めない要素 1 個は読み込んでいません。\nRAY 1 個"));
 }
 
+// The JWW item asks no layer question: a Jw_cad drawing fills a new window
+// named below DRAW with its layers on their own pages at their group's scale;
+// a file that is no drawing gives one message and no window; the dialog's
+// preview shows the whole drawing.
+TEST_F(CadImportCommandTest, JwwItemFillsTheLayersPagesOrSaysWhyNot) {
+  KORVO_NEEDS_JWW();
+  TKorvoForm* f = Open();
+  QAction* item = f->findChild<QAction*>(QStringLiteral("JwwIn"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QString::fromUtf8("JWW読込み(&J)"));
+  const std::string site = JwwFixtures() + "/敷地図.jww";
+  dialog_seam::Clear();
+  dialog_seam::Push(QString::fromStdString(site));
+  item->trigger();
+  TChildForm* w = f->ActiveDrawing();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), QString::fromStdString(Path("DRAW/")) + QString::fromUtf8("敷地図.DG4"));
+  EXPECT_EQ(w->ElementCount, 9);
+  EXPECT_DOUBLE_EQ(w->Pages[0].DrawScale, 1.0 / 200);
+  EXPECT_EQ(dialog_seam::Shown().size(), 1u);  // the file alone
+
+  const std::size_t windows = f->DrawingWindows().size();
+  WriteFile("IN/broken.jww", "JwwData.");
+  dialog_seam::Clear();
+  dialog_seam::Push(QString::fromStdString(Path("IN/broken.jww")));
+  f->JwwInClick();
+  EXPECT_EQ(f->DrawingWindows().size(), windows);
+  ASSERT_EQ(dialog_seam::Shown().size(), 2u);
+  EXPECT_TRUE(dialog_seam::Shown()[1].text.contains(QString::fromStdString(Path("IN/broken.jww"))));
+
+  std::unique_ptr<TCADOpenDialog> dialog(NewJwwOpenDialog(nullptr));
+  const TCADOpenDialog::PreviewFill fill = dialog->ReadOther(site);
+  ASSERT_TRUE(fill);
+  TCADPanel preview;
+  fill(preview);
+  EXPECT_EQ(preview.RecordLength(), 9);
+}
+
 // Hostile files of a few hundred bytes: a block that inserts itself ten
 // times, two blocks that insert each other, an array of a million copies of
 // a block holding an array of a million copies of an empty block, a polyline
