@@ -212,16 +212,19 @@ class PdfSink final : public GeometrySink {
     return Inside(x1, y1) || Inside(x2, y2);
   }
   bool Arc(double cx, double cy, double r, double start, double end) override {
+    EndRun();
     StrokeArc(cx, cy, r, start * kRadianToDegree, end * kRadianToDegree);
     return Inside(cx, cy);
   }
   bool Circle(double cx, double cy, double r) override {
+    EndRun();
     StrokeArc(cx, cy, r, 0, 360);
     return Inside(cx, cy);
   }
   void Polyline(std::span<const SinkPoint> points) override {
     for (std::size_t i = 1; i < points.size(); ++i)
       Segment(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    EndRun();
   }
   // The paper outline is the screen's.
   void Rectangle(double, double, double, double) override {}
@@ -266,6 +269,19 @@ class PdfSink final : public GeometrySink {
     strokes_ = 0;
   }
   void StrokeLine(double x1, double y1, double x2, double y2);
+  // Strokes that go on from where the last one ended are one run: its points
+  // closer than a tenth of a unit to the last one written are passed over,
+  // never dropped with their length, so that a dense curve keeps its whole
+  // course. A run that never leaves that tenth shows nothing.
+  bool GoesOn(double x, double y) const {
+    return run_ && x == runX_ && y == runY_ && linetype_ == runType_ && lineWidth_ == runWidth_;
+  }
+  void RunTo(double x, double y);
+  // Writes the run's last point when it was passed over, and ends the run.
+  void EndRun();
+  void PutPoint(double x, double y, std::string_view op) {
+    content_.Commit(Put(PutNumber(PutNumber(content_.Space(48), x), y), op));
+  }
   void StrokeArc(double cx, double cy, double r, double startDeg, double endDeg);
 
   HPDF_Page page_;
@@ -278,22 +294,51 @@ class PdfSink final : public GeometrySink {
   int linetype_ = 0, lineWidth_ = 1;
   int dashType_ = 0, currentWidth_ = -1;
   int strokes_ = 0;  // in the open path
+  // The run: where its last stroke ended, where it was last written to (the
+  // start not yet written while the run stays within a tenth of it).
+  bool run_ = false, started_ = false;
+  int runType_ = 0, runWidth_ = 1;  // its pen
+  double runX_ = 0, runY_ = 0, writtenX_ = 0, writtenY_ = 0;
   const char* fontName_ = nullptr;  // in the page's resources, once a text needed it
   ContentStream content_;
 };
 
 void PdfSink::StrokeLine(double x1, double y1, double x2, double y2) {
-  // Shorter than a tenth of a unit, or no number: nothing to see.
-  if (!((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) >= 0.01)) return;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return EndRun();
+  if (GoesOn(x1, y1) && Writable(x2) && Writable(y2)) return RunTo(x2, y2);
+  EndRun();
   // A line spanning more than the doubles' range has no direction left to cut by.
+  const double fromX = x1, fromY = y1, toX = x2, toY = y2;
   if (!ClipToLimit(x1, y1, x2, y2, kCoordinateLimit) || !Writable(x1) || !Writable(y1) || !Writable(x2) ||
       !Writable(y2))
     return;
-  BeginStroke();
-  char* out = content_.Space(64);
-  out = PutNumber(PutNumber(out, x1), y1);
-  out = PutNumber(PutNumber(Put(out, "m\n"), x2), y2);
-  content_.Commit(Put(out, "l\n"));
+  run_ = true, started_ = false;
+  runType_ = linetype_, runWidth_ = lineWidth_;
+  writtenX_ = runX_ = x1, writtenY_ = runY_ = y1;
+  RunTo(x2, y2);
+  // A line cut at the limit leaves no point to go on from.
+  if (x1 != fromX || y1 != fromY || x2 != toX || y2 != toY) EndRun();
+}
+
+void PdfSink::RunTo(double x, double y) {
+  runX_ = x, runY_ = y;
+  // Closer than a tenth of a unit to the last point written: nothing to see yet.
+  if (!((x - writtenX_) * (x - writtenX_) + (y - writtenY_) * (y - writtenY_) >= 0.01)) return;
+  if (!started_ || strokes_ >= kStrokesPerPath) {
+    BeginStroke();
+    PutPoint(writtenX_, writtenY_, "m\n");
+    started_ = true;
+  } else {
+    ++strokes_;
+  }
+  PutPoint(x, y, "l\n");
+  writtenX_ = x, writtenY_ = y;
+}
+
+void PdfSink::EndRun() {
+  if (!run_) return;
+  run_ = false;
+  if (started_ && (runX_ != writtenX_ || runY_ != writtenY_)) PutPoint(runX_, runY_, "l\n");
 }
 
 void PdfSink::StrokeArc(double cx, double cy, double r, double startDeg, double endDeg) {
@@ -385,6 +430,7 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
   const double m = size / fontSize;
   const double c = std::cos(angle) * m, s = std::sin(angle) * m;
   if (!Writable(c) || !Writable(s)) return inside;
+  EndRun();
   EndPath();
   // Registers the font with the page the first time.
   if (!fontName_ && !(fontName_ = HPDF_Page_GetLocalFontName(page_, font_))) return inside;
@@ -400,6 +446,7 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
 }
 
 bool PdfSink::Finish() {
+  EndRun();
   EndPath();
   HPDF_Dict contents = attr_->contents;
   if (!content_.Finish() || contents->stream != attr_->stream || contents->write_fn) return false;
