@@ -16,19 +16,37 @@ namespace {
 // up to kSplineSampleGap from the spline.
 constexpr double kElementGap = kImportTolerance - kSplineSampleGap;
 
-double SegmentGap(double ax, double ay, double bx, double by, double px, double py) {
+// The square of a point's gap from a segment: compared with the square of
+// the limit, as every gap here is, without a root taken for each.
+double SegmentGap2(double ax, double ay, double bx, double by, double px, double py) {
   const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
   double s = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
   s = std::clamp(s, 0.0, 1.0);
-  return std::hypot(ax + s * dx - px, ay + s * dy - py);
+  const double gx = ax + s * dx - px, gy = ay + s * dy - py;
+  return gx * gx + gy * gy;
 }
 
-// The gap of a point from the samples first..last.
-double GapToSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_t last, double x, double y) {
-  double best = std::hypot(p[first].X - x, p[first].Y - y);
-  for (std::size_t i = first; i < last; ++i)
-    best = std::min(best, SegmentGap(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y));
-  return best;
+constexpr double kElementGap2 = kElementGap * kElementGap;
+
+// Whether a point lies within kElementGap of the samples first..last. Their
+// chords are tried outward from the one at the share of the way where the
+// point most likely lies, so that a point near the samples is settled at once.
+bool NearSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_t last, double x, double y,
+                 double share) {
+  if (first == last) {
+    const double gx = p[first].X - x, gy = p[first].Y - y;
+    return gx * gx + gy * gy <= kElementGap2;
+  }
+  const std::size_t chords = last - first;
+  const std::size_t start = first + std::min(chords - 1, std::size_t(std::clamp(share, 0.0, 1.0) * double(chords)));
+  auto near = [&](std::size_t i) {
+    return SegmentGap2(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y) <= kElementGap2;
+  };
+  for (std::size_t step = 0;; ++step) {
+    const bool before = start >= first + step, after = step > 0 && start + step < last;
+    if (!before && !after) return false;
+    if ((before && near(start - step)) || (after && near(start + step))) return true;
+  }
 }
 
 // The samples at n points spread evenly along the spline's length; false
@@ -67,12 +85,12 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     const std::size_t first = at[std::size_t(span)], last = at[std::size_t(span) + 1];
     const int from = span * kCurveChordsPerSpan, to = from + kCurveChordsPerSpan;
     for (int k = from; k <= to; ++k)
-      if (GapToSamples(p, first, last, outX[k], outY[k]) > kElementGap) return false;
+      if (!NearSamples(p, first, last, outX[k], outY[k], double(k - from) / kCurveChordsPerSpan)) return false;
     for (std::size_t i = first; i <= last; ++i) {
-      double best = 1e300;
-      for (int k = from; k < to && best > kElementGap; ++k)
-        best = std::min(best, SegmentGap(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X, p[i].Y));
-      if (best > kElementGap) return false;
+      bool near = false;
+      for (int k = from; k < to && !near; ++k)
+        near = SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X, p[i].Y) <= kElementGap2;
+      if (!near) return false;
     }
   }
   return true;
@@ -107,7 +125,7 @@ bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& sampl
     while (to + 1 < p.size()) {
       bool fits = true;
       for (std::size_t i = from + 1; i <= to && fits; ++i)
-        fits = SegmentGap(p[from].X, p[from].Y, p[to + 1].X, p[to + 1].Y, p[i].X, p[i].Y) <= kElementGap;
+        fits = SegmentGap2(p[from].X, p[from].Y, p[to + 1].X, p[to + 1].Y, p[i].X, p[i].Y) <= kElementGap2;
       if (!fits) break;
       ++to;
     }
