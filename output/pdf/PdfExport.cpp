@@ -72,6 +72,9 @@ char* Put(char* out, std::string_view text) {
 // By line type: dashed, dotted, chain and double chain; every other type is solid.
 constexpr std::string_view kDashes[5] = {"[] 0 d\n", "[7 3 ] 0 d\n", "[4 4 ] 0 d\n", "[8 5 2 5 ] 0 d\n",
                                          "[8 5 2 5 2 5 ] 0 d\n"};
+// How far, in PDF units, the lines of a run may pass from the points it
+// reaches: 7 micrometres, far below a printer's dot.
+constexpr double kRunTolerance = 0.02;
 // Strokes of one pen share a path up to this many, a size every reader takes.
 constexpr int kStrokesPerPath = 1000;
 
@@ -248,18 +251,18 @@ class PdfSink final : public GeometrySink {
     px = (x - p_.OriginX) * k_;
     py = (y - p_.OriginY) * k_;
   }
-  // Ready for one more stroke in the current pen: a change of pen ends the
-  // path, since a path takes no pen operators.
-  void BeginStroke() {
-    const int type = linetype_ >= 1 && linetype_ <= 4 ? linetype_ : 0;
-    if (type != dashType_ || lineWidth_ != currentWidth_ || strokes_ == kStrokesPerPath) EndPath();
+  // Ready for one more stroke in the pen: a change of pen ends the path,
+  // since a path takes no pen operators.
+  void BeginStroke(int linetype, int width) {
+    const int type = linetype >= 1 && linetype <= 4 ? linetype : 0;
+    if (type != dashType_ || width != currentWidth_ || strokes_ == kStrokesPerPath) EndPath();
     if (type != dashType_) {
       content_.Commit(Put(content_.Space(kDashes[type].size()), kDashes[type]));
       dashType_ = type;
     }
-    if (lineWidth_ != currentWidth_) {
-      content_.Commit(Put(content_.Space(4), lineWidth_ == 2 ? "2 w\n" : "1 w\n"));
-      currentWidth_ = lineWidth_;
+    if (width != currentWidth_) {
+      content_.Commit(Put(content_.Space(4), width == 2 ? "2 w\n" : "1 w\n"));
+      currentWidth_ = width;
     }
     ++strokes_;
   }
@@ -269,15 +272,20 @@ class PdfSink final : public GeometrySink {
     strokes_ = 0;
   }
   void StrokeLine(double x1, double y1, double x2, double y2);
-  // Strokes that go on from where the last one ended are one run: its points
-  // closer than a tenth of a unit to the last one written are passed over,
-  // never dropped with their length, so that a dense curve keeps its whole
-  // course. A run that never leaves that tenth shows nothing.
+  // Strokes that go on from where the last one ended are one run, written
+  // as few lines, each drawn out as far as it passes every point on the way
+  // within kRunTolerance: a dense curve keeps its whole course in a few lines instead of
+  // losing its chords shorter than a tenth of a unit. A run that never
+  // leaves a tenth of a unit of its start shows nothing.
   bool GoesOn(double x, double y) const {
     return run_ && x == runX_ && y == runY_ && linetype_ == runType_ && lineWidth_ == runWidth_;
   }
   void RunTo(double x, double y);
-  // Writes the run's last point when it was passed over, and ends the run.
+  // Takes a point into the line from the last point written, or writes that
+  // line up to the last point it could take and goes on from there.
+  void Extend(double x, double y);
+  void LineTo(double x, double y);
+  // Writes the rest of the run, up to the last point it reached.
   void EndRun();
   void PutPoint(double x, double y, std::string_view op) {
     content_.Commit(Put(PutNumber(PutNumber(content_.Space(48), x), y), op));
@@ -294,11 +302,16 @@ class PdfSink final : public GeometrySink {
   int linetype_ = 0, lineWidth_ = 1;
   int dashType_ = 0, currentWidth_ = -1;
   int strokes_ = 0;  // in the open path
-  // The run: where its last stroke ended, where it was last written to (the
-  // start not yet written while the run stays within a tenth of it).
-  bool run_ = false, started_ = false;
+  // The run: its start, the last point it reached, the last point written
+  // (the start, until a line is), and the point the line being drawn out
+  // from there ends at so far (the candidate), with the directions from the
+  // last point written that keep every point since within kRunTolerance
+  // (from lo to hi, counter-clockwise) and the farthest of those points.
+  bool run_ = false, started_ = false, visible_ = false;
   int runType_ = 0, runWidth_ = 1;  // its pen
-  double runX_ = 0, runY_ = 0, writtenX_ = 0, writtenY_ = 0;
+  double startX_ = 0, startY_ = 0, runX_ = 0, runY_ = 0, writtenX_ = 0, writtenY_ = 0;
+  enum class Candidate { None, Point, Sector } candidate_ = Candidate::None;
+  double candX_ = 0, candY_ = 0, loX_ = 0, loY_ = 0, hiX_ = 0, hiY_ = 0, farthest_ = 0;
   const char* fontName_ = nullptr;  // in the page's resources, once a text needed it
   ContentStream content_;
 };
@@ -312,9 +325,10 @@ void PdfSink::StrokeLine(double x1, double y1, double x2, double y2) {
   if (!ClipToLimit(x1, y1, x2, y2, kCoordinateLimit) || !Writable(x1) || !Writable(y1) || !Writable(x2) ||
       !Writable(y2))
     return;
-  run_ = true, started_ = false;
+  run_ = true, started_ = false, visible_ = false;
   runType_ = linetype_, runWidth_ = lineWidth_;
-  writtenX_ = runX_ = x1, writtenY_ = runY_ = y1;
+  startX_ = writtenX_ = runX_ = x1, startY_ = writtenY_ = runY_ = y1;
+  candidate_ = Candidate::None;
   RunTo(x2, y2);
   // A line cut at the limit leaves no point to go on from.
   if (x1 != fromX || y1 != fromY || x2 != toX || y2 != toY) EndRun();
@@ -322,10 +336,51 @@ void PdfSink::StrokeLine(double x1, double y1, double x2, double y2) {
 
 void PdfSink::RunTo(double x, double y) {
   runX_ = x, runY_ = y;
-  // Closer than a tenth of a unit to the last point written: nothing to see yet.
-  if (!((x - writtenX_) * (x - writtenX_) + (y - writtenY_) * (y - writtenY_) >= 0.01)) return;
+  if (!visible_) visible_ = (x - startX_) * (x - startX_) + (y - startY_) * (y - startY_) >= 0.01;
+  Extend(x, y);
+}
+
+void PdfSink::Extend(double x, double y) {
+  const double dx = x - writtenX_, dy = y - writtenY_, d = std::sqrt(dx * dx + dy * dy);
+  // As near as that to the last point written, a point is passed already.
+  if (d <= kRunTolerance) return;
+  // The directions from the last point written that pass within the
+  // tolerance of a point at (ux, uy) d away: from its direction turned back
+  // to turned on by the angle whose sine is the tolerance over d.
+  auto reach = [](double ux, double uy, double d, double& loX, double& loY, double& hiX, double& hiY) {
+    const double sn = kRunTolerance / d, cs = std::sqrt(1 - sn * sn);
+    ux /= d, uy /= d;
+    loX = ux * cs + uy * sn, loY = uy * cs - ux * sn;
+    hiX = ux * cs - uy * sn, hiY = uy * cs + ux * sn;
+  };
+  auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+  if (candidate_ == Candidate::None) {
+    candidate_ = Candidate::Point;
+    candX_ = x, candY_ = y, farthest_ = d;
+    return;
+  }
+  if (candidate_ == Candidate::Point) {
+    // Set up with the second point only: a lone line needs none of it.
+    reach(candX_ - writtenX_, candY_ - writtenY_, farthest_, loX_, loY_, hiX_, hiY_);
+    candidate_ = Candidate::Sector;
+  }
+  // The line goes on to the point when it keeps every point since the last
+  // one written and does not turn back past the farthest of them.
+  if (cross(loX_, loY_, dx, dy) >= 0 && cross(dx, dy, hiX_, hiY_) >= 0 && d >= farthest_ - kRunTolerance) {
+    double loX, loY, hiX, hiY;
+    reach(dx, dy, d, loX, loY, hiX, hiY);
+    if (cross(loX_, loY_, loX, loY) > 0) loX_ = loX, loY_ = loY;
+    if (cross(hiX, hiY, hiX_, hiY_) > 0) hiX_ = hiX, hiY_ = hiY;
+    candX_ = x, candY_ = y, farthest_ = std::max(farthest_, d);
+    return;
+  }
+  LineTo(candX_, candY_);
+  Extend(x, y);
+}
+
+void PdfSink::LineTo(double x, double y) {
   if (!started_ || strokes_ >= kStrokesPerPath) {
-    BeginStroke();
+    BeginStroke(runType_, runWidth_);
     PutPoint(writtenX_, writtenY_, "m\n");
     started_ = true;
   } else {
@@ -333,12 +388,15 @@ void PdfSink::RunTo(double x, double y) {
   }
   PutPoint(x, y, "l\n");
   writtenX_ = x, writtenY_ = y;
+  candidate_ = Candidate::None;
 }
 
 void PdfSink::EndRun() {
   if (!run_) return;
   run_ = false;
-  if (started_ && (runX_ != writtenX_ || runY_ != writtenY_)) PutPoint(runX_, runY_, "l\n");
+  if (!visible_ && !started_) return;
+  if (candidate_ != Candidate::None) LineTo(candX_, candY_);
+  if (runX_ != writtenX_ || runY_ != writtenY_) LineTo(runX_, runY_);
 }
 
 void PdfSink::StrokeArc(double cx, double cy, double r, double startDeg, double endDeg) {
@@ -402,7 +460,7 @@ void PdfSink::StrokeArc(double cx, double cy, double r, double startDeg, double 
     c = c2, s = s2;
   }
   if (!std::all_of(v, v + 2 + 6 * n, Writable)) return;
-  BeginStroke();
+  BeginStroke(linetype_, lineWidth_);
   content_.Commit(Put(PutNumber(PutNumber(content_.Space(32), v[0]), v[1]), "m\n"));
   for (int i = 0; i < n; ++i) {
     char* out = content_.Space(96);

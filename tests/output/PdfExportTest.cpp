@@ -199,14 +199,21 @@ TEST_F(PdfExportTest, WhatIsDrawn) {
   WriteFile("SYMBOL/T.KVS", EncodeSymbolFile({thick}));
   AppendSymbol(w.get(), false, "T.KVS", 50, 200, 0, 1);
   AppendSymbol(w.get(), false, "NONE.KVS", 50, 220, 0, 1);  // nothing, not even its name
-  // A curve of more than the 200 points the screen draws: whole.
+  // A curve of more than the 200 points the screen draws: whole, as the one
+  // line its straight chords run along.
   std::vector<std::pair<float, float>> points;
   for (int i = 0; i < 250; ++i) points.push_back({10.0f + float(i), 250.0f});
   test::AppendCurveChain(w.get(), points);
 
   for (int run = 0; run < 2; ++run) {
     const PageContent p = Read(Export("W.pdf"));
-    EXPECT_EQ(p.lines.size(), 1u + 1u + 72u + 4u + 1u + 249u * 20u) << run;
+    ASSERT_EQ(p.lines.size(), 1u + 1u + 72u + 4u + 1u + 1u) << run;
+    EXPECT_EQ(std::count_if(p.lines.begin(), p.lines.end(),
+                            [](const Stroke& l) {
+                              return std::fabs(l.x1 - 10 / 0.352778) < 0.01 && std::fabs(l.x2 - 259 / 0.352778) < 0.01;
+                            }),
+              1)
+        << run;
     EXPECT_EQ(p.texts, 0) << run;
     ASSERT_GE(p.dashes.size(), 2u) << run;
     EXPECT_EQ(p.dashes[0], "[7 3 ] 0") << run;  // the first line of every export
