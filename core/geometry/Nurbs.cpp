@@ -44,12 +44,14 @@ void BasisFunctions(const std::vector<double>& knots, std::size_t k, int p, doub
 
 double Distance(const PlanePoint& a, const PlanePoint& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
 
-// The distance of p from the segment a-b.
-double SegmentGap(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p) {
+// The square of p's distance from the segment a-b, compared with a squared
+// tolerance: no root for each of the many points a sampling tries.
+double SegmentGap2(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p) {
   const double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
   double s = len2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2 : 0;
   s = std::clamp(s, 0.0, 1.0);
-  return std::hypot(a.X + s * dx - p.X, a.Y + s * dy - p.Y);
+  const double gx = a.X + s * dx - p.X, gy = a.Y + s * dy - p.Y;
+  return gx * gx + gy * gy;
 }
 
 double Cross(const PlanePoint& a, const PlanePoint& b) { return a.X * b.Y - a.Y * b.X; }
@@ -284,12 +286,13 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
     const PlanePoint pm = NurbsAt(c, m);
     bool fine = piece.depth >= 40 || out.size() + stack.size() + 1 >= maxPoints;
     if (!fine) {
-      fine = SegmentGap(pa, piece.pb, pm) <= tolerance &&
-             SegmentGap(pa, piece.pb, NurbsAt(c, (piece.a + m) / 2)) <= tolerance &&
-             SegmentGap(pa, piece.pb, NurbsAt(c, (m + piece.b) / 2)) <= tolerance;
+      const double tolerance2 = tolerance * tolerance;
+      fine = SegmentGap2(pa, piece.pb, pm) <= tolerance2 &&
+             SegmentGap2(pa, piece.pb, NurbsAt(c, (piece.a + m) / 2)) <= tolerance2 &&
+             SegmentGap2(pa, piece.pb, NurbsAt(c, (m + piece.b) / 2)) <= tolerance2;
     }
     if (fine) {
-      if (Distance(pa, piece.pb) > 0 || out.size() == 1) out.push_back(piece.pb);
+      if (pa.X != piece.pb.X || pa.Y != piece.pb.Y || out.size() == 1) out.push_back(piece.pb);
       continue;
     }
     stack.push_back({m, piece.b, piece.pb, piece.depth + 1});

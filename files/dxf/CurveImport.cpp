@@ -28,19 +28,21 @@ double SegmentGap2(double ax, double ay, double bx, double by, double px, double
 
 constexpr double kElementGap2 = kElementGap * kElementGap;
 
-// Whether a point lies within kElementGap of the samples first..last. Their
-// chords are tried outward from the one at the share of the way where the
-// point most likely lies, so that a point near the samples is settled at once.
-bool NearSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_t last, double x, double y,
-                 double share) {
+// Whether a point lies within kElementGap of the polyline through the
+// points first..last (at(i) gives point i). Its chords are tried outward
+// from the one at the share of the way where the point most likely lies, so
+// that a point near the polyline is settled at once.
+template <class At>
+bool NearPolyline(const At& at, std::size_t first, std::size_t last, double x, double y, double share) {
   if (first == last) {
-    const double gx = p[first].X - x, gy = p[first].Y - y;
-    return gx * gx + gy * gy <= kElementGap2;
+    const PlanePoint q = at(first);
+    return (q.X - x) * (q.X - x) + (q.Y - y) * (q.Y - y) <= kElementGap2;
   }
   const std::size_t chords = last - first;
   const std::size_t start = first + std::min(chords - 1, std::size_t(std::clamp(share, 0.0, 1.0) * double(chords)));
   auto near = [&](std::size_t i) {
-    return SegmentGap2(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y) <= kElementGap2;
+    const PlanePoint a = at(i), b = at(i + 1);
+    return SegmentGap2(a.X, a.Y, b.X, b.Y, x, y) <= kElementGap2;
   };
   for (std::size_t step = 0;; ++step) {
     const bool before = start >= first + step, after = step > 0 && start + step < last;
@@ -84,14 +86,14 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
   for (int span = 0; span + 1 < n; ++span) {
     const std::size_t first = at[std::size_t(span)], last = at[std::size_t(span) + 1];
     const int from = span * kCurveChordsPerSpan, to = from + kCurveChordsPerSpan;
+    const auto sample = [&](std::size_t i) { return p[i]; };
+    const auto chordEnd = [&](std::size_t k) { return PlanePoint{outX[k], outY[k]}; };
     for (int k = from; k <= to; ++k)
-      if (!NearSamples(p, first, last, outX[k], outY[k], double(k - from) / kCurveChordsPerSpan)) return false;
-    for (std::size_t i = first; i <= last; ++i) {
-      bool near = false;
-      for (int k = from; k < to && !near; ++k)
-        near = SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X, p[i].Y) <= kElementGap2;
-      if (!near) return false;
-    }
+      if (!NearPolyline(sample, first, last, outX[k], outY[k], double(k - from) / kCurveChordsPerSpan)) return false;
+    for (std::size_t i = first; i <= last; ++i)
+      if (!NearPolyline(chordEnd, std::size_t(from), std::size_t(to), p[i].X, p[i].Y,
+                        double(i - first) / double(last - first)))
+        return false;
   }
   return true;
 }
@@ -105,7 +107,10 @@ bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& sampl
       p.push_back(q);
   if (p.size() < 2) return true;
   std::vector<double> along(p.size(), 0.0);
-  for (std::size_t i = 1; i < p.size(); ++i) along[i] = along[i - 1] + std::hypot(p[i].X - p[i - 1].X, p[i].Y - p[i - 1].Y);
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    const double dx = p[i].X - p[i - 1].X, dy = p[i].Y - p[i - 1].Y;
+    along[i] = along[i - 1] + std::sqrt(dx * dx + dy * dy);
+  }
   if (p.size() > 2) {
     std::vector<std::size_t> at;
     std::vector<float> x, y;
