@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Times `korvo --convert IN.dxf OUT.pdf` against LibreCAD's `librecad dxf2pdf`
+"""Times `korvo --convert IN.dxf OUT.pdf` against LibreCAD's `librecad dxf2pdf -a`
 on DXF files made with ezdxf, whole processes side by side.
 
 usage: convert_vs_librecad.py KORVO FOLDER [--runs N] [--only NAME ...]
@@ -117,8 +117,9 @@ def main():
         make(dxf, fill)
         ours = [timed([args.korvo, "--convert", dxf, os.path.join(args.folder, name + "_korvo.pdf")], env)
                 for _ in range(args.runs)]
-        theirs = [timed(["librecad", "dxf2pdf", "-o", os.path.join(args.folder, name + "_librecad.pdf"), dxf], env)
-                  for _ in range(args.runs)]
+        # Debian's LibreCAD leaves -o aside (it writes NAME.pdf beside the
+        # file) and draws nothing at its default placement: -a fits the drawing.
+        theirs = [timed(["librecad", "dxf2pdf", "-a", "-p", "420x297", dxf], env) for _ in range(args.runs)]
         a, b = statistics.median(ours), statistics.median(theirs)
         size = os.path.getsize(dxf) / 1e6
         print(f"| {name} | {size:.1f} MB | {a:.2f} s | {b:.2f} s | {b / a:.1f}x |", flush=True)
