@@ -7,7 +7,8 @@ usage: convert_vs_librecad.py KORVO FOLDER [--runs N] [--only NAME ...]
 The files are made in FOLDER once (kept for later runs): 10k, 100k and 1M
 lines, and 10k each of ellipses, splines, hatches and multi-line texts, all
 within an A3 sheet at full size. Each converter runs N times per file (3 by
-default); the table gives the median wall time of each and their ratio.
+default); the table gives the median wall time of each and their ratio, and
+how a converter failed when it did (exit code or signal).
 """
 import argparse
 import math
@@ -91,12 +92,19 @@ def make(path, fill):
 
 
 def timed(command, env):
+    """The wall time of a run, and how it failed (None when it did not)."""
     start = time.perf_counter()
-    done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    done = subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"{command[0]} failed ({done.returncode}): {done.stderr.decode(errors='replace')[-2000:]}")
-    return seconds
+    if done.returncode < 0:
+        return seconds, f"signal {-done.returncode}"
+    return seconds, f"exit {done.returncode}" if done.returncode else None
+
+
+def cell(runs):
+    seconds = statistics.median(s for s, _ in runs)
+    failures = {f for _, f in runs if f}
+    return seconds, f"{seconds:.2f} s" + (f" ({', '.join(sorted(failures))})" if failures else "")
 
 
 def main():
@@ -120,10 +128,9 @@ def main():
         # Debian's LibreCAD leaves -o aside (it writes NAME.pdf beside the
         # file) and draws nothing at its default placement: -a fits the drawing.
         theirs = [timed(["librecad", "dxf2pdf", "-a", "-p", "420x297", dxf], env) for _ in range(args.runs)]
-        a, b = statistics.median(ours), statistics.median(theirs)
+        (a, ours_text), (b, theirs_text) = cell(ours), cell(theirs)
         size = os.path.getsize(dxf) / 1e6
-        print(f"| {name} | {size:.1f} MB | {a:.2f} s | {b:.2f} s | {b / a:.1f}x |", flush=True)
-
+        print(f"| {name} | {size:.1f} MB | {ours_text} | {theirs_text} | {b / a:.1f}x |", flush=True)
 
 if __name__ == "__main__":
     main()
