@@ -161,6 +161,20 @@ bool WriteBmiOutput(TChildForm* w, const std::string& path, bool doublePrecision
   return exchange::WriteBmiFormFile(path, "ＢＭＩ", [&](BmiLeftOut* leftOut) { return EncodeBmi(w, leftOut); });
 }
 
+bool WritePdfOutput(TChildForm* w, const std::string& path, const ConvertRequest&) { return ExportPdf(w, path); }
+bool WriteHpglOutput(TChildForm* w, const std::string& path, const ConvertRequest&) {
+  return WritePlotFile(w, path, true);
+}
+bool WriteDrawingOutput(TChildForm* w, const std::string& path, const ConvertRequest&) {
+  return SaveDrawing(w, path);
+}
+bool WriteBmiSingleOutput(TChildForm* w, const std::string& path, const ConvertRequest&) {
+  return WriteBmiOutput(w, path, false);
+}
+bool WriteBmiDoubleOutput(TChildForm* w, const std::string& path, const ConvertRequest&) {
+  return WriteBmiOutput(w, path, true);
+}
+
 struct Output {
   const char* extension;
   PageUse pages;
@@ -170,21 +184,15 @@ struct Output {
 // The outputs by extension (upper case). Each writes through a temporary
 // file renamed over the target, and says when it could not.
 const Output kOutputs[] = {
-    {"PDF", PageUse::Sheet, [](TChildForm* w, const std::string& path, const ConvertRequest&) { return ExportPdf(w, path); }},
-    {"DXF", PageUse::DxfPages, WriteDxfOutput},
-    {"PLT", PageUse::Sheet,
-     [](TChildForm* w, const std::string& path, const ConvertRequest&) { return WritePlotFile(w, path, true); }},
-    {"GL", PageUse::Sheet,
-     [](TChildForm* w, const std::string& path, const ConvertRequest&) { return WritePlotFile(w, path, true); }},
-    {"DG4", PageUse::Whole,
-     [](TChildForm* w, const std::string& path, const ConvertRequest&) { return SaveDrawing(w, path); }},
-    {"BMI", PageUse::OnePage,
-     [](TChildForm* w, const std::string& path, const ConvertRequest&) { return WriteBmiOutput(w, path, false); }},
-    {"BMW", PageUse::OnePage,
-     [](TChildForm* w, const std::string& path, const ConvertRequest&) { return WriteBmiOutput(w, path, true); }},
+    {"PDF", PageUse::Sheet, WritePdfOutput},          {"DXF", PageUse::DxfPages, WriteDxfOutput},
+    {"PLT", PageUse::Sheet, WriteHpglOutput},         {"GL", PageUse::Sheet, WriteHpglOutput},
+    {"DG4", PageUse::Whole, WriteDrawingOutput},      {"BMI", PageUse::OnePage, WriteBmiSingleOutput},
+    {"BMW", PageUse::OnePage, WriteBmiDoubleOutput},
 };
 
-std::string ExtensionOf(const std::string& path) { return QFileInfo(QString::fromStdString(path)).suffix().toUpper().toStdString(); }
+std::string ExtensionOf(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).suffix().toUpper().toStdString();
+}
 
 // Makes the page or pages asked for the ones the output takes; false when
 // the drawing has no such page or the output cannot take them (said why).

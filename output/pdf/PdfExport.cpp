@@ -274,9 +274,9 @@ class PdfSink final : public GeometrySink {
   void StrokeLine(double x1, double y1, double x2, double y2);
   // Strokes that go on from where the last one ended are one run, written
   // as few lines, each drawn out as far as it passes every point on the way
-  // within kRunTolerance: a dense curve keeps its whole course in a few lines instead of
-  // losing its chords shorter than a tenth of a unit. A run that never
-  // leaves a tenth of a unit of its start shows nothing.
+  // within kRunTolerance: a dense curve keeps its whole course in a few
+  // lines instead of losing its chords shorter than a tenth of a unit. A run
+  // that never leaves a tenth of a unit of its start shows nothing.
   bool GoesOn(double x, double y) const {
     return run_ && x == runX_ && y == runY_ && linetype_ == runType_ && lineWidth_ == runWidth_;
   }
