@@ -76,7 +76,7 @@ void TKorvoForm::ImportCad(const QString& path) {
     return;
   }
   UpdateFileMenu();
-  if (load.doc.partial) WarningBox(path + U("\n壊れた部分を飛ばして、読めた部分だけを読み込みました。"));
+  if (load.doc.partial) SayReadInPart(path);
   SayLeftOut(result.leftOut);
 }
 

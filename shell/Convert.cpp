@@ -104,8 +104,7 @@ std::optional<Input> ReadCadInput(const std::string& path) {
   return Input{[load, path](TChildForm* w) {
     const CadImportResult result = ImportCadDocument(w, load->doc, false);
     if (!FilledSomething(w, path, result.leftOut)) return false;
-    if (load->doc.partial)
-      WarningBox(QString::fromStdString(path) + U("\n壊れた部分を飛ばして、読めた部分だけを読み込みました。"));
+    if (load->doc.partial) SayReadInPart(QString::fromStdString(path));
     SayLeftOut(result.leftOut);
     return !result.partial;
   }};

@@ -41,4 +41,8 @@ void SayNothingImported(const QString& path, const ImportLeftOut& leftOut) {
              (leftOutText.isEmpty() ? QString() : QStringLiteral("\n") + leftOutText));
 }
 
+void SayReadInPart(const QString& path) {
+  WarningBox(path + QString::fromUtf8("\n壊れた部分を飛ばして、読めた部分だけを読み込みました。"));
+}
+
 }  // namespace korvo

@@ -27,4 +27,7 @@ void SayLeftOut(const ImportLeftOut& leftOut);
 // import could not take.
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut);
 
+// The warning for a file read past damage: only what could be read came in.
+void SayReadInPart(const QString& path);
+
 }  // namespace korvo
