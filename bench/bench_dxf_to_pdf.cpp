@@ -1,24 +1,25 @@
-// bench_dxf_to_pdf IN.dxf OUT.pdf: imports a DXF file into a drawing the way
-// the DXF import command does (the viewer reads it), fits the drawing to an
-// A3 landscape sheet and writes that sheet's PDF. Meant to be timed as a
-// whole process beside other converters on the same file. The drawing is
-// made as large as the file needs; exits 1 when the file cannot be read, its
-// drawing does not hold all of it, or the PDF cannot be written.
+// bench_dxf_to_pdf IN OUT.pdf: imports a file (DXF, or any other the command
+// line's conversion reads) into a drawing as the conversion does, its store as
+// large as the file needs, fits the drawing to an A3 landscape sheet and
+// writes that sheet's PDF. Meant to be timed as a whole process beside other
+// converters on the same file. Exits 1 when the file cannot be read whole or
+// the PDF cannot be written.
 
 #include "BenchSupport.h"
 #include "core/Child.h"
-#include "core/model/ElementStore.h"
 #include "core/view/DimensionPainters.h"
 #include "core/view/FigureEmitter.h"
 #include "core/view/GeometrySink.h"
-#include "files/dxf/DxfImport.h"
-#include "files/viewer/CADPanel.h"
 #include "output/pdf/PdfExport.h"
+#include "platform/Dialogs.h"
+#include "shell/Convert.h"
+#include "shell/Program.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 namespace korvo {
 namespace {
@@ -77,61 +78,26 @@ void FitToA3(TChildForm* w) {
   page.OriginY = box.ymin - (297 / page.DrawScale - height) / 2;
 }
 
-// The range of the Memory setting: the elements a drawing holds.
-constexpr std::int64_t kFewestElements = 1000, kMostElements = 100000000;
-
-// The elements and texts the import makes of the panel's entities: a solid
-// becomes four lines, a text a note, a spline at most a line a sample.
-void CountNeeds(const TCADPanel& panel, std::int64_t& elements, std::int64_t& texts) {
-  elements = texts = 0;
-  TArrayDPoint points;
-  bool closed = false;
-  for (std::int32_t i = 0; i < panel.RecordLength(); ++i) {
-    switch (panel.Entity(i).Kind) {
-      case etPoint: case etLine: case etCircle: case etArc: ++elements; break;
-      case etSolid: elements += 4; break;
-      case etSpln:
-        panel.ReadSpline(i, points, closed);
-        elements += std::int64_t(points.size());
-        break;
-      case etText: ++elements, ++texts; break;
-      default: break;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace korvo
 
 int main(int argc, char** argv) {
   using namespace korvo;
   if (argc != 3) {
-    std::fprintf(stderr, "usage: bench_dxf_to_pdf IN.dxf OUT.pdf\n");
+    std::fprintf(stderr, "usage: bench_dxf_to_pdf IN OUT.pdf\n");
     return 2;
   }
   bench::StartApplication("bench_dxf_to_pdf");
-  TCADPanel panel;
-  std::string error;
-  panel.ReadDXF(argv[1], error);
-  if (!error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
-    return 1;
-  }
-  std::int64_t elements = 0, texts = 0;
-  CountNeeds(panel, elements, texts);
-  ElementCapacity = std::int32_t(std::clamp(elements, kFewestElements, kMostElements));
-  // The pool holds the texts and the names of the layers' pages, and keeps
-  // one slot of its capacity free.
-  TextPoolCapacity = std::int32_t(std::min(texts + kImportLayerLimit + 1, kMostElements));
-  TChildForm w;
-  if (!ConvertPanelRecords(&w, panel, false) || elements > ElementCapacity) {
-    std::fprintf(stderr, "%s: the drawing took %d of the file's %lld elements (it holds %d); no PDF written\n",
-                 argv[1], int(w.ElementCount), static_cast<long long>(elements),
-                 int(w.ElementCount + StoreRoom(&w)));
-    return 1;
-  }
-  for (int p = 0; p < kPageCount; ++p) w.PageUsed[p] = w.PageShown[p] = p == 0;
-  w.CurrentPage = 0;
-  FitToA3(&w);
-  return ExportPdf(&w, argv[2]) ? 0 : 1;
+  InstallServices();
+  // The import's boxes go to standard error, as the command line's do.
+  dialog_seam::SetTestMode(false);
+  dialog_console::SetConsoleMode(true);
+  const std::unique_ptr<TChildForm> w = ImportForConversion(argv[1]);
+  if (!w) return 1;
+  for (int p = 0; p < kPageCount; ++p) w->PageUsed[p] = w->PageShown[p] = p == 0;
+  w->CurrentPage = 0;
+  FitToA3(w.get());
+  const bool written = ExportPdf(w.get(), argv[2]);
+  for (const QString& text : dialog_console::Take().texts) std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+  return written ? 0 : 1;
 }

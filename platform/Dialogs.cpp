@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace korvo {
@@ -43,6 +44,24 @@ struct SeamState {
 SeamState& Seam() {
   static SeamState s;
   return s;
+}
+
+struct ConsoleState {
+  bool on = false;
+  dialog_console::Told told;
+};
+
+ConsoleState& Console() {
+  static ConsoleState c;
+  return c;
+}
+
+// Whether a box goes to the console instead of the screen.
+bool ToConsole() { return Console().on && !dialog_seam::TestMode(); }
+
+void TellConsole(const QString& text, bool fault) {
+  Console().told.texts << text;
+  Console().told.faults += fault;
 }
 
 std::optional<DialogAnswer> TakeAnswer() {
@@ -282,6 +301,7 @@ bool RunFileDialog(QFileDialog& dlg, bool takesTyping) {
 }
 
 std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
+  if (ToConsole()) return std::nullopt;
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({save ? "save" : "open", o.fileName, o.title, MsgIcon::None});
     std::optional<DialogAnswer> a = TakeAnswer();
@@ -316,7 +336,8 @@ std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
 
 void Beep() {
   ++Seam().beeps;
-  if (!dialog_seam::TestMode()) QApplication::beep();
+  if (ToConsole()) ++Console().told.faults;
+  else if (!dialog_seam::TestMode()) QApplication::beep();
 }
 
 int CaptionWidth(const QWidget& window) {
@@ -334,6 +355,10 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
 
 int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
                const std::function<QPoint(QSize)>& place) {
+  if (ToConsole()) {
+    TellConsole(text, icon == MsgIcon::Warning || icon == MsgIcon::Error);
+    return DefaultResult(buttons);
+  }
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({"message", text, caption, icon});
     std::optional<DialogAnswer> a = TakeAnswer();
@@ -367,6 +392,7 @@ std::optional<QString> OpenFileDialog(FileDialogOptions& options) { return FileD
 std::optional<QString> SaveFileDialog(FileDialogOptions& options) { return FileDialog(true, options); }
 
 std::optional<QString> FolderDialog(const QString& title, const QString& folder) {
+  if (ToConsole()) return std::nullopt;
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({"folder", folder, title, MsgIcon::None});
     std::optional<DialogAnswer> a = TakeAnswer();
@@ -380,6 +406,7 @@ std::optional<QString> FolderDialog(const QString& title, const QString& folder)
 
 int RunModal(QDialog& dialog) {
   // A dialog sizes itself to its controls; a long caption would be cut in the title bar.
+  if (ToConsole()) return mrCancel;
   dialog.setMinimumWidth(std::max(dialog.minimumWidth(), CaptionWidth(dialog)));
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({"modal", dialog.windowTitle(), dialog.metaObject()->className(), MsgIcon::None});
@@ -395,7 +422,7 @@ int RunModal(QDialog& dialog) {
 }
 
 int RunModalTakingKeys(QDialog& dialog) {
-  if (dialog_seam::TestMode()) return RunModal(dialog);
+  if (dialog_seam::TestMode() || ToConsole()) return RunModal(dialog);
   dialog.setMinimumWidth(std::max(dialog.minimumWidth(), CaptionWidth(dialog)));
   ActivationReturn back(dialog.parentWidget());
   QEventLoop loop;
@@ -419,6 +446,7 @@ std::optional<QFont> FontDialog(const QFont& initial) {
 }
 
 std::optional<QColor> ColorDialog(const QColor& initial) {
+  if (ToConsole()) return std::nullopt;
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({"colour", initial.name(), QString(), MsgIcon::None});
     std::optional<DialogAnswer> a = TakeAnswer();
@@ -439,6 +467,14 @@ bool OpenUrl(const QUrl& url) {
   }
   return QDesktopServices::openUrl(url);
 }
+
+namespace dialog_console {
+
+void SetConsoleMode(bool on) { Console().on = on; }
+bool ConsoleMode() { return Console().on; }
+Told Take() { return std::exchange(Console().told, Told{}); }
+
+}  // namespace dialog_console
 
 namespace dialog_seam {
 

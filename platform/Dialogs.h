@@ -105,6 +105,26 @@ int RunModalTakingKeys(QDialog& dialog);
 // QFontDialog's current font and answers mrOk.
 std::optional<QFont> FontDialog(const QFont& initial);
 
+// ---- without a window ----
+
+// The command-line conversion has no person at the keyboard: in console mode
+// every box keeps its text for the caller to write to standard error and
+// takes its default answer (OK, No, Cancel); file and modal dialogs are
+// cancelled. The test seam, when on, still comes first.
+namespace dialog_console {
+
+void SetConsoleMode(bool on);
+bool ConsoleMode();
+// The texts of the boxes since the last take, in order, and how many of them
+// (and beeps) told of a fault: a warning or an error.
+struct Told {
+  QStringList texts;
+  int faults = 0;
+};
+Told Take();
+
+}  // namespace dialog_console
+
 // ---- test seam ----
 
 using DialogHandler = std::function<int(QDialog&)>;

@@ -26,6 +26,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "script/ScriptHost.h"
+#include "shell/Convert.h"
 #include "shell/Main.h"
 #include "shell/PageGrid.h"
 
@@ -116,6 +117,8 @@ bool InstallJapaneseTranslations() {
 }
 
 int RunProgram(int argc, char** argv) {
+  // A conversion runs without a window and never meets a running program.
+  if (IsConvertCommandLine(argc, argv)) return RunConvert(argc, argv);
   KorvoApplication app(argc, argv);
   // Numbers in files are always written and read in the "C" locale.
   std::setlocale(LC_NUMERIC, "C");

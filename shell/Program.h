@@ -27,7 +27,8 @@ void InstallServices();
 // when they are not installed.
 bool InstallJapaneseTranslations();
 
-// The whole run of the program; returns the exit code (0 in every case).
+// The whole run of the program; returns the exit code (0 in every case but
+// a conversion's, RunConvert).
 int RunProgram(int argc, char** argv);
 
 }  // namespace korvo

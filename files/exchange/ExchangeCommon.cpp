@@ -157,7 +157,11 @@ void SayLeftOut(const char* form, const std::map<std::int32_t, int>& leftOut) {
 
 bool WriteBmiForm(const std::string& path, const char* form,
                   const std::function<std::string(std::map<std::int32_t, int>* leftOut)>& encode) {
-  if (!MayOverwrite(path)) return false;
+  return MayOverwrite(path) && WriteBmiFormFile(path, form, encode);
+}
+
+bool WriteBmiFormFile(const std::string& path, const char* form,
+                      const std::function<std::string(std::map<std::int32_t, int>* leftOut)>& encode) {
   std::map<std::int32_t, int> leftOut;
   bool written;
   {

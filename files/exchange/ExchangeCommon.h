@@ -58,11 +58,14 @@ void SayUnreadableBmiRecords(const std::string& path, int count);
 // (UTF-8, e.g. "ＢＭＩ"). Says nothing when nothing was left out.
 void SayLeftOut(const char* form, const std::map<std::int32_t, int>& leftOut);
 
-// Writes a file of one BMI form: asks before replacing a file, writes what
-// encode makes (counting what it leaves out) under the busy cursor, then says
-// what was left out. False when nothing was written.
+// Writes a file of one BMI form: asks before replacing a file, then
+// WriteBmiFormFile. False when nothing was written.
 bool WriteBmiForm(const std::string& path, const char* form,
                   const std::function<std::string(std::map<std::int32_t, int>* leftOut)>& encode);
+// Writes what encode makes (counting what it leaves out) under the busy
+// cursor, then says what was left out. False when nothing was written.
+bool WriteBmiFormFile(const std::string& path, const char* form,
+                      const std::function<std::string(std::map<std::int32_t, int>* leftOut)>& encode);
 
 // Keeps the current attributes that an import changes per element and puts
 // them back when the import ends; tells when the store filled up, once.

@@ -72,6 +72,9 @@ char* Put(char* out, std::string_view text) {
 // By line type: dashed, dotted, chain and double chain; every other type is solid.
 constexpr std::string_view kDashes[5] = {"[] 0 d\n", "[7 3 ] 0 d\n", "[4 4 ] 0 d\n", "[8 5 2 5 ] 0 d\n",
                                          "[8 5 2 5 2 5 ] 0 d\n"};
+// How far, in PDF units, the lines of a run may pass from the points it
+// reaches: 7 micrometres, far below a printer's dot.
+constexpr double kRunTolerance = 0.02;
 // Strokes of one pen share a path up to this many, a size every reader takes.
 constexpr int kStrokesPerPath = 1000;
 
@@ -212,16 +215,19 @@ class PdfSink final : public GeometrySink {
     return Inside(x1, y1) || Inside(x2, y2);
   }
   bool Arc(double cx, double cy, double r, double start, double end) override {
+    EndRun();
     StrokeArc(cx, cy, r, start * kRadianToDegree, end * kRadianToDegree);
     return Inside(cx, cy);
   }
   bool Circle(double cx, double cy, double r) override {
+    EndRun();
     StrokeArc(cx, cy, r, 0, 360);
     return Inside(cx, cy);
   }
   void Polyline(std::span<const SinkPoint> points) override {
     for (std::size_t i = 1; i < points.size(); ++i)
       Segment(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    EndRun();
   }
   // The paper outline is the screen's.
   void Rectangle(double, double, double, double) override {}
@@ -245,18 +251,18 @@ class PdfSink final : public GeometrySink {
     px = (x - p_.OriginX) * k_;
     py = (y - p_.OriginY) * k_;
   }
-  // Ready for one more stroke in the current pen: a change of pen ends the
-  // path, since a path takes no pen operators.
-  void BeginStroke() {
-    const int type = linetype_ >= 1 && linetype_ <= 4 ? linetype_ : 0;
-    if (type != dashType_ || lineWidth_ != currentWidth_ || strokes_ == kStrokesPerPath) EndPath();
+  // Ready for one more stroke in the pen: a change of pen ends the path,
+  // since a path takes no pen operators.
+  void BeginStroke(int linetype, int width) {
+    const int type = linetype >= 1 && linetype <= 4 ? linetype : 0;
+    if (type != dashType_ || width != currentWidth_ || strokes_ == kStrokesPerPath) EndPath();
     if (type != dashType_) {
       content_.Commit(Put(content_.Space(kDashes[type].size()), kDashes[type]));
       dashType_ = type;
     }
-    if (lineWidth_ != currentWidth_) {
-      content_.Commit(Put(content_.Space(4), lineWidth_ == 2 ? "2 w\n" : "1 w\n"));
-      currentWidth_ = lineWidth_;
+    if (width != currentWidth_) {
+      content_.Commit(Put(content_.Space(4), width == 2 ? "2 w\n" : "1 w\n"));
+      currentWidth_ = width;
     }
     ++strokes_;
   }
@@ -266,6 +272,24 @@ class PdfSink final : public GeometrySink {
     strokes_ = 0;
   }
   void StrokeLine(double x1, double y1, double x2, double y2);
+  // Strokes that go on from where the last one ended are one run, written
+  // as few lines, each drawn out as far as it passes every point on the way
+  // within kRunTolerance: a dense curve keeps its whole course in a few
+  // lines instead of losing its chords shorter than a tenth of a unit. A run
+  // that never leaves a tenth of a unit of its start shows nothing.
+  bool GoesOn(double x, double y) const {
+    return run_ && x == runX_ && y == runY_ && linetype_ == runType_ && lineWidth_ == runWidth_;
+  }
+  void RunTo(double x, double y);
+  // Takes a point into the line from the last point written, or writes that
+  // line up to the last point it could take and goes on from there.
+  void Extend(double x, double y);
+  void LineTo(double x, double y);
+  // Writes the rest of the run, up to the last point it reached.
+  void EndRun();
+  void PutPoint(double x, double y, std::string_view op) {
+    content_.Commit(Put(PutNumber(PutNumber(content_.Space(48), x), y), op));
+  }
   void StrokeArc(double cx, double cy, double r, double startDeg, double endDeg);
 
   HPDF_Page page_;
@@ -278,22 +302,101 @@ class PdfSink final : public GeometrySink {
   int linetype_ = 0, lineWidth_ = 1;
   int dashType_ = 0, currentWidth_ = -1;
   int strokes_ = 0;  // in the open path
+  // The run: its start, the last point it reached, the last point written
+  // (the start, until a line is), and the point the line being drawn out
+  // from there ends at so far (the candidate), with the directions from the
+  // last point written that keep every point since within kRunTolerance
+  // (from lo to hi, counter-clockwise) and the farthest of those points.
+  bool run_ = false, started_ = false, visible_ = false;
+  int runType_ = 0, runWidth_ = 1;  // its pen
+  double startX_ = 0, startY_ = 0, runX_ = 0, runY_ = 0, writtenX_ = 0, writtenY_ = 0;
+  enum class Candidate { None, Point, Sector } candidate_ = Candidate::None;
+  double candX_ = 0, candY_ = 0, loX_ = 0, loY_ = 0, hiX_ = 0, hiY_ = 0, farthest_ = 0;
   const char* fontName_ = nullptr;  // in the page's resources, once a text needed it
   ContentStream content_;
 };
 
 void PdfSink::StrokeLine(double x1, double y1, double x2, double y2) {
-  // Shorter than a tenth of a unit, or no number: nothing to see.
-  if (!((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) >= 0.01)) return;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return EndRun();
+  if (GoesOn(x1, y1) && Writable(x2) && Writable(y2)) return RunTo(x2, y2);
+  EndRun();
   // A line spanning more than the doubles' range has no direction left to cut by.
+  const double fromX = x1, fromY = y1, toX = x2, toY = y2;
   if (!ClipToLimit(x1, y1, x2, y2, kCoordinateLimit) || !Writable(x1) || !Writable(y1) || !Writable(x2) ||
       !Writable(y2))
     return;
-  BeginStroke();
-  char* out = content_.Space(64);
-  out = PutNumber(PutNumber(out, x1), y1);
-  out = PutNumber(PutNumber(Put(out, "m\n"), x2), y2);
-  content_.Commit(Put(out, "l\n"));
+  run_ = true, started_ = false, visible_ = false;
+  runType_ = linetype_, runWidth_ = lineWidth_;
+  startX_ = writtenX_ = runX_ = x1, startY_ = writtenY_ = runY_ = y1;
+  candidate_ = Candidate::None;
+  RunTo(x2, y2);
+  // A line cut at the limit leaves no point to go on from.
+  if (x1 != fromX || y1 != fromY || x2 != toX || y2 != toY) EndRun();
+}
+
+void PdfSink::RunTo(double x, double y) {
+  runX_ = x, runY_ = y;
+  if (!visible_) visible_ = (x - startX_) * (x - startX_) + (y - startY_) * (y - startY_) >= 0.01;
+  Extend(x, y);
+}
+
+void PdfSink::Extend(double x, double y) {
+  const double dx = x - writtenX_, dy = y - writtenY_, d = std::sqrt(dx * dx + dy * dy);
+  // As near as that to the last point written, a point is passed already.
+  if (d <= kRunTolerance) return;
+  // The directions from the last point written that pass within the
+  // tolerance of a point at (ux, uy) d away: from its direction turned back
+  // to turned on by the angle whose sine is the tolerance over d.
+  auto reach = [](double ux, double uy, double d, double& loX, double& loY, double& hiX, double& hiY) {
+    const double sn = kRunTolerance / d, cs = std::sqrt(1 - sn * sn);
+    ux /= d, uy /= d;
+    loX = ux * cs + uy * sn, loY = uy * cs - ux * sn;
+    hiX = ux * cs - uy * sn, hiY = uy * cs + ux * sn;
+  };
+  auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+  if (candidate_ == Candidate::None) {
+    candidate_ = Candidate::Point;
+    candX_ = x, candY_ = y, farthest_ = d;
+    return;
+  }
+  if (candidate_ == Candidate::Point) {
+    // Set up with the second point only: a lone line needs none of it.
+    reach(candX_ - writtenX_, candY_ - writtenY_, farthest_, loX_, loY_, hiX_, hiY_);
+    candidate_ = Candidate::Sector;
+  }
+  // The line goes on to the point when it keeps every point since the last
+  // one written and does not turn back past the farthest of them.
+  if (cross(loX_, loY_, dx, dy) >= 0 && cross(dx, dy, hiX_, hiY_) >= 0 && d >= farthest_ - kRunTolerance) {
+    double loX, loY, hiX, hiY;
+    reach(dx, dy, d, loX, loY, hiX, hiY);
+    if (cross(loX_, loY_, loX, loY) > 0) loX_ = loX, loY_ = loY;
+    if (cross(hiX, hiY, hiX_, hiY_) > 0) hiX_ = hiX, hiY_ = hiY;
+    candX_ = x, candY_ = y, farthest_ = std::max(farthest_, d);
+    return;
+  }
+  LineTo(candX_, candY_);
+  Extend(x, y);
+}
+
+void PdfSink::LineTo(double x, double y) {
+  if (!started_ || strokes_ >= kStrokesPerPath) {
+    BeginStroke(runType_, runWidth_);
+    PutPoint(writtenX_, writtenY_, "m\n");
+    started_ = true;
+  } else {
+    ++strokes_;
+  }
+  PutPoint(x, y, "l\n");
+  writtenX_ = x, writtenY_ = y;
+  candidate_ = Candidate::None;
+}
+
+void PdfSink::EndRun() {
+  if (!run_) return;
+  run_ = false;
+  if (!visible_ && !started_) return;
+  if (candidate_ != Candidate::None) LineTo(candX_, candY_);
+  if (runX_ != writtenX_ || runY_ != writtenY_) LineTo(runX_, runY_);
 }
 
 void PdfSink::StrokeArc(double cx, double cy, double r, double startDeg, double endDeg) {
@@ -357,7 +460,7 @@ void PdfSink::StrokeArc(double cx, double cy, double r, double startDeg, double 
     c = c2, s = s2;
   }
   if (!std::all_of(v, v + 2 + 6 * n, Writable)) return;
-  BeginStroke();
+  BeginStroke(linetype_, lineWidth_);
   content_.Commit(Put(PutNumber(PutNumber(content_.Space(32), v[0]), v[1]), "m\n"));
   for (int i = 0; i < n; ++i) {
     char* out = content_.Space(96);
@@ -385,6 +488,7 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
   const double m = size / fontSize;
   const double c = std::cos(angle) * m, s = std::sin(angle) * m;
   if (!Writable(c) || !Writable(s)) return inside;
+  EndRun();
   EndPath();
   // Registers the font with the page the first time.
   if (!fontName_ && !(fontName_ = HPDF_Page_GetLocalFontName(page_, font_))) return inside;
@@ -400,6 +504,7 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
 }
 
 bool PdfSink::Finish() {
+  EndRun();
   EndPath();
   HPDF_Dict contents = attr_->contents;
   if (!content_.Finish() || contents->stream != attr_->stream || contents->write_fn) return false;

@@ -5,8 +5,12 @@
 
 #include "PrintTestSupport.h"
 #include "common/HostileFigures.h"
+#include "core/Settings.h"
 #include "core/model/ElementStore.h"
 #include "core/model/SymbolFile.h"
+#include "files/dxf/CadImport.h"
+#include "files/dxf/DxfImport.h"
+#include "files/viewer/CADPanel.h"
 #include "output/pdf/PdfExport.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
@@ -14,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -193,14 +199,21 @@ TEST_F(PdfExportTest, WhatIsDrawn) {
   WriteFile("SYMBOL/T.KVS", EncodeSymbolFile({thick}));
   AppendSymbol(w.get(), false, "T.KVS", 50, 200, 0, 1);
   AppendSymbol(w.get(), false, "NONE.KVS", 50, 220, 0, 1);  // nothing, not even its name
-  // A curve of more than the 200 points the screen draws: whole.
+  // A curve of more than the 200 points the screen draws: whole, as the one
+  // line its straight chords run along.
   std::vector<std::pair<float, float>> points;
   for (int i = 0; i < 250; ++i) points.push_back({10.0f + float(i), 250.0f});
   test::AppendCurveChain(w.get(), points);
 
   for (int run = 0; run < 2; ++run) {
     const PageContent p = Read(Export("W.pdf"));
-    EXPECT_EQ(p.lines.size(), 1u + 1u + 72u + 4u + 1u + 249u * 20u) << run;
+    ASSERT_EQ(p.lines.size(), 1u + 1u + 72u + 4u + 1u + 1u) << run;
+    EXPECT_EQ(std::count_if(p.lines.begin(), p.lines.end(),
+                            [](const Stroke& l) {
+                              return std::fabs(l.x1 - 10 / 0.352778) < 0.01 && std::fabs(l.x2 - 259 / 0.352778) < 0.01;
+                            }),
+              1)
+        << run;
     EXPECT_EQ(p.texts, 0) << run;
     ASSERT_GE(p.dashes.size(), 2u) << run;
     EXPECT_EQ(p.dashes[0], "[7 3 ] 0") << run;  // the first line of every export
@@ -348,6 +361,132 @@ TEST_F(PdfExportTest, FarFiguresAreChordedWhereTheyCanReachThePage) {
   };
   for (const Probe& p : probes)
     EXPECT_EQ(Darkest(page, p.x, p.y) < 160, p.dark) << p.x << ", " << p.y << ": " << Darkest(page, p.x, p.y);
+}
+
+// A dense curve prints whole: its chords shorter than a tenth of a point are
+// joined with their neighbours, not dropped one by one. The ink of the PDF,
+// of the image print and of the print's traced path (the preview's and the
+// printer's) lies within 2 px of each other at 200 dpi, both ways.
+class DenseCurvesTest : public PdfExportTest {
+ protected:
+  static constexpr double kDpi = 200;
+  static constexpr int kWidth = 2339, kHeight = 1654;  // A4 landscape at 200 dpi
+
+  // A window with room for an import's lines, on the fixture's page.
+  void Roomier() {
+    ElementCapacity = 20000;
+    const PageRecord page = w->Pages[0];
+    w = std::make_unique<TChildForm>();
+    w->Pages[0] = page;
+    w->PageUsed[0] = w->PageShown[0] = 1;
+    w->CurrentPage = 0;
+    for (int i = 0; i < 7; ++i) w->ScaledDimSizes[i] = 1.0;
+  }
+  // The print of page 0 on an image (traced: through a picture, as the
+  // preview and the printer take it).
+  QImage Print(bool traced) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPicture picture;
+    {
+      QPainter painter;
+      if (traced) painter.begin(&picture);
+      else painter.begin(&image);
+      painter.scale(kDpi / 254, kDpi / 254);
+      PainterPrintCanvas canvas(&painter);
+      PrintRenderContext ctx;
+      BindSheet(ctx, w.get(), 0, 2970, 2100, &canvas);
+      PrintDrawPage(ctx);
+      canvas.Flush();
+    }
+    if (traced) {
+      QPainter onto(&image);
+      onto.drawPicture(0, 0, picture);
+    }
+    return image;
+  }
+  // The share of a's inked pixels that have ink of b within 2 px.
+  static double Covered(const QImage& a, const QImage& b, int& inked) {
+    auto ink = [](const QImage& image, int x, int y) {
+      return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 192;
+    };
+    int near = 0;
+    inked = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        if (!ink(a, x, y)) continue;
+        ++inked;
+        bool found = false;
+        for (int dy = -2; dy <= 2 && !found; ++dy)
+          for (int dx = -2; dx <= 2 && !found; ++dx) found = ink(b, x + dx, y + dy);
+        near += found;
+      }
+    return inked ? double(near) / inked : 0;
+  }
+  void ExpectWhole(const char* what) {
+    SCOPED_TRACE(what);
+    Run("pdftoppm", {"-r", "200", "-gray", "-png", "-singlefile", QString::fromStdString(Export("D.pdf")),
+                     QString::fromStdString(Path("D"))});
+    const QImage pdf(QString::fromStdString(Path("D.png")));
+    ASSERT_EQ(pdf.size(), QSize(kWidth, kHeight));
+    const QImage image = Print(false), traced = Print(true);
+    const std::pair<const char*, const QImage*> pairs[] = {{"image print", &image}, {"traced print", &traced}};
+    for (const auto& [name, print] : pairs) {
+      int printInk = 0, pdfInk = 0;
+      EXPECT_GE(Covered(*print, pdf, printInk), 0.99) << name << " ink missing from the PDF";
+      EXPECT_GE(Covered(pdf, *print, pdfInk), 0.99) << "PDF ink missing from the " << name;
+      EXPECT_GT(printInk, 30) << name;
+    }
+  }
+};
+
+TEST_F(DenseCurvesTest, ACurveOf200PointsIn5mmPrintsWhole) {
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is needed";
+  std::vector<std::pair<float, float>> points;
+  for (int i = 0; i < 200; ++i) {
+    const double t = i / 199.0;
+    points.emplace_back(float(100 + 5 * t), float(100 + 0.8 * std::sin(4 * kPi * t)));
+  }
+  test::AppendCurveChain(w.get(), points);
+  ExpectWhole("200 points");
+}
+
+// Three splines of 30 mm, one of control points and two of fit points, as
+// each DXF import brings them in.
+TEST_F(DenseCurvesTest, ThreeSplinesPrintWholeFromEitherImport) {
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is needed";
+  const std::string dxf = Path("SPLINES.dxf");
+  int code = 0;
+  const std::optional<std::string> made = test::RunTool(
+      test::SystemPython3(),
+      {"-c",
+       "import ezdxf, sys\n"
+       "doc = ezdxf.new('R2000'); msp = doc.modelspace()\n"
+       "msp.add_open_spline([(20, 20), (30, 40), (40, 0), (50, 20)], degree=3)\n"
+       "msp.add_spline([(20, 60), (27, 70), (35, 55), (42, 68), (50, 60)])\n"
+       "s = msp.add_spline([(20, 100), (30, 110), (40, 95), (50, 105)])\n"
+       "s.dxf.start_tangent = (0, 1, 0); s.dxf.end_tangent = (1, -1, 0)\n"
+       "doc.saveas(sys.argv[1])\n",
+       QString::fromStdString(dxf)},
+      code);
+  if (!made || code != 0) GTEST_SKIP() << "python3 with ezdxf is needed";
+  const PageRecord page = w->Pages[0];
+  for (const bool viewer : {true, false}) {
+    Roomier();
+    if (viewer) {
+      TCADPanel panel;
+      std::string error;
+      panel.ReadDXF(dxf, error);
+      ASSERT_EQ(error, "");
+      ASSERT_TRUE(ConvertPanelRecords(w.get(), panel, false));
+    } else {
+      ASSERT_TRUE(ImportCadInto(w.get(), dxf, false).read);
+    }
+    ASSERT_GT(w->ElementCount, 2);
+    // An import sets its page up as a new drawing's: the fixture's sheet again.
+    w->Pages[0] = page;
+    ExpectWhole(viewer ? "DXF読込み" : "DXF救済読込み");
+  }
 }
 
 TEST_F(PdfExportTest, AFileThatCannotBeWrittenIsReported) {

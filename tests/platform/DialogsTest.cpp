@@ -57,6 +57,31 @@ TEST_F(DialogsTest, ModalDialogsAreFilledByAHandler) {
   EXPECT_EQ(RunModal(dlg), mrCancel);  // nothing queued: cancelled
 }
 
+// Without a window every box keeps its text and takes its default answer;
+// warnings, errors and beeps count as faults, and no dialog opens.
+TEST_F(DialogsTest, ConsoleModeKeepsTheTextsAndAnswersByDefault) {
+  dialog_seam::SetTestMode(false);
+  dialog_console::SetConsoleMode(true);
+  const int note = MessageBox("note", "c", MsgIcon::Information, MsgButtons::Ok);
+  const int question = QuestionBox("Replace?");
+  const int warning = WarningBox("broken");
+  FileDialogOptions o;
+  const bool chosen = OpenFileDialog(o).has_value();
+  QDialog dlg;
+  const int modal = RunModal(dlg);
+  const dialog_console::Told told = dialog_console::Take();
+  dialog_console::SetConsoleMode(false);
+  dialog_seam::SetTestMode(true);
+  EXPECT_EQ(note, mrOk);
+  EXPECT_EQ(question, mrNo);
+  EXPECT_EQ(warning, mrOk);
+  EXPECT_FALSE(chosen);
+  EXPECT_EQ(modal, mrCancel);
+  EXPECT_EQ(told.texts, QStringList({"note", "Replace?", "broken"}));
+  EXPECT_EQ(told.faults, 2);  // the warning and its beep
+  EXPECT_TRUE(dialog_console::Take().texts.isEmpty());
+}
+
 }  // namespace
 }  // namespace korvo
 

@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 
 namespace korvo::test {
@@ -106,6 +108,31 @@ void ShellTest::Idle() {
   QEventLoop loop;
   QTimer::singleShot(2, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+ProgramRun RunProgramProcess(const QString& program, const QStringList& arguments,
+                             const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  ProgramRun run;
+  if (!process.waitForStarted(10000)) return run;
+  QElapsedTimer timer;
+  timer.start();
+  while (process.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    process.waitForFinished(20);
+  }
+  if (process.state() != QProcess::NotRunning) {
+    process.kill();
+    process.waitForFinished();
+    run.code = -2;
+  } else {
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
+  }
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
 }
 
 void ShellTest::WriteDrawing(const std::string& path, const std::vector<std::array<double, 4>>& lines) {

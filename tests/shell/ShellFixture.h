@@ -8,7 +8,9 @@
 #include "core/input/Command.h"
 #include "shell/Main.h"
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <string>
@@ -38,6 +40,18 @@ class ShellTest : public ProgramFolderTest {
   std::unique_ptr<TKorvoForm> form_;
   CommandFunction saved256_ = nullptr;
 };
+
+// How a program run in a process of its own ended: its exit code (-1 not
+// started, -2 still running after two minutes and killed, -3 crashed) and
+// what it wrote to its output and error.
+struct ProgramRun {
+  int code = -1;
+  QString out, err;
+};
+// Runs the program to its end while this process's events go on, so that a
+// running program in this process can answer it.
+ProgramRun RunProgramProcess(const QString& program, const QStringList& arguments,
+                             const QProcessEnvironment& environment);
 
 // What the test command at 256 and the recorder have seen.
 struct CommandLog {

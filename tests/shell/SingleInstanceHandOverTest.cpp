@@ -22,24 +22,9 @@ using SingleInstanceHandOverTest = ShellTest;
 // Runs the program copied into the test's program folder (so that it finds
 // this folder as its own) and keeps this process's event loop going meanwhile.
 int RunSecondStart(const QString& program, const QStringList& arguments) {
-  QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  process.setProcessEnvironment(env);
-  process.start(program, arguments);
-  if (!process.waitForStarted(10000)) return -1;
-  QElapsedTimer timer;
-  timer.start();
-  while (process.state() != QProcess::NotRunning && timer.elapsed() < 30000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    process.waitForFinished(20);
-  }
-  if (process.state() != QProcess::NotRunning) {
-    process.kill();
-    process.waitForFinished();
-    return -2;
-  }
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
+  return RunProgramProcess(program, arguments, env).code;
 }
 
 TEST_F(SingleInstanceHandOverTest, ASecondStartOpensItsDrawingInTheRunningProgram) {
