@@ -501,9 +501,12 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     d->PageShown[0] = 1;
   }
   bool full = false;
-  // The walk may visit twice what the store holds: nested references that
-  // multiply past that only make a file of a few bytes take minutes.
-  const std::uint64_t work = cadkit::kWalkWork + 2 * std::uint64_t(std::max(ElementCapacity, 0));
+  // Beyond the file's own entities the walk may do the work of filling the
+  // store with its longest notes: nested references that multiply past that
+  // only make a file of a few bytes take minutes, whether they make elements
+  // or not.
+  const std::uint64_t work =
+      cadkit::kWalkWork + kImportWorkPerElement * std::uint64_t(std::max(ElementCapacity, 0));
   // The page goes with the layer's string: a run of entities, or the copies
   // of a block, share it, so a long name is not compared at every visit.
   const char* pageLayer = nullptr;
@@ -516,14 +519,15 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     return !full;
   }, work);
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;
-  full |= end.cut;
+  result.cut = end.cut && !full;
   if (full && tell) WarnCapacity(d);
+  if (result.cut && tell) SayWorkBound();
   CurrentLineType = lineType;
   CurrentPen = pen;
   CurrentLineWidth = width;
   d->CurrentPage = 0;
   result.read = true;
-  result.partial = doc.partial || full;
+  result.partial = doc.partial || full || result.cut;
   return result;
 }
 

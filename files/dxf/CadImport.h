@@ -31,15 +31,21 @@ bool ImportCadEntity(TDrawing* drawing, const cadkit::CadIterate& it, const cadk
 // The outcome of an import: not read (reason says why), read in part, or read.
 struct CadImportResult {
   bool read = false;
-  bool partial = false;   // the reader passed over damage, or the store filled
+  bool partial = false;   // the reader passed over damage, the store filled or the walk was cut
+  bool cut = false;       // the walk ran out of work before the store filled
   std::string reason;     // UTF-8
   ImportLeftOut leftOut;  // what no element took
 };
 
+// The walk's work an import allows for each element the store can take,
+// beyond one visit of each of the file's entities: a note as long as the
+// text pool keeps.
+inline constexpr std::uint64_t kImportWorkPerElement = 256;
+
 // Adds a loaded document's entities to the drawing (page 0 set up as a new
 // import's unless layers go to pages). The current attributes are kept. A
-// full store, or a walk that ran out of work, is told unless tell is false
-// (a preview).
+// full store, or else a walk that ran out of work, is told unless tell is
+// false (a preview).
 CadImportResult ImportCadDocument(TDrawing* drawing, const cadkit::CadDocument& doc, bool layersToPages,
                                   bool tell = true);
 

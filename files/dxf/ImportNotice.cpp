@@ -35,6 +35,10 @@ void SayLeftOut(const ImportLeftOut& leftOut) {
   if (!text.isEmpty()) MessageBox(text, MessageCaption, MsgIcon::Information, MsgButtons::Ok);
 }
 
+void SayWorkBound() {
+  WarningBox(QString::fromUtf8("ブロックの展開が多すぎるため、途中までを読み込みました。"));
+}
+
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut) {
   const QString leftOutText = LeftOutText(leftOut);
   WarningBox(path + QString::fromUtf8("\n読み込める要素がありません。") +

@@ -23,6 +23,10 @@ QString LeftOutText(const ImportLeftOut& leftOut);
 // A notice (no beep) of what was left out; nothing when nothing was.
 void SayLeftOut(const ImportLeftOut& leftOut);
 
+// The warning (with a beep) for an import stopped because expanding the
+// file's block references took more work than an import allows.
+void SayWorkBound();
+
 // The warning for a file that gave no element, with what it held that the
 // import could not take.
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut);
