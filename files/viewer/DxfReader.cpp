@@ -175,7 +175,8 @@ struct Part {
   const std::string* layer = &kNoLayer;
   std::string text;  // a text's text, the block name of an insert or dimension
   double v[8] = {};  // by type: points x y ...; circle cx cy r; arc cx cy r start end; text x y angle height;
-                     // insert x y sx sy rotation; ellipse cx cy, major axis x y, ratio, start end
+                     // insert x y sx sy rotation, column and row spacing; ellipse cx cy, major axis x y,
+                     // ratio, start end
   TArrayDPoint points;  // a hatch: its pattern's pieces, two ends each (a dot's alike)
   bool closed = false;
   // Seen from below (extrusion 0,0,-1): its own x runs along the drawing's -x.
@@ -186,6 +187,7 @@ struct Part {
   std::shared_ptr<const SplineData> spline;
   std::shared_ptr<const HatchFill> hatch;  // a hatch's loops
   bool patternLeftOut = false;  // a hatch's pattern would have made more pieces than one hatch may
+  int columns = 1, rows = 1;     // an insert's array
 };
 
 struct Block {
@@ -816,6 +818,10 @@ class DxfReader {
       if (part.type == ptInsert) {
         part.v[0] = num(10, 0), part.v[1] = num(20, 0), part.v[2] = num(41, 1.0), part.v[3] = num(42, 1.0);
         part.v[4] = Rotation(num(50, 0));
+        // An array of copies, as many as the CAD-import walk places.
+        part.columns = std::clamp(Flags(q, 70), 1, kDxfArraySide);
+        part.rows = std::clamp(Flags(q, 71), 1, kDxfArraySide);
+        part.v[5] = num(44, 0), part.v[6] = num(45, 0);
       }
     } else if (type == "POLYLINE") {
       polyline_ = {};
@@ -1297,10 +1303,19 @@ class DxfReader {
       return;
     }
     const Block& block = it->second;
-    Placement at = outer.Then(InsertPlacement(insert.v[0], insert.v[1], insert.v[2], insert.v[3], insert.v[4],
-                                              block.baseX, block.baseY));
+    const double c = std::cos(insert.v[4]), s = std::sin(insert.v[4]);
     expanding_.push_back(insert.text);
-    for (const Part& part : block.parts) Emit(part, at, &layer, depth + 1);
+    for (int row = 0; row < insert.rows; ++row) {
+      for (int column = 0; column < insert.columns; ++column) {
+        // Each further copy costs a place of its own, so that an array of a block with nothing to add still ends.
+        if (row > 0 || column > 0) Spend(insert, &layer);
+        const double ox = column * insert.v[5], oy = row * insert.v[6];
+        const Placement at = outer.Then(InsertPlacement(insert.v[0] + ox * c - oy * s, insert.v[1] + ox * s + oy * c,
+                                                        insert.v[2], insert.v[3], insert.v[4], block.baseX,
+                                                        block.baseY));
+        for (const Part& part : block.parts) Emit(part, at, &layer, depth + 1);
+      }
+    }
     expanding_.pop_back();
   }
 

@@ -5,6 +5,7 @@
 
 #include "common/TestSupport.h"
 #include "core/geometry/Geometry.h"
+#include "files/cadkit/CadKit.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/DxfReader.h"
 #include "platform/Sjis.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <sys/stat.h>
@@ -50,12 +52,14 @@ class DxfReaderTest : public ::testing::Test {
  protected:
   // Reads text as a DXF file; returns the error text.
   std::string Read(const std::string& text) {
-    const QString path = dir.filePath(QStringLiteral("t.dxf"));
-    QFile f(path);
+    WriteFileText(text);
+    return ReadFile(Path());
+  }
+  std::string Path() const { return dir.filePath(QStringLiteral("t.dxf")).toStdString(); }
+  void WriteFileText(const std::string& text) {
+    QFile f(QString::fromStdString(Path()));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text.data(), qint64(text.size()));
-    f.close();
-    return ReadFile(path.toStdString());
   }
   std::string ReadFile(const std::string& path) {
     panel.Clear();
@@ -316,6 +320,44 @@ TEST_F(DxfReaderTest, NestedAndSelfInsertingBlocks) {
   std::string layer;
   panel.ReadHeader(2, kind, style, width, color, layer);
   EXPECT_EQ(layer, "L");  // placed parts land on the insert's layer
+}
+
+// An array insert places a copy a cell, its spacings turned with it, where
+// the CAD-import walk places them.
+TEST_F(DxfReaderTest, ArrayInsertsPlaceEveryCopyAsTheCadWalkDoes) {
+  const std::string blocks = Lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "B", "70", "0", "10",
+                                    "1", "20", "0"}) +
+                             LineEntity("0", 1, 0, 3, 0) + Lines({"0", "ENDBLK", "0", "ENDSEC"});
+  const std::string ents = Lines({"0", "INSERT", "8", "0", "2", "B", "10", "100", "20", "50", "41", "2", "42", "2",
+                                  "50", "90", "70", "3", "71", "2", "44", "10", "45", "20"});
+  WriteFileText(blocks + Entities(ents));
+  ASSERT_EQ(ReadFile(Path()), "");
+  std::vector<std::array<double, 4>> viewer, walk;
+  for (int i = 0; i < panel.RecordLength(); ++i) {
+    ASSERT_EQ(Kind(i), etLine);
+    std::array<double, 4> l;
+    panel.ReadLine(i, l[0], l[1], l[2], l[3]);
+    viewer.push_back(l);
+  }
+  const cadkit::CadLoad load = cadkit::LoadDxf(Path());
+  ASSERT_TRUE(load.ok);
+  cadkit::Iterate(load.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
+    const cadkit::CadPoint a = cadkit::TransformCadPoint(it, v.entity->points[0]);
+    const cadkit::CadPoint b = cadkit::TransformCadPoint(it, v.entity->points[1]);
+    walk.push_back({a.x, a.y, b.x, b.y});
+    return true;
+  });
+  ASSERT_EQ(viewer.size(), 6u);
+  ASSERT_EQ(walk.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    // Column c, row r: the line from the insertion point up 4, moved by (-20 r, 10 c).
+    const double c = double(i % 3), r = double(i / 3);
+    const std::array<double, 4> expected = {100 - 20 * r, 50 + 10 * c, 100 - 20 * r, 54 + 10 * c};
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(viewer[i][std::size_t(k)], expected[std::size_t(k)], 1e-9) << i << " " << k;
+      EXPECT_NEAR(walk[i][std::size_t(k)], expected[std::size_t(k)], 1e-9) << i << " " << k;
+    }
+  }
 }
 
 // Nested inserts multiply a few kilobytes into more than the store takes: the
