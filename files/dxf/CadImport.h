@@ -22,6 +22,10 @@ int RgbToPen(std::uint32_t color);
 // few steps however large they are. False for an angle that is not finite.
 bool LowerArcAngles(double& start, double& end);
 
+// The pen of an entity colour as the imports set it: RgbToPen, with black
+// and white taken as the automatic pen when the settings say so.
+int ImportPen(std::uint32_t color);
+
 // Turns one visited entity into elements of the drawing. False when the
 // store had no room for it (or for part of it). An entity of a kind no
 // element takes is counted into leftOut by its type name.
@@ -32,9 +36,9 @@ bool ImportCadEntity(TDrawing* drawing, const cadkit::CadIterate& it, const cadk
 struct CadImportResult {
   bool read = false;
   bool partial = false;   // the reader passed over damage, the store filled or the walk was cut
-  bool cut = false;       // the walk ran out of work before the store filled
   std::string reason;     // UTF-8
   ImportLeftOut leftOut;  // what no element took
+  bool cut = false;       // the walk ran out of work before the store filled
 };
 
 // The walk's work an import allows for each element the store can take,
