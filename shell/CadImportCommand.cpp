@@ -10,14 +10,13 @@
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
 #include "files/dxf/ImportNotice.h"
-#include "files/DrawingFile.h"
+#include "files/dxf/PanelSink.h"
 #include "files/viewer/CADDialog.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "shell/Main.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -28,19 +27,12 @@ namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The viewer has no DWG reader: the helper process reads the file (on the
-// dialog's worker thread, being the slow part), then the drawing goes through
-// the CAD-import layer into a scratch drawing, which the preview shows as it
-// shows drawings.
+// dialog's worker thread, being the slow part), then the CAD-import walk
+// brings the drawing into the preview panel as the import would make it.
 TCADOpenDialog::PreviewFill PreviewDwg(const std::string& path) {
   auto load = std::make_shared<const cadkit::CadLoad>(cadkit::LoadDwg(path));
   return [load](TCADPanel& panel) {
-    TDrawing scratch;
-    if (!load->ok || !scratch.AllocateStore()) return;
-    scratch.ClearDocument();
-    ImportCadDocument(&scratch, load->doc, false, false);
-    const QTemporaryDir dir;
-    const std::string file = dir.filePath(QStringLiteral("PREVIEW.DG4")).toStdString();
-    if (dir.isValid() && WriteDrawingFile(&scratch, file)) panel.ReadDG4(file, true);
+    if (load->ok) WalkIntoPanel(load->doc, panel, ElementCapacity);
   };
 }
 
