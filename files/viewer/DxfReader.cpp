@@ -546,9 +546,14 @@ class DxfReader {
     throw DxfSyntaxError{};
   }
 
+  // A block's parts are held until the end of the read, placed or not: each
+  // costs the budget as a placed part does.
   void Store(Block* block, std::vector<Part>& parts) {
     if (block) {
-      for (Part& part : parts) block->parts.push_back(std::move(part));
+      for (Part& part : parts) {
+        Spend(part, nullptr);
+        block->parts.push_back(std::move(part));
+      }
     }
     parts.clear();
   }
