@@ -286,6 +286,7 @@ CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p) {
 
 std::uint64_t WalkWork(const CadEntity& e) {
   std::uint64_t work = 1 + e.text.size();
+  if (!e.HasDetail()) return work;
   const CadDetail& d = e.Detail();
   work += d.vertices.size() + d.fitPoints.size() + d.knots.size() + d.attribs.size() + d.tagValues.size();
   if (d.hatch) {

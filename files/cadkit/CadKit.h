@@ -131,6 +131,7 @@ struct CadEntity {
   const CadDetail& Detail() const;
   // Made on first use.
   CadDetail& Detail();
+  bool HasDetail() const { return detail_ != nullptr; }
   // Corner i (0-3) of a solid or face.
   const CadPoint& Corner(int i) const { return i < 2 ? points[i] : Detail().corners[i - 2]; }
 
