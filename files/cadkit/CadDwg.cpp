@@ -58,6 +58,7 @@ void Common(const QJsonObject& o, CadEntity& e) {
 // handles (a table names its block so).
 struct Reading {
   std::map<QString, std::string> blockOfHandle;
+  mutable std::size_t hatchPieces = 0;  // the pattern pieces the file's hatches may still make
 };
 
 // attribs: the list is an insert's attributes; elsewhere the reader lists
@@ -390,7 +391,7 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     e.kind = CadClass::Dimension;
     e.Detail().block = Sjis(o.value(u"name"));
   } else if (type == "HATCH") {
-    SetHatch(e, ReadHatchGroups(HatchGroups(o)), false);
+    SetHatch(e, ReadHatchGroups(HatchGroups(o)), false, &reading.hatchPieces);
   } else if (type != "VIEWPORT") {
     e.text = type.toStdString();  // a figure of a kind no import takes: counted where it is placed
   }
@@ -449,6 +450,7 @@ CadLoad ParseDwgJson(const std::string& json) {
     load.doc.layers[UpperName(Sjis(o.value(u"name")))] = layer;
   }
   Reading reading;
+  reading.hatchPieces = HatchPiecesOfFile(json.size());
   for (const QJsonValue& v : root.value(u"blocks").toArray()) {
     // A block's entities name it by its handle as their owner.
     const QJsonObject o = v.toObject();

@@ -59,6 +59,7 @@ class DxfAdapter : public DL_CreationAdapter {
   // dxflib: the OBJECTS section that holds the styles comes last.
   MLineStyles mlineStyles;
   std::map<std::string, std::string> blockOfHandle;  // upper-cased handle: the block's name as the file has it
+  std::size_t hatchPieces = 0;  // the pattern pieces the file's hatches may still make
 
   void Finish() { ClosePolyline(); }
 
@@ -275,7 +276,7 @@ class DxfAdapter : public DL_CreationAdapter {
     std::vector<HatchGroup> groups = std::move(hatches[nextHatch_++]);
     CadEntity* e = Add(CadClass::Other);
     if (!e) return;
-    SetHatch(*e, ReadHatchGroups(groups), false);
+    SetHatch(*e, ReadHatchGroups(groups), false, &hatchPieces);
     if (e->kind == CadClass::Other) target_->pop_back();
   }
   void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override { Dimension(); }
@@ -760,6 +761,7 @@ CadLoad LoadDxf(const std::string& path) {
   }
   DxfAdapter adapter(load.doc);
   adapter.hatches = std::move(prepared.hatches);
+  adapter.hatchPieces = HatchPiecesOfFile(std::uint64_t(info.size()));
   for (const RecordCollector::Record& record : prepared.records.records) {
     if (record.type == "MLINESTYLE") {
       adapter.mlineStyles.Add(ParseDxfMLineStyle(record.pairs));

@@ -389,12 +389,18 @@ void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& fir
   text.mirroredText = mirrored;
 }
 
-void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow) {
+std::size_t HatchPiecesOfFile(std::uint64_t bytes) {
+  return std::size_t(std::max<std::uint64_t>(2 * kHatchPieceBudget, 4 * bytes));
+}
+
+void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow, std::size_t* piecesLeft) {
   if (fill.loops.empty()) return;
   if (fromBelow) MirrorHatchX(fill);
   auto hatch = std::make_shared<CadHatch>();
   hatch->fill = std::move(fill);
-  hatch->overBudget = !ClipHatchPattern(hatch->fill, hatch->pieces);
+  hatch->overBudget = !ClipHatchPattern(hatch->fill, hatch->pieces,
+                                        piecesLeft ? std::min(kHatchPieceBudget, *piecesLeft) : kHatchPieceBudget);
+  if (piecesLeft) *piecesLeft -= std::min(*piecesLeft, hatch->pieces.size());
   e.kind = CadClass::Hatch;
   e.Detail().hatch = std::move(hatch);
 }

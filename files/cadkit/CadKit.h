@@ -275,9 +275,15 @@ double OcsAngleToWcs(const CadPoint& normal, double radians);
 void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& first, const CadPoint& second,
                        double radians, int horizontal, int vertical, int generation);
 
+// The pattern pieces all the hatches of a file of that many bytes may make
+// together: one hatch's budget twice over, or four a byte of the file.
+std::size_t HatchPiecesOfFile(std::uint64_t bytes);
+
 // Makes the entity a hatch of the fill (seen from below when its extrusion
-// points down), its pattern clipped; one without loops stays no figure.
-void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow);
+// points down), its pattern clipped; one without loops stays no figure. With
+// pieces left, the pattern makes no more than are left, and what it makes
+// comes off them: past them a file's patterns are left out, and said so.
+void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow, std::size_t* piecesLeft = nullptr);
 
 // Appends the points after `from` up to `to` along the arc that a polyline
 // bulge describes (only `to` for a straight segment).
