@@ -606,13 +606,32 @@ class DxfReader {
 
   // ---- entities ----
 
-  // The types whose codes a paper-space mark ends; the others skip it like any unknown code.
-  static bool PaperSpaceEnds(std::string_view type) {
-    return type == "POINT" || type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "TEXT" ||
-           type == "ATTRIB" || type == "ATTDEF" || type == "MTEXT" || type == "INSERT" || type == "DIMENSION" ||
-           type == "POLYLINE" || type == "LEADER" || type == "ACAD_TABLE" || type == "MULTILEADER" ||
-           type == "MLEADER" || type == "TOLERANCE" || type == "TRACE" ||
-           type == "3DFACE" || type == "ELLIPSE" || type == "MLINE";
+  // What a type's paper-space mark and extrusion do, one entry a type: a
+  // mark drops a figure from the drawing, or ends the codes of one that keeps
+  // what came before it (inserts, dimensions, a polyline's header); other
+  // types skip it like any unknown code. A type that flips is placed mirrored
+  // when its own coordinates are seen from below.
+  enum class Paper : std::uint8_t { kSkipped, kDrops, kEnds };
+  struct TypeRules {
+    std::string_view type;
+    Paper paper;
+    bool flips;
+  };
+  static const TypeRules& RulesOf(std::string_view type) {
+    static constexpr TypeRules rules[] = {
+        {"POINT", Paper::kDrops, false},     {"LINE", Paper::kDrops, false},        {"CIRCLE", Paper::kDrops, true},
+        {"ARC", Paper::kDrops, true},        {"TEXT", Paper::kDrops, false},        {"ATTRIB", Paper::kDrops, false},
+        {"ATTDEF", Paper::kDrops, false},    {"MTEXT", Paper::kDrops, false},       {"LEADER", Paper::kDrops, false},
+        {"ACAD_TABLE", Paper::kDrops, false}, {"MULTILEADER", Paper::kDrops, false}, {"MLEADER", Paper::kDrops, false},
+        {"TOLERANCE", Paper::kDrops, false}, {"TRACE", Paper::kDrops, false},       {"3DFACE", Paper::kDrops, false},
+        {"ELLIPSE", Paper::kDrops, false},   {"MLINE", Paper::kDrops, false},       {"INSERT", Paper::kEnds, true},
+        {"DIMENSION", Paper::kEnds, false},  {"POLYLINE", Paper::kEnds, true},      {"SOLID", Paper::kSkipped, true},
+        {"LWPOLYLINE", Paper::kSkipped, true},
+    };
+    static constexpr TypeRules other{{}, Paper::kSkipped, false};
+    for (const TypeRules& r : rules)
+      if (r.type == type) return r;
+    return other;
   }
 
   // Reads one entity into parts; inBlock takes a block's rules.
@@ -632,6 +651,7 @@ class DxfReader {
       FinishPolyline(parts);
       if (type == "SEQEND") return;
     }
+    const TypeRules& rules = RulesOf(type);
     Part part;
     part.linetype = kLinetypeNotGiven;
     bool paper = false;
@@ -641,7 +661,7 @@ class DxfReader {
       if (q.code == 8) part.layer = LayerOf(q.value);
       else if (q.code == 6 && type != "POINT") part.linetype = LinetypeOf(q.value);
       else if (q.code == 62) part.color = ColorOf(q);
-      else if (q.code == 67 && !inBlock && PaperSpaceEnds(type) && Integer(q) != 0) {
+      else if (q.code == 67 && !inBlock && rules.paper != Paper::kSkipped && Integer(q) != 0) {
         paper = true;
         used = i;
         break;
@@ -650,16 +670,10 @@ class DxfReader {
     std::vector<Pair> cut;
     const std::vector<Pair>* own = &pairs;
     if (paper) {
-      // Paper-space figures are not the drawing; inserts and polylines keep what came before the mark.
-      if (type == "POINT" || type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "TEXT" ||
-          type == "ATTRIB" || type == "ATTDEF" || type == "MTEXT" || type == "LEADER" || type == "ACAD_TABLE" ||
-          type == "MULTILEADER" || type == "MLEADER" || type == "TOLERANCE" || type == "TRACE" || type == "3DFACE" ||
-          type == "ELLIPSE" || type == "MLINE")
-        return;
-      if (type == "INSERT" || type == "DIMENSION" || type == "POLYLINE") {
-        cut.assign(pairs.begin(), pairs.begin() + std::ptrdiff_t(used));
-        own = &cut;
-      }
+      // Paper-space figures are not the drawing.
+      if (rules.paper == Paper::kDrops) return;
+      cut.assign(pairs.begin(), pairs.begin() + std::ptrdiff_t(used));
+      own = &cut;
     }
     const std::vector<Pair>& q = *own;
     auto num = [&](int code, double fallback) {
@@ -668,10 +682,7 @@ class DxfReader {
         if (r.code == code) v = Real(r);
       return v;
     };
-    // Figures in their own coordinates seen from below are placed mirrored.
-    if (type == "CIRCLE" || type == "ARC" || type == "SOLID" || type == "INSERT" || type == "POLYLINE" ||
-        type == "LWPOLYLINE")
-      part.flipped = num(230, 1.0) < 0;
+    if (rules.flips) part.flipped = num(230, 1.0) < 0;
     if (type == "POINT") {
       part.type = ptPoint;
       part.v[0] = num(10, 0), part.v[1] = num(20, 0);
