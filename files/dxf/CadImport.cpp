@@ -543,9 +543,8 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
   }
   bool full = false;
   // Beyond the file's own entities the walk may do the work of filling the
-  // store with its longest notes: nested references that multiply past that
-  // only make a file of a few bytes take minutes, whether they make elements
-  // or not.
+  // store: nested references that multiply past that only make a file of a
+  // few bytes take minutes, whether they make elements or not.
   const std::uint64_t work =
       cadkit::kWalkWork + kImportWorkPerElement * std::uint64_t(std::max(ElementCapacity, 0));
   // The page goes with the layer's string: a run of entities, or the copies

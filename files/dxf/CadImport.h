@@ -42,9 +42,11 @@ struct CadImportResult {
 };
 
 // The walk's work an import allows for each element the store can take,
-// beyond one visit of each of the file's entities: a note as long as the
-// text pool keeps.
-inline constexpr std::uint64_t kImportWorkPerElement = 256;
+// beyond one visit of each of the file's entities: a note of some sixty
+// characters, well over a drawing's usual, so that filling the store with
+// copies of a block's texts ends as a full store, while copies that make
+// nothing end within seconds at any store size the settings offer by default.
+inline constexpr std::uint64_t kImportWorkPerElement = 64;
 
 // Adds a loaded document's entities to the drawing (page 0 set up as a new
 // import's unless layers go to pages). The current attributes are kept. A
