@@ -36,7 +36,7 @@ void SayLeftOut(const ImportLeftOut& leftOut) {
 }
 
 void SayWorkBound() {
-  WarningBox(QString::fromUtf8("ブロックの展開が多すぎるため、途中までを読み込みました。"));
+  WarningBox(QString::fromUtf8("図形が多すぎるため、途中までを読み込みました。"));
 }
 
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut) {

@@ -23,8 +23,9 @@ QString LeftOutText(const ImportLeftOut& leftOut);
 // A notice (no beep) of what was left out; nothing when nothing was.
 void SayLeftOut(const ImportLeftOut& leftOut);
 
-// The warning (with a beep) for an import stopped because expanding the
-// file's block references took more work than an import allows.
+// The warning (with a beep) for an import stopped, with room left in the
+// store, because the file's figures (its block references expanded) took
+// more work than an import allows.
 void SayWorkBound();
 
 // The warning for a file that gave no element, with what it held that the

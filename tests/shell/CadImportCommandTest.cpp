@@ -219,8 +219,7 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
       "読み込めない要素 10 個は読み込んでいません。\nINSERT (自身を含むブロックか深すぎる入れ子) 10 個");
   const QString loopNotice = QString::fromUtf8(
       "読み込めない要素 1 個は読み込んでいません。\nINSERT (自身を含むブロックか深すぎる入れ子) 1 個");
-  const QString full = QString::fromUtf8("データ量が設定値を超えました");
-  const QString bound = QString::fromUtf8("ブロックの展開が多すぎるため、途中までを読み込みました。");
+  const QString bound = QString::fromUtf8("図形が多すぎるため、途中までを読み込みました。");
   enum Import { kViewer, kRescue, kDwg };
   const struct {
     Import import;
@@ -229,7 +228,7 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
     QString last;  // the last box shown, empty for none after the layer question
   } cases[] = {
       {kViewer, "SELF.DXF", 1, selfNotice},  {kViewer, "LOOP.DXF", 2, loopNotice},
-      {kViewer, "ARRAY.DXF", 1, full},        {kViewer, "LAYER.DXF", 2999, ""},
+      {kViewer, "ARRAY.DXF", 1, bound},        {kViewer, "LAYER.DXF", 2999, ""},
       {kRescue, "SELF.DXF", 1, selfNotice},  {kRescue, "LOOP.DXF", 2, loopNotice},
       {kViewer, "MTEXT.DXF", 1, ""},
       {kRescue, "ARRAY.DXF", 1, bound},      {kRescue, "LAYER.DXF", 2999, ""},
