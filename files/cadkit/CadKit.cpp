@@ -288,7 +288,8 @@ std::uint64_t WalkWork(const CadEntity& e) {
   std::uint64_t work = 1 + e.text.size();
   if (!e.HasDetail()) return work;
   const CadDetail& d = e.Detail();
-  work += d.vertices.size() + d.fitPoints.size() + d.knots.size() + d.attribs.size() + d.tagValues.size();
+  work += d.vertices.size() + d.fitPoints.size() + d.knots.size() + d.attribs.size() + d.tagValues.size() +
+          d.block.size();
   if (d.hatch) {
     work += d.hatch->pieces.size();
     for (const HatchLoop& loop : d.hatch->fill.loops) work += 1 + loop.edges.size();

@@ -210,8 +210,8 @@ inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 21;
 
 // The work one visit of the entity costs: one, and one more for each item
 // whose count the file sets (a text's bytes, vertices, knots, hatch pieces
-// and edges), since a visit's callback goes through them all whether it
-// makes elements of them or not. An array cell costs one.
+// and edges, a reference's block name), since a visit goes through them all
+// whether it makes elements of them or not. An array cell costs one.
 std::uint64_t WalkWork(const CadEntity& e);
 
 // Walks the document's drawable entities in order, expanding references; an
