@@ -155,7 +155,9 @@ struct Walker {
             std::uint32_t refColor, std::string_view refLineType, const TagValues* values = nullptr) {
     static const std::string none;
     for (const CadEntity& e : entities) {
-      if (stopped || !Charge(WalkWork(e))) return;
+      // Model space is visited once, as the file gives it: only what
+      // references multiply costs work.
+      if (stopped || (depth > 0 && !Charge(WalkWork(e)))) return;
       CadVisit v;
       v.entity = &e;
       v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
@@ -297,16 +299,16 @@ std::uint64_t WalkWork(const CadEntity& e) {
   return work;
 }
 
-std::uint64_t DocumentWork(const CadDocument& doc) {
+// One visit of every entity the blocks hold.
+std::uint64_t BlocksWork(const CadDocument& doc) {
   std::uint64_t work = 0;
-  for (const CadEntity& e : doc.entities) work += WalkWork(e);
   for (const auto& [name, block] : doc.blocks)
     for (const CadEntity& e : block.entities) work += WalkWork(e);
   return work;
 }
 
 CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget) {
-  const std::uint64_t work = budget + DocumentWork(doc);
+  const std::uint64_t work = budget + BlocksWork(doc);
   Walker walker{doc, callback, work, false, {}, {}, {}, {}};
   static const std::string zero = "0", none;
   walker.Walk(doc.entities, CadIterate{}, 0, zero, kWhite, none);
