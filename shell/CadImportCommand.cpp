@@ -26,11 +26,12 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The viewer has no DWG reader: the helper process reads the file (on the
-// dialog's worker thread, being the slow part), then the CAD-import walk
-// brings the drawing into the preview panel as the import would make it.
-TCADOpenDialog::PreviewFill PreviewDwg(const std::string& path) {
-  auto load = std::make_shared<const cadkit::CadLoad>(cadkit::LoadDwg(path));
+// The file read as the CAD-import layer reads it (on the dialog's worker
+// thread, being the slow part: the viewer has no DWG reader, and the helper
+// process reads it), then the walk brings the drawing into the preview panel
+// as the import would make it.
+TCADOpenDialog::PreviewFill PreviewCad(const std::string& path) {
+  auto load = std::make_shared<const cadkit::CadLoad>(cadkit::LoadCadFile(path));
   return [load](TCADPanel& panel) {
     if (load->ok) WalkIntoPanel(load->doc, panel, ElementCapacity);
   };
@@ -40,7 +41,14 @@ TCADOpenDialog::PreviewFill PreviewDwg(const std::string& path) {
 
 TCADOpenDialog* NewDwgOpenDialog(QWidget* parent) {
   auto* dialog = new TCADOpenDialog(parent);
-  dialog->ReadOther = PreviewDwg;
+  dialog->ReadOther = PreviewCad;
+  return dialog;
+}
+
+TCADOpenDialog* NewDxfRescueOpenDialog(QWidget* parent) {
+  auto* dialog = new TCADOpenDialog(parent);
+  dialog->ReadOther = PreviewCad;
+  dialog->OtherReadsDxf = true;
   return dialog;
 }
 
@@ -81,7 +89,7 @@ void TKorvoForm::DxfIn2Click() {
   options.folder = DxfOpenFolder;
   options.filter = U("AutoCad DXF形式(*.DXF)|*.DXF");
   options.defaultExt = QStringLiteral("DXF");
-  options.create = [](QWidget* parent) -> QFileDialog* { return new TCADOpenDialog(parent); };
+  options.create = [](QWidget* parent) -> QFileDialog* { return NewDxfRescueOpenDialog(parent); };
   const std::optional<QString> chosen = OpenFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   DxfOpenFolder = DxfSaveFolder = QFileInfo(*chosen).absolutePath();

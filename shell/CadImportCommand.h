@@ -10,5 +10,8 @@ class TCADOpenDialog;
 // The DWG import's open dialog: its preview reads DWG files through the
 // helper process while the dialog goes on.
 TCADOpenDialog* NewDwgOpenDialog(QWidget* parent);
+// The DXF rescue read's open dialog: its preview reads DXF files as the
+// rescue read does.
+TCADOpenDialog* NewDxfRescueOpenDialog(QWidget* parent);
 
 }  // namespace korvo

@@ -322,6 +322,29 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   dxfDialog.reject();
 }
 
+// The rescue read's dialog previews a DXF file as the rescue read takes it: a
+// file whose first figure has a coordinate the viewer's own reader stops at
+// shows both its lines there, and none in the dialogs of the viewer's reader.
+TEST_F(CadImportCommandTest, RescueDialogPreviewsWhatTheRescueReadTakes) {
+  Open();
+  WriteFile("IN/BAD.DXF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\nten\n20\n0\n11\n5\n21\n5\n"
+                          "0\nLINE\n8\n0\n10\n0\n20\n5\n11\n5\n21\n0\n0\nENDSEC\n0\nEOF\n");
+  const QString path = QString::fromStdString(Path("IN/BAD.DXF"));
+  std::unique_ptr<TCADOpenDialog> rescue(NewDxfRescueOpenDialog(nullptr));
+  TCADOpenDialog viewer;
+  for (TCADOpenDialog* dialog : {rescue.get(), &viewer}) {
+    dialog->resize(600, 400);
+    dialog->show();
+    ASSERT_NE(dialog->Preview(), nullptr);
+    emit dialog->currentChanged(path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->ReadingOther(); }, 50000));
+  }
+  EXPECT_EQ(rescue->Preview()->RecordLength(), 2);
+  EXPECT_EQ(viewer.Preview()->RecordLength(), 0);
+  rescue->reject();
+  viewer.reject();
+}
+
 // Selecting a DWG file in the import dialog leaves the dialog running while
 // the helper reads it, and a quick second selection wins: the first file's
 // drawing never shows in the preview.
