@@ -1,7 +1,8 @@
 // Imports through the CAD-import layer into a fitted drawing window: a DWG of
 // about 600 KB with the helper process started for it (goal: under 0.5 s; the
 // corpus in ../shared beside the checkout, skipped with the folders looked in
-// when absent) and a DXF of 100,000 lines through dxflib (goal: under 0.4 s).
+// when absent), a DXF of 100,000 lines through dxflib (goal: under 0.4 s) and
+// a hostile DXF that the walk's work bound ends (goal: under 5 s).
 
 #include "BenchSupport.h"
 #include "core/Child.h"
@@ -65,8 +66,32 @@ void Import(benchmark::State& state, const std::string& path) {
   }
 }
 
+// A block holding a multi-line text of 50,000 empty lines, placed as an array
+// of a million copies: 100 KB that the walk's work bound ends (goal: within
+// 5 s of CPU at the default store of 320,000 elements).
+std::string ArrayedEmptyTextsPath() {
+  static QTemporaryDir dir;
+  static const std::string path = [] {
+    const std::string p = dir.path().toStdString() + "/mtext.dxf";
+    std::ofstream out(p, std::ios::binary);
+    out << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nT\n70\n0\n10\n0\n20\n0\n0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n";
+    for (int chunk = 0; chunk < 400; ++chunk) {
+      out << "3\n";
+      for (int i = 0; i < 125; ++i) out << "\\P";
+      out << "\n";
+    }
+    out << "1\n\\P\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n"
+           "10\n0\nINSERT\n8\n0\n2\nT\n10\n0\n20\n0\n70\n1000\n71\n1000\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+    return p;
+  }();
+  return path;
+}
+
 void BM_ImportDxfThroughDxflib(benchmark::State& state) { Import(state, DxfPath()); }
 BENCHMARK(BM_ImportDxfThroughDxflib)->Unit(benchmark::kMillisecond);
+
+void BM_ImportArrayedEmptyTexts(benchmark::State& state) { Import(state, ArrayedEmptyTextsPath()); }
+BENCHMARK(BM_ImportArrayedEmptyTexts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ImportDwg600K(benchmark::State& state) {
   std::string looked;

@@ -11,14 +11,13 @@
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
 #include "files/dxf/ImportNotice.h"
-#include "files/DrawingFile.h"
+#include "files/dxf/PanelSink.h"
 #include "files/viewer/CADDialog.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "shell/Main.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -28,20 +27,14 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The viewer reads neither DWG nor JWW: the file is loaded (on the dialog's
-// worker thread, being the slow part; for DWG the helper process reads it),
-// then the drawing goes through the CAD-import layer into a scratch drawing,
-// all on one page, which the preview shows as it shows drawings.
+// The file read as the CAD-import layer reads it (on the dialog's worker
+// thread, being the slow part: the viewer reads neither DWG nor JWW, and for
+// DWG the helper process reads it), then the walk brings the drawing into the
+// preview panel as the import would make it.
 TCADOpenDialog::PreviewFill PreviewCad(cadkit::CadLoad (*loadFile)(const std::string&), const std::string& path) {
   auto load = std::make_shared<const cadkit::CadLoad>(loadFile(path));
   return [load](TCADPanel& panel) {
-    TDrawing scratch;
-    if (!load->ok || !scratch.AllocateStore()) return;
-    scratch.ClearDocument();
-    ImportCadDocument(&scratch, load->doc, false, false);
-    const QTemporaryDir dir;
-    const std::string file = dir.filePath(QStringLiteral("PREVIEW.DG4")).toStdString();
-    if (dir.isValid() && WriteDrawingFile(&scratch, file)) panel.ReadDG4(file, true);
+    if (load->ok) WalkIntoPanel(load->doc, panel, ElementCapacity);
   };
 }
 
@@ -56,6 +49,13 @@ TCADOpenDialog* NewDwgOpenDialog(QWidget* parent) {
 TCADOpenDialog* NewJwwOpenDialog(QWidget* parent) {
   auto* dialog = new TCADOpenDialog(parent);
   dialog->ReadOther = [](const std::string& path) { return PreviewCad(cadkit::LoadJww, path); };
+  return dialog;
+}
+
+TCADOpenDialog* NewDxfRescueOpenDialog(QWidget* parent) {
+  auto* dialog = new TCADOpenDialog(parent);
+  dialog->ReadOther = [](const std::string& path) { return PreviewCad(cadkit::LoadDxf, path); };
+  dialog->OtherReadsDxf = true;
   return dialog;
 }
 
@@ -99,7 +99,7 @@ void TKorvoForm::DxfIn2Click() {
   options.folder = DxfOpenFolder;
   options.filter = U("AutoCad DXF形式(*.DXF)|*.DXF");
   options.defaultExt = QStringLiteral("DXF");
-  options.create = [](QWidget* parent) -> QFileDialog* { return new TCADOpenDialog(parent); };
+  options.create = [](QWidget* parent) -> QFileDialog* { return NewDxfRescueOpenDialog(parent); };
   const std::optional<QString> chosen = OpenFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   DxfOpenFolder = DxfSaveFolder = QFileInfo(*chosen).absolutePath();

@@ -12,5 +12,8 @@ class TCADOpenDialog;
 TCADOpenDialog* NewDwgOpenDialog(QWidget* parent);
 // The JWW import's open dialog, with its preview.
 TCADOpenDialog* NewJwwOpenDialog(QWidget* parent);
+// The DXF rescue read's open dialog: its preview reads DXF files as the
+// rescue read does.
+TCADOpenDialog* NewDxfRescueOpenDialog(QWidget* parent);
 
 }  // namespace korvo

@@ -65,8 +65,10 @@ void TKorvoForm::DxfInClick() {
   }
   UpdateFileMenu();
   // What was read stays in the window, but a damaged file is never taken for a
-  // whole one; a file that makes more than the viewer takes is told as a full drawing.
-  if (error == kDxfTooMuch || (error.empty() && !complete)) WarnCapacity(w);
+  // whole one; a file that makes more than the viewer takes is told as a full
+  // drawing when it filled the store, else as a read stopped short.
+  if (error == kDxfTooMuch && complete) SayWorkBound();
+  else if (error == kDxfTooMuch || (error.empty() && !complete)) WarnCapacity(w);
   else if (!error.empty()) WarningBox(QString::fromStdString(error));
   SayLeftOut(leftOut);
 }

@@ -97,19 +97,20 @@ struct LineTypeName {
 struct Walker {
   const CadDocument& doc;
   const CadCallback& callback;
-  std::uint64_t work;  // visits left
+  std::uint64_t work;  // work left
   bool stopped = false;
   CadWalkEnd end;
   std::vector<const CadBlock*> expanding;  // the blocks the walk is inside
   ByPlace<const CadLayer*> layers;
   ByPlace<LineTypeName> lineTypes;
 
-  // One visit more; false (and the walk stopped) when there is no work left.
-  bool Visit() {
-    if (work > 0) {
-      --work;
+  // Work about to be done; false (and the walk stopped) when there is not that much left.
+  bool Charge(std::uint64_t amount) {
+    if (amount <= work) {
+      work -= amount;
       return true;
     }
+    work = 0;
     stopped = end.cut = true;
     return false;
   }
@@ -155,7 +156,9 @@ struct Walker {
             std::uint32_t refColor, std::string_view refLineType, const TagValues* values = nullptr) {
     static const std::string none;
     for (const CadEntity& e : entities) {
-      if (stopped || !Visit()) return;
+      // Model space is visited once, as the file gives it: only what
+      // references multiply costs work.
+      if (stopped || (depth > 0 && !Charge(WalkWork(e)))) return;
       CadVisit v;
       v.entity = &e;
       v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
@@ -196,6 +199,7 @@ struct Walker {
 
   // A definition showing the value its reference gives its tag, as a text where the definition stands.
   void Define(const CadEntity& definition, const TagValues& values, const CadIterate& at, CadVisit v) {
+    if (!Charge(values.size())) return;
     const auto value =
         std::find_if(values.begin(), values.end(), [&](const auto& tv) { return tv.first == definition.text; });
     if (value == values.end() || value->second.empty()) return;
@@ -225,7 +229,7 @@ struct Walker {
       const int columns = std::clamp(ref.columns, 1, 1000), rows = std::clamp(ref.rows, 1, 1000);
       // Every cell costs a visit, so that an array of a block with nothing to draw still ends.
       for (int row = 0; row < rows && !stopped; ++row) {
-        for (int col = 0; col < columns && !stopped && Visit(); ++col) {
+        for (int col = 0; col < columns && !stopped && Charge(1); ++col) {
           const double ox = col * ref.columnSpacing, oy = row * ref.rowSpacing;
           double local[12] = {ref.xScale * c, ref.xScale * s, 0, -ref.yScale * s, ref.yScale * c, 0,
                               0,                0,                ref.zScale, 0, 0, 0};
@@ -283,9 +287,29 @@ CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p) {
           p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
 }
 
+std::uint64_t WalkWork(const CadEntity& e) {
+  std::uint64_t work = 1 + e.text.size();
+  if (!e.HasDetail()) return work;
+  const CadDetail& d = e.Detail();
+  work += d.vertices.size() + d.fitPoints.size() + d.knots.size() + d.attribs.size() + d.tagValues.size() +
+          d.block.size();
+  if (d.hatch) {
+    work += d.hatch->pieces.size();
+    for (const HatchLoop& loop : d.hatch->fill.loops) work += 1 + loop.edges.size();
+  }
+  return work;
+}
+
+// One visit of every entity the blocks hold.
+std::uint64_t BlocksWork(const CadDocument& doc) {
+  std::uint64_t work = 0;
+  for (const auto& [name, block] : doc.blocks)
+    for (const CadEntity& e : block.entities) work += WalkWork(e);
+  return work;
+}
+
 CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget) {
-  std::uint64_t work = budget + doc.entities.size();
-  for (const auto& [name, block] : doc.blocks) work += block.entities.size();
+  const std::uint64_t work = budget + BlocksWork(doc);
   Walker walker{doc, callback, work, false, {}, {}, {}, {}};
   static const std::string zero = "0", none;
   walker.Walk(doc.entities, CadIterate{}, 0, zero, kWhite, none);

@@ -131,6 +131,7 @@ struct CadEntity {
   const CadDetail& Detail() const;
   // Made on first use.
   CadDetail& Detail();
+  bool HasDetail() const { return detail_ != nullptr; }
   // Corner i (0-3) of a solid or face.
   const CadPoint& Corner(int i) const { return i < 2 ? points[i] : Detail().corners[i - 2]; }
 
@@ -214,20 +215,27 @@ using CadCallback = std::function<bool(const CadIterate&, const CadVisit&)>;
 
 // How a walk ended beside what the callback saw.
 struct CadWalkEnd {
-  bool cut = false;        // it ran out of work before the end
+  bool cut = false;        // it ran out of work before the end (not the callback's stop)
   int selfInserts = 0;     // references to a block inside itself, not expanded
 };
 
-// The work a walk may do, in entities and array cells visited, besides one
-// visit of every entity the document holds: nested references multiply a
-// small file into more than any drawing takes, drawn or not.
+// The work a walk may do besides one visit of every entity the document
+// holds: nested references multiply a small file into more than any drawing
+// takes, drawn or not.
 inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 21;
+
+// The work one visit of the entity costs: one, and one more for each item
+// whose count the file sets (a text's bytes, vertices, knots, hatch pieces
+// and edges, a reference's block name), since a visit goes through them all
+// whether it makes elements of them or not. An array cell costs one.
+std::uint64_t WalkWork(const CadEntity& e);
 
 // Walks the document's drawable entities in order, expanding references; an
 // entity of class Other with a type name comes too, for the import to count.
 // A block referenced inside itself, at any depth, is expanded once: the
-// reference inside it is passed over and counted. The walk stops when it has
-// visited kWalkWork entities beyond those of the document, or budget when given.
+// reference inside it is passed over and counted. The walk stops (cut) when
+// it has done kWalkWork, or budget when given, beyond one visit of every
+// entity of the document.
 CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget = kWalkWork);
 
 // The standard colour of an index 1-255 as 0x00BBGGRR (8 grey 128, 9 grey 192).

@@ -1,5 +1,7 @@
 #include "files/dxf/CadImport.h"
 
+#include "files/dxf/CadSink.h"
+
 #include "core/Child.h"
 #include "core/Settings.h"
 #include "core/ShellLink.h"
@@ -110,25 +112,25 @@ double Direction(const CadPoint& from, const CadPoint& to) { return std::atan2(t
 
 // Where the placement bends circles (unequal scales, a slant) an arc or a
 // circle of the entity's own coordinates becomes the program's ellipse.
-void ImportBentArc(TDrawing* d, const cadkit::CadIterate& it, const CadPoint& centre, double radius, double start,
+void ImportBentArc(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& centre, double radius, double start,
                    double end) {
   const double* m = it.matrix;
   const CadPoint c = cadkit::TransformCadPoint(it, centre);
   const std::optional<EllipseShape> e = EllipseOfConjugates(
       {c.x, c.y}, {radius * m[0], radius * m[1]}, {radius * m[3], radius * m[4]}, start, end);
-  if (e) AppendEllipse(d, false, {e->Cx, e->Cy, e->Rotation, e->A, e->B, e->Start, e->End});
+  if (e) sink.Ellipse({e->Cx, e->Cy, e->Rotation, e->A, e->B, e->Start, e->End});
 }
 
 // An arc (degrees, counter-clockwise from start to end) of the entity's own
 // coordinates. The placement turns it by the reference's rotation; one that
 // mirrors it (a negative determinant) reverses its run, so that the ends
 // land where the mirror puts them.
-void ImportArc(TDrawing* d, const cadkit::CadIterate& it, const CadPoint& centre, double radius, double startAngle,
+void ImportArc(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& centre, double radius, double startAngle,
                double endAngle) {
   if (!it.Similar()) {
     double start = DegToRadian(startAngle), end = DegToRadian(endAngle);
     if (!std::isfinite(start) || !std::isfinite(end) || end == start) return;
-    ImportBentArc(d, it, centre, radius, start, end);
+    ImportBentArc(sink, it, centre, radius, start, end);
     return;
   }
   const CadPoint c = cadkit::TransformCadPoint(it, centre);
@@ -141,17 +143,17 @@ void ImportArc(TDrawing* d, const cadkit::CadIterate& it, const CadPoint& centre
   const double a = Direction(c, cadkit::TransformCadPoint(
                                     it, {centre.x + radius * std::cos(t), centre.y + radius * std::sin(t), centre.z}));
   if (it.Mirrored())
-    AppendArc(d, false, c.x, c.y, r, a - sweep, a);
+    sink.Arc(c.x, c.y, r, a - sweep, a);
   else
-    AppendArc(d, false, c.x, c.y, r, a, a + sweep);
+    sink.Arc(c.x, c.y, r, a, a + sweep);
 }
 
 // One note starting at `at` turned by rotation (degrees), mirrored when its up
-// lies on the right of its direction; false when the store or the text pool is full.
-bool AddNote(TDrawing* d, const cadkit::CadIterate& it, const CadPoint& at, double rotation, double height,
+// lies on the right of its direction; false when the sink had no room for it.
+bool AddNote(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& at, double rotation, double height,
              bool mirrored, const std::string& text) {
   if (text.empty()) return true;
-  if (StoreFull(d)) return false;
+  if (sink.Full()) return false;
   const CadPoint p = cadkit::TransformCadPoint(it, at);
   cadkit::NotePlace note{p.x, p.y, DegToRadian(rotation + it.rotation), height * it.Scale2D()};
   // The references' rotations add up to the placement's turn unless mirrors
@@ -165,20 +167,11 @@ bool AddNote(TDrawing* d, const cadkit::CadIterate& it, const CadPoint& at, doub
     note.angle = std::atan2(std::cos(a) * m[1] + std::sin(a) * m[4], std::cos(a) * m[0] + std::sin(a) * m[3]);
   }
   if (mirrored != it.Mirrored()) note = cadkit::ReadableNote(text, note);
-  ElementData r{};
-  r.SetFloat(0, float(note.x));
-  r.SetFloat(1, float(note.y));
-  r.SetFloat(2, float(note.angle));
-  r.SetFloat(3, float(note.height));
-  const std::int32_t index = AddPoolText(d, text);
-  if (index < 0) return false;
-  r.SetInt(4, index);
-  AppendNote(d, false, ekNote, r);
-  return true;
+  return sink.Note(note, text);
 }
 
 // A single-line text stands by its justification, a multi-line text becomes a note a line.
-bool ImportText(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
+bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const std::string text = SpecialCharacters(e.text);
   const cadkit::CadDetail& detail = e.Detail();
   if (e.attachment == 0) {
@@ -187,18 +180,18 @@ bool ImportText(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEnti
                                                       e.points[0], e.points[1], detail.mirroredText);
     // Aligned and fit texts run their own way.
     const double rotation = note.angle == radians ? e.rotation : note.angle * 180 / kPi;
-    return AddNote(d, it, {note.x, note.y, e.points[0].z}, rotation, note.height, detail.mirroredText, text);
+    return AddNote(sink, it, {note.x, note.y, e.points[0].z}, rotation, note.height, detail.mirroredText, text);
   }
   const double a = DegToRadian(e.rotation), c = std::cos(a), s = std::sin(a), up = detail.mirroredText ? -1 : 1;
   for (const cadkit::MTextLine& line : cadkit::LayOutMText(text, e.attachment, e.height, detail.lineSpacing)) {
     const CadPoint at{e.points[0].x + line.x * c - up * line.y * s, e.points[0].y + line.x * s + up * line.y * c,
                       e.points[0].z};
-    if (!AddNote(d, it, at, e.rotation, e.height, detail.mirroredText, line.text)) return false;
+    if (!AddNote(sink, it, at, e.rotation, e.height, detail.mirroredText, line.text)) return false;
   }
   return true;
 }
 
-void ImportEllipse(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
+void ImportEllipse(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const CadPoint c = cadkit::TransformCadPoint(it, e.points[0]);
   const double* m = it.matrix;
   const cadkit::CadDetail& ellipse = e.Detail();
@@ -212,7 +205,7 @@ void ImportEllipse(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadE
     const double vx = -axis.y * ellipse.ratio, vy = axis.x * ellipse.ratio;
     const std::optional<EllipseShape> shape =
         EllipseOfConjugates({c.x, c.y}, {ux, uy}, {vx * m[0] + vy * m[3], vx * m[1] + vy * m[4]}, start, end);
-    if (shape) AppendEllipse(d, false, {shape->Cx, shape->Cy, shape->Rotation, shape->A, shape->B, shape->Start, shape->End});
+    if (shape) sink.Ellipse({shape->Cx, shape->Cy, shape->Rotation, shape->A, shape->B, shape->Start, shape->End});
     return;
   }
   const double a = std::hypot(ux, uy);
@@ -222,27 +215,27 @@ void ImportEllipse(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadE
     end = -start;
     start = mirroredStart;
   }
-  AppendEllipse(d, false, {c.x, c.y, std::atan2(uy, ux), a, a * ellipse.ratio, start, end});
+  sink.Ellipse({c.x, c.y, std::atan2(uy, ux), a, a * ellipse.ratio, start, end});
 }
 
 // A polyline's segments in order: lines, and arcs where a bulge bends one
 // (its bulge the tangent of a quarter of the arc's angle, counter-clockwise
-// when positive). False when the store filled.
-bool ImportPolyline(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
+// when positive). False when the sink filled.
+bool ImportPolyline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const cadkit::CadDetail& polyline = e.Detail();
   const std::vector<CadPoint>& v = polyline.vertices;
   const std::size_t n = v.size();
   if (n < 2) return true;
   const std::size_t segments = e.closed ? n : n - 1;
   for (std::size_t i = 0; i < segments; ++i) {
-    if (StoreFull(d)) return false;
+    if (sink.Full()) return false;
     const CadPoint& a = v[i];
     const CadPoint& b = v[(i + 1) % n];
     const double bulge = i < polyline.bulges.size() ? polyline.bulges[i] : 0;
     const double chord = std::hypot(b.x - a.x, b.y - a.y);
     if (std::fabs(bulge) < 1e-9 || !std::isfinite(bulge) || chord < 1e-12) {
       const CadPoint p = cadkit::TransformCadPoint(it, a), q = cadkit::TransformCadPoint(it, b);
-      AppendLine(d, false, p.x, p.y, q.x, q.y);
+      sink.Line(p.x, p.y, q.x, q.y);
       continue;
     }
     const double half = chord / 2, nx = -(b.y - a.y) / chord, ny = (b.x - a.x) / chord;
@@ -252,9 +245,9 @@ bool ImportPolyline(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Cad
     const double sa = RadianToDeg(std::atan2(a.y - centre.y, a.x - centre.x));
     const double ea = RadianToDeg(std::atan2(b.y - centre.y, b.x - centre.x));
     if (bulge > 0)
-      ImportArc(d, it, centre, r, sa, ea);
+      ImportArc(sink, it, centre, r, sa, ea);
     else
-      ImportArc(d, it, centre, r, ea, sa);
+      ImportArc(sink, it, centre, r, ea, sa);
   }
   return true;
 }
@@ -262,7 +255,7 @@ bool ImportPolyline(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Cad
 // A spline: its curve built in its own coordinates (fit points are
 // interpolated there, as where it was drawn), its control points placed
 // (B-splines follow an affine placement), then sampled in drawing units.
-bool ImportSpline(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
+bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const cadkit::CadDetail& spline = e.Detail();
   SplineData data;
   data.degree = spline.degree;
@@ -285,7 +278,7 @@ bool ImportSpline(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadEn
     p = {q.x, q.y};
   }
   if (!NurbsUsable(*curve)) return true;
-  return AppendSampledSpline(d, NurbsPolyline(*curve, kSplineSampleGap));
+  return sink.Spline(NurbsPolyline(*curve, kSplineSampleGap));
 }
 
 }  // namespace
@@ -328,20 +321,19 @@ int RgbToPen(std::uint32_t color) {
 namespace {
 
 // A hatch: its pattern's pieces, or where it has none (a solid fill, a
-// pattern over the budget or of no lines) its loops' edges, each imported as
-// a figure of its kind in the hatch's place: a pattern's loops mostly lie on
+// pattern over the budget or of no lines) its loops' edges, each sent as a
+// figure of its kind in the hatch's place: a pattern's loops mostly lie on
 // the file's own boundary figures and would only double them. False when
-// the store filled.
-bool ImportHatch(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
-                 ImportLeftOut* leftOut) {
+// the sink filled.
+bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, ImportLeftOut* leftOut) {
   const cadkit::CadHatch& hatch = *visit.entity->Detail().hatch;
   if (hatch.overBudget && leftOut) ++(*leftOut)[kHatchPatternLeftOut];
   const auto place = [&](double x, double y) { return cadkit::TransformCadPoint(it, {x, y, 0}); };
   for (const HatchPiece& piece : hatch.pieces) {
-    if (StoreFull(d)) return false;
+    if (sink.Full()) return false;
     const CadPoint p = place(piece.x1, piece.y1), q = place(piece.x2, piece.y2);
-    if (piece.x1 == piece.x2 && piece.y1 == piece.y2) AppendPoint(d, false, p.x, p.y);
-    else AppendLine(d, false, p.x, p.y, q.x, q.y);
+    if (piece.x1 == piece.x2 && piece.y1 == piece.y2) sink.Point(p.x, p.y);
+    else sink.Line(p.x, p.y, q.x, q.y);
   }
   cadkit::CadVisit part = visit;
   cadkit::CadEntity figure;
@@ -377,7 +369,7 @@ bool ImportHatch(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVis
           for (std::size_t i = 0; i + 1 < xy.size(); i += 2) figure.Detail().vertices.push_back({xy[i], xy[i + 1], 0});
           break;
       }
-      if (!ImportCadEntity(d, it, part, layersToPages, leftOut)) return false;
+      if (!SendCadEntity(sink, it, part, leftOut)) return false;
     }
   }
   return true;
@@ -419,28 +411,77 @@ std::int32_t FirstUsedPage(TDrawing* d) {
 
 }  // namespace
 
+int ImportPen(std::uint32_t color) {
+  int pen = RgbToPen(color);
+  if (BlackConvert && pen == 0) pen = AutoPenLine;
+  if (WhiteConvert && pen == 7) pen = AutoPenLine;
+  return pen;
+}
+
+namespace {
+
+// The drawing's store: each entity's figures in its pen and line style, on
+// its layer's page when layers go to pages.
+class DrawingSink : public CadSink {
+ public:
+  DrawingSink(TDrawing* d, bool layersToPages) : d_(d), layersToPages_(layersToPages) {}
+  bool Full() const override { return StoreFull(d_); }
+  void Begin(const cadkit::CadVisit& visit, bool thick) override {
+    CurrentPen = ImportPen(visit.color);
+    if (visit.style >= 0 && visit.style <= ltConstruction) CurrentLineType = visit.style;
+    CurrentLineWidth = thick ? 1 : 0;
+    if (layersToPages_) LayerPage(d_, visit.layer);
+  }
+  void Point(double x, double y) override { AppendPoint(d_, false, x, y); }
+  void Line(double x1, double y1, double x2, double y2) override { AppendLine(d_, false, x1, y1, x2, y2); }
+  void Circle(double cx, double cy, double r) override { AppendCircle(d_, false, cx, cy, r); }
+  void Arc(double cx, double cy, double r, double start, double end) override {
+    AppendArc(d_, false, cx, cy, r, start, end);
+  }
+  void Ellipse(const std::array<double, 7>& values) override { AppendEllipse(d_, false, values); }
+  bool Note(const cadkit::NotePlace& note, const std::string& text) override {
+    ElementData r{};
+    r.SetFloat(0, float(note.x));
+    r.SetFloat(1, float(note.y));
+    r.SetFloat(2, float(note.angle));
+    r.SetFloat(3, float(note.height));
+    const std::int32_t index = AddPoolText(d_, text);
+    if (index < 0) return false;
+    r.SetInt(4, index);
+    AppendNote(d_, false, ekNote, r);
+    return true;
+  }
+  bool Spline(const std::vector<PlanePoint>& samples) override { return AppendSampledSpline(d_, samples); }
+
+ private:
+  TDrawing* d_;
+  bool layersToPages_;
+};
+
+}  // namespace
+
 bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
                      ImportLeftOut* leftOut) {
-  if (StoreFull(d)) return false;
+  DrawingSink sink(d, layersToPages);
+  return SendCadEntity(sink, it, visit, leftOut);
+}
+
+bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit,
+                   ImportLeftOut* leftOut) {
+  if (sink.Full()) return false;
   const cadkit::CadEntity& e = *visit.entity;
   if (e.kind == CadClass::Other) {
     if (leftOut) ++(*leftOut)[e.text];
     return true;
   }
-  int pen = RgbToPen(visit.color);
-  if (BlackConvert && pen == 0) pen = AutoPenLine;
-  if (WhiteConvert && pen == 7) pen = AutoPenLine;
-  CurrentPen = pen;
-  if (visit.style >= 0 && visit.style <= ltConstruction) CurrentLineType = visit.style;
   // Width belongs to each entity: only a line with thickness is thick.
-  CurrentLineWidth = e.kind == CadClass::Line && std::trunc(e.thickness) >= 1 ? 1 : 0;
-  if (layersToPages) LayerPage(d, visit.layer);
+  sink.Begin(visit, e.kind == CadClass::Line && std::trunc(e.thickness) >= 1);
 
   auto at = [&](int i) { return cadkit::TransformCadPoint(it, e.Corner(i)); };
   bool refused = false;
   auto line = [&](const CadPoint& p, const CadPoint& q) {
-    if (StoreFull(d)) refused = true;
-    else AppendLine(d, false, p.x, p.y, q.x, q.y);
+    if (sink.Full()) refused = true;
+    else sink.Line(p.x, p.y, q.x, q.y);
   };
   switch (e.kind) {
     case CadClass::Solid: {
@@ -467,29 +508,29 @@ bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Ca
     }
     case CadClass::Point: {
       const CadPoint p = at(0);
-      AppendPoint(d, false, p.x, p.y);
+      sink.Point(p.x, p.y);
       break;
     }
     case CadClass::Line:
       line(at(0), at(1));
       break;
     case CadClass::Ellipse:
-      ImportEllipse(d, it, e);
+      ImportEllipse(sink, it, e);
       break;
     case CadClass::Arc:
-      ImportArc(d, it, e.points[0], e.radius, e.startAngle, e.endAngle);
+      ImportArc(sink, it, e.points[0], e.radius, e.startAngle, e.endAngle);
       break;
     case CadClass::Circle: {
       if (!it.Similar()) {
-        ImportBentArc(d, it, e.points[0], e.radius, 0, 2 * M_PI);
+        ImportBentArc(sink, it, e.points[0], e.radius, 0, 2 * M_PI);
         break;
       }
       const CadPoint c = at(0);
-      AppendCircle(d, false, c.x, c.y, e.radius * it.Scale2D());
+      sink.Circle(c.x, c.y, e.radius * it.Scale2D());
       break;
     }
     case CadClass::Polyline:
-      return ImportPolyline(d, it, e);
+      return ImportPolyline(sink, it, e);
     case CadClass::Leader: {
       const std::vector<CadPoint>& vertices = e.Detail().vertices;
       const std::size_t n = vertices.size();
@@ -507,12 +548,12 @@ bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Ca
       break;
     }
     case CadClass::Spline:
-      return ImportSpline(d, it, e);
+      return ImportSpline(sink, it, e);
     case CadClass::Text:
     case CadClass::Attdef:
-      return ImportText(d, it, e);
+      return ImportText(sink, it, e);
     case CadClass::Hatch:
-      return ImportHatch(d, it, visit, layersToPages, leftOut);
+      return ImportHatch(sink, it, visit, leftOut);
     default:
       break;
   }
@@ -546,9 +587,11 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     d->PageShown[0] = 1;
   }
   bool full = false;
-  // The walk may visit twice what the store holds: nested references that
-  // multiply past that only make a file of a few bytes take minutes.
-  const std::uint64_t work = cadkit::kWalkWork + 2 * std::uint64_t(std::max(ElementCapacity, 0));
+  // Beyond the file's own entities the walk may do the work of filling the
+  // store: nested references that multiply past that only make a file of a
+  // few bytes take minutes, whether they make elements or not.
+  const std::uint64_t work =
+      cadkit::kWalkWork + kImportWorkPerElement * std::uint64_t(std::max(ElementCapacity, 0));
   // The page goes with the layer's string: a run of entities, or the copies
   // of a block, share it, so a long name is not compared at every visit.
   const char* pageLayer = nullptr;
@@ -567,14 +610,15 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     return !full;
   }, work);
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;
-  full |= end.cut;
+  result.cut = end.cut && !full;
   if (full && tell) WarnCapacity(d);
+  if (result.cut && tell) SayWorkBound();
   CurrentLineType = lineType;
   CurrentPen = pen;
   CurrentLineWidth = width;
   d->CurrentPage = filePages ? FirstUsedPage(d) : 0;
   result.read = true;
-  result.partial = doc.partial || full;
+  result.partial = doc.partial || full || result.cut;
   return result;
 }
 

@@ -22,6 +22,10 @@ int RgbToPen(std::uint32_t color);
 // few steps however large they are. False for an angle that is not finite.
 bool LowerArcAngles(double& start, double& end);
 
+// The pen of an entity colour as the imports set it: RgbToPen, with black
+// and white taken as the automatic pen when the settings say so.
+int ImportPen(std::uint32_t color);
+
 // Turns one visited entity into elements of the drawing. False when the
 // store had no room for it (or for part of it). An entity of a kind no
 // element takes is counted into leftOut by its type name.
@@ -31,15 +35,23 @@ bool ImportCadEntity(TDrawing* drawing, const cadkit::CadIterate& it, const cadk
 // The outcome of an import: not read (reason says why), read in part, or read.
 struct CadImportResult {
   bool read = false;
-  bool partial = false;   // the reader passed over damage, or the store filled
+  bool partial = false;   // the reader passed over damage, the store filled or the walk was cut
   std::string reason;     // UTF-8
   ImportLeftOut leftOut;  // what no element took
+  bool cut = false;       // the walk ran out of work before the store filled
 };
+
+// The walk's work an import allows for each element the store can take,
+// beyond one visit of each of the file's entities: a note of some sixty
+// characters, well over a drawing's usual, so that filling the store with
+// copies of a block's texts ends as a full store, while copies that make
+// nothing end within seconds at any store size the settings offer by default.
+inline constexpr std::uint64_t kImportWorkPerElement = 64;
 
 // Adds a loaded document's entities to the drawing (page 0 set up as a new
 // import's unless layers go to pages). The current attributes are kept. A
-// full store, or a walk that ran out of work, is told unless tell is false
-// (a preview).
+// full store, or else a walk that ran out of work, is told unless tell is
+// false (a preview).
 CadImportResult ImportCadDocument(TDrawing* drawing, const cadkit::CadDocument& doc, bool layersToPages,
                                   bool tell = true);
 

@@ -55,6 +55,10 @@ void SayImported(const QString& path, bool damaged, const ImportLeftOut& leftOut
   WarningBox(WithLeftOut(path + QString::fromUtf8("\n壊れた部分を飛ばして、読めた部分だけを読み込みました。"), leftOut));
 }
 
+void SayWorkBound() {
+  WarningBox(QString::fromUtf8("図形が多すぎるため、途中までを読み込みました。"));
+}
+
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut) {
   WarningBox(WithLeftOut(path + QString::fromUtf8("\n読み込める要素がありません。"), leftOut));
 }

@@ -27,6 +27,11 @@ void SayLeftOut(const ImportLeftOut& leftOut);
 // saying so, with what was left out; otherwise the notice of SayLeftOut.
 void SayImported(const QString& path, bool damaged, const ImportLeftOut& leftOut);
 
+// The warning (with a beep) for an import stopped, with room left in the
+// store, because the file's figures (its block references expanded) took
+// more work than an import allows.
+void SayWorkBound();
+
 // The warning for a file that gave no element, with what it held that the
 // import could not take.
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut);

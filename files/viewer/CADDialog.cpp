@@ -87,7 +87,7 @@ void TCADOpenDialog::DoSelectionChange(const QString& path) {
     panel_->Clear();
     panel_->Paint();
     otherPath_ = file;
-    otherDxf_ = ext == QLatin1String("dxf");
+    otherDxf_ = ext == QLatin1String("dxf") && !(ReadOther && OtherReadsDxf);
     ++otherTicket_;
     if (!otherRunning_) StartOtherRead();
     return;

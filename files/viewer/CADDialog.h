@@ -32,6 +32,8 @@ class TCADOpenDialog : public QFileDialog {
   // thread while the dialog goes on, one read at a time; its fill runs back on
   // the user-interface thread, and only for the newest selection.
   std::function<PreviewFill(const std::string& path)> ReadOther;
+  // ReadOther reads DXF files too, instead of the viewer's own reader.
+  bool OtherReadsDxf = false;
   // Whether a read on the worker thread (a DXF file's, or ReadOther's) is still running.
   bool ReadingOther() const { return otherRunning_; }
 

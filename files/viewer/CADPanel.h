@@ -300,6 +300,8 @@ class TCADPanel : public QWidget {
 
 // A Shift-JIS text with its half-width characters made full-width, at most 255 bytes.
 std::string FullWidthText(const std::string& text);
+// The viewer's line style of a drawing element's line type.
+int StyleOfLinetype(int linetype);
 
 // The bevel of the panel: everything is clipped inside it.
 inline constexpr int kViewerBevelWidth = 1;

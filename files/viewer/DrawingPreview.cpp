@@ -23,6 +23,12 @@ namespace {
 constexpr std::size_t kPreviewFixedSize = 10 + 5 * kStoredViewSize + kDrawingInfoSize;
 constexpr std::uint8_t kArrowOpen = 9;
 
+// Half-width katakana U+FF61-U+FF9F to their full-width forms.
+const char16_t kFullKatakana[] =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+
+}  // namespace
+
 int StyleOfLinetype(int linetype) {
   switch (linetype) {
     case 1:
@@ -32,12 +38,6 @@ int StyleOfLinetype(int linetype) {
     default: return 0;
   }
 }
-
-// Half-width katakana U+FF61-U+FF9F to their full-width forms.
-const char16_t kFullKatakana[] =
-    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
-
-}  // namespace
 
 // The text with its half-width characters turned full-width, cut on a character
 // boundary so that it fits 255 bytes.

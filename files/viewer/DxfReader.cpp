@@ -175,7 +175,8 @@ struct Part {
   const std::string* layer = &kNoLayer;
   std::string text;  // a text's text, the block name of an insert or dimension
   double v[8] = {};  // by type: points x y ...; circle cx cy r; arc cx cy r start end; text x y angle height;
-                     // insert x y sx sy rotation; ellipse cx cy, major axis x y, ratio, start end
+                     // insert x y sx sy rotation, column and row spacing; ellipse cx cy, major axis x y,
+                     // ratio, start end
   TArrayDPoint points;  // a hatch: its pattern's pieces, two ends each (a dot's alike)
   bool closed = false;
   // Seen from below (extrusion 0,0,-1): its own x runs along the drawing's -x.
@@ -186,6 +187,7 @@ struct Part {
   std::shared_ptr<const SplineData> spline;
   std::shared_ptr<const HatchFill> hatch;  // a hatch's loops
   bool patternLeftOut = false;  // a hatch's pattern would have made more pieces than one hatch may
+  int columns = 1, rows = 1;     // an insert's array
 };
 
 struct Block {
@@ -549,9 +551,14 @@ class DxfReader {
     throw DxfSyntaxError{};
   }
 
+  // A block's parts are held until the end of the read, placed or not: each
+  // costs the budget as a placed part does.
   void Store(Block* block, std::vector<Part>& parts) {
     if (block) {
-      for (Part& part : parts) block->parts.push_back(std::move(part));
+      for (Part& part : parts) {
+        Spend(part, nullptr);
+        block->parts.push_back(std::move(part));
+      }
     }
     parts.clear();
   }
@@ -604,13 +611,32 @@ class DxfReader {
 
   // ---- entities ----
 
-  // The types whose codes a paper-space mark ends; the others skip it like any unknown code.
-  static bool PaperSpaceEnds(std::string_view type) {
-    return type == "POINT" || type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "TEXT" ||
-           type == "ATTRIB" || type == "ATTDEF" || type == "MTEXT" || type == "INSERT" || type == "DIMENSION" ||
-           type == "POLYLINE" || type == "LEADER" || type == "ACAD_TABLE" || type == "MULTILEADER" ||
-           type == "MLEADER" || type == "TOLERANCE" || type == "TRACE" ||
-           type == "3DFACE" || type == "ELLIPSE" || type == "MLINE";
+  // What a type's paper-space mark and extrusion do, one entry a type: a
+  // mark drops a figure from the drawing, or ends the codes of one that keeps
+  // what came before it (inserts, dimensions, a polyline's header); other
+  // types skip it like any unknown code. A type that flips is placed mirrored
+  // when its own coordinates are seen from below.
+  enum class Paper : std::uint8_t { kSkipped, kDrops, kEnds };
+  struct TypeRules {
+    std::string_view type;
+    Paper paper;
+    bool flips;
+  };
+  static const TypeRules& RulesOf(std::string_view type) {
+    static constexpr TypeRules rules[] = {
+        {"POINT", Paper::kDrops, false},     {"LINE", Paper::kDrops, false},        {"CIRCLE", Paper::kDrops, true},
+        {"ARC", Paper::kDrops, true},        {"TEXT", Paper::kDrops, false},        {"ATTRIB", Paper::kDrops, false},
+        {"ATTDEF", Paper::kDrops, false},    {"MTEXT", Paper::kDrops, false},       {"LEADER", Paper::kDrops, false},
+        {"ACAD_TABLE", Paper::kDrops, false}, {"MULTILEADER", Paper::kDrops, false}, {"MLEADER", Paper::kDrops, false},
+        {"TOLERANCE", Paper::kDrops, false}, {"TRACE", Paper::kDrops, false},       {"3DFACE", Paper::kDrops, false},
+        {"ELLIPSE", Paper::kDrops, false},   {"MLINE", Paper::kDrops, false},       {"INSERT", Paper::kEnds, true},
+        {"DIMENSION", Paper::kEnds, false},  {"POLYLINE", Paper::kEnds, true},      {"SOLID", Paper::kSkipped, true},
+        {"LWPOLYLINE", Paper::kSkipped, true},
+    };
+    static constexpr TypeRules other{{}, Paper::kSkipped, false};
+    for (const TypeRules& r : rules)
+      if (r.type == type) return r;
+    return other;
   }
 
   // Reads one entity into parts; inBlock takes a block's rules.
@@ -630,6 +656,7 @@ class DxfReader {
       FinishPolyline(parts);
       if (type == "SEQEND") return;
     }
+    const TypeRules& rules = RulesOf(type);
     Part part;
     part.linetype = kLinetypeNotGiven;
     bool paper = false;
@@ -639,7 +666,7 @@ class DxfReader {
       if (q.code == 8) part.layer = LayerOf(q.value);
       else if (q.code == 6 && type != "POINT") part.linetype = LinetypeOf(q.value);
       else if (q.code == 62) part.color = ColorOf(q);
-      else if (q.code == 67 && !inBlock && PaperSpaceEnds(type) && Integer(q) != 0) {
+      else if (q.code == 67 && !inBlock && rules.paper != Paper::kSkipped && Integer(q) != 0) {
         paper = true;
         used = i;
         break;
@@ -648,16 +675,10 @@ class DxfReader {
     std::vector<Pair> cut;
     const std::vector<Pair>* own = &pairs;
     if (paper) {
-      // Paper-space figures are not the drawing; inserts and polylines keep what came before the mark.
-      if (type == "POINT" || type == "LINE" || type == "CIRCLE" || type == "ARC" || type == "TEXT" ||
-          type == "ATTRIB" || type == "ATTDEF" || type == "MTEXT" || type == "LEADER" || type == "ACAD_TABLE" ||
-          type == "MULTILEADER" || type == "MLEADER" || type == "TOLERANCE" || type == "TRACE" || type == "3DFACE" ||
-          type == "ELLIPSE" || type == "MLINE")
-        return;
-      if (type == "INSERT" || type == "DIMENSION" || type == "POLYLINE") {
-        cut.assign(pairs.begin(), pairs.begin() + std::ptrdiff_t(used));
-        own = &cut;
-      }
+      // Paper-space figures are not the drawing.
+      if (rules.paper == Paper::kDrops) return;
+      cut.assign(pairs.begin(), pairs.begin() + std::ptrdiff_t(used));
+      own = &cut;
     }
     const std::vector<Pair>& q = *own;
     auto num = [&](int code, double fallback) {
@@ -666,10 +687,7 @@ class DxfReader {
         if (r.code == code) v = Real(r);
       return v;
     };
-    // Figures in their own coordinates seen from below are placed mirrored.
-    if (type == "CIRCLE" || type == "ARC" || type == "SOLID" || type == "INSERT" || type == "POLYLINE" ||
-        type == "LWPOLYLINE")
-      part.flipped = num(230, 1.0) < 0;
+    if (rules.flips) part.flipped = num(230, 1.0) < 0;
     if (type == "POINT") {
       part.type = ptPoint;
       part.v[0] = num(10, 0), part.v[1] = num(20, 0);
@@ -822,6 +840,10 @@ class DxfReader {
       if (part.type == ptInsert) {
         part.v[0] = num(10, 0), part.v[1] = num(20, 0), part.v[2] = num(41, 1.0), part.v[3] = num(42, 1.0);
         part.v[4] = Rotation(num(50, 0));
+        // An array of copies, as many as the CAD-import walk places.
+        part.columns = std::clamp(Flags(q, 70), 1, kDxfArraySide);
+        part.rows = std::clamp(Flags(q, 71), 1, kDxfArraySide);
+        part.v[5] = num(44, 0), part.v[6] = num(45, 0);
       }
     } else if (type == "POLYLINE") {
       polyline_ = {};
@@ -1311,10 +1333,19 @@ class DxfReader {
       return;
     }
     const Block& block = it->second;
-    Placement at = outer.Then(InsertPlacement(insert.v[0], insert.v[1], insert.v[2], insert.v[3], insert.v[4],
-                                              block.baseX, block.baseY));
+    const double c = std::cos(insert.v[4]), s = std::sin(insert.v[4]);
     expanding_.push_back(insert.text);
-    for (const Part& part : block.parts) Emit(part, at, &layer, depth + 1);
+    for (int row = 0; row < insert.rows; ++row) {
+      for (int column = 0; column < insert.columns; ++column) {
+        // Each further copy costs a place of its own, so that an array of a block with nothing to add still ends.
+        if (row > 0 || column > 0) Spend(insert, &layer);
+        const double ox = column * insert.v[5], oy = row * insert.v[6];
+        const Placement at = outer.Then(InsertPlacement(insert.v[0] + ox * c - oy * s, insert.v[1] + ox * s + oy * c,
+                                                        insert.v[2], insert.v[3], insert.v[4], block.baseX,
+                                                        block.baseY));
+        for (const Part& part : block.parts) Emit(part, at, &layer, depth + 1);
+      }
+    }
     expanding_.pop_back();
   }
 

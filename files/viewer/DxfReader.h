@@ -2,7 +2,7 @@
 // The viewer's own DXF text reader (TCADPanel::ReadDXF) and its small maps.
 // It reads the extents corner and the code page from HEADER, the layer table,
 // BLOCKS and ENTITIES: points, lines, solids, polylines (bulges as arcs),
-// splines, hatches, circles, arcs and texts, and inserts and dimensions as
+// splines, hatches, circles, arcs and texts, and inserts (arrays too) and dimensions as
 // placed block parts. Texts end up as Shift-JIS bytes.
 
 #include <string>
@@ -20,6 +20,8 @@ std::string ConvertDxfText(std::string_view text);
 
 // Nesting of block inserts that the reader follows.
 inline constexpr int kDxfInsertDepth = 16;
+// Most columns, and most rows, of an insert's array that the reader places.
+inline constexpr int kDxfArraySide = 1000;
 
 // The error text of a read stopped because the file makes more than the
 // viewer takes (nested inserts multiplying a small file); what was read stays.

@@ -12,6 +12,8 @@
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
 #include "files/dxf/DxfImport.h"
+#include "files/dxf/PanelSink.h"
+#include "files/viewer/CADPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -314,6 +317,39 @@ TEST_F(CadImportTest, DwgJsonAdapterFeedsTheSameIterator) {
   EXPECT_NEAR(arc.Double(3), M_PI / 2, 1e-9);
   EXPECT_NEAR(arc.Double(4), M_PI, 1e-9);
   EXPECT_NEAR(Rec(OfKind(ekCircle)[0]).Double(2), 3, 1e-9);
+}
+
+// The DWG open dialog's preview walks the document into its panel through
+// the same figures as the import: a record for each element, of its kind, in
+// the colour of its pen.
+TEST_F(CadImportTest, DwgPreviewShowsTheFiguresTheImportMakes) {
+  const std::string json = R"({"layers":[{"name":"0","colorIndex":7},{"name":"A","colorIndex":5}],
+    "blocks":[{"name":"B","basePoint":{"x":0,"y":0,"z":0},"entities":[
+        {"type":"ARC","layer":"0","colorIndex":0,"center":{"x":1,"y":0,"z":0},"radius":2,
+         "startAngle":0,"endAngle":1.5707963267948966},
+        {"type":"MTEXT","layer":"0","colorIndex":3,"insertionPoint":{"x":0,"y":0},"textHeight":1,
+         "text":"A\\PB"}]}],
+    "entities":[
+      {"type":"LINE","layer":"A","colorIndex":256,"startPoint":{"x":0,"y":0},"endPoint":{"x":1,"y":1}},
+      {"type":"CIRCLE","layer":"0","colorIndex":1,"center":{"x":0,"y":0,"z":0},"radius":1},
+      {"type":"ELLIPSE","layer":"0","colorIndex":256,"center":{"x":0,"y":0,"z":0},
+       "majorAxisEndPoint":{"x":4,"y":0,"z":0},"axisRatio":0.5,"startAngle":0,"endAngle":6.283185307179586},
+      {"type":"POINT","layer":"0","colorIndex":2,"position":{"x":3,"y":3,"z":0}},
+      {"type":"INSERT","name":"B","layer":"A","colorIndex":1,"insertionPoint":{"x":50,"y":0,"z":0},
+       "xScale":1,"yScale":2,"zScale":1,"rotation":0,"columnCount":2,"rowCount":1,"columnSpacing":10}]})";
+  const cadkit::CadLoad load = cadkit::ParseDwgJson(json);
+  ASSERT_TRUE(load.ok);
+  ImportCadDocument(d_.get(), load.doc, false, false);
+  TCADPanel panel;
+  WalkIntoPanel(load.doc, panel, ElementCapacity);
+  ASSERT_EQ(panel.RecordLength(), d_->ElementCount);
+  ASSERT_EQ(d_->ElementCount, 1 + 1 + 1 + 1 + 2 * (1 + 2));
+  const std::map<int, int> kinds = {{ekLine, etLine}, {ekCircle, etCircle}, {ekEllipse, etElps},
+                                    {ekPoint, etPoint}, {ekNote, etText}, {ekArc, etArc}};
+  for (int i = 0; i < d_->ElementCount; ++i) {
+    EXPECT_EQ(panel.Entity(i).Kind, kinds.at(d_->ElementHeaders[i].Kind())) << i;
+    EXPECT_EQ(panel.Entity(i).Color, d_->ElementHeaders[i].Pen() + 1) << i;
+  }
 }
 
 // What the DWG import leaves out comes back by the JSON's type names, each

@@ -5,6 +5,7 @@
 
 #include "common/TestSupport.h"
 #include "core/geometry/Geometry.h"
+#include "files/cadkit/CadKit.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/DxfReader.h"
 #include "platform/Sjis.h"
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <random>
 #include <sys/stat.h>
 #include <string>
@@ -50,12 +53,14 @@ class DxfReaderTest : public ::testing::Test {
  protected:
   // Reads text as a DXF file; returns the error text.
   std::string Read(const std::string& text) {
-    const QString path = dir.filePath(QStringLiteral("t.dxf"));
-    QFile f(path);
+    WriteFileText(text);
+    return ReadFile(Path());
+  }
+  std::string Path() const { return dir.filePath(QStringLiteral("t.dxf")).toStdString(); }
+  void WriteFileText(const std::string& text) {
+    QFile f(QString::fromStdString(Path()));
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text.data(), qint64(text.size()));
-    f.close();
-    return ReadFile(path.toStdString());
   }
   std::string ReadFile(const std::string& path) {
     panel.Clear();
@@ -318,6 +323,44 @@ TEST_F(DxfReaderTest, NestedAndSelfInsertingBlocks) {
   EXPECT_EQ(layer, "L");  // placed parts land on the insert's layer
 }
 
+// An array insert places a copy a cell, its spacings turned with it, where
+// the CAD-import walk places them.
+TEST_F(DxfReaderTest, ArrayInsertsPlaceEveryCopyAsTheCadWalkDoes) {
+  const std::string blocks = Lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "8", "0", "2", "B", "70", "0", "10",
+                                    "1", "20", "0"}) +
+                             LineEntity("0", 1, 0, 3, 0) + Lines({"0", "ENDBLK", "0", "ENDSEC"});
+  const std::string ents = Lines({"0", "INSERT", "8", "0", "2", "B", "10", "100", "20", "50", "41", "2", "42", "2",
+                                  "50", "90", "70", "3", "71", "2", "44", "10", "45", "20"});
+  WriteFileText(blocks + Entities(ents));
+  ASSERT_EQ(ReadFile(Path()), "");
+  std::vector<std::array<double, 4>> viewer, walk;
+  for (int i = 0; i < panel.RecordLength(); ++i) {
+    ASSERT_EQ(Kind(i), etLine);
+    std::array<double, 4> l;
+    panel.ReadLine(i, l[0], l[1], l[2], l[3]);
+    viewer.push_back(l);
+  }
+  const cadkit::CadLoad load = cadkit::LoadDxf(Path());
+  ASSERT_TRUE(load.ok);
+  cadkit::Iterate(load.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
+    const cadkit::CadPoint a = cadkit::TransformCadPoint(it, v.entity->points[0]);
+    const cadkit::CadPoint b = cadkit::TransformCadPoint(it, v.entity->points[1]);
+    walk.push_back({a.x, a.y, b.x, b.y});
+    return true;
+  });
+  ASSERT_EQ(viewer.size(), 6u);
+  ASSERT_EQ(walk.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    // Column c, row r: the line from the insertion point up 4, moved by (-20 r, 10 c).
+    const double c = double(i % 3), r = double(i / 3);
+    const std::array<double, 4> expected = {100 - 20 * r, 50 + 10 * c, 100 - 20 * r, 54 + 10 * c};
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(viewer[i][std::size_t(k)], expected[std::size_t(k)], 1e-9) << i << " " << k;
+      EXPECT_NEAR(walk[i][std::size_t(k)], expected[std::size_t(k)], 1e-9) << i << " " << k;
+    }
+  }
+}
+
 // Nested inserts multiply a few kilobytes into more than the store takes: the
 // read stops as too much, with what came before kept and the store bounded,
 // whether the parts are stored, refused (no length) or are only inserts.
@@ -347,6 +390,24 @@ TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
     EXPECT_LT(panel.RecordLength(), (256 << 20) / int(sizeof(TDrawBase))) << c.what;
   }
   EXPECT_GT(panel.RecordLength(), 100) << "the texts that fitted stay";
+}
+
+// A block's parts are held whether or not anything places them: hatches
+// each just under the pieces one hatch may make, in a block no insert
+// places, take the file's share of pattern pieces as they are read, so that
+// they hold no more than it and the drawing's own hatch after them comes as
+// its boundary with the notice, instead of filling the memory.
+TEST_F(DxfReaderTest, BlockPartsNeverPlacedStillCostTheBudget) {
+  const std::string hatch =
+      "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nUSER\n70\n0\n71\n0\n91\n1\n92\n3\n72\n0\n73\n1\n93\n4\n"
+      "10\n0\n20\n0\n10\n1000\n20\n0\n10\n1000\n20\n1000\n10\n0\n20\n1000\n97\n0\n75\n0\n76\n1\n52\n0\n41\n1\n"
+      "77\n0\n78\n1\n53\n0\n43\n0\n44\n0\n45\n0\n46\n0.01\n79\n0\n98\n0\n";
+  std::string blocks = Lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "H", "10", "0", "20", "0"});
+  for (int i = 0; i < 120; ++i) blocks += hatch;
+  blocks += Lines({"0", "ENDBLK", "0", "ENDSEC"});
+  ASSERT_EQ(Read(blocks + Entities(hatch + LineEntity("0", 0, 0, 1, 0))), "");
+  EXPECT_EQ(panel.LeftOut, (std::map<std::string, int>{{kHatchPatternLeftOut, 1}}));
+  EXPECT_EQ(CountKind(etLine), 5) << "the hatch's four boundary lines and the line";
 }
 
 TEST_F(DxfReaderTest, DimensionBlockUnplaced) {

@@ -194,11 +194,12 @@ TEST_F(CadImportCommandTest, JwwItemFillsTheLayersPagesOrSaysWhyNot) {
 // times, two blocks that insert each other, an array of a million copies of
 // a block holding an array of a million copies of an empty block, a polyline
 // on a layer whose name takes megabytes (in a DWG, ten thousand copies of a
-// line that take that layer from their insert), nested hatches. Every
-// import, the DWG import of the same structures as the helper gives them, and
-// both open dialogs' previews end (a watchdog ends the run on a hang) with
-// the notice of what they left out or the capacity warning, and bounded
-// drawings.
+// line that take that layer from their insert), nested hatches, a multi-line
+// text of empty lines in an array of a million copies. Every import, the DWG
+// import of the same structures as the helper gives them, and both open
+// dialogs' previews end (a watchdog ends the run on a hang) with the notice
+// of what they left out, the capacity warning or the warning of a walk cut
+// short (the store not full), and bounded drawings.
 TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   TKorvoForm* f = Open();
   ElementCapacity = 100000;
@@ -223,6 +224,13 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   WriteFile("H/LOOP.DXF", dxf(block("A", line + insert("B")) + block("B", line + insert("A")), insert("A")));
   WriteFile("H/ARRAY.DXF", dxf(block("E", "") + block("A", insert("E", 1000)), line + insert("A", 1000)));
   WriteFile("H/LAYER.DXF", dxf("", polyline));
+  // A multi-line text of nothing but line breaks (in chunks of 125), in an array of a million copies.
+  std::string chunk, jsonBreaks;
+  for (int i = 0; i < 125; ++i) chunk += "\\P";
+  std::string mtext = "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n";
+  for (int i = 0; i < 400; ++i) mtext += "3\n" + chunk + "\n";
+  for (int i = 0; i < 50000; ++i) jsonBreaks += "\\\\P";
+  WriteFile("H/MTEXT.DXF", dxf(block("T", mtext + "1\n\\P\n"), line + insert("T", 1000)));
   // An octagon filled solid, which comes as its eight sides.
   std::string hatch = "0\nHATCH\n8\n0\n70\n1\n91\n1\n92\n2\n72\n0\n73\n1\n93\n8\n";
   for (const char* corner :
@@ -257,7 +265,11 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   WriteFile("H/ARRAY.json", json(jblock("E", "") + "," + jblock("A", jinsert("E", 1000)), jline + "," + jinsert("A", 1000)));
   // Ten thousand copies of a line on layer 0, which takes the insert's long layer name.
   WriteFile("H/LAYER.json", json(jblock("L", jline), jinsert("L", 100, longName)));
-  for (const char* name : {"SELF", "LOOP", "ARRAY", "LAYER"}) {
+  WriteFile("H/MTEXT.json",
+            json(jblock("T", R"({"type":"MTEXT","layer":"0","insertionPoint":{"x":0,"y":0},"textHeight":1,"text":")" +
+                                 jsonBreaks + R"("})"),
+                 jline + "," + jinsert("T", 1000)));
+  for (const char* name : {"SELF", "LOOP", "ARRAY", "LAYER", "MTEXT"}) {
     WriteFile(std::string("H/") + name + ".sh", "#!/bin/sh\ncat '" + Path(std::string("H/") + name + ".json") + "'\n");
     QFile::setPermissions(QString::fromStdString(Path(std::string("H/") + name + ".sh")),
                           QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -268,7 +280,7 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
       "読み込めない要素 10 個は読み込んでいません。\nINSERT (自身を含むブロックか深すぎる入れ子) 10 個");
   const QString loopNotice = QString::fromUtf8(
       "読み込めない要素 1 個は読み込んでいません。\nINSERT (自身を含むブロックか深すぎる入れ子) 1 個");
-  const QString full = QString::fromUtf8("データ量が設定値を超えました");
+  const QString bound = QString::fromUtf8("図形が多すぎるため、途中までを読み込みました。");
   enum Import { kViewer, kRescue, kDwg };
   const struct {
     Import import;
@@ -277,11 +289,14 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
     QString last;  // the last box shown, empty for none after the layer question
   } cases[] = {
       {kViewer, "SELF.DXF", 1, selfNotice},  {kViewer, "LOOP.DXF", 2, loopNotice},
-      {kViewer, "ARRAY.DXF", 1, ""},         {kViewer, "LAYER.DXF", 2999, ""},
+      {kViewer, "ARRAY.DXF", 1, bound},        {kViewer, "LAYER.DXF", 2999, ""},
       {kRescue, "SELF.DXF", 1, selfNotice},  {kRescue, "LOOP.DXF", 2, loopNotice},
-      {kRescue, "ARRAY.DXF", 1, full},       {kRescue, "LAYER.DXF", 2999, ""},
+      {kViewer, "MTEXT.DXF", 1, ""},
+      {kRescue, "ARRAY.DXF", 1, bound},      {kRescue, "LAYER.DXF", 2999, ""},
+      {kRescue, "MTEXT.DXF", 1, bound},
       {kDwg, "SELF.DWG", 1, selfNotice},     {kDwg, "LOOP.DWG", 2, loopNotice},
-      {kDwg, "ARRAY.DWG", 1, full},         {kDwg, "LAYER.DWG", 10000, ""},
+      {kDwg, "ARRAY.DWG", 1, bound},         {kDwg, "LAYER.DWG", 10000, ""},
+      {kDwg, "MTEXT.DWG", 1, bound},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.import == kViewer ? "DXF import " : c.import == kRescue ? "rescue read "
@@ -310,7 +325,7 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   // The DWG dialog's preview of each: bounded, and no box shown.
   std::unique_ptr<TCADOpenDialog> dwgDialog(NewDwgOpenDialog(nullptr));
   TCADPanel dwgPreview;
-  for (const char* name : {"SELF", "LOOP", "ARRAY"}) {
+  for (const char* name : {"SELF", "LOOP", "ARRAY", "MTEXT"}) {
     cadkit::DwgHelperSettings().node = Path(std::string("H/") + name + ".sh");
     dialog_seam::Clear();
     Watchdog dog(std::string("DWG preview ") + name, std::chrono::seconds(60));
@@ -330,7 +345,7 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   dxfDialog.show();
   ASSERT_NE(dxfDialog.Preview(), nullptr);
   QImage image(dxfDialog.Preview()->size(), QImage::Format_RGB32);
-  for (const char* name : {"SELF.DXF", "LOOP.DXF", "ARRAY.DXF", "LAYER.DXF", "HATCH.DXF"}) {
+  for (const char* name : {"SELF.DXF", "LOOP.DXF", "ARRAY.DXF", "LAYER.DXF", "MTEXT.DXF", "HATCH.DXF"}) {
     Watchdog dog(std::string("DXF preview ") + name, std::chrono::seconds(60));
     emit dxfDialog.currentChanged(QString::fromStdString(Path(std::string("H/") + name)));
     // The dialog goes on with an empty preview while the worker reads.
@@ -366,6 +381,29 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
     }
   EXPECT_GT(differ, 0) << "the line past the budget is painted";
   dxfDialog.reject();
+}
+
+// The rescue read's dialog previews a DXF file as the rescue read takes it: a
+// file whose first figure has a coordinate the viewer's own reader stops at
+// shows both its lines there, and none in the dialogs of the viewer's reader.
+TEST_F(CadImportCommandTest, RescueDialogPreviewsWhatTheRescueReadTakes) {
+  Open();
+  WriteFile("IN/BAD.DXF", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\nten\n20\n0\n11\n5\n21\n5\n"
+                          "0\nLINE\n8\n0\n10\n0\n20\n5\n11\n5\n21\n0\n0\nENDSEC\n0\nEOF\n");
+  const QString path = QString::fromStdString(Path("IN/BAD.DXF"));
+  std::unique_ptr<TCADOpenDialog> rescue(NewDxfRescueOpenDialog(nullptr));
+  TCADOpenDialog viewer;
+  for (TCADOpenDialog* dialog : {rescue.get(), &viewer}) {
+    dialog->resize(600, 400);
+    dialog->show();
+    ASSERT_NE(dialog->Preview(), nullptr);
+    emit dialog->currentChanged(path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->ReadingOther(); }, 50000));
+  }
+  EXPECT_EQ(rescue->Preview()->RecordLength(), 2);
+  EXPECT_EQ(viewer.Preview()->RecordLength(), 0);
+  rescue->reject();
+  viewer.reject();
 }
 
 // Selecting a DWG file in the import dialog leaves the dialog running while
