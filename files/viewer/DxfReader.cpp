@@ -1436,19 +1436,7 @@ int DxfColorIndex(int c) {
   }
 }
 
-int DxfLinetypeCode(std::string_view name) {
-  std::string u = Upper(name);
-  auto has = [&](const char* s) { return u.find(s) != std::string::npos; };
-  if (has("SOLID") || has("CONTINUOUS")) return 0;
-  if (has("HIDDEN") || has("DASHED")) return 1;
-  if (has("DASHDOTDOT")) return 4;
-  if (has("DASHDOT")) return 3;
-  if (has("DASHE")) return 1;
-  if (has("CENTER")) return 3;
-  if (has("DOT")) return 2;
-  if (has("DIVIDE") || has("PHANTOM")) return 4;
-  return 0;
-}
+int DxfLinetypeCode(std::string_view name) { return cadkit::LinetypeCode(std::string(name)); }
 
 std::string ConvertDxfText(std::string_view text) {
   static const std::string phi = U8ToSjis("φ"), degree = U8ToSjis("°"), plusMinus = U8ToSjis("±");
