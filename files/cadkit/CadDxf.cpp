@@ -297,6 +297,7 @@ class DxfAdapter : public DL_CreationAdapter {
   HatchBudget hatchBudget_;  // what the file's hatch patterns may still make
   std::size_t nextLeader_ = 0;
   std::string acadVer_, codePage_, mtextChunks_;
+  DxfEncoding encoding_;
   std::string layerRaw_, lineTypeRaw_;
   CadName layerName_, lineType_;
   bool layerKnown_ = false;
@@ -315,10 +316,11 @@ class DxfAdapter : public DL_CreationAdapter {
   void Variable(const std::string& key, const std::string& value) {
     if (key == "$ACADVER") acadVer_ = value;
     if (key == "$DWGCODEPAGE") codePage_ = value;
+    if (key == "$ACADVER" || key == "$DWGCODEPAGE") encoding_ = DxfEncoding(acadVer_, codePage_);
     layerKnown_ = false;
   }
 
-  QString Decode(const std::string& raw) const { return DecodeDxfString(raw, acadVer_, codePage_); }
+  QString Decode(const std::string& raw) const { return encoding_.Decode(raw); }
   // Names and texts; a text's control characters and carets come in caret
   // notation ("^J", "^ "), which DecodeCarets reads.
   std::string Text(const std::string& raw) const { return ToSjis(ResolveCadEscapes(Decode(raw), false)); }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -189,16 +190,34 @@ QString DiameterSigns(QString text) {
   return text;
 }
 
-QString DecodeDxfString(const std::string& raw, const std::string& acadVer, const std::string& codePage) {
-  if (acadVer >= "AC1021") return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+DxfEncoding::DxfEncoding(const std::string& acadVer, const std::string& codePage) {
   std::string page;
-  for (char c : codePage) page += char(std::toupper(static_cast<unsigned char>(c)));
-  if (page.rfind("ANSI_125", 0) == 0) {
-    QStringDecoder decoder(("windows-" + page.substr(5)).c_str());
-    if (decoder.isValid()) return decoder(QByteArray::fromStdString(raw));
-    return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
+  for (char c : codePage)
+    if (c != ' ' && c != '\t' && c != '\r') page += char(std::toupper(static_cast<unsigned char>(c)));
+  if (acadVer >= "AC1021" || page == "UTF8" || page == "UTF-8") {
+    utf8_ = true;
+    return;
   }
-  return FromSjis(raw);
+  if (page.rfind("ANSI_", 0) != 0 || page == "ANSI_932") return;
+  static const std::map<std::string, const char*> names = {
+      {"874", "TIS-620"},       {"936", "GBK"},           {"949", "windows-949"},   {"950", "Big5"},
+      {"1250", "windows-1250"}, {"1251", "windows-1251"}, {"1252", "windows-1252"}, {"1253", "windows-1253"},
+      {"1254", "windows-1254"}, {"1255", "windows-1255"}, {"1256", "windows-1256"}, {"1257", "windows-1257"},
+      {"1258", "windows-1258"},
+  };
+  const auto it = names.find(page.substr(5));
+  page_ = it != names.end() && QStringDecoder(it->second).isValid() ? it->second : "windows-1252";
+}
+
+QString DxfEncoding::Decode(std::string_view raw) const {
+  if (utf8_) return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+  if (page_.empty()) return FromSjis(raw);
+  QStringDecoder decoder(page_.c_str());
+  return decoder(QByteArrayView(raw.data(), qsizetype(raw.size())));
+}
+
+QString DecodeDxfString(const std::string& raw, const std::string& acadVer, const std::string& codePage) {
+  return DxfEncoding(acadVer, codePage).Decode(raw);
 }
 
 std::vector<MTextLine> LayOutMText(const std::string& text, int attachment, double height, double lineSpacing) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvo::cadkit {
@@ -30,9 +31,24 @@ QString PlainMText(const QString& text, bool carets = false);
 // program's diameter sign φ, the character "%%c" stands for.
 QString DiameterSigns(QString text);
 
-// Decodes a DXF string by the file's version and code page: UTF-8 from
-// AC1021 on, else the code page ("ANSI_932" and unknown pages keep their
-// bytes as CP932, "ANSI_125x" are single-byte pages).
+// How a DXF file's strings are encoded, by its header's version and code
+// page: UTF-8 from AC1021 on, or for the page "UTF8"; a page "ANSI_n" is that
+// Windows code page (one no decoder knows reads as 1252); "ANSI_932",
+// "DOS932", none or any other page keeps the bytes as CP932.
+class DxfEncoding {
+ public:
+  DxfEncoding() = default;
+  DxfEncoding(const std::string& acadVer, const std::string& codePage);
+  // The bytes are CP932 already.
+  bool Cp932() const { return !utf8_ && page_.empty(); }
+  QString Decode(std::string_view raw) const;
+
+ private:
+  bool utf8_ = false;
+  std::string page_;  // the decoder's name of a Windows code page
+};
+
+// Decodes a DXF string by the file's version and code page (DxfEncoding).
 QString DecodeDxfString(const std::string& raw, const std::string& acadVer, const std::string& codePage);
 
 // One line of a multi-line text: its start in the text's own frame (x along

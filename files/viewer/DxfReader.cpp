@@ -14,7 +14,6 @@
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
-#include <QTextCodec>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -56,8 +55,6 @@ constexpr int kLinetypeNotGiven = 5;
 struct DxfSyntaxError {};
 // The read stops here: the file makes more than the store takes.
 struct DxfTooMuch {};
-
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -395,18 +392,14 @@ class DxfReader {
 
   // content: a text's, whose diameter signs become the program's.
   std::string ToCodePage(std::string_view bytes, bool content = false) const {
-    if (encoding_ == nullptr && !utf8_) return std::string(bytes);
+    if (encoding_.Cp932()) return std::string(bytes);
     bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char ch) { return (unsigned char)ch < 0x80; });
     if (ascii) return std::string(bytes);
     QString text = ToUnicode(bytes);
     return UnicodeToSjis(content ? cadkit::DiameterSigns(text) : text);
   }
 
-  QString ToUnicode(std::string_view bytes) const {
-    if (utf8_) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    if (encoding_) return encoding_->toUnicode(bytes.data(), int(bytes.size()));
-    return FromSjis(bytes);
-  }
+  QString ToUnicode(std::string_view bytes) const { return encoding_.Decode(bytes); }
 
   // Control characters and carets come in caret notation ("^J", "^ ").
   std::string Text(std::string_view value) const { return ConvertDxfText(DecodeCarets(ToCodePage(value, true))); }
@@ -424,13 +417,7 @@ class DxfReader {
     while (Next(p)) {
       if (p.code == 0 && Trim(p.value) == "ENDSEC") {
         // Files of R2007 and later are UTF-8; older ones say their code page.
-        std::string cp = Upper(codepage);
-        if (version >= "AC1021") {
-          utf8_ = true;
-        } else if (!cp.empty() && cp != "ANSI_932" && cp != "DOS932") {
-          if (cp == "UTF8" || cp == "UTF-8") utf8_ = true;
-          else if (StartsWith(cp, "ANSI_")) encoding_ = CodecOf(cp.substr(5));
-        }
+        encoding_ = cadkit::DxfEncoding(version, codepage);
         return;
       }
       if (p.code == 9) {
@@ -449,18 +436,6 @@ class DxfReader {
       }
     }
     throw DxfSyntaxError{};
-  }
-
-  static QTextCodec* CodecOf(const std::string& number) {
-    static const std::unordered_map<std::string, const char*> names = {
-        {"874", "TIS-620"},        {"936", "GBK"},           {"949", "windows-949"},  {"950", "Big5"},
-        {"1250", "windows-1250"},  {"1251", "windows-1251"}, {"1252", "windows-1252"}, {"1253", "windows-1253"},
-        {"1254", "windows-1254"},  {"1255", "windows-1255"}, {"1256", "windows-1256"}, {"1257", "windows-1257"},
-        {"1258", "windows-1258"},
-    };
-    auto it = names.find(number);
-    QTextCodec* codec = it == names.end() ? nullptr : QTextCodec::codecForName(it->second);
-    return codec ? codec : QTextCodec::codecForName("windows-1252");
   }
 
   void Tables() {
@@ -1429,9 +1404,8 @@ class DxfReader {
   Pair pushed_{};
   bool hasPushed_ = false;
   std::vector<Pair> pairs_;
-  QTextCodec* encoding_ = nullptr;
+  cadkit::DxfEncoding encoding_;
   double arrowSize_ = 2.5, textSize_ = 2.5;  // the header's dimension arrow and text sizes
-  bool utf8_ = false;
   std::unordered_map<std::string, LayerDefaults> layerTable_;
   std::unordered_map<std::string, Block> blocks_;
   HatchBudget hatchBudget_;  // what the file's hatch patterns may still make
@@ -1478,19 +1452,7 @@ int DxfColorIndex(int c) {
   }
 }
 
-int DxfLinetypeCode(std::string_view name) {
-  std::string u = Upper(name);
-  auto has = [&](const char* s) { return u.find(s) != std::string::npos; };
-  if (has("SOLID") || has("CONTINUOUS")) return 0;
-  if (has("HIDDEN") || has("DASHED")) return 1;
-  if (has("DASHDOTDOT")) return 4;
-  if (has("DASHDOT")) return 3;
-  if (has("DASHE")) return 1;
-  if (has("CENTER")) return 3;
-  if (has("DOT")) return 2;
-  if (has("DIVIDE") || has("PHANTOM")) return 4;
-  return 0;
-}
+int DxfLinetypeCode(std::string_view name) { return cadkit::LinetypeCode(std::string(name)); }
 
 std::string ConvertDxfText(std::string_view text) {
   static const std::string phi = U8ToSjis("φ"), degree = U8ToSjis("°"), plusMinus = U8ToSjis("±");

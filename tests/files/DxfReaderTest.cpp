@@ -456,6 +456,35 @@ TEST_F(DxfReaderTest, CodePages) {
   EXPECT_EQ(t, U8ToSjis("±0.1 ・"));
 }
 
+// Both DXF readers decode a file's texts by one rule of its code page: a
+// Chinese and a UTF-8 page of a file before R2007 alike.
+TEST_F(DxfReaderTest, BothDxfReadersDecodeEveryCodePageAlike) {
+  const struct {
+    const char* page;
+    std::string bytes;
+    const char* text;  // UTF-8
+  } cases[] = {
+      {"ANSI_936", "\xD6\xD0\xCE\xC4", "中文"},
+      {"UTF8", "\xE6\x97\xA5\xE6\x9C\xAC", "日本"},
+      {"ANSI_1252", "\xB1" "1", "±1"},
+  };
+  for (const auto& c : cases) {
+    const std::string header = Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "9",
+                                      "$DWGCODEPAGE", "3", c.page, "0", "ENDSEC"});
+    ASSERT_EQ(Read(header + Entities(Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "1", "1", c.bytes}))),
+              "")
+        << c.page;
+    std::string viewer;
+    double x, y, a, h;
+    panel.ReadText(0, x, y, a, h, viewer);
+    EXPECT_EQ(viewer, U8ToSjis(c.text)) << c.page;
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path());
+    ASSERT_TRUE(load.ok) << c.page;
+    ASSERT_EQ(load.doc.entities.size(), 1u) << c.page;
+    EXPECT_EQ(load.doc.entities[0].text, U8ToSjis(c.text)) << c.page;
+  }
+}
+
 TEST_F(DxfReaderTest, MissingFileAndErrors) {
   std::string error;
   panel.AddPoint(0, 0, 1, "0");
