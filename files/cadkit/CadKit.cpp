@@ -227,7 +227,7 @@ struct Walker {
       const double a = entity.rotation * M_PI / 180, c = std::cos(a), s = std::sin(a);
       const CadPoint& base = block->base;
       const int columns = std::clamp(ref.columns, 1, 1000), rows = std::clamp(ref.rows, 1, 1000);
-      // Every cell costs a visit, so that an array of a block with nothing to draw still ends.
+      // Every cell costs work, so that an array of a block with nothing to draw still ends.
       for (int row = 0; row < rows && !stopped; ++row) {
         for (int col = 0; col < columns && !stopped && Charge(1); ++col) {
           const double ox = col * ref.columnSpacing, oy = row * ref.rowSpacing;
