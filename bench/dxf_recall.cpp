@@ -5,7 +5,9 @@
 // sweep's tolerance), point marks ("P x y") and note texts ("T text", UTF-8),
 // each followed by its placement ("A x y angle height": the start of its base
 // line, radians, its character height), in the file's own coordinates (the extents corner the viewer import takes
-// off is put back). Run by hand: dxf_recall viewer|rescue FILE
+// off is put back); each element's strokes and marks follow a line naming its
+// kind ("K line"), so that the sweep can judge each kind's ink on its own.
+// Run by hand: dxf_recall viewer|rescue FILE
 
 #include "BenchSupport.h"
 #include "core/geometry/Geometry.h"
@@ -75,6 +77,21 @@ class DumpSink final : public GeometrySink {
   double ox_, oy_;
 };
 
+// The name of an element kind as the sweep's tables show it.
+const char* KindName(int kind) {
+  switch (kind) {
+    case ekPoint: return "point";
+    case ekLine: return "line";
+    case ekCircle: return "circle";
+    case ekArc: return "arc";
+    case ekSymbol: return "symbol";
+    case ekEllipse: return "ellipse";
+    case ekCurve: return "curve";
+    case ekHatch: return "hatching";
+    default: return IsDimensionKind(kind) ? "dimension" : "annotation";
+  }
+}
+
 double ExtentOffset(double v) { return std::fabs(v) < 0.00005 || std::fabs(v) > 1e12 ? 0.0 : v; }
 
 int Dump(bool viewer, const char* file) {
@@ -108,6 +125,7 @@ int Dump(bool viewer, const char* file) {
       std::printf("A %.9g %.9g %.9g %.9g\n", r.Float(0) + ox, r.Float(1) + oy, double(r.Float(2)), double(r.Float(3)));
       continue;
     }
+    std::printf("K %s\n", KindName(kind));
     if (kind == ekEllipse) {
       // The emitter stops a figure after two turns of its own chords: finer
       // chords go in pieces it takes whole.
