@@ -36,6 +36,7 @@ import json
 import math
 import multiprocessing
 import os
+import re
 import subprocess
 import sys
 import unicodedata
@@ -57,6 +58,8 @@ def text_key(s):
     """A text as both sides can hold it: Shift-JIS characters, no blanks, one diameter sign."""
     # This ezdxf leaves an MTEXT's non-breaking space "\~" in its plain text.
     s = unicodedata.normalize("NFKC", s.replace("\\~", " "))
+    # This ezdxf leaves a text's "\U+XXXX" escapes as they are.
+    s = re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), s)
     out = []
     for ch in s:
         if ch.isspace() or ch == "\x00":
