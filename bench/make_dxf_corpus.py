@@ -250,12 +250,12 @@ GROUPS = (curves, splines, polylines, fills, hatches, texts, attributes, inserts
 LATER = (splines, hatches, leaders, mlines)
 
 
-def write(folder):
-    """Every group in every version that has its kinds; the names of the files written."""
+def write(folder, versions=VERSIONS, groups=GROUPS):
+    """Each group in each version that has its kinds; the names of the files written."""
     os.makedirs(folder, exist_ok=True)
     written = []
-    for version in VERSIONS:
-        for group in GROUPS:
+    for version in versions:
+        for group in groups:
             if version == "R12" and group in LATER:
                 continue
             doc = ezdxf.new(version, setup=True)
