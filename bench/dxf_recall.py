@@ -228,17 +228,22 @@ def length(polys):
     return sum(math.dist(a, b) for poly in polys for a, b in zip(poly, poly[1:]))
 
 
-def samples(figures):
-    """Points along the figures, per kind, about evenly spaced, at most MAX_POINTS in all; and the figures'
-    diagonal and the step between points."""
+def spacing(figures):
+    """The diagonal of the figures' extents and the step between points along them: at most MAX_POINTS
+    points in all, none closer than a 2000th of the diagonal."""
     xs = [x for polys in figures.values() for poly in polys for x, _ in poly]
     ys = [y for polys in figures.values() for poly in polys for _, y in poly]
     if not xs:
-        return {}, 0.0, 0.0
+        return 0.0, 0.0
     diag = math.hypot(max(xs) - min(xs), max(ys) - min(ys))
     total = sum(length(polys) for polys in figures.values())
-    step = max(diag / 2000, total / MAX_POINTS, 1e-9)
-    return {kind: along(polys, step) for kind, polys in figures.items()}, diag, step
+    return diag, max(diag / 2000, total / MAX_POINTS, 1e-9)
+
+
+def samples(figures):
+    """Points along the figures, per kind, a step of spacing apart, and the figures' diagonal."""
+    diag, step = spacing(figures)
+    return {kind: along(polys, step) for kind, polys in figures.items()} if step else {}, diag
 
 
 def strokes(segments):
@@ -392,7 +397,8 @@ def measure(args):
     except Exception as exc:  # ezdxf cannot read it: nothing to measure
         result["error"] = "ezdxf: %s" % exc
         return result
-    pts, diag, step = samples(figures)
+    diag, step = spacing(figures)
+    pts = {kind: along(polys, step) for kind, polys in figures.items()} if step else {}
     tol = max(0.01, diag * 2e-5)
     cell = max(tol * 2, diag / 512, 1e-6)
     reference = reference_grid(figures, cell)
@@ -410,7 +416,7 @@ def measure(args):
         for kind, kp in pts.items():
             r["geo"][kind] = [sum(1 for x, y in kp if grid.near(x, y, tol)), len(kp)]
         r["txt"], r["place"] = text_recall(texts, placed, notes, middles, tol)
-        r["ink"] = precision(ink, reference, step or diag / 2000, tol)
+        r["ink"] = precision(ink, reference, step, tol)
         result[which] = r
     return result
 
