@@ -11,10 +11,10 @@ along the ink the import made, per kind of its elements, count when they lie
 on ezdxf's decomposition within the same tolerance. A text (TEXT, ATTRIB,
 ATTDEF, and an MTEXT's line where its attachment point fixes it: a text of one
 line, or the first line of one attached at its top) counts as placed when a
-note holding it has, at the point of its box that the text's justification
-names, the alignment point the file gives as ezdxf reads it (aligned and fit
-texts the middle of their two points), within the tolerance and the note
-record's single precision. Both imports run through bench's dxf_recall
+note holding it runs along the text's base line and has, at the point of its
+box that the text's justification names, the alignment point the file gives
+as ezdxf reads it (aligned and fit texts the middle of their two points),
+within the tolerance and the note record's single precision. Both imports run through bench's dxf_recall
 program, a process per file and import.
 
 Prints per-kind tables (points, texts and placed texts, recalled and all;
@@ -330,13 +330,20 @@ def run_import(tool, which, file, ink=None):
     return (segments, notes, middles, left, end), None
 
 
+# How far a note's base line may turn from the text's, as a sine.
+TURN = 1e-3
+
+
 def is_placed(place, notes, tol):
-    """Whether one of the notes (taken off when it is) has the text's alignment point where the text's
-    justification puts it on the note's box: its characters' square cells from its start, read in the
-    note's own direction (a readable note of a mirrored text runs the other way or hangs the other side)."""
+    """Whether one of the notes (taken off when it is) runs along the text's base line (either way) and has
+    the text's alignment point where the text's justification puts it on the note's box: its characters'
+    square cells from its start, read in the note's own direction (a readable note of a mirrored text runs
+    the other way or hangs the other side)."""
     (px, py), fx, fy, (ux, uy), (vx, vy), _ = place
     for i, (x, y, a, nh, n) in enumerate(notes):
         cx, cy = math.cos(a), math.sin(a)
+        if abs(cx * uy - cy * ux) > TURN:
+            continue
         gx = fx if cx * ux + cy * uy >= 0 else 1 - fx
         gy = fy if -cy * vx + cx * vy >= 0 else 1 - fy
         w = n * nh
