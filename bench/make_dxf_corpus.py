@@ -101,6 +101,12 @@ def hatches(msp, doc):
     e.add_ellipse((0, 230), major_axis=(0, 30), ratio=0.5, start_angle=0, end_angle=180)
     h = msp.add_hatch(color=4)
     h.paths.add_polyline_path([(100, 200, 0.5), (160, 200, 0), (160, 250, 0), (100, 250, 0)], is_closed=True)
+    # A loop closed by a spline edge.
+    h = msp.add_hatch(color=6)
+    h.set_pattern_fill("ANSI31", scale=3, angle=45)
+    e = h.paths.add_edge_path()
+    e.add_line((200, 200), (300, 200))
+    e.add_spline(control_points=[(300, 200), (320, 240), (260, 280), (200, 200)], degree=3)
 
 
 JUSTIFIED = [a for a in TextEntityAlignment]
