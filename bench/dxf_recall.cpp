@@ -5,9 +5,7 @@
 // sweep's tolerance), point marks ("P x y") and note texts ("T text", UTF-8),
 // each followed by its placement ("A x y angle height": the start of its base
 // line, radians, its character height), in the file's own coordinates (the extents corner the viewer import takes
-// off is put back); each element's strokes and marks follow a line naming its
-// kind ("K line"), so that the sweep can judge each kind's ink on its own.
-// Run by hand: dxf_recall viewer|rescue FILE
+// off is put back). Run by hand: dxf_recall viewer|rescue FILE
 
 #include "BenchSupport.h"
 #include "core/geometry/Geometry.h"
@@ -77,7 +75,9 @@ class DumpSink final : public GeometrySink {
   double ox_, oy_;
 };
 
-// The name of an element kind as the sweep's tables show it.
+// The name of an element kind as the sweep's tables show it: each element's
+// strokes and marks follow a line naming its kind ("K line"), so that the
+// sweep judges each kind's ink on its own.
 const char* KindName(int kind) {
   switch (kind) {
     case ekPoint: return "point";

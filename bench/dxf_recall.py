@@ -289,6 +289,29 @@ class Grid:
         return False
 
 
+def reference_grid(figures, cell):
+    """ezdxf's figures as a grid of their strokes, a point a stroke of no length."""
+    segments = []
+    for polys in figures.values():
+        for poly in polys:
+            if len(poly) == 1:
+                segments.append(poly[0] + poly[0])
+            segments.extend(a + b for a, b in zip(poly, poly[1:]))
+    return Grid(segments, cell)
+
+
+def precision(ink, reference, step, tol):
+    """Per kind of the import's elements, [on the reference, all] of points along the ink it made, a step
+    apart (farther where the ink is longer than MAX_POINTS steps)."""
+    polys = {kind: strokes(s) for kind, s in ink.items()}
+    step = max(step, sum(length(p) for p in polys.values()) / MAX_POINTS, 1e-9)
+    out = {}
+    for kind, p in polys.items():
+        pts = along(p, step)
+        out[kind] = [sum(1 for x, y in pts if reference.near(x, y, tol)), len(pts)]
+    return out
+
+
 def run_import(tool, which, file, ink=None):
     """What an import made of a file: its strokes and point marks (x1, y1, x2, y2), its notes by text key,
     each note's placement (x, y, angle, height, characters) by key, what it said it left out, and its end
@@ -372,29 +395,6 @@ def text_recall(texts, placed, notes, middles, tol):
     return found, place
 
 
-def reference_grid(figures, cell):
-    """ezdxf's figures as a grid of their strokes, a point a stroke of no length."""
-    segments = []
-    for polys in figures.values():
-        for poly in polys:
-            if len(poly) == 1:
-                segments.append(poly[0] + poly[0])
-            segments.extend(a + b for a, b in zip(poly, poly[1:]))
-    return Grid(segments, cell)
-
-
-def precision(ink, reference, step, tol):
-    """Per kind of the import's elements, [on the reference, all] of points along the ink it made, a step
-    apart (farther where the ink is longer than MAX_POINTS steps)."""
-    polys = {kind: strokes(s) for kind, s in ink.items()}
-    step = max(step, sum(length(p) for p in polys.values()) / MAX_POINTS, 1e-9)
-    out = {}
-    for kind, p in polys.items():
-        pts = along(p, step)
-        out[kind] = [sum(1 for x, y in pts if reference.near(x, y, tol)), len(pts)]
-    return out
-
-
 def measure(args):
     tool, file = args
     result = {"file": file}
@@ -420,10 +420,10 @@ def measure(args):
         else:
             segments, notes, middles, r["left"], r["end"] = got
         grid = Grid(segments, cell)
+        r["ink"] = precision(ink, reference, step, tol)
         for kind, kp in pts.items():
             r["geo"][kind] = [sum(1 for x, y in kp if grid.near(x, y, tol)), len(kp)]
         r["txt"], r["place"] = text_recall(texts, placed, notes, middles, tol)
-        r["ink"] = precision(ink, reference, step, tol)
         result[which] = r
     return result
 
