@@ -54,12 +54,21 @@ MAX_POINTS = 20000  # samples per file at most
 TOOL_SECONDS = 120
 
 
+def unicode_escapes(s):
+    r"""A string's "\U+XXXX" escapes as their characters, of either case of hex digits."""
+    return re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), s)
+
+
+# This ezdxf takes an escape of small hex digits for no number and gives up the file.
+recover.decode_dxf_unicode = unicode_escapes
+
+
 def text_key(s):
     """A text as both sides can hold it: Shift-JIS characters, no blanks, one diameter sign."""
     # This ezdxf leaves an MTEXT's non-breaking space "\~" in its plain text.
     s = unicodedata.normalize("NFKC", s.replace("\\~", " "))
     # This ezdxf leaves a text's "\U+XXXX" escapes as they are.
-    s = re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), s)
+    s = unicode_escapes(s)
     out = []
     for ch in s:
         if ch.isspace() or ch == "\x00":
