@@ -80,6 +80,23 @@ class DumpSink final : public GeometrySink {
   double ox_, oy_, k_ = 1;
 };
 
+// The name of an element kind as the sweep's tables show it: each element's
+// strokes and marks follow a line naming its kind ("K line"), so that the
+// sweep judges each kind's ink on its own.
+const char* KindName(int kind) {
+  switch (kind) {
+    case ekPoint: return "point";
+    case ekLine: return "line";
+    case ekCircle: return "circle";
+    case ekArc: return "arc";
+    case ekSymbol: return "symbol";
+    case ekEllipse: return "ellipse";
+    case ekCurve: return "curve";
+    case ekHatch: return "hatching";
+    default: return IsDimensionKind(kind) ? "dimension" : "annotation";
+  }
+}
+
 double ExtentOffset(double v) { return std::fabs(v) < 0.00005 || std::fabs(v) > 1e12 ? 0.0 : v; }
 
 enum class Import { Viewer, Rescue, Jww };
@@ -119,6 +136,7 @@ int Dump(Import which, const char* file) {
                   double(r.Float(3)) * k);
       continue;
     }
+    std::printf("K %s\n", KindName(kind));
     if (kind == ekEllipse) {
       // The emitter stops a figure after two turns of its own chords: finer
       // chords go in pieces it takes whole.

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """A fixed sample of the DXF recall sweep (bench/dxf_recall.py) as a test.
 
-Real files of librecad-data, each chosen for a kind the imports bring, go
-through both DXF imports and are judged against ezdxf's decomposition as the
-sweep judges them: pooled geometry recall at least 99.5 %, text recall at least
-99 % in each import, and no file below 90 % in either. Exits with 77 (skipped)
-when ezdxf or librecad-data is missing.
+Real files of librecad-data, each chosen for a kind the imports bring, and the
+files bench/make_dxf_corpus.py writes of the kinds both imports bring whole
+(in R12, R2000 and R2018), go through both DXF imports and are judged against
+ezdxf's decomposition as the sweep judges them: pooled geometry recall and
+precision at least 99.5 %, text recall and placement at least 99 % in each
+import, and no file below 90 % in either. Exits with 77 (skipped) when ezdxf
+or librecad-data is missing.
 
   /usr/bin/python3 tests/files/dxf_recall_sample.py build/bin/dxf_recall
 """
@@ -13,6 +15,7 @@ when ezdxf or librecad-data is missing.
 import multiprocessing
 import os
 import sys
+import tempfile
 
 SKIPPED = 77
 ROOT = "/usr/share/librecad/library"
@@ -32,7 +35,11 @@ SAMPLE = (
     "block/blk1.dxf",  # polyline bulges
     "elektro/transformer/at2.dxf",  # points
 )
-GEOMETRY, TEXT, FILE = 0.995, 0.99, 0.9
+# The generated files held: their groups of kinds and versions.
+GROUPS = ("curves", "splines", "polylines", "fills", "hatches", "texts", "below", "mlines")
+VERSIONS = ("R12", "R2000", "R2018")
+LEAST = {"geometry": 0.995, "precision": 0.995, "text": 0.99, "placement": 0.99}
+FILE = 0.9
 
 
 def main():
@@ -48,36 +55,40 @@ def main():
         return SKIPPED
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench"))
     import dxf_recall
+    import make_dxf_corpus
 
     tool = os.path.abspath(sys.argv[1])
-    with multiprocessing.Pool(min(4, os.cpu_count() or 1)) as pool:
-        results = pool.map(dxf_recall.measure, [(tool, f) for f in files], chunksize=1)
+    with tempfile.TemporaryDirectory() as corpus:
+        generated = make_dxf_corpus.write(corpus, VERSIONS, [g for g in make_dxf_corpus.GROUPS
+                                                             if g.__name__ in GROUPS])
+        with multiprocessing.Pool(min(4, os.cpu_count() or 1)) as pool:
+            results = pool.map(dxf_recall.measure, [(tool, f) for f in files + generated], chunksize=1)
 
     faults = []
     for which in dxf_recall.IMPORTS:
-        pooled = {"geometry": [0, 0], "text": [0, 0]}
+        pooled = {what: [0, 0] for what in LEAST}
         for res in results:
-            name = os.path.relpath(res["file"], ROOT)
+            name = os.path.basename(res["file"])
             r = res.get(which)
             if r is None:
                 faults.append("%s: ezdxf cannot read it: %s" % (name, res.get("error")))
                 continue
             if "failure" in r:
                 faults.append("%s %s: %s" % (which, name, r["failure"]))
-            for what, table in (("geometry", r["geo"]), ("text", r["txt"])):
+            for what, table in (("geometry", r["geo"]), ("precision", r["ink"]), ("text", r["txt"]),
+                                ("placement", r["place"])):
                 hit, total = sum(h for h, _ in table.values()), sum(n for _, n in table.values())
                 pooled[what][0] += hit
                 pooled[what][1] += total
                 if total and hit < FILE * total:
-                    lost = ", ".join("%s %d of %d" % (k, n - h, n) for k, (h, n) in sorted(table.items()) if h < n)
-                    faults.append("%s %s: %s recall %.2f %% (lost %s; told %s)" % (
-                        which, name, what, 100.0 * hit / total, lost, r["left"] or "nothing"))
-        for what, least in (("geometry", GEOMETRY), ("text", TEXT)):
+                    short = ", ".join("%s %d of %d" % (k, n - h, n) for k, (h, n) in sorted(table.items()) if h < n)
+                    faults.append("%s %s: %s %.2f %% (short: %s; told %s)" % (
+                        which, name, what, 100.0 * hit / total, short, r["left"] or "nothing"))
+        for what, least in LEAST.items():
             hit, total = pooled[what]
-            print("%s: %s recall %d of %d" % (which, what, hit, total))
+            print("%s: %s %d of %d" % (which, what, hit, total))
             if hit < least * total:
-                faults.append("%s: pooled %s recall %.2f %% is below %.1f %%" % (
-                    which, what, 100.0 * hit / total, 100 * least))
+                faults.append("%s: pooled %s %.2f %% is below %.1f %%" % (which, what, 100.0 * hit / total, 100 * least))
     for fault in faults:
         print("FAIL", fault)
     return 1 if faults else 0
