@@ -6,6 +6,7 @@
 #include "core/Child.h"
 #include "core/model/ElementStore.h"
 #include "core/Settings.h"
+#include "files/viewer/CADPanel.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 namespace korvo::bench {
 
@@ -54,6 +56,14 @@ decltype(auto) TimePart(benchmark::State& state, const char* counter, Part part)
     }
   } mark{state, counter, std::chrono::steady_clock::now()};
   return part();
+}
+
+// Reads the DXF file into the emptied viewer panel, its time kept as the
+// iteration's "read_ms".
+inline void TimeViewerRead(benchmark::State& state, TCADPanel& panel, const std::string& path) {
+  panel.Clear();
+  std::string error;
+  TimePart(state, "read_ms", [&] { panel.ReadDXF(path, error); });
 }
 
 // The DWG files below a folder, sorted, for the sweeps.

@@ -54,9 +54,7 @@ void BM_ImportDxfToFittedWindow(benchmark::State& state) {
   TCADPanel panel;
   for (auto _ : state) {
     TChildForm w;
-    panel.Clear();
-    std::string error;
-    bench::TimePart(state, "read_ms", [&] { panel.ReadDXF(path, error); });
+    bench::TimeViewerRead(state, panel, path);
     if (!ImportPanelRecords(&w, panel, false)) {
       state.SkipWithError("the drawing's store is full");
       break;

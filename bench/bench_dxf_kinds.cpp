@@ -163,9 +163,7 @@ void BM_ViewerImportOfEveryKind(benchmark::State& state) {
   TCADPanel panel;
   for (auto _ : state) {
     TChildForm w;
-    panel.Clear();
-    std::string error;
-    bench::TimePart(state, "read_ms", [&] { panel.ReadDXF(path, error); });
+    bench::TimeViewerRead(state, panel, path);
     ImportLeftOut leftOut;
     ConvertPanelRecords(&w, panel, false, &leftOut);
     Count(state, w, leftOut);

@@ -84,9 +84,7 @@ void BM_ViewerImportOfSplines(benchmark::State& state) {
   TCADPanel panel;
   for (auto _ : state) {
     TChildForm w;
-    panel.Clear();
-    std::string error;
-    bench::TimePart(state, "read_ms", [&] { panel.ReadDXF(path, error); });
+    bench::TimeViewerRead(state, panel, path);
     ConvertPanelRecords(&w, panel, false);
     Count(state, w);
   }

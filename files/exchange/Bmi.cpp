@@ -115,6 +115,14 @@ void ArcCard(std::string& out, char digit, double cx, double cy, double r, doubl
 // the double-precision form's reader takes them; a NUL ends the text.
 std::string Text(const TDrawing* d, std::int32_t index) { return CopyControlsAsBlanks(GetPoolText(d, index)); }
 
+// The least length a field holds (" .100000E-99"); a shorter one would be
+// written as 0, which a reader takes for no ellipse at all.
+constexpr double kLeastBmiLength = 1e-100;
+
+// An axis length as its field: a positive one too short for the field is
+// written at the field's least length, which draws the same.
+double AxisLength(double length) { return length > 0 ? std::max(length, kLeastBmiLength) : length; }
+
 void WriteEllipse(std::string& out, char digit, const ElementData& r) {
   const double cx = r.Double(0), cy = r.Double(1), rot = r.Double(2), a = r.Double(3), b = r.Double(4);
   auto point = [&](double t, double& x, double& y) {
@@ -124,7 +132,13 @@ void WriteEllipse(std::string& out, char digit, const ElementData& r) {
   double sx, sy, ex, ey;
   point(r.Double(5), sx, sy);
   point(r.Double(6), ex, ey);
-  Card("ELPS   0   0   0").Column(8, digit).Real(2 * a).Real(2 * b).Real(RadianToDeg(rot)).Text("       0").Line(out);
+  Card("ELPS   0   0   0")
+      .Column(8, digit)
+      .Real(AxisLength(2 * a))
+      .Real(AxisLength(2 * b))
+      .Real(RadianToDeg(rot))
+      .Text("       0")
+      .Line(out);
   Card("    ").Real(cx).Real(cy).Real(sx).Real(sy).Real(ex).Real(ey).Line(out);
 }
 

@@ -76,6 +76,19 @@ inline void SetImportDefaults(std::int32_t elements) {
   dialog_seam::Clear();
 }
 
+// Moves the element just appended at i to a page with a pen, line type and
+// thickness; i again, for the caller to go on with.
+inline std::int32_t Stamp(TDrawing& d, std::int32_t i, int page, int pen, int lt, bool thick = false) {
+  EXPECT_GE(i, 0) << "appended";
+  if (i < 0) return i;
+  ElementHeader& h = d.ElementHeaders[i];
+  h.SetPage(std::uint8_t(page));
+  h.SetPen(pen);
+  h.SetLineType(lt);
+  h.SetThick(thick);
+  return i;
+}
+
 // The indices of the drawing's elements of one kind, in store order.
 inline std::vector<int> ElementsOfKind(const TDrawing& d, int kind) {
   std::vector<int> out;

@@ -298,6 +298,42 @@ TEST_F(BmiTest, ArcsOfAnglesBeyondDegreesReadBack) {
   }
 }
 
+// An ellipse of an axis too short for a card's field (a line drawn as an
+// ellipse) is written at the field's least length, so it reads back as an
+// ellipse along the same line, with no warning of damage. The double form,
+// which has no ellipse record, says it left it out.
+TEST_F(BmiTest, EllipseOfVanishingAxisReadsBack) {
+  auto d = test::EmptyDrawing();
+  AppendEllipse(d.get(), false, {10, 20, DegToRadian(30), 40, 1e-120, 0, kTwoPi});
+  AppendEllipse(d.get(), false, {-5, 3, 0, 1e-101, 1e-130, 0, kTwoPi});
+  ASSERT_TRUE(WriteBmi(d.get(), Path("THIN.BMI")));
+  EXPECT_TRUE(dialog_seam::Shown().empty());
+  auto r = test::EmptyDrawing();
+  ASSERT_TRUE(ReadBmiInto(r.get(), Path("THIN.BMI")));
+  EXPECT_TRUE(dialog_seam::Shown().empty()) << "no warning of damage";
+  ASSERT_EQ(r->ElementCount, 2);
+  for (std::int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const ElementData& back = r->ElementRecords[i];
+    const ElementData& was = d->ElementRecords[i];
+    EXPECT_EQ(r->ElementHeaders[i].Kind(), ekEllipse);
+    for (int slot : {0, 1, 2}) EXPECT_NEAR(back.Double(slot), was.Double(slot), 1e-4) << slot;
+    EXPECT_NEAR(back.Double(3), was.Double(3), 1e-4);
+    EXPECT_GT(back.Double(4), 0);
+    EXPECT_LE(back.Double(4), 1e-99);
+  }
+
+  dialog_seam::Clear();
+  ASSERT_TRUE(WriteBmiDouble(d.get(), Path("THIN.BMW")));
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  EXPECT_EQ(dialog_seam::Shown()[0].text,
+            QString::fromUtf8("ＢＭＩ倍精度ファイルに書けない要素 2 個は出力していません。\n楕円 2 個"));
+  dialog_seam::Clear();
+  auto rd = test::EmptyDrawing();
+  ASSERT_TRUE(ReadBmiDoubleInto(rd.get(), Path("THIN.BMW")));
+  EXPECT_TRUE(dialog_seam::Shown().empty());
+}
+
 TEST_F(BmiTest, DoublePrecisionRoundTrip) {
   auto d = test::EmptyDrawing();
   AppendPoint(d.get(), false, 1.25, 2.5);

@@ -229,13 +229,7 @@ class DxfR2000Test : public test::ProgramFolderTest {
   }
 
   std::int32_t Stamp(std::int32_t i, int page, int pen, int lt, bool thick = false) {
-    EXPECT_GE(i, 0);
-    ElementHeader& h = w->ElementHeaders[i];
-    h.SetPage(std::uint8_t(page));
-    h.SetPen(pen);
-    h.SetLineType(lt);
-    h.SetThick(thick);
-    return i;
+    return test::Stamp(*w, i, page, pen, lt, thick);
   }
   std::int32_t Text(const char* utf8) { return AddPoolText(w.get(), U8ToSjis(utf8)); }
   // A dimension of slots (floats), value (a double from slot valueSlot) and

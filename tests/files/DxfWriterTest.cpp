@@ -54,13 +54,7 @@ class DxfWriterTest : public test::ProgramFolderTest {
   }
 
   // The element just appended, moved to a page with a pen and line type.
-  void Stamp(std::int32_t i, int page, int pen, int lt) {
-    ASSERT_GE(i, 0) << "appended";
-    ElementHeader& h = w->ElementHeaders[i];
-    h.SetPage(std::uint8_t(page));
-    h.SetPen(pen);
-    h.SetLineType(lt);
-  }
+  void Stamp(std::int32_t i, int page, int pen, int lt) { test::Stamp(*w, i, page, pen, lt); }
 
   static std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -10,6 +10,7 @@
 #include "common/DrawingWindowFixture.h"
 #include "common/HostileFigures.h"
 #include "common/JwwWriter.h"
+#include "common/PrintedSheet.h"
 #include "common/TestSupport.h"
 #include "common/Watchdog.h"
 #include "core/Child.h"
@@ -29,9 +30,7 @@
 #include "files/exchange/Bmi.h"
 #include "files/exchange/BmiDouble.h"
 #include "files/exchange/NcProgram.h"
-#include "output/PrintCanvas.h"
 #include "output/pdf/PdfExport.h"
-#include "output/PrintRender.h"
 #include "output/plot/PlotFile.h"
 #include "platform/Dialogs.h"
 
@@ -366,15 +365,7 @@ class HostileFilesTest : public test::ProgramFolderTest {
   static std::string Print(TChildForm* w) {
     QImage image(594, 420, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.scale(0.2, 0.2);
-    PainterPrintCanvas canvas(&painter);
-    PrintRenderContext ctx;
-    ctx.CanvasUnit = 0.1;
-    ctx.AllPages = false;
-    BindSheet(ctx, w, 0, 2970, 2100, &canvas);
-    PrintDrawPage(ctx);
-    canvas.Flush();
+    test::PrintSheet(w, &image, 0.2);
     return {};
   }
 

@@ -5,6 +5,7 @@
 
 #include "PrintTestSupport.h"
 #include "common/HostileFigures.h"
+#include "common/PrintedSheet.h"
 #include "core/Settings.h"
 #include "core/model/ElementStore.h"
 #include "core/model/SymbolFile.h"
@@ -388,17 +389,7 @@ class DenseCurvesTest : public PdfExportTest {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPicture picture;
-    {
-      QPainter painter;
-      if (traced) painter.begin(&picture);
-      else painter.begin(&image);
-      painter.scale(kDpi / 254, kDpi / 254);
-      PainterPrintCanvas canvas(&painter);
-      PrintRenderContext ctx;
-      BindSheet(ctx, w.get(), 0, 2970, 2100, &canvas);
-      PrintDrawPage(ctx);
-      canvas.Flush();
-    }
+    test::PrintSheet(w.get(), traced ? static_cast<QPaintDevice*>(&picture) : &image, kDpi / 254);
     if (traced) {
       QPainter onto(&image);
       onto.drawPicture(0, 0, picture);

@@ -6,6 +6,7 @@
 // updates its digest (KORVO_GOLDEN_DIR=<folder> writes the outputs for a diff).
 
 #include "PrintTestSupport.h"
+#include "common/DrawingWindowFixture.h"
 #include "core/Settings.h"
 #include "core/model/ElementStore.h"
 #include "core/model/SymbolFile.h"
@@ -50,13 +51,7 @@ class SheetOutputsTest : public test::PrintFixture {
 
   // The element just appended, with its page, pen and line type.
   std::int32_t Stamp(std::int32_t i, int page, int pen, int lt, bool thick = false) {
-    EXPECT_GE(i, 0);
-    ElementHeader& h = w->ElementHeaders[i];
-    h.SetPage(std::uint8_t(page));
-    h.SetPen(pen);
-    h.SetLineType(lt);
-    h.SetThick(thick);
-    return i;
+    return test::Stamp(*w, i, page, pen, lt, thick);
   }
   // A chain of curve points or hatch segments, stamped record by record.
   void Chain(int kind, int records, int page, int pen, int lt) {

@@ -3,15 +3,13 @@
 // default screen as the line pen does and prints black, through each import.
 
 #include "ShellFixture.h"
+#include "common/PrintedSheet.h"
 #include "core/Settings.h"
 #include "core/view/Pens.h"
-#include "output/PrintCanvas.h"
-#include "output/PrintRender.h"
 #include "output/pdf/PdfExport.h"
 #include "platform/Dialogs.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QFile>
 #include <cstdlib>
@@ -81,14 +79,7 @@ TEST_F(ImportColourTest, ColourSevenStandsOutOnScreenAndPrintsBlackThroughEveryI
 
     QImage paper(1485, 1050, QImage::Format_RGB32);
     paper.fill(Qt::white);
-    {
-      QPainter painter(&paper);
-      painter.scale(0.5, 0.5);
-      PainterPrintCanvas canvas(&painter);
-      PrintRenderContext ctx;
-      BindSheet(ctx, w, 0, 2970, 2100, &canvas);
-      PrintDrawPage(ctx);
-    }
+    test::PrintSheet(w, &paper, 0.5);
     EXPECT_GT(InkPixels(paper, qRgb(255, 255, 255), 600), 20);
     EXPECT_EQ(PaleInk(paper), 0);
 
