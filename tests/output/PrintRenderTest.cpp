@@ -171,7 +171,7 @@ TEST_F(PrintRenderTest, StrokeTextsAdvanceByTheirHeightAndScaleWithThePage) {
 
   // The outline font: heights limited to 1-1000 canvas units.
   PrnTrueType = 1;
-  for (double size : {0.003, 150.0}) {
+  for (double size : {0.003, 150.0, -6e39}) {
     canvas.texts.clear();
     PrintText(ctx, 10, 10, 0, size / 2, false, "A");
     ASSERT_EQ(canvas.texts.size(), 1u);
