@@ -62,8 +62,14 @@ void Start(int* argc, char*** argv) {
   std::setlocale(LC_NUMERIC, "C");
   // No person at the keyboard: every box takes its default answer.
   dialog_seam::SetTestMode(true);
-  folder = new QTemporaryDir;
-  folderPath = folder->path().toStdString() + "/";
+  // scripts/fuzz gives a folder in memory, which it removes after the run:
+  // every settings write is synced to disk, and a fault ends the run at once.
+  if (const char* given = std::getenv("KORVO_FUZZ_FOLDER"); given && *given) {
+    folderPath = std::string(given) + "/";
+  } else {
+    folder = new QTemporaryDir;
+    folderPath = folder->path().toStdString() + "/";
+  }
   ProgramFolder = folderPath;
   for (const char* sub : {kWorkDir, kDrawDir, kSymbolDir, kTitleDir, kPlotterDir})
     QDir().mkpath(QString::fromStdString(folderPath + sub));
