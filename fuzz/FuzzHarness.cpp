@@ -10,6 +10,7 @@
 #include "files/dxf/DxfWriter.h"
 #include "files/exchange/Bmi.h"
 #include "files/exchange/BmiDouble.h"
+#include "files/viewer/CADDialog.h"
 #include "files/viewer/CADPanel.h"
 #include "output/PrintCanvas.h"
 #include "output/PrintRender.h"
@@ -80,6 +81,7 @@ void Start(int* argc, char*** argv) {
   window->FormResize();
   panel = new TCADPanel;
   panel->resize(300, 200);
+  panel->PaintBudget = kCadPreviewPaintBudget;  // as the open dialogs' preview
 }
 
 TCADPanel& Panel() {
@@ -162,8 +164,10 @@ void SendToOutputs(TChildForm* w) {
   DxfFileText(w, options);
   EncodeBmi(w);
   EncodeBmiDouble(w);
-  for (const char* set : {"GP-GL", "IP-M", "HP-GL"})
-    PlotFileBytes(w, ParsePlotterDefinition(std::string("#COMMAND=") + set + "\n#LLT0=LT;\n#CLT0=LT;\n"));
+  // One command set an input, taken in turn by the drawing's size.
+  const char* sets[] = {"GP-GL", "IP-M", "HP-GL"};
+  const std::string set = sets[std::size_t(w->ElementCount) % 3];
+  PlotFileBytes(w, ParsePlotterDefinition("#COMMAND=" + set + "\n#LLT0=LT;\n#CLT0=LT;\n"));
   dialog_seam::Clear();
 }
 

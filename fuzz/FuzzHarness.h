@@ -49,7 +49,7 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
 void AddSampleElements(TDrawing* drawing);
 
 // Sends the window's drawing through the painters of the screen and the
-// printer, the DXF, BMI and BMW writers and a plot file of each command set.
+// printer, the DXF, BMI and BMW writers and a plot file of one command set.
 void SendToOutputs(TChildForm* window);
 
 }  // namespace fuzz

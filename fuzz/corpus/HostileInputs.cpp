@@ -68,6 +68,27 @@ std::string MultiLeader(const std::string& attachment, const std::string& blockC
                 "305", "}", "303", "}", "301", "}"});
 }
 
+// The entities in a block inserted fan times by a block inserted fan times,
+// levels deep, the last level in the drawing.
+std::string Nested(const std::string& entities, int levels, int fan) {
+  std::string blocks = Block("B0", entities), top;
+  for (int level = 1; level <= levels; ++level) {
+    std::string inserts;
+    for (int i = 0; i < fan; ++i) inserts += Insert("B" + std::to_string(level - 1));
+    if (level < levels) blocks += Block("B" + std::to_string(level), inserts);
+    else top = inserts;
+  }
+  return Dxf(blocks, top);
+}
+
+// A polyline of the vertices given, or of as many at one point.
+std::string Polyline(int vertices, bool onePoint) {
+  std::string s = Pairs({"0", "LWPOLYLINE", "8", "0", "90", std::to_string(vertices)});
+  for (int k = 0; k < vertices; ++k)
+    s += Pairs({"10", onePoint ? "1" : std::to_string(k % 97), "20", onePoint ? "1" : std::to_string(k * 7 % 89)});
+  return s;
+}
+
 }  // namespace
 
 std::vector<NamedInput> HostileImportDxfs() {
@@ -110,21 +131,19 @@ std::vector<NamedInput> HostileImportDxfs() {
   out.push_back({"insert-self.dxf", Dxf(Block("B", self), Insert("B"))});
   out.push_back({"insert-loop.dxf", Dxf(Block("A", kLine + Insert("B")) + Block("B", kLine + Insert("A")), Insert("A"))});
   out.push_back({"insert-arrays.dxf", Dxf(Block("E", "") + Block("A", Insert("E", 1000)), kLine + Insert("A", 1000))});
-  // An octagon filled solid, in eight levels of eight inserts.
+  // An octagon filled solid, in five levels of eight inserts.
   std::string octagon = Pairs({"0", "HATCH", "8", "0", "70", "1", "91", "1", "92", "2", "72", "0", "73", "1", "93", "8"});
   for (const char* corner : {"3\n20\n0", "6\n20\n0", "9\n20\n3", "9\n20\n6", "6\n20\n9", "3\n20\n9", "0\n20\n6",
                              "0\n20\n3"})
     octagon += std::string("10\n") + corner + "\n";
   octagon += "97\n0\n";
-  std::string nested = Block("B0", octagon);
-  for (int level = 1; level < 5; ++level) {
-    std::string body;
-    for (int i = 0; i < 8; ++i) body += Insert("B" + std::to_string(level - 1));
-    nested += Block("B" + std::to_string(level), body);
-  }
-  std::string top;
-  for (int i = 0; i < 8; ++i) top += Insert("B4");
-  out.push_back({"hatches-nested.dxf", Dxf(nested, top)});
+  out.push_back({"hatches-nested.dxf", Nested(octagon, 5, 8)});
+  // Inserts that multiply a few kilobytes past any store: polylines, points, nothing, a long text.
+  out.push_back({"inserts-of-polylines.dxf", Nested(Polyline(400, false), 3, 100)});
+  out.push_back({"inserts-of-points.dxf", Nested(Polyline(400, true), 3, 100)});
+  out.push_back({"inserts-of-nothing.dxf", Nested("", 5, 100)});
+  out.push_back({"inserts-of-a-long-text.dxf",
+                 Nested(Pairs({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(200000, 'x')}), 2, 60)});
   return out;
 }
 

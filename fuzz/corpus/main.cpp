@@ -136,6 +136,11 @@ void WriteRegression() {
              "[CONFIG]\r\nMemory=-5\r\nScale=nan\r\nGrid=1e309\r\nZoomFac=-1e308\r\nScrollFac=2147483648\r\n"
              "PaperSize=32767\r\nScreenColor=$FFFFFFFFFF\r\n[DIM]\r\nDimExp=-32768\r\nArrowWidth=inf\r\n"
              "[TEXT]\r\nTextSize=-0\r\nTextSlantAngl=90\r\nQuickTextCount=2147483647\r\n");
+  Regression("settings", "garbage.INI",
+             "garbage before any section\n[CONFIG\nGrid=2.5\n=7\nno equals sign\n[\x81\x40]\n\x90\x7D=1\n"
+             "[TEXT]\r\nTextSize=5\r\nTextSize=9\r\n[FOLDER]\nDg4Folder=\nDxfFolder=\x90\x7D\x96\xCA\n");
+  Regression("plotter", "long-keys.PLT",
+             "#LLT2=" + std::string(44, 'x') + "\n#CLT3=[A\n#A4R\nR\n#A4\nP[4\n\n#INIT\nI[1  note\nX\n\n#EXIT\nE$\n#tail\n");
   for (const char* unit : {"0", "-1", "1e-308", "1e308", "nan"})
     Regression("plotter", QString("unit-%1.PLT").arg(unit),
                std::string("#COMMAND=HP-GL\n#GDU=") + unit + "\n#LLT0=LT;\n#CLT0=LT;\n");
