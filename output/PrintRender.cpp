@@ -332,9 +332,12 @@ void PrintOutlineText(PrintRenderContext& ctx, double x, double y, double angle,
   WorldToPrint(ctx, x, y, px, py);
   // The canvas clips what falls outside the sheet; an anchor beyond any sheet
   // is not written.
-  if (!(std::fabs(px) < 1e8 && std::fabs(py) < 1e8)) return;
+  // A direction that is no number is none at all.
+  if (!(std::fabs(px) < 1e8 && std::fabs(py) < 1e8) || !std::isfinite(angle)) return;
   const double raw = size * ctx.PageDrawScale * PrintedPageRecord(ctx).DimScale / ctx.CanvasUnit;
-  const int height = std::clamp(std::isfinite(raw) ? static_cast<int>(std::min(raw, 1e6)) : 1, 1, 1000);
+  const int height = std::isfinite(raw) ? static_cast<int>(std::clamp(raw, 1.0, 1000.0)) : 1;
+  // Whole turns taken off first: the tenths of a degree of any angle fit an int.
+  angle = std::fmod(angle, kTwoPi);
   if (angle < 0) angle += kTwoPi;
   const int escapement = static_cast<int>(10 * angle * 180 / std::numbers::pi);
   QFont font(QString::fromStdString(PrnFont));

@@ -626,6 +626,8 @@ bool BmiReader::Note(const std::string& line) {
 
 std::string FormatBmiReal(double value) {
   if (std::isnan(value)) value = 0;
+  // Written without an exponent, an infinity has none to read.
+  if (std::isinf(value)) return std::string(1, value < 0 ? '-' : ' ') + ".999999E+99";
   char digits[64];
   const auto res = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 5);
   const std::string_view s(digits, std::size_t(res.ptr - digits));  // d.dddddexx
@@ -638,7 +640,7 @@ std::string FormatBmiReal(double value) {
   if (mantissa == "000000") return out + ".000000E+00";
   const char sign = exponent < 0 ? '-' : '+';
   exponent += 1;
-  if (exponent > 99 || !std::isfinite(value)) return out + ".999999E+99";
+  if (exponent > 99) return out + ".999999E+99";
   if (exponent < -99) return " .000000E+00";
   char tail[16];
   std::snprintf(tail, sizeof tail, "E%c%02d", sign, std::abs(exponent));

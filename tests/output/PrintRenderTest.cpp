@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <numbers>
 #include <set>
 
@@ -169,11 +171,27 @@ TEST_F(PrintRenderTest, StrokeTextsAdvanceByTheirHeightAndScaleWithThePage) {
 
   // The outline font: heights limited to 1-1000 canvas units.
   PrnTrueType = 1;
-  for (double size : {0.003, 150.0}) {
+  for (double size : {0.003, 150.0, -6e39}) {
     canvas.texts.clear();
     PrintText(ctx, 10, 10, 0, size / 2, false, "A");
     ASSERT_EQ(canvas.texts.size(), 1u);
     EXPECT_EQ(canvas.texts[0].height, size < 1 ? 1 : 1000);
+  }
+  // Any number of turns, either way, comes as its direction; no number, as no text.
+  const double pi = std::numbers::pi;
+  for (const auto& [angle, degrees] : std::initializer_list<std::pair<double, double>>{
+           {-pi / 2, 270}, {4 * pi + 0.5, 28.6}, {-6 * pi - 0.5, 331.3}, {1e20, -1}, {-1e300, -1}}) {
+    canvas.texts.clear();
+    PrintText(ctx, 10, 10, angle, 5, false, "A");
+    ASSERT_EQ(canvas.texts.size(), 1u) << angle;
+    EXPECT_GE(canvas.texts[0].angle, 0) << angle;
+    EXPECT_LT(canvas.texts[0].angle, 360) << angle;
+    if (degrees >= 0) EXPECT_NEAR(canvas.texts[0].angle, degrees, 0.11) << angle;
+  }
+  for (double angle : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    canvas.texts.clear();
+    PrintText(ctx, 10, 10, angle, 5, false, "A");
+    EXPECT_TRUE(canvas.texts.empty()) << angle;
   }
   PrnTrueType = 0;
 }

@@ -1,0 +1,23 @@
+// DXF読込み: the viewer's DXF reader, the open dialog's preview of what it
+// read, and the import of the viewer's records into the drawing.
+
+#include "core/Child.h"
+#include "files/dxf/DxfImport.h"
+#include "files/viewer/CADPanel.h"
+#include "fuzz/FuzzHarness.h"
+
+using namespace korvo;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  TChildForm* w = fuzz::FreshWindow();
+  const std::string path = fuzz::WriteInput("IN.DXF", fuzz::Bytes(data, size));
+  TCADPanel& panel = fuzz::Panel();
+  std::string error;
+  panel.ReadDXF(path, error);
+  fuzz::PaintPanel();
+  ImportLeftOut leftOut = panel.LeftOut;
+  // Layers to pages or not, as the input's length falls.
+  ImportPanelRecords(w, panel, size % 2 == 1, &leftOut);
+  fuzz::SendToOutputs(w);
+  return 0;
+}
