@@ -70,7 +70,7 @@ QString PlainMText(const QString& text, bool carets) {
   QString out;
   out.reserve(n);
   while (!pending.empty()) {
-    const auto [from, end] = pending.back();
+    const qsizetype from = pending.back().from, end = pending.back().to;
     pending.pop_back();
     if (from < 0) {
       out += u'/';
