@@ -71,7 +71,6 @@ QString PlainMText(const QString& text, bool carets) {
   QString out;
   out.reserve(n);
   while (!pending.empty()) {
-    // Not a structured binding: the lambda below takes end, which the fuzz build's clang 14 refuses.
     const qsizetype from = pending.back().from, end = pending.back().to;
     pending.pop_back();
     if (from < 0) {
