@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -368,6 +369,41 @@ bool ConvertFile(const std::string& in, const std::string& out, const ConvertReq
   return SayTold(out) && written;
 }
 
+namespace {
+
+// The conversions a parsed command line asks for: 0 when every output was
+// written whole, 1 otherwise.
+int ConvertPairs(const ConvertRequest& request) {
+  dialog_console::SetConsoleMode(true);
+  int failed = 0;
+  try {
+    ProgramFolder = FindProgramFolder();
+    IniFileName = ProgramFolder + SettingsFile;
+    LoadSettings();
+    FixStartValues();
+    InstallServices();
+    SayTold(IniFileName);
+    const std::size_t n = request.pairs.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto& [in, out] = request.pairs[k];
+      const bool done = ConvertFile(in, out, request);
+      failed += !done;
+      Print(stdout, QStringLiteral("[%1/%2] %3 -> %4: ")
+                        .arg(k + 1)
+                        .arg(n)
+                        .arg(QString::fromStdString(in), QString::fromStdString(out)) +
+                        (done ? U("書き出しました\n") : U("書き出せませんでした\n")));
+      std::fflush(stdout);
+    }
+  } catch (const std::exception& e) {
+    Print(stderr, QString::fromLocal8Bit(e.what()) + "\n");
+    return 1;
+  }
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
 int RunConvert(int argc, char** argv) {
   // No window is ever shown: no display is needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -385,32 +421,14 @@ int RunConvert(int argc, char** argv) {
     Print(stdout, ConvertUsage());
     return 0;
   }
-  dialog_console::SetConsoleMode(true);
-  int failed = 0;
-  try {
-    ProgramFolder = FindProgramFolder();
-    IniFileName = ProgramFolder + SettingsFile;
-    LoadSettings();
-    FixStartValues();
-    InstallServices();
-    SayTold(IniFileName);
-    const std::size_t n = request->pairs.size();
-    for (std::size_t k = 0; k < n; ++k) {
-      const auto& [in, out] = request->pairs[k];
-      const bool done = ConvertFile(in, out, *request);
-      failed += !done;
-      Print(stdout, QStringLiteral("[%1/%2] %3 -> %4: ")
-                        .arg(k + 1)
-                        .arg(n)
-                        .arg(QString::fromStdString(in), QString::fromStdString(out)) +
-                        (done ? U("書き出しました\n") : U("書き出せませんでした\n")));
-      std::fflush(stdout);
-    }
-  } catch (const std::exception& e) {
-    Print(stderr, QString::fromLocal8Bit(e.what()) + "\n");
-    return 1;
-  }
-  return failed ? 1 : 0;
+  const int code = ConvertPairs(*request);
+  // Every output is written and closed by now. Taking the application down
+  // would have Qt's font database, which a conversion never uses, read the
+  // whole font configuration only to free it: longer than a small file's
+  // conversion. The process ends here instead.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
 }
 
 }  // namespace korvo

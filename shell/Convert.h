@@ -49,7 +49,8 @@ bool ConvertFile(const std::string& in, const std::string& out, const ConvertReq
 
 // The whole run of a conversion command line: the exit code, 0 only when
 // every output was written whole, 1 when one was not, 2 for arguments that
-// are not understood.
+// are not understood. A run that converted ends the process itself, with
+// that code.
 int RunConvert(int argc, char** argv);
 
 }  // namespace korvo

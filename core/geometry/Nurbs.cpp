@@ -24,8 +24,12 @@ std::size_t FindSpan(const Nurbs& c, double t) {
   return std::clamp(k == 0 ? p : k - 1, p, n - 1);
 }
 
-// The degree + 1 basis functions that do not vanish at t in span k.
-void BasisFunctions(const std::vector<double>& knots, std::size_t k, int p, double t, double* out) {
+// The degree + 1 basis functions that do not vanish at t in span k. P is
+// the degree p when it is known as compiled (0: not), so that the cubics
+// nearly every file holds run unrolled, every sum the same.
+template <int P>
+void Basis(const std::vector<double>& knots, std::size_t k, int p, double t, double* out) {
+  if constexpr (P > 0) p = P;
   double left[kMaxDegree + 1], right[kMaxDegree + 1];
   out[0] = 1;
   for (int j = 1; j <= p; ++j) {
@@ -40,6 +44,25 @@ void BasisFunctions(const std::vector<double>& knots, std::size_t k, int p, doub
     }
     out[j] = saved;
   }
+}
+
+// The point at t of a curve of degree p (P as in Basis).
+template <int P>
+PlanePoint PointAt(const Nurbs& c, double t, int p) {
+  if constexpr (P > 0) p = P;
+  t = std::clamp(t, NurbsStart(c), NurbsEnd(c));
+  const std::size_t k = FindSpan(c, t);
+  double basis[kMaxDegree + 1];
+  Basis<P>(c.knots, k, p, t, basis);
+  double x = 0, y = 0, w = 0;
+  for (int j = 0; j <= p; ++j) {
+    const std::size_t i = k - std::size_t(p) + std::size_t(j);
+    const double b = basis[j] * (c.weights.empty() ? 1.0 : c.weights[i]);
+    x += b * c.control[i].X;
+    y += b * c.control[i].Y;
+    w += b;
+  }
+  return w != 0 ? PlanePoint{x / w, y / w} : c.control[k];
 }
 
 // The squared distance of p from the segment a-b.
@@ -162,20 +185,7 @@ double NurbsStart(const Nurbs& c) { return c.knots[std::size_t(c.degree)]; }
 double NurbsEnd(const Nurbs& c) { return c.knots[c.control.size()]; }
 
 PlanePoint NurbsAt(const Nurbs& c, double t) {
-  t = std::clamp(t, NurbsStart(c), NurbsEnd(c));
-  const int p = c.degree;
-  const std::size_t k = FindSpan(c, t);
-  double basis[kMaxDegree + 1];
-  BasisFunctions(c.knots, k, p, t, basis);
-  double x = 0, y = 0, w = 0;
-  for (int j = 0; j <= p; ++j) {
-    const std::size_t i = k - std::size_t(p) + std::size_t(j);
-    const double b = basis[j] * (c.weights.empty() ? 1.0 : c.weights[i]);
-    x += b * c.control[i].X;
-    y += b * c.control[i].Y;
-    w += b;
-  }
-  return w != 0 ? PlanePoint{x / w, y / w} : c.control[k];
+  return c.degree == 3 ? PointAt<3>(c, t, 3) : PointAt<0>(c, t, c.degree);
 }
 
 std::optional<Nurbs> NurbsThroughPoints(const std::vector<PlanePoint>& fit, const PlanePoint* startTangent,
@@ -238,7 +248,7 @@ std::optional<Nurbs> NurbsThroughPoints(const SplineData& data) {
     BandRow row;
     row.first = k - 3;
     row.values.resize(4);
-    BasisFunctions(c.knots, k, 3, u, row.values.data());
+    Basis<3>(c.knots, k, 3, u, row.values.data());
     return row;
   };
   rows.push_back(basisRow(t[0]));

@@ -114,15 +114,17 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     y[std::size_t(k)] = float(p[at[std::size_t(k)]].Y);
   }
   static float outX[kMaxCurveOutput], outY[kMaxCurveOutput];
-  CurveSplinePoints(x.data(), y.data(), n, outX, outY, nullptr, nullptr, kCurveChordsPerSpan);
   // The middle of each span first, where a curve through too few points
   // strays most: a curve that fails mostly fails there, before the full look.
+  // Two chords a span give those middles alone, the very points the full
+  // curve has there (each point of a span is its polynomial at its own step).
+  CurveSplinePoints(x.data(), y.data(), n, outX, outY, nullptr, nullptr, 2);
   for (int span = 0; span + 1 < n; ++span) {
     const std::size_t first = at[std::size_t(span)], last = at[std::size_t(span) + 1];
-    const int middle = span * kCurveChordsPerSpan + kCurveChordsPerSpan / 2;
     std::size_t sample = first + (last - first) / 2;
-    if (!NearSamples(p, first, last, outX[middle], outY[middle], gap2, sample)) return false;
+    if (!NearSamples(p, first, last, outX[2 * span + 1], outY[2 * span + 1], gap2, sample)) return false;
   }
+  CurveSplinePoints(x.data(), y.data(), n, outX, outY, nullptr, nullptr, kCurveChordsPerSpan);
   for (int span = 0; span + 1 < n; ++span) {
     const std::size_t first = at[std::size_t(span)], last = at[std::size_t(span) + 1];
     const int from = span * kCurveChordsPerSpan, to = from + kCurveChordsPerSpan;

@@ -321,6 +321,19 @@ TEST_F(FigurePaintersTest, CurveSplineThroughItsPoints) {
   for (int j = 0; j <= 20; ++j) EXPECT_NEAR(oy[j], ox[j] / 2, 1e-5) << j;
 }
 
+// The spline import looks at a trial curve's span middles through a curve
+// of two chords a span: they must be the twenty-chord curve's very points.
+TEST_F(FigurePaintersTest, TwoChordsASpanMeetTheMiddlesOfTwenty) {
+  const float x[] = {0, 3.7f, 9.1f, 12.4f, 20.05f, 1e5f}, y[] = {0, 5.3f, -2.2f, 7.9f, 1.1f, -4.4f};
+  float fullX[kMaxCurveOutput], fullY[kMaxCurveOutput], twoX[kMaxCurveOutput], twoY[kMaxCurveOutput];
+  CurveSplinePoints(x, y, 6, fullX, fullY);
+  ASSERT_EQ(CurveSplinePoints(x, y, 6, twoX, twoY, nullptr, nullptr, 2), 11);
+  for (int span = 0; span < 5; ++span) {
+    EXPECT_EQ(twoX[2 * span + 1], fullX[20 * span + 10]) << span;
+    EXPECT_EQ(twoY[2 * span + 1], fullY[20 * span + 10]) << span;
+  }
+}
+
 TEST_F(FigurePaintersTest, CurveChainsAreDrawnWhole) {
   ElementData d{};
   d.SetCurvePoint(0, 0, 0);
