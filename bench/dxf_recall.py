@@ -212,23 +212,33 @@ def expected(doc):
     return figures, texts, placed, excluded
 
 
+def along_strokes(poly, step):
+    """Points about a step apart along one polyline of two points or more, the first half a step in (ends are
+    where figures meet), each with the stroke (a, b) it lies on; and whether the polyline's end lies more than
+    half a step past the last of them."""
+    samples = []
+    carry = step / 2
+    for a, b in zip(poly, poly[1:]):
+        d = math.dist(a, b)
+        while carry <= d:
+            f = carry / d
+            samples.append(((a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f), (a, b)))
+            carry += step
+        carry -= d
+    return samples, carry > step / 2
+
+
 def along(polys, step):
-    """Points about a step apart along polylines, the first half a step in (ends are where figures meet); a
-    polyline shorter than that gives its end, a single point itself."""
+    """Points about a step apart along polylines (along_strokes); a polyline shorter than that gives its end, a
+    single point itself."""
     pts = []
     for poly in polys:
         if len(poly) == 1:
             pts.append(poly[0])
             continue
-        carry = step / 2
-        for a, b in zip(poly, poly[1:]):
-            d = math.dist(a, b)
-            while carry <= d:
-                f = carry / d
-                pts.append((a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f))
-                carry += step
-            carry -= d
-        if len(pts) == 0 or carry > step / 2:
+        samples, end_apart = along_strokes(poly, step)
+        pts.extend(point for point, _ in samples)
+        if len(pts) == 0 or end_apart:
             pts.append(poly[-1])
     return pts
 

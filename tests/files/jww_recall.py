@@ -51,21 +51,17 @@ def skip(reason):
 
 def stroke_samples(figures, step):
     """Points along the figures as the sweep spaces them, each with the stroke it lies on."""
+    import dxf_recall
+
     out = []
     for polys in figures.values():
         for poly in polys:
             if len(poly) == 1:
                 out.append((poly[0], None))
                 continue
-            carry = step / 2
-            for a, b in zip(poly, poly[1:]):
-                d = math.dist(a, b)
-                while carry <= d:
-                    f = carry / d
-                    out.append(((a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f), (a, b)))
-                    carry += step
-                carry -= d
-            if carry > step / 2:
+            samples, end_apart = dxf_recall.along_strokes(poly, step)
+            out += samples
+            if end_apart:
                 out.append((poly[-1], None))
     return out
 
