@@ -104,6 +104,12 @@ void WriteSeeds(const QString& source) {
   settings.WriteInteger("TEXT", "QuickTextCount", 2);
   settings.WriteString("TEXT", "QuickText0", "A");
   settings.WriteString("TEXT", "QuickText1", "B");
+  test::JwwWriter jww;
+  jww.Count(1);
+  jww.Begin("CDataSen");
+  jww.Line(0, 0, 10, 10);
+  jww.Count(0);
+  Seed("jww", "line.jww", std::string(jww.Data().begin(), jww.Data().end()));
   Seed("settings", "defaults.INI", ReadAll(QString::fromStdString(ini)));
   // The DWG helper's output for a few kinds.
   Seed("dwg_json", "kinds.json",
@@ -146,6 +152,7 @@ void WriteRegression() {
                std::string("#COMMAND=HP-GL\n#GDU=") + unit + "\n#LLT0=LT;\n#CLT0=LT;\n");
   for (const fuzz::NamedInput& input : fuzz::HostileDwgJsons())
     Regression("dwg_json", QString::fromStdString(input.name), input.bytes);
+  Regression("jww", "hostile-numbers.jww", test::HostileJww());
 }
 
 }  // namespace

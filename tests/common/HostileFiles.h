@@ -5,11 +5,14 @@
 // end to end; the fuzz corpus writes them out as its regression inputs.
 // Header-only since the fuzz corpus program does not link the test support.
 
+#include "common/JwwWriter.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/SymbolFile.h"
 
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -94,6 +97,44 @@ inline std::vector<SymbolPart> HostileSymbolParts() {
   return {{spLine, 0, 0, {nan, 0, 10, 10, 0}},     {spLine, 0, 0, {1e308, 0, -1e308, 0, 0}},
           {spCircle, 0, 0, {0, 0, 1e308, 0, 0}},   {spArc, 0, 0, {0, 0, 10, 1e20, 2e20}},
           {spArc, 0, 0, {0, 0, 10, -1e6, 0.5}},    {spArc, 0, 0, {0, 0, 10, nan, 1}}};
+}
+
+// A Jw_cad drawing of the same kind of values at the largest group scale:
+// lines, arcs, texts, a solid and a block reference, and a block definition.
+inline std::string HostileJww() {
+  const double big = 1e308, nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  JwwWriter jww(600, 1e6);
+  jww.Count(13);
+  jww.Begin("CDataSen");
+  jww.Line(big, 0, -big, 0);
+  jww.Begin("CDataSen");
+  jww.Line(nan, 0, 10, inf);
+  jww.Begin("CDataSen");
+  jww.Line(0, 0, 10, 10);
+  for (const auto& [radius, start, sweep, tilt, flatness] : std::initializer_list<std::tuple<double, double, double, double, double>>{
+           {big, 0, 1, 0, 1}, {10, 1e20, 1e-300, nan, 1}, {10, 0, 6, 0, 1e-3}, {10, 0, 6, 0, 1e300},
+           {10, -big, big, big, 0.5}}) {
+    jww.Begin("CDataEnko");
+    jww.Arc(0, 0, radius, start, sweep, tilt, flatness, false);
+  }
+  jww.Begin("CDataMoji");
+  jww.Text(big, nan, 1e300, 1e20, "X");
+  jww.Begin("CDataMoji");
+  jww.Text(10, 10, 5, big, "X");
+  jww.Begin("CDataSolid", 0, 0, 2, 101);
+  jww.Line(0, 0, big, 1);
+  jww.Line(nan, 0, big, -1);
+  jww.Begin("CDataBlock");
+  jww.Block(0, 0, 1e300, -1e300, nan, 0);
+  jww.Count(1);
+  jww.Begin("CDataList");
+  jww.Definition(0, "B");
+  jww.Count(1);
+  jww.Begin("CDataEnko");
+  jww.Arc(0, 0, 1, 0, 2 * kPi, 0, 1, true);
+  const std::vector<std::uint8_t>& bytes = jww.Data();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace korvo::test
