@@ -179,6 +179,10 @@ struct CadDocument {
   std::map<std::string, CadBlock> blocks;  // by upper-cased name
   std::vector<CadEntity> entities;         // model space in drawing order
   bool partial = false;                    // the reader passed over damage
+  CadPoint extMin;                         // the header's lower extents corner ($EXTMIN)
+  // The line of a DXF text where reading met damage (a pair it cannot read, or
+  // the end before the end mark); 0 for a whole file. What came before stays.
+  int damagedAtLine = 0;
 };
 
 // The iteration parameters: three rows of linear coefficients and a
