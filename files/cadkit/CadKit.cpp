@@ -229,7 +229,7 @@ struct Walker {
       const int columns = std::clamp(ref.columns, 1, 1000), rows = std::clamp(ref.rows, 1, 1000);
       // Every cell costs work, so that an array of a block with nothing to draw still ends.
       for (int row = 0; row < rows && !stopped; ++row) {
-        for (int col = 0; col < columns && !stopped && Charge(1); ++col) {
+        for (int col = 0; col < columns && !stopped && Charge(kWalkCellWork); ++col) {
           const double ox = col * ref.columnSpacing, oy = row * ref.rowSpacing;
           double local[12] = {ref.xScale * c, ref.xScale * s, 0, -ref.yScale * s, ref.yScale * c, 0,
                               0,                0,                ref.zScale, 0, 0, 0};
@@ -300,16 +300,17 @@ std::uint64_t WalkWork(const CadEntity& e) {
   return work;
 }
 
-// One visit of every entity the blocks hold.
-std::uint64_t BlocksWork(const CadDocument& doc) {
+// One visit of every entity the document holds.
+std::uint64_t DocumentWork(const CadDocument& doc) {
   std::uint64_t work = 0;
+  for (const CadEntity& e : doc.entities) work += WalkWork(e);
   for (const auto& [name, block] : doc.blocks)
     for (const CadEntity& e : block.entities) work += WalkWork(e);
   return work;
 }
 
 CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget) {
-  const std::uint64_t work = budget + BlocksWork(doc);
+  const std::uint64_t work = budget + kWalkWorkPerFileWork * DocumentWork(doc);
   Walker walker{doc, callback, work, false, {}, {}, {}, {}};
   static const std::string zero = "0", none;
   walker.Walk(doc.entities, CadIterate{}, 0, zero, kWhite, none);

@@ -223,23 +223,28 @@ struct CadWalkEnd {
   int selfInserts = 0;     // references to a block inside itself, not expanded
 };
 
-// The work a walk may do besides one visit of every entity the document
-// holds: nested references multiply a small file into more than any drawing
-// takes, drawn or not.
+// The work a walk may do beyond what the caller grants (the work of filling
+// its store): this many times the document's own work, one visit of every
+// entity it holds. Nested references multiply a small file into more than any
+// drawing takes, drawn or not; the bound grows with the file instead.
+inline constexpr std::uint64_t kWalkWorkPerFileWork = 16;
+// The work of placing one cell of a reference's array, beside its block's entities.
+inline constexpr std::uint64_t kWalkCellWork = 4;
+// What a caller without a store of its own (a sweep over files) grants.
 inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 21;
 
 // The work one visit of the entity costs: one, and one more for each item
 // whose count the file sets (a text's bytes, vertices, knots, hatch pieces
 // and edges, a reference's block name), since a visit goes through them all
-// whether it makes elements of them or not. An array cell costs one.
+// whether it makes elements of them or not.
 std::uint64_t WalkWork(const CadEntity& e);
 
 // Walks the document's drawable entities in order, expanding references; an
 // entity of class Other with a type name comes too, for the import to count.
 // A block referenced inside itself, at any depth, is expanded once: the
 // reference inside it is passed over and counted. The walk stops (cut) when
-// it has done kWalkWork, or budget when given, beyond one visit of every
-// entity of the document.
+// it has done budget and kWalkWorkPerFileWork times the document's own work
+// beyond one visit of every entity in model space.
 CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget = kWalkWork);
 
 // The standard colour of an index 1-255 as 0x00BBGGRR (8 grey 128, 9 grey 192).

@@ -587,11 +587,10 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     d->PageShown[0] = 1;
   }
   bool full = false;
-  // Beyond the file's own entities the walk may do the work of filling the
-  // store: nested references that multiply past that only make a file of a
-  // few bytes take minutes, whether they make elements or not.
-  const std::uint64_t work =
-      cadkit::kWalkWork + kImportWorkPerElement * std::uint64_t(std::max(ElementCapacity, 0));
+  // Beyond what the file's own size grants, the walk may do the work of
+  // filling the store: nested references that multiply past that only make a
+  // file of a few bytes take minutes, whether they make elements or not.
+  const std::uint64_t work = kImportWorkPerElement * std::uint64_t(std::max(ElementCapacity, 0));
   // The page goes with the layer's string: a run of entities, or the copies
   // of a block, share it, so a long name is not compared at every visit.
   const char* pageLayer = nullptr;

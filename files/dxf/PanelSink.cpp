@@ -59,7 +59,7 @@ class PanelSink : public CadSink {
 
 void WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int32_t capacity) {
   PanelSink sink(panel, capacity);
-  const std::uint64_t work = cadkit::kWalkWork + kImportWorkPerElement * std::uint64_t(std::max(capacity, 0));
+  const std::uint64_t work = kImportWorkPerElement * std::uint64_t(std::max(capacity, 0));
   cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
     return SendCadEntity(sink, it, visit);
   }, work);

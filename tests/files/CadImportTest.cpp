@@ -630,6 +630,41 @@ TEST_F(CadImportTest, HostileFilesEndPromptlyWithTheirResult) {
   EXPECT_NEAR(std::remainder(a.Double(3) - DegToRadian(-80), 2 * M_PI), 0, 1e-2);
 }
 
+// Beyond what the caller grants, a walk may do a multiple of the file's own
+// work: a bigger block may be copied as often as a small one is, and copies
+// past that end the walk, an empty array's cells too.
+TEST_F(CadImportTest, TheWalkBoundGrowsWithTheFile) {
+  const struct {
+    int lines, columns, rows;
+    bool whole;
+  } cases[] = {
+      {1000, 10, 1, true}, {2000, 10, 1, true}, {1000, 100, 1, false}, {0, 1000, 1000, false},
+  };
+  for (const auto& c : cases) {
+    cadkit::CadDocument doc;
+    cadkit::CadBlock& block = doc.blocks["B"];
+    block.entities.resize(std::size_t(c.lines));
+    for (cadkit::CadEntity& e : block.entities) e.kind = cadkit::CadClass::Line;
+    cadkit::CadEntity& insert = doc.entities.emplace_back();
+    insert.kind = cadkit::CadClass::Insert;
+    insert.Detail().block = "B";
+    insert.Detail().columns = c.columns;
+    insert.Detail().rows = c.rows;
+    std::uint64_t visits = 0;
+    const cadkit::CadWalkEnd end = cadkit::Iterate(doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit&) {
+      ++visits;
+      return true;
+    }, 0);
+    const std::string name = std::to_string(c.lines) + " lines, " + std::to_string(c.columns * c.rows) + " copies";
+    EXPECT_EQ(end.cut, !c.whole) << name;
+    if (c.whole) {
+      EXPECT_EQ(visits, std::uint64_t(c.lines) * std::uint64_t(c.columns * c.rows)) << name;
+    } else {
+      EXPECT_LE(visits, cadkit::kWalkWorkPerFileWork * (std::uint64_t(c.lines) + 2)) << name;
+    }
+  }
+}
+
 // A multi-line text, as DXF and as the DWG helper's JSON give it: the notes
 // it becomes, each paragraph a line of its own (the line pitch 5/3 of the
 // height times the text's spacing factor, a line as wide as its characters
