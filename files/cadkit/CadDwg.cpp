@@ -381,6 +381,7 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     Extrude(o, e);
   } else if (type == "LEADER") {
     e = MakeLeader(e, Points(o.value(u"vertices")), LeaderArrow(o));
+    if (o.value(u"isSpline").toBool()) e.Detail().splinePath = true;
   } else if (type == "ACAD_TABLE") {
     // Its graphics are a block placed at its insertion point.
     // LibreDWG reads a table of R2010 and later no further than its first

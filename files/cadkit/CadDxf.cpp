@@ -109,6 +109,7 @@ class DxfAdapter : public DL_CreationAdapter {
     const double size = dxf->getRealValue(40, 0.0);
     const double fallback = size > 0 ? size : arrowSize_;
     e->radius = !d.arrowHeadFlag ? 0 : at < leaders.size() ? LeaderArrowSize(*leaders[at], dimStyles, fallback) : fallback;
+    if (d.leaderPathType == 1) e->Detail().splinePath = true;
     openLeader_ = true;
   }
   void addLeaderVertex(const DL_LeaderVertexData& d) override {

@@ -79,6 +79,7 @@ struct CadDetail {
   double ratio = 1;                 // ellipse: minor to major
   std::vector<CadPoint> vertices;   // polyline; leader, the arrow's tip first; spline: control points
   std::vector<double> bulges;       // polyline: one per vertex (its segment to the next), or none
+  bool splinePath = false;          // leader: its path a spline through its vertices
   // Spline: degree, knots, weights (none or one per control point), and fit
   // points with the end tangents when the file gives both.
   int degree = 3;

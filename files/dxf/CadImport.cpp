@@ -255,6 +255,19 @@ bool ImportPolyline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::C
 // A spline: its curve built in its own coordinates (fit points are
 // interpolated there, as where it was drawn), its control points placed
 // (B-splines follow an affine placement), then sampled in drawing units.
+// The spline built where the file draws it (fit points interpolate there),
+// placed by its control points and sampled in drawing units.
+bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const SplineData& data) {
+  std::optional<Nurbs> curve = SplineCurve(data);
+  if (!curve) return true;
+  for (PlanePoint& p : curve->control) {
+    const CadPoint q = cadkit::TransformCadPoint(it, {p.X, p.Y, 0});
+    p = {q.x, q.y};
+  }
+  if (!NurbsUsable(*curve)) return true;
+  return sink.Spline(NurbsPolyline(*curve, kSplineSampleGap));
+}
+
 bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const cadkit::CadDetail& spline = e.Detail();
   SplineData data;
@@ -271,14 +284,19 @@ bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Cad
     data.endTangent = PlanePoint{spline.endTangent.x, spline.endTangent.y};
     data.startTangentZ = spline.startTangent.z, data.endTangentZ = spline.endTangent.z;
   }
-  std::optional<Nurbs> curve = SplineCurve(data);
-  if (!curve) return true;
-  for (PlanePoint& p : curve->control) {
-    const CadPoint q = cadkit::TransformCadPoint(it, {p.X, p.Y, 0});
-    p = {q.x, q.y};
-  }
-  if (!NurbsUsable(*curve)) return true;
-  return sink.Spline(NurbsPolyline(*curve, kSplineSampleGap));
+  return SendSplineData(sink, it, data);
+}
+
+// A leader's path through its vertices: a spline leaves the first and
+// reaches the last along its end segments, as peers draw it.
+bool ImportLeaderPath(CadSink& sink, const cadkit::CadIterate& it, const std::vector<CadPoint>& vertices) {
+  SplineData data;
+  for (const CadPoint& p : vertices) data.fit.push_back({p.x, p.y}), data.fitZ.push_back(p.z);
+  const CadPoint &a = vertices[0], &b = vertices[1], &y = vertices[vertices.size() - 2], &z = vertices.back();
+  data.startTangent = PlanePoint{b.x - a.x, b.y - a.y};
+  data.endTangent = PlanePoint{z.x - y.x, z.y - y.y};
+  data.startTangentZ = b.z - a.z, data.endTangentZ = z.z - y.z;
+  return SendSplineData(sink, it, data);
 }
 
 }  // namespace
@@ -537,7 +555,11 @@ bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
       if (n < 2) break;
       std::vector<CadPoint> p(n);
       for (std::size_t i = 0; i < n; ++i) p[i] = cadkit::TransformCadPoint(it, vertices[i]);
-      for (std::size_t i = 0; i + 1 < n; ++i) line(p[i], p[i + 1]);
+      if (e.Detail().splinePath) {
+        if (!ImportLeaderPath(sink, it, vertices)) refused = true;
+      } else {
+        for (std::size_t i = 0; i + 1 < n; ++i) line(p[i], p[i + 1]);
+      }
       // A leader's arrowhead: a closed triangle on its first point.
       if (e.kind == CadClass::Leader && e.radius > 0) {
         const auto head = cadkit::ArrowHead(p[0], p[1], e.radius * it.Scale2D());

@@ -756,13 +756,15 @@ class DxfReader {
         if (r.code == 10) x = Real(r);
         else if (r.code == 20) points.push_back({x, Real(r)});
       }
-      bool arrow = true;
-      for (const Pair& r : q)
+      bool arrow = true, spline = false;
+      for (const Pair& r : q) {
         if (r.code == 71) arrow = Integer(r) != 0;
+        else if (r.code == 72) spline = Integer(r) == 1;
+      }
       const double size = num(40, 0);
       ApplyLayerDefaults(part);
       LeaderLines(part, points, arrow ? cadkit::LeaderArrowSize(Raw(q), dimStyles_, size > 0 ? size : arrowSize_) : 0,
-                  parts);
+                  parts, spline);
       return;
     } else if (type == "MULTILEADER" || type == "MLEADER") {
       const cadkit::MLeaderContent content = cadkit::ParseDxfMLeader(Raw(q));
@@ -1019,10 +1021,25 @@ class DxfReader {
     }
   }
 
-  // A leader's lines and, with a size, the arrowhead at its first point.
-  void LeaderLines(const Part& attrs, const TArrayDPoint& points, double arrowSize, std::vector<Part>& parts) {
-    if (points.size() < 2) return;
-    Segments(attrs, points, std::vector<double>(points.size(), 0.0), false, parts);
+  // A leader's lines, or the spline through its points that leaves and
+  // reaches them along its end segments, and with a size the arrowhead at
+  // its first point.
+  void LeaderLines(const Part& attrs, const TArrayDPoint& points, double arrowSize, std::vector<Part>& parts,
+                   bool spline = false) {
+    const std::size_t n = points.size();
+    if (n < 2) return;
+    if (spline) {
+      auto data = std::make_shared<SplineData>();
+      for (const TDPoint& p : points) data->fit.push_back({p.X, p.Y});
+      data->startTangent = PlanePoint{points[1].X - points[0].X, points[1].Y - points[0].Y};
+      data->endTangent = PlanePoint{points[n - 1].X - points[n - 2].X, points[n - 1].Y - points[n - 2].Y};
+      Part path = attrs;
+      path.type = ptSpline;
+      path.spline = std::move(data);
+      parts.push_back(std::move(path));
+    } else {
+      Segments(attrs, points, std::vector<double>(n, 0.0), false, parts);
+    }
     if (!(arrowSize > 0)) return;
     const auto head = cadkit::ArrowHead({points[0].X, points[0].Y, 0}, {points[1].X, points[1].Y, 0}, arrowSize);
     Segments(attrs, {{head[0].x, head[0].y}, {head[1].x, head[1].y}, {head[2].x, head[2].y}},

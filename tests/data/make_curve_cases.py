@@ -155,8 +155,17 @@ def mleaderblock(msp, doc):
     ml.build(insert=Vec2(40, 15), rotation=25)
 
 
+def leaders(msp, doc):
+    # Leaders whose path is a spline through their vertices, one with its
+    # arrowhead, one of two vertices, one straight beside them.
+    for path, arrow, points in ((1, 0, [(0, 0), (20, 10), (40, 0), (60, 15)]), (1, 1, [(0, 30), (25, 45), (50, 30)]),
+                                (1, 0, [(0, 60), (30, 70)]), (0, 0, [(0, 90), (20, 100), (40, 90)])):
+        msp.add_leader(points, dxfattribs={"path_type": path, "has_arrowhead": arrow})
+
+
 CASES = {"ellipses": ellipses, "splines": splines, "fitpoints": fitpoints, "mirrored": mirrored, "extrusion": extrusion,
-         "unequal": unequal, "bulges": bulges, "mlines": mlines, "mleaderblock": mleaderblock}
+         "unequal": unequal, "bulges": bulges, "mlines": mlines, "mleaderblock": mleaderblock,
+         "leaders": leaders}
 
 
 # The closed outline of the note a single-line text becomes, where ezdxf
@@ -235,6 +244,9 @@ def to_json(e, owner=""):
         j["blockContent"] = {"blockContentId": blk.block_record_handle, "position": xyz(blk.insert),
                              "scale": xyz(blk.scale), "rotation": blk.rotation, "color": blk.color}
         j["blockAttributes"] = [{"tag": doc.entitydb[a.handle].dxf.tag, "text": a.text} for a in e.block_attribs]
+    elif t == "LEADER":
+        j.update(vertices=[xyz(v) for v in e.vertices], isArrowheadEnabled=bool(e.dxf.has_arrowhead),
+                 isSpline=e.dxf.path_type == 1)
     elif t == "INSERT":
         j.update(name=e.dxf.name, insertionPoint=xyz(e.dxf.insert), rotation=math.radians(e.dxf.rotation),
                  xScale=e.dxf.xscale, yScale=e.dxf.yscale, zScale=e.dxf.zscale)

@@ -217,6 +217,12 @@ TEST_F(CurveImportTest, SplinesOfControlAndFitPoints) {
 // on splines thousands of units across.
 TEST_F(CurveImportTest, FitPointsWithoutTangentsFollowEzdxf) { ExpectSameFigure("fitpoints"); }
 
+// A leader whose path is a spline is that spline, not lines through its vertices.
+TEST_F(CurveImportTest, SplineLeadersFollowTheirSpline) {
+  ExpectSameFigure("leaders");
+  for (auto& [import, d] : Imports("leaders")) EXPECT_EQ(Count(*d, ekCurve), 3) << import;
+}
+
 TEST_F(CurveImportTest, ArcsOfMirroredInserts) { ExpectSameFigure("mirrored"); }
 
 TEST_F(CurveImportTest, FiguresSeenFromBelow) { ExpectSameFigure("extrusion"); }

@@ -82,7 +82,7 @@ const fields = {
 
   attribute: ['tag'],
 
-  leader: ['vertices', 'isArrowheadEnabled', 'textHeight'],
+  leader: ['vertices', 'isArrowheadEnabled', 'isSpline', 'textHeight'],
 
   multiLeader: ['leaderSections', 'leaderLines', 'lastLeaderLinePoint', 'doglegVector', 'doglegLength',
     'arrowheadSize', 'hasMText', 'textContent', 'textAnchor', 'textDirection', 'textAttachmentPoint',
