@@ -14,7 +14,6 @@
 #include "files/exchange/Bmi.h"
 #include "files/exchange/BmiDouble.h"
 #include "fuzz/FuzzHarness.h"
-#include "fuzz/corpus/HostileInputs.h"
 #include "platform/IniFile.h"
 #include "shell/SettingsFile.h"
 
@@ -135,8 +134,8 @@ void WriteRegression() {
   Regression("nc", "hostile.NC", test::HostileNc());
   for (const char* target : {"dxf_viewer", "dxf_rescue"}) {
     Regression(target, "hostile-numbers.dxf", test::HostileDxf());
-    for (const fuzz::NamedInput& input : fuzz::HostileImportDxfs())
-      Regression(target, QString::fromStdString(input.name), input.bytes);
+    for (const test::NamedFile& file : test::HostileImportDxfs())
+      Regression(target, QString::fromStdString(file.name), file.bytes);
   }
   Regression("settings", "hostile.INI",
              "[CONFIG]\r\nMemory=-5\r\nScale=nan\r\nGrid=1e309\r\nZoomFac=-1e308\r\nScrollFac=2147483648\r\n"
@@ -150,8 +149,8 @@ void WriteRegression() {
   for (const char* unit : {"0", "-1", "1e-308", "1e308", "nan"})
     Regression("plotter", QString("unit-%1.PLT").arg(unit),
                std::string("#COMMAND=HP-GL\n#GDU=") + unit + "\n#LLT0=LT;\n#CLT0=LT;\n");
-  for (const fuzz::NamedInput& input : fuzz::HostileDwgJsons())
-    Regression("dwg_json", QString::fromStdString(input.name), input.bytes);
+  for (const test::NamedFile& file : test::HostileDwgJsons())
+    Regression("dwg_json", QString::fromStdString(file.name), file.bytes);
   Regression("jww", "hostile-numbers.jww", test::HostileJww());
 }
 

@@ -1,14 +1,18 @@
 #pragma once
-// The hostile files of the exchange readers: numbers that are not finite or
-// far beyond any sheet, angles of 1e13 to 1e308, starts far below -2 pi and
-// huge radii, in each reader's own format. The hostile-file test reads them
-// end to end; the fuzz corpus writes them out as its regression inputs.
+// The hostile files the tests know: for the exchange readers, numbers that are
+// not finite or far beyond any sheet, angles of 1e13 to 1e308, starts far
+// below -2 pi and huge radii, in each reader's own format; for the CAD imports,
+// DXF files and DWG helper outputs that once crashed one, ran it out of memory
+// or kept it for minutes, with the builders that make them. The tests read
+// them end to end; the fuzz corpus writes every one out as a regression input.
 // Header-only since the fuzz corpus program does not link the test support.
 
 #include "common/JwwWriter.h"
 #include "core/geometry/Geometry.h"
 #include "core/model/SymbolFile.h"
 
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -135,6 +139,363 @@ inline std::string HostileJww() {
   jww.Arc(0, 0, 1, 0, 2 * kPi, 0, 1, true);
   const std::vector<std::uint8_t>& bytes = jww.Data();
   return std::string(bytes.begin(), bytes.end());
+}
+
+
+// Lines of a text file, each ended by a line feed: a DXF file's group codes and values.
+inline std::string Lines(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const std::string& line : lines) (out += line) += "\n";
+  return out;
+}
+
+// A number as a DXF file holds it, to its last digit.
+inline std::string DxfNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+// A DXF file of the entities, after a BLOCKS section where there are blocks.
+inline std::string DxfFile(const std::string& blocks, const std::string& entities) {
+  return (blocks.empty() ? "" : Lines({"0", "SECTION", "2", "BLOCKS"}) + blocks + Lines({"0", "ENDSEC"})) +
+         Lines({"0", "SECTION", "2", "ENTITIES"}) + entities + Lines({"0", "ENDSEC", "0", "EOF"});
+}
+
+inline std::string DxfBlock(const std::string& name, const std::string& body) {
+  return Lines({"0", "BLOCK", "2", name, "70", "0", "10", "0", "20", "0"}) + body + Lines({"0", "ENDBLK"});
+}
+
+// An insert of the block at the origin, in columns by columns copies when more than one.
+inline std::string DxfInsert(const std::string& name, int columns = 1, double spacing = 1) {
+  return Lines({"0", "INSERT", "8", "0", "2", name, "10", "0", "20", "0", "70", std::to_string(columns), "71",
+                std::to_string(columns), "44", DxfNumber(spacing), "45", DxfNumber(spacing)});
+}
+
+inline std::string DxfLine(double x1, double y1, double x2, double y2) {
+  return Lines({"0", "LINE", "8", "0", "10", DxfNumber(x1), "20", DxfNumber(y1), "11", DxfNumber(x2), "21",
+                DxfNumber(y2)});
+}
+
+// The file of the entities and a line from (0, 0) to (5, 5) after them: what
+// follows a hostile entity still lands.
+inline std::string DxfFileWithLineAfter(const std::string& entities) {
+  return DxfFile("", entities + DxfLine(0, 0, 5, 5));
+}
+
+// A clamped B-spline of the control points, rational when weights are given.
+inline std::string DxfSpline(const std::vector<std::pair<double, double>>& control,
+                             const std::vector<std::string>& weights = {}, int degree = 3) {
+  const std::size_t n = control.size(), order = std::size_t(degree) + 1;
+  std::string s = Lines({"0", "SPLINE", "8", "0", "70", weights.empty() ? "0" : "4", "71", std::to_string(degree),
+                         "72", std::to_string(n + order), "73", std::to_string(n), "74", "0"});
+  for (std::size_t i = 0; i < order; ++i) s += Lines({"40", "0"});
+  for (std::size_t i = 1; i + order <= n; ++i) s += Lines({"40", DxfNumber(double(i) / double(n + 1 - order))});
+  for (std::size_t i = 0; i < order; ++i) s += Lines({"40", "1"});
+  for (std::size_t i = 0; i < n; ++i) {
+    s += Lines({"10", DxfNumber(control[i].first), "20", DxfNumber(control[i].second), "30", "0"});
+    if (!weights.empty()) s += Lines({"41", weights[i]});
+  }
+  return s;
+}
+
+// A hatch of one polyline loop through the points and one pattern line at the
+// angle and spacing given.
+inline std::string DxfHatch(const std::vector<std::pair<double, double>>& loop, double spacing, double angle = 0) {
+  std::string s = Lines({"0", "HATCH", "8", "0", "10", "0", "20", "0", "30", "0", "2", "USER", "70", "0", "71", "0",
+                         "91", "1", "92", "2", "72", "0", "73", "1", "93", std::to_string(loop.size())});
+  for (const auto& [x, y] : loop) s += Lines({"10", DxfNumber(x), "20", DxfNumber(y)});
+  return s + Lines({"97", "0", "75", "0", "76", "1", "52", DxfNumber(angle), "41", "1", "77", "0", "78", "1", "53",
+                    DxfNumber(angle), "43", "0", "44", "0", "45", "0", "46", DxfNumber(spacing), "79", "0", "98",
+                    "0"});
+}
+
+// An octagon filled solid: a hatch that comes as its eight sides.
+inline std::string DxfSolidOctagon() {
+  std::string s = Lines({"0", "HATCH", "8", "0", "70", "1", "91", "1", "92", "2", "72", "0", "73", "1", "93", "8"});
+  for (const auto& [x, y] : {std::pair{3, 0}, {6, 0}, {9, 3}, {9, 6}, {6, 9}, {3, 9}, {0, 6}, {0, 3}})
+    s += Lines({"10", std::to_string(x), "20", std::to_string(y)});
+  return s + Lines({"97", "0"});
+}
+
+// A multi-line text given in chunks of at most 250 bytes, as a file carries it.
+inline std::string DxfMText(const std::string& text, const std::string& height = "2.5") {
+  std::string s = Lines({"0", "MTEXT", "8", "0", "10", "0", "20", "0", "40", height, "71", "1"});
+  std::size_t at = 0;
+  for (; text.size() - at > 250; at += 250) s += Lines({"3", text.substr(at, 250)});
+  return s + Lines({"1", text.substr(at)});
+}
+
+inline std::string DxfMultiLeader(const std::string& attachment, const std::string& blockColor) {
+  return Lines({"0", "MULTILEADER", "8", "0", "300", "CONTEXT_DATA{", "40", "1", "10", "0", "20", "0", "41", "2.5",
+                "140", "1", "290", "1", "304", "X", "12", "5", "22", "5", "171", attachment, "296", "0", "93",
+                blockColor, "302", "LEADER{", "10", "5", "20", "5", "304", "LEADER_LINE{", "10", "0", "20", "0",
+                "305", "}", "303", "}", "301", "}"});
+}
+
+// A polyline of the vertices given, or of as many at one point.
+inline std::string DxfPolyline(int vertices, bool onePoint = false) {
+  std::string s = Lines({"0", "LWPOLYLINE", "8", "0", "90", std::to_string(vertices)});
+  for (int k = 0; k < vertices; ++k)
+    s += Lines({"10", onePoint ? "1" : std::to_string(k % 97), "20", onePoint ? "1" : std::to_string(k * 7 % 89)});
+  return s;
+}
+
+// A DXF whose drawing inserts a block fan times that inserts the block below
+// it fan times, levels deep, down to a block of the entities given (DXF text):
+// a small file of fan^levels copies of them. Before the inserts the drawing
+// has a line of its own, from (-5, -5) to (-1, -1).
+inline std::string NestedInsertsDxf(const std::string& entities, int levels, int fan) {
+  auto block = [](int level) { return "B" + std::to_string(level); };
+  std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n10\n0\n20\n0\n" + entities + "0\nENDBLK\n";
+  auto inserts = [&](int level) {
+    for (int i = 0; i < fan; ++i)
+      s += "0\nINSERT\n8\n0\n2\n" + block(level) + "\n10\n" + std::to_string(i) + "\n20\n" +
+           std::to_string(level) + "\n";
+  };
+  for (int level = 1; level < levels; ++level) {
+    s += "0\nBLOCK\n2\n" + block(level) + "\n10\n0\n20\n0\n";
+    inserts(level - 1);
+    s += "0\nENDBLK\n";
+  }
+  s += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n-5\n20\n-5\n11\n-1\n21\n-1\n";
+  inserts(levels - 1);
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The DWG helper's output of the layer 0, the blocks and the entities, each list joined by commas.
+inline std::string DwgJson(const std::string& blocks, const std::string& entities) {
+  return R"({"layers":[{"name":"0","colorIndex":7}],"blocks":[)" + blocks + R"(],"entities":[)" + entities + "]}\n";
+}
+
+inline std::string DwgJsonBlock(const std::string& name, const std::string& entities) {
+  return R"({"name":")" + name + R"(","basePoint":{"x":0,"y":0,"z":0},"entities":[)" + entities + "]}";
+}
+
+inline std::string DwgJsonInsert(const std::string& name, int columns = 1, const std::string& layer = "0") {
+  return R"({"type":"INSERT","layer":")" + layer + R"(","name":")" + name +
+         R"(","insertionPoint":{"x":0,"y":0},"columnCount":)" + std::to_string(columns) + R"(,"rowCount":)" +
+         std::to_string(columns) + R"(,"columnSpacing":1,"rowSpacing":1})";
+}
+
+inline const std::string kDwgJsonLine =
+    R"({"type":"LINE","layer":"0","startPoint":{"x":0,"y":0},"endPoint":{"x":10,"y":10}})";
+
+// A cubic spline through the corners of the square from (a, a) to (b, b), with the weights listed.
+inline std::string DwgJsonSpline(const std::string& a, const std::string& b, const std::string& weights) {
+  return R"({"type":"SPLINE","layer":"0","degree":3,"controlPoints":[{"x":)" + a + R"(,"y":)" + a + R"(},{"x":)" +
+         b + R"(,"y":)" + a + R"(},{"x":)" + a + R"(,"y":)" + b + R"(},{"x":)" + b + R"(,"y":)" + b +
+         R"(}],"knots":[0,0,0,0,1,1,1,1],"weights":[)" + weights + "]}";
+}
+
+// Hostile structures of inserts, in a DXF file and as the DWG helper gives
+// them: a block that inserts itself ten times, two blocks that insert each
+// other, and an array of a million copies of a block holding an array of a
+// million copies of an empty block.
+inline std::string InsertSelfDxf() {
+  std::string self = DxfLine(0, 0, 10, 10);
+  for (int i = 0; i < 10; ++i) self += DxfInsert("B");
+  return DxfFile(DxfBlock("B", self), DxfInsert("B"));
+}
+
+inline std::string InsertLoopDxf() {
+  const std::string line = DxfLine(0, 0, 10, 10);
+  return DxfFile(DxfBlock("A", line + DxfInsert("B")) + DxfBlock("B", line + DxfInsert("A")), DxfInsert("A"));
+}
+
+inline std::string InsertArraysDxf() {
+  return DxfFile(DxfBlock("E", "") + DxfBlock("A", DxfInsert("E", 1000)), DxfLine(0, 0, 10, 10) + DxfInsert("A", 1000));
+}
+
+inline std::string InsertSelfJson() {
+  std::string self = kDwgJsonLine;
+  for (int i = 0; i < 10; ++i) self += "," + DwgJsonInsert("B");
+  return DwgJson(DwgJsonBlock("B", self), DwgJsonInsert("B"));
+}
+
+inline std::string InsertLoopJson() {
+  return DwgJson(DwgJsonBlock("A", kDwgJsonLine + "," + DwgJsonInsert("B")) + "," +
+                     DwgJsonBlock("B", kDwgJsonLine + "," + DwgJsonInsert("A")),
+                 DwgJsonInsert("A"));
+}
+
+inline std::string InsertArraysJson() {
+  return DwgJson(DwgJsonBlock("E", "") + "," + DwgJsonBlock("A", DwgJsonInsert("E", 1000)),
+                 kDwgJsonLine + "," + DwgJsonInsert("A", 1000));
+}
+
+// A layer name of 4 MB: on a polyline of 3,000 vertices in a DXF file, and in
+// the DWG helper's output on an insert of 10,000 copies of a line on layer 0,
+// which take their insert's layer.
+inline const std::string& LongLayerName() {
+  static const std::string name(4 << 20, 'L');
+  return name;
+}
+
+inline std::string LongLayerDxf() {
+  std::string polyline = Lines({"0", "LWPOLYLINE", "8", LongLayerName(), "90", "3000"});
+  for (int i = 0; i < 3000; ++i) polyline += Lines({"10", std::to_string(i), "20", std::to_string(i % 2)});
+  return DxfFile("", polyline);
+}
+
+inline std::string LongLayerJson() {
+  return DwgJson(DwgJsonBlock("L", kDwgJsonLine), DwgJsonInsert("L", 100, LongLayerName()));
+}
+
+// A multi-line text of nothing but 50,001 line breaks, in an array of a million copies.
+inline std::string ArrayedLineBreaksDxf() {
+  std::string breaks;
+  for (int i = 0; i < 50000; ++i) breaks += "\\P";
+  return DxfFile(DxfBlock("T", DxfMText(breaks + "\\P", "1")), DxfLine(0, 0, 10, 10) + DxfInsert("T", 1000));
+}
+
+inline std::string ArrayedLineBreaksJson() {
+  std::string breaks;
+  for (int i = 0; i < 50000; ++i) breaks += "\\\\P";
+  return DwgJson(DwgJsonBlock("T", R"({"type":"MTEXT","layer":"0","insertionPoint":{"x":0,"y":0},"textHeight":1,)"
+                                   R"("text":")" + breaks + R"("})"),
+                 kDwgJsonLine + "," + DwgJsonInsert("T", 1000));
+}
+
+// Solid octagons in five levels of eight inserts, more sides than a preview
+// paints, then a line far to their right.
+inline std::string NestedHatchesDxf() {
+  std::string hatches = NestedInsertsDxf(DxfSolidOctagon(), 5, 8);
+  hatches.insert(hatches.rfind("0\nENDSEC\n"), DxfLine(200, -5, 200, 40));
+  return hatches;
+}
+
+// A multi-line whose second vertex takes a parameter before its count: the
+// parameter list it would be written to is empty.
+inline std::string MLineParameterBeforeCount() {
+  return Lines({"0", "MLINE", "8", "0", "2", "STANDARD", "71", "0", "72", "2", "73", "2", "10", "0", "20", "0", "11",
+                "0", "21", "0", "13", "0", "23", "1", "74", "1", "11", "10", "21", "0", "13", "0", "23", "1", "41",
+                "0.5", "75", "0"});
+}
+
+// Splines whose numbers overflow, whose size no absolute tolerance fits, or
+// that no curve follows over thousands of collinear points.
+inline std::string SplineOfWeights1e300() {
+  return DxfSpline({{0, 0}, {1e10, 2e10}, {2e10, -1e10}, {3e10, 0}}, {"1e300", "1", "1e300", "1"});
+}
+
+inline std::string SplineOfWeights1e308() {
+  return DxfSpline({{0, 0}, {10, 20}, {20, -10}, {30, 0}}, {"1e308", "1e-308", "1e308", "1"});
+}
+
+inline std::string TenSplines1e15Across() {
+  std::string s;
+  for (int k = 0; k < 10; ++k) s += DxfSpline({{0, 0}, {1e15 * (k + 1), 2e15}, {2e15, -1e15 * (k + 1)}, {3e15, 1e15}});
+  return s;
+}
+
+// A spline of degree one along three sides of a square, 6,000 points each.
+inline std::string SplineOfThreeStraightRuns() {
+  std::vector<std::pair<double, double>> straight;
+  for (int i = 0; i < 6000; ++i) straight.push_back({i * 0.01, 0});
+  for (int i = 0; i < 6000; ++i) straight.push_back({60, i * 0.01});
+  for (int i = 0; i < 6000; ++i) straight.push_back({60 - i * 0.01, 60});
+  return DxfSpline(straight, {}, 1);
+}
+
+// A hatch whose 699 loop edges each cross every one of 196,000 scan lines.
+inline std::string HatchOfCrossingEdges() {
+  std::vector<std::pair<double, double>> zigzag;
+  for (int i = 0; i < 700; ++i) zigzag.push_back({double(i), i % 2 ? 1000.0 : 0.0});
+  return DxfHatch(zigzag, 0.0051);
+}
+
+// 400 hatches, each just under the pieces one hatch may make.
+inline std::string HatchesUnderTheirBudget() {
+  std::string s;
+  for (int k = 0; k < 400; ++k) s += DxfHatch({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, 0.0051);
+  return s;
+}
+
+// A hatch of a circle of 32,000 vertices.
+inline std::string HatchOfARound32000() {
+  std::vector<std::pair<double, double>> round;
+  for (int i = 0; i < 32000; ++i)
+    round.push_back({std::round(1e6 * 1000 * std::cos(i * 2 * kPi / 32000)) / 1e6,
+                     std::round(1e6 * 1000 * std::sin(i * 2 * kPi / 32000)) / 1e6});
+  return DxfHatch(round, 100);
+}
+
+// Thirty thousand stacks, each inside the one before, all ending at one ';'.
+inline std::string NestedStacksMText() {
+  std::string text;
+  for (int k = 0; k < 30000; ++k) text += "\\S";
+  return DxfMText(text + "a/b;xyz");
+}
+
+struct NamedFile {
+  std::string name;  // file name in the corpus
+  std::string bytes;
+};
+
+// Every hostile DXF file above, and the smallest of each fault as first found.
+inline std::vector<NamedFile> HostileImportDxfs() {
+  std::vector<NamedFile> out;
+  // A multi-line whose second vertex comes between a parameter count and its parameter.
+  out.push_back({"mline-vertex-parameter.dxf",
+                 DxfFile("", Lines({"0", "MLINE", "8", "0", "2", "STANDARD", "71", "0", "72", "2", "73", "1", "10",
+                                    "0", "20", "0", "30", "0", "11", "0", "21", "0", "31", "0", "12", "1", "22", "0",
+                                    "32", "0", "13", "0", "23", "1", "33", "0", "74", "1", "11", "10", "21", "0", "31",
+                                    "0", "41", "0.5", "75", "0"}))});
+  out.push_back({"mline-parameter-before-count.dxf", DxfFileWithLineAfter(MLineParameterBeforeCount())});
+  out.push_back({"spline-weights-1e300.dxf",
+                 DxfFile("", DxfSpline({{0, 0}, {10, 0}, {0, 10}, {10, 10}}, {"1e300", "1", "1e300", "1"}))});
+  out.push_back({"spline-weights-1e300-wide.dxf", DxfFileWithLineAfter(SplineOfWeights1e300())});
+  out.push_back({"spline-weights-1e308.dxf", DxfFileWithLineAfter(SplineOfWeights1e308())});
+  std::string squares;
+  for (int i = 0; i < 10; ++i) squares += DxfSpline({{-1e15, -1e15}, {1e15, -1e15}, {-1e15, 1e15}, {1e15, 1e15}});
+  out.push_back({"splines-1e15.dxf", DxfFile("", squares)});
+  out.push_back({"splines-1e15-across.dxf", DxfFileWithLineAfter(TenSplines1e15Across())});
+  out.push_back({"spline-three-straight-runs.dxf", DxfFileWithLineAfter(SplineOfThreeStraightRuns())});
+  std::vector<std::pair<double, double>> zigzag;
+  for (int i = 0; i < 400; ++i) zigzag.push_back({i * 0.5, i % 2 == 0 ? 0.0 : 10000.0});
+  out.push_back({"hatch-crossings.dxf", DxfFile("", DxfHatch(zigzag, 1))});
+  out.push_back({"hatch-crossings-196000.dxf", DxfFileWithLineAfter(HatchOfCrossingEdges())});
+  out.push_back({"hatches-under-budget.dxf", DxfFileWithLineAfter(HatchesUnderTheirBudget())});
+  std::vector<std::pair<double, double>> rows;
+  for (int i = 0; i < 32000; ++i) rows.push_back({double(i % 4000), double(i / 4000) + (i % 2) * 0.5});
+  out.push_back({"hatch-loop-32000.dxf", DxfFile("", DxfHatch(rows, 10, 45))});
+  out.push_back({"hatch-loop-32000-round.dxf", DxfFileWithLineAfter(HatchOfARound32000())});
+  out.push_back({"mtext-nested-stacks.dxf", DxfFileWithLineAfter(NestedStacksMText())});
+  std::string shallow;
+  for (int i = 0; i < 8000; ++i) shallow += "\\Sa^b;x";
+  out.push_back({"mtext-stacks.dxf", DxfFile("", DxfMText(shallow))});
+  std::string empty;
+  for (int i = 0; i < 20000; ++i) empty += "\\P";
+  out.push_back({"mtext-empty-lines-arrayed.dxf", DxfFile(DxfBlock("M", DxfMText(empty)), DxfInsert("M", 1000, 10))});
+  out.push_back({"mtext-line-breaks-arrayed.dxf", ArrayedLineBreaksDxf()});
+  out.push_back({"multileader-attachment-1e300.dxf", DxfFile("", DxfMultiLeader("1e300", "0"))});
+  out.push_back({"multileader-block-color-1e300.dxf", DxfFile("", DxfMultiLeader("1", "1e300"))});
+  out.push_back({"insert-self.dxf", InsertSelfDxf()});
+  out.push_back({"insert-loop.dxf", InsertLoopDxf()});
+  out.push_back({"insert-arrays.dxf", InsertArraysDxf()});
+  out.push_back({"layer-name-4mb.dxf", LongLayerDxf()});
+  out.push_back({"hatches-nested.dxf", NestedHatchesDxf()});
+  // Inserts that multiply a few kilobytes past any store: polylines, points, nothing, a long text.
+  out.push_back({"inserts-of-polylines.dxf", NestedInsertsDxf(DxfPolyline(400), 3, 100)});
+  out.push_back({"inserts-of-points.dxf", NestedInsertsDxf(DxfPolyline(400, true), 3, 100)});
+  out.push_back({"inserts-of-nothing.dxf", NestedInsertsDxf("", 5, 100)});
+  out.push_back({"inserts-of-a-long-text.dxf",
+                 NestedInsertsDxf(Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(200000, 'x')}),
+                                  2, 60)});
+  return out;
+}
+
+inline std::vector<NamedFile> HostileDwgJsons() {
+  std::string squares;
+  for (int i = 0; i < 10; ++i) squares += (i ? "," : "") + DwgJsonSpline("-1e15", "1e15", "");
+  return {{"insert-self.json", InsertSelfJson()},
+          {"insert-loop.json", InsertLoopJson()},
+          {"insert-arrays.json", InsertArraysJson()},
+          {"layer-name-4mb.json", LongLayerJson()},
+          {"mtext-line-breaks-arrayed.json", ArrayedLineBreaksJson()},
+          {"spline-weights-1e300.json", DwgJson("", DwgJsonSpline("0", "10", "1e300,1,1e300,1"))},
+          {"splines-1e15.json", DwgJson("", squares)}};
 }
 
 }  // namespace korvo::test

@@ -44,24 +44,6 @@ std::string ProgramFolderTest::ReadFile(const std::string& relative) const {
 
 std::string DataPath(const std::string& name) { return std::string(KORVO_TEST_DATA) + "/" + name; }
 
-std::string NestedInsertsDxf(const std::string& entities, int levels, int fan) {
-  auto block = [](int level) { return "B" + std::to_string(level); };
-  std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n10\n0\n20\n0\n" + entities + "0\nENDBLK\n";
-  auto inserts = [&](int level) {
-    for (int i = 0; i < fan; ++i)
-      s += "0\nINSERT\n8\n0\n2\n" + block(level) + "\n10\n" + std::to_string(i) + "\n20\n" +
-           std::to_string(level) + "\n";
-  };
-  for (int level = 1; level < levels; ++level) {
-    s += "0\nBLOCK\n2\n" + block(level) + "\n10\n0\n20\n0\n";
-    inserts(level - 1);
-    s += "0\nENDBLK\n";
-  }
-  s += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n-5\n20\n-5\n11\n-1\n21\n-1\n";
-  inserts(levels - 1);
-  return s + "0\nENDSEC\n0\nEOF\n";
-}
-
 namespace {
 
 // shared/fixtures/<name> in one of the three folders above the project, or empty.

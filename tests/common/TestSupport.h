@@ -31,12 +31,6 @@ class ProgramFolderTest : public ::testing::Test {
 // The path of a fixture under tests/data.
 std::string DataPath(const std::string& name);
 
-// A DXF whose drawing inserts a block fan times that inserts the block below
-// it fan times, levels deep, down to a block of the entities given (DXF text):
-// a small file of fan^levels copies of them. Before the inserts the drawing
-// has a line of its own, from (-5, -5) to (-1, -1).
-std::string NestedInsertsDxf(const std::string& entities, int levels, int fan);
-
 // The system's python3, which has the distribution's ezdxf; another one
 // found first on the path (a user's own Python) may lack it.
 QString SystemPython3();

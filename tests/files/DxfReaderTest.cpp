@@ -3,6 +3,7 @@
 // scaled, nested, self-inserting), bulges, the code pages, a sample of the
 // real DXF files of librecad-data, and damaged files with a bounded fuzz run.
 
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
 #include "core/geometry/Geometry.h"
 #include "files/cadkit/CadKit.h"
@@ -25,11 +26,7 @@
 namespace korvo {
 namespace {
 
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
+using test::Lines;
 
 // A file of the given sections' bodies.
 std::string Entities(const std::string& body) {
@@ -365,19 +362,13 @@ TEST_F(DxfReaderTest, ArrayInsertsPlaceEveryCopyAsTheCadWalkDoes) {
 // read stops as too much, with what came before kept and the store bounded,
 // whether the parts are stored, refused (no length) or are only inserts.
 TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
-  auto polyline = [](int vertices, bool onePoint) {
-    std::string s = Lines({"0", "LWPOLYLINE", "8", "0", "90", std::to_string(vertices)});
-    for (int k = 0; k < vertices; ++k)
-      s += Lines({"10", onePoint ? "1" : std::to_string(k % 97), "20", onePoint ? "1" : std::to_string(k * 7 % 89)});
-    return s;
-  };
   const std::string longText = Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(200000, 'x')});
   const struct {
     const char* what;
     std::string text;
   } cases[] = {
-      {"a 400-vertex polyline, three levels of 100", test::NestedInsertsDxf(polyline(400, false), 3, 100)},
-      {"its segments of no length", test::NestedInsertsDxf(polyline(400, true), 3, 100)},
+      {"a 400-vertex polyline, three levels of 100", test::NestedInsertsDxf(test::DxfPolyline(400), 3, 100)},
+      {"its segments of no length", test::NestedInsertsDxf(test::DxfPolyline(400, true), 3, 100)},
       {"inserts of an empty block", test::NestedInsertsDxf("", 5, 100)},
       {"a long text, two levels of 60", test::NestedInsertsDxf(longText, 2, 60)},
   };

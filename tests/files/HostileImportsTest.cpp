@@ -5,6 +5,7 @@
 // what it could draw and its notice of what it left out.
 
 #include "common/DrawingWindowFixture.h"
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
 #include "common/Watchdog.h"
 #include "core/geometry/HatchLines.h"
@@ -23,56 +24,6 @@
 
 namespace korvo {
 namespace {
-
-std::string Pairs(std::initializer_list<std::pair<int, std::string>> pairs) {
-  std::string s;
-  for (const auto& [code, value] : pairs) s += std::to_string(code) + "\n" + value + "\n";
-  return s;
-}
-
-std::string Num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
-std::string Entities(const std::string& body) {
-  return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
-}
-
-// A line after each hostile entity: what follows it still lands.
-const std::string kLine = Pairs({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "5"}});
-
-// A clamped B-spline of the control points (x y pairs), rational when weights are given.
-std::string Spline(const std::vector<std::pair<double, double>>& control, const std::vector<std::string>& weights = {},
-                   int degree = 3) {
-  const std::size_t n = control.size();
-  std::string s = Pairs({{0, "SPLINE"}, {8, "0"}, {70, weights.empty() ? "0" : "4"}, {71, std::to_string(degree)},
-                         {72, std::to_string(n + std::size_t(degree) + 1)}, {73, std::to_string(n)}, {74, "0"}});
-  for (int i = 0; i <= degree; ++i) s += "40\n0\n";
-  for (std::size_t i = 1; i + std::size_t(degree) < n; ++i) s += "40\n" + Num(double(i) / double(n - std::size_t(degree))) + "\n";
-  for (int i = 0; i <= degree; ++i) s += "40\n1\n";
-  for (std::size_t i = 0; i < n; ++i) {
-    s += Pairs({{10, Num(control[i].first)}, {20, Num(control[i].second)}, {30, "0"}});
-    if (!weights.empty()) s += "41\n" + weights[i] + "\n";
-  }
-  return s;
-}
-
-// A hatch of one polyline loop and one pattern line (angle 0, the spacing given).
-std::string Hatch(const std::vector<std::pair<double, double>>& loop, double spacing) {
-  std::string s = Pairs({{0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {2, "USER"}, {70, "0"}, {71, "0"},
-                         {91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, std::to_string(loop.size())}});
-  for (const auto& [x, y] : loop) s += Pairs({{10, Num(x)}, {20, Num(y)}});
-  return s + Pairs({{97, "0"}, {75, "0"}, {76, "1"}, {52, "0"}, {41, "1"}, {77, "0"}, {78, "1"}, {53, "0"}, {43, "0"},
-                    {44, "0"}, {45, "0"}, {46, Num(spacing)}, {79, "0"}, {98, "0"}});
-}
-
-std::string MText(std::string text) {
-  std::string s = Pairs({{0, "MTEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "2.5"}, {71, "1"}});
-  for (; text.size() > 250; text.erase(0, 250)) s += "3\n" + text.substr(0, 250) + "\n";
-  return s + "1\n" + text + "\n";
-}
 
 class HostileImportsTest : public test::ProgramFolderTest {
  protected:
@@ -130,35 +81,25 @@ class HostileImportsTest : public test::ProgramFolderTest {
 // A multi-line whose second vertex takes a parameter before its count: the
 // parameter list it would be written to is empty.
 TEST_F(HostileImportsTest, AMultiLineParameterBeforeItsCountIsPassedOver) {
-  const std::string mline =
-      Pairs({{0, "MLINE"}, {8, "0"}, {2, "STANDARD"}, {71, "0"}, {72, "2"}, {73, "2"}, {10, "0"}, {20, "0"},
-             {11, "0"}, {21, "0"}, {13, "0"}, {23, "1"}, {74, "1"}, {11, "10"}, {21, "0"}, {13, "0"}, {23, "1"},
-             {41, "0.5"}, {75, "0"}});
-  for (auto& [import, o] : Both("multi-line", Entities(mline + kLine))) EXPECT_TRUE(o.HasFiveByFiveLine()) << import;
+  for (auto& [import, o] : Both("multi-line", test::DxfFileWithLineAfter(test::MLineParameterBeforeCount())))
+    EXPECT_TRUE(o.HasFiveByFiveLine()) << import;
 }
 
 // Splines whose numbers overflow, or whose size no absolute tolerance fits,
 // or that no curve follows over thousands of collinear points.
 TEST_F(HostileImportsTest, SplinesOfHostileNumbersEndWithFewElements) {
-  std::string huge;
-  for (int k = 0; k < 10; ++k)
-    huge += Spline({{0, 0}, {1e15 * (k + 1), 2e15}, {2e15, -1e15 * (k + 1)}, {3e15, 1e15}});
-  std::vector<std::pair<double, double>> straight;
-  for (int i = 0; i < 6000; ++i) straight.push_back({i * 0.01, 0});
-  for (int i = 0; i < 6000; ++i) straight.push_back({60, i * 0.01});
-  for (int i = 0; i < 6000; ++i) straight.push_back({60 - i * 0.01, 60});
   const struct {
     const char* name;
     std::string entities;
     int most;  // elements at most, the line included
   } cases[] = {
-      {"weights of 1e300", Spline({{0, 0}, {1e10, 2e10}, {2e10, -1e10}, {3e10, 0}}, {"1e300", "1", "1e300", "1"}), 400},
-      {"weights of 1e308", Spline({{0, 0}, {10, 20}, {20, -10}, {30, 0}}, {"1e308", "1e-308", "1e308", "1"}), 400},
-      {"ten splines 1e15 across", huge, 40000},  // lines of about 1e-7 of their size
-      {"three lines of 18000 points", Spline(straight, {}, 1), 8},
+      {"weights of 1e300", test::SplineOfWeights1e300(), 400},
+      {"weights of 1e308", test::SplineOfWeights1e308(), 400},
+      {"ten splines 1e15 across", test::TenSplines1e15Across(), 40000},  // lines of about 1e-7 of their size
+      {"three lines of 18000 points", test::SplineOfThreeStraightRuns(), 8},
   };
   for (const auto& c : cases) {
-    for (auto& [import, o] : Both(c.name, Entities(c.entities + kLine))) {
+    for (auto& [import, o] : Both(c.name, test::DxfFileWithLineAfter(c.entities))) {
       EXPECT_TRUE(o.HasFiveByFiveLine()) << c.name << " " << import;
       EXPECT_LE(o.d->ElementCount, c.most) << c.name << " " << import;
     }
@@ -168,18 +109,13 @@ TEST_F(HostileImportsTest, SplinesOfHostileNumbersEndWithFewElements) {
 // Hatches: loop edges that each cross every one of 196,000 scan lines, 400
 // hatches each just within a hatch's budget, and a loop of 32,000 vertices.
 TEST_F(HostileImportsTest, HatchesEndWithinTheirBudgetAndSaySoWhereTheyLeaveOut) {
-  std::vector<std::pair<double, double>> zigzag;
-  for (int i = 0; i < 700; ++i) zigzag.push_back({double(i), i % 2 ? 1000.0 : 0.0});
-  for (auto& [import, o] : Both("zigzag", Entities(Hatch(zigzag, 0.0051) + kLine))) {
+  for (auto& [import, o] : Both("zigzag", test::DxfFileWithLineAfter(test::HatchOfCrossingEdges()))) {
     EXPECT_EQ(o.leftOut, (ImportLeftOut{{kHatchPatternLeftOut, 1}})) << import;
     EXPECT_EQ(o.Count(ekLine), 701) << import << ": the loop's edges in the pattern's place, and the line";
   }
 
-  const std::vector<std::pair<double, double>> square = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
-  std::string many;
-  for (int k = 0; k < 400; ++k) many += Hatch(square, 0.0051);
   test::SetImportDefaults(1100000);
-  for (auto& [import, o] : Both("400 hatches", Entities(many + kLine))) {
+  for (auto& [import, o] : Both("400 hatches", test::DxfFileWithLineAfter(test::HatchesUnderTheirBudget()))) {
     // About a million pieces in all: five hatches' patterns, the others' loops.
     const int patterns = 400 - o.leftOut[kHatchPatternLeftOut];
     EXPECT_EQ(patterns, int(kHatchImportBudget / 196000)) << import;
@@ -187,11 +123,7 @@ TEST_F(HostileImportsTest, HatchesEndWithinTheirBudgetAndSaySoWhereTheyLeaveOut)
   }
   test::SetImportDefaults(40000);
 
-  std::vector<std::pair<double, double>> round;
-  for (int i = 0; i < 32000; ++i)
-    round.push_back({std::round(1e6 * 1000 * std::cos(i * 2 * M_PI / 32000)) / 1e6,
-                     std::round(1e6 * 1000 * std::sin(i * 2 * M_PI / 32000)) / 1e6});
-  for (auto& [import, o] : Both("32,000 vertices", Entities(Hatch(round, 100) + kLine))) {
+  for (auto& [import, o] : Both("32,000 vertices", test::DxfFileWithLineAfter(test::HatchOfARound32000()))) {
     EXPECT_TRUE(o.leftOut.empty()) << import;
     EXPECT_EQ(o.Count(ekLine), 20) << import << ": nineteen pattern lines across the circle, and the line";
   }
@@ -199,9 +131,7 @@ TEST_F(HostileImportsTest, HatchesEndWithinTheirBudgetAndSaySoWhereTheyLeaveOut)
 
 // Thirty thousand stacks, each inside the one before, all ending at one ';'.
 TEST_F(HostileImportsTest, NestedStacksOfAMultiLineTextReadInOnePass) {
-  std::string text;
-  for (int k = 0; k < 30000; ++k) text += "\\S";
-  for (auto& [import, o] : Both("stacks", Entities(MText(text + "a/b;xyz") + kLine))) {
+  for (auto& [import, o] : Both("stacks", test::DxfFileWithLineAfter(test::NestedStacksMText()))) {
     ASSERT_EQ(o.Count(ekNote), 1) << import;
     for (std::int32_t i = 0; i < o.d->ElementCount; ++i) {
       if (o.d->ElementHeaders[i].Kind() == ekNote) {

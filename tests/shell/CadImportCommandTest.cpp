@@ -4,6 +4,7 @@
 // no window; the DWG dialog's preview does not hold the dialog up.
 
 #include "ShellFixture.h"
+#include "common/HostileFiles.h"
 #include "common/Watchdog.h"
 #include "core/Settings.h"
 #include "files/cadkit/CadKit.h"
@@ -24,12 +25,6 @@ namespace korvo::test {
 namespace {
 
 using CadImportCommandTest = ShellTest;
-
-std::string Lines(std::initializer_list<const char*> lines) {
-  std::string out;
-  for (const char* l : lines) (out += l) += "\n";
-  return out;
-}
 
 // Both DXF imports end with one notice of what they left out, by the file's
 // type names and counts, each placed copy counted; the marks of polylines and
@@ -203,78 +198,24 @@ TEST_F(CadImportCommandTest, JwwItemFillsTheLayersPagesOrSaysWhyNot) {
 TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   TKorvoForm* f = Open();
   ElementCapacity = 100000;
-  const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n10\n";
-  auto block = [](const std::string& name, const std::string& body) {
-    return "0\nBLOCK\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n" + body + "0\nENDBLK\n";
-  };
-  auto insert = [](const std::string& name, int columns = 1) {
-    return "0\nINSERT\n8\n0\n2\n" + name + "\n10\n0\n20\n0\n70\n" + std::to_string(columns) + "\n71\n" +
-           std::to_string(columns) + "\n44\n1\n45\n1\n";
-  };
-  auto dxf = [&](const std::string& blocks, const std::string& entities) {
-    return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities +
-           "0\nENDSEC\n0\nEOF\n";
-  };
-  std::string self = line;
-  for (int i = 0; i < 10; ++i) self += insert("B");
-  const std::string longName(4 << 20, 'L');
-  std::string polyline = "0\nLWPOLYLINE\n8\n" + longName + "\n90\n3000\n";
-  for (int i = 0; i < 3000; ++i) polyline += "10\n" + std::to_string(i) + "\n20\n" + std::to_string(i % 2) + "\n";
-  WriteFile("H/SELF.DXF", dxf(block("B", self), insert("B")));
-  WriteFile("H/LOOP.DXF", dxf(block("A", line + insert("B")) + block("B", line + insert("A")), insert("A")));
-  WriteFile("H/ARRAY.DXF", dxf(block("E", "") + block("A", insert("E", 1000)), line + insert("A", 1000)));
-  WriteFile("H/LAYER.DXF", dxf("", polyline));
-  // A multi-line text of nothing but line breaks (in chunks of 125), in an array of a million copies.
-  std::string chunk, jsonBreaks;
-  for (int i = 0; i < 125; ++i) chunk += "\\P";
-  std::string mtext = "0\nMTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n";
-  for (int i = 0; i < 400; ++i) mtext += "3\n" + chunk + "\n";
-  for (int i = 0; i < 50000; ++i) jsonBreaks += "\\\\P";
-  WriteFile("H/MTEXT.DXF", dxf(block("T", mtext + "1\n\\P\n"), line + insert("T", 1000)));
-  // An octagon filled solid, which comes as its eight sides.
-  std::string hatch = "0\nHATCH\n8\n0\n70\n1\n91\n1\n92\n2\n72\n0\n73\n1\n93\n8\n";
-  for (const char* corner :
-       {"3\n20\n0", "6\n20\n0", "9\n20\n3", "9\n20\n6", "6\n20\n9", "3\n20\n9", "0\n20\n6", "0\n20\n3"})
-    hatch += std::string("10\n") + corner + "\n";
-  hatch += "97\n0\n";
-  // Nested hatches, more sides than a preview paints, then a line far to their right.
-  std::string hatches = NestedInsertsDxf(hatch, 5, 8);
-  hatches.insert(hatches.rfind("0\nENDSEC\n"), "0\nLINE\n8\n0\n10\n200\n20\n-5\n11\n200\n21\n40\n");
-  WriteFile("H/HATCH.DXF", hatches);
-
-  // The same structures as the DWG helper's output, given by a stand-in helper.
-  auto json = [](const std::string& blocks, const std::string& entities) {
-    return R"({"layers":[{"name":"0","colorIndex":7}],"blocks":[)" + blocks + R"(],"entities":[)" + entities +
-           "]}\n";
-  };
-  auto jblock = [](const std::string& name, const std::string& entities) {
-    return R"({"name":")" + name + R"(","basePoint":{"x":0,"y":0,"z":0},"entities":[)" + entities + "]}";
-  };
-  auto jinsert = [](const std::string& name, int columns = 1, const std::string& layer = "0") {
-    return R"({"type":"INSERT","layer":")" + layer + R"(","name":")" + name +
-           R"(","insertionPoint":{"x":0,"y":0},"columnCount":)" +
-           std::to_string(columns) + R"(,"rowCount":)" + std::to_string(columns) +
-           R"(,"columnSpacing":1,"rowSpacing":1})";
-  };
-  const std::string jline = R"({"type":"LINE","layer":"0","startPoint":{"x":0,"y":0},"endPoint":{"x":10,"y":10}})";
-  std::string jself = jline;
-  for (int i = 0; i < 10; ++i) jself += "," + jinsert("B");
-  WriteFile("H/SELF.json", json(jblock("B", jself), jinsert("B")));
-  WriteFile("H/LOOP.json", json(jblock("A", jline + "," + jinsert("B")) + "," + jblock("B", jline + "," + jinsert("A")),
-                                jinsert("A")));
-  WriteFile("H/ARRAY.json", json(jblock("E", "") + "," + jblock("A", jinsert("E", 1000)), jline + "," + jinsert("A", 1000)));
-  // Ten thousand copies of a line on layer 0, which takes the insert's long layer name.
-  WriteFile("H/LAYER.json", json(jblock("L", jline), jinsert("L", 100, longName)));
-  WriteFile("H/MTEXT.json",
-            json(jblock("T", R"({"type":"MTEXT","layer":"0","insertionPoint":{"x":0,"y":0},"textHeight":1,"text":")" +
-                                 jsonBreaks + R"("})"),
-                 jline + "," + jinsert("T", 1000)));
-  for (const char* name : {"SELF", "LOOP", "ARRAY", "LAYER", "MTEXT"}) {
-    WriteFile(std::string("H/") + name + ".sh", "#!/bin/sh\ncat '" + Path(std::string("H/") + name + ".json") + "'\n");
-    QFile::setPermissions(QString::fromStdString(Path(std::string("H/") + name + ".sh")),
-                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    WriteFile(std::string("H/") + name + ".DWG", "AC1015");
+  // Each structure in a DXF file and as the DWG helper's output, given by a stand-in helper.
+  const struct {
+    const char* name;
+    std::string dxf, json;
+  } files[] = {{"SELF", InsertSelfDxf(), InsertSelfJson()},
+               {"LOOP", InsertLoopDxf(), InsertLoopJson()},
+               {"ARRAY", InsertArraysDxf(), InsertArraysJson()},
+               {"LAYER", LongLayerDxf(), LongLayerJson()},
+               {"MTEXT", ArrayedLineBreaksDxf(), ArrayedLineBreaksJson()}};
+  for (const auto& file : files) {
+    const std::string stem = std::string("H/") + file.name;
+    WriteFile(stem + ".DXF", file.dxf);
+    WriteFile(stem + ".json", file.json);
+    WriteFile(stem + ".sh", "#!/bin/sh\ncat '" + Path(stem + ".json") + "'\n");
+    QFile::setPermissions(QString::fromStdString(Path(stem + ".sh")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    WriteFile(stem + ".DWG", "AC1015");
   }
+  WriteFile("H/HATCH.DXF", NestedHatchesDxf());
 
   const QString selfNotice = QString::fromUtf8(
       "読み込めない要素 10 個は読み込んでいません。\nINSERT (自身を含むブロックか深すぎる入れ子) 10 個");

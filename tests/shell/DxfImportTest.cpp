@@ -3,6 +3,7 @@
 // texts, the captions of imported drawings, damaged, missing and empty files,
 // the refusal during a sub-function and a full store.
 
+#include "common/HostileFiles.h"
 #include "core/Child.h"
 #include "core/Settings.h"
 #include "core/geometry/Geometry.h"
@@ -23,12 +24,6 @@
 
 namespace korvo::test {
 namespace {
-
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
 
 std::string Header(const std::string& x, const std::string& y) {
   return Lines({"0", "SECTION", "2", "HEADER", "9", "$EXTMIN", "10", x, "20", y, "0", "ENDSEC"});
@@ -236,9 +231,7 @@ TEST_F(DxfImportTest, RefusedDuringASubFunctionAndStoppedByAFullStore) {
 
   // A file whose nested inserts make more than the viewer takes reads as far
   // as it holds and is told as a full drawing, once, not as a damaged file.
-  std::string polyline = Lines({"0", "LWPOLYLINE", "8", "0", "90", "400"});
-  for (int k = 0; k < 400; ++k) polyline += Lines({"10", std::to_string(k % 97), "20", std::to_string(k * 7 % 89)});
-  WriteFile("DXF/NEST.DXF", NestedInsertsDxf(polyline, 3, 100));
+  WriteFile("DXF/NEST.DXF", NestedInsertsDxf(DxfPolyline(400), 3, 100));
   ElementCapacity = 1000;
   w = Import(f, "DXF/NEST.DXF", mrNo);
   ASSERT_NE(w, nullptr);
