@@ -412,6 +412,15 @@ inline std::string HatchesUnderTheirBudget() {
   return s;
 }
 
+// 120 hatches of 100,000 scan lines in a block no insert places, then one
+// more and a line from (0, 0) to (1, 0) in the drawing.
+inline std::string HatchesInABlockNeverPlaced() {
+  const std::string hatch = DxfHatch({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, 0.01);
+  std::string block;
+  for (int i = 0; i < 120; ++i) block += hatch;
+  return DxfFile(DxfBlock("H", block), hatch + DxfLine(0, 0, 1, 0));
+}
+
 // A hatch of a circle of 32,000 vertices.
 inline std::string HatchOfARound32000() {
   std::vector<std::pair<double, double>> round;
@@ -432,6 +441,38 @@ struct NamedFile {
   std::string name;  // file name in the corpus
   std::string bytes;
 };
+
+// An arc of radius 1 at the origin, from start to end degrees.
+inline std::string DxfArc(const std::string& start, const std::string& end) {
+  return Lines({"0", "ARC", "8", "0", "10", "0", "20", "0", "40", "1", "50", start, "51", end});
+}
+
+// An entity that says how many items of a list follow, and one point.
+inline std::string DxfCounted(const std::string& type, int code, const std::string& count) {
+  return Lines({"0", type, "8", "0", std::to_string(code), count, "10", "1", "20", "2"});
+}
+
+// Small files of numbers no reader may take on trust, each with a line after
+// its entity: arc angles of 1e15 degrees and beyond, and counts of list items
+// that no file of a few bytes holds.
+inline std::vector<NamedFile> UntrustedNumbersDxfs() {
+  const std::string line = DxfLine(0, 0, 5, 5);
+  // An arc whose angles only the reference's rotation makes infinite.
+  const std::string infinite = DxfFile(DxfBlock("B", DxfArc("1e308", "1e308")),
+                                       Lines({"0", "INSERT", "2", "B", "10", "0", "20", "0", "50", "1e308"}) + line);
+  return {{"arc-1e15-degrees.dxf", DxfFileWithLineAfter(DxfArc("1000000000000000", "1000000000000090"))},
+          {"arc-to-1e300-degrees.dxf", DxfFileWithLineAfter(DxfArc("0", "1e300"))},
+          {"arc-at-1e400.dxf", DxfFileWithLineAfter(DxfArc("1e400", "1e400"))},
+          {"arc-turned-to-infinity.dxf", infinite},
+          {"spline-knots-2147483647.dxf", DxfFileWithLineAfter(DxfCounted("SPLINE", 72, "2147483647"))},
+          {"spline-control-points-20000000.dxf", DxfFileWithLineAfter(DxfCounted("SPLINE", 73, "20000000"))},
+          {"spline-fit-points-20000000.dxf", DxfFileWithLineAfter(DxfCounted("SPLINE", 74, "20000000"))},
+          {"polyline-vertices-20000000.dxf", DxfFileWithLineAfter(DxfCounted("LWPOLYLINE", 90, "20000000"))},
+          {"leader-vertices-20000000.dxf", DxfFileWithLineAfter(DxfCounted("LEADER", 76, "20000000"))},
+          {"spline-knots-past-an-int.dxf", DxfFileWithLineAfter(DxfCounted("SPLINE", 72, "4294967297000"))},
+          {"spline-honest.dxf", DxfFileWithLineAfter(DxfCounted("SPLINE", 72, "4") +
+                                                     Lines({"40", "0", "40", "0", "40", "1", "40", "1"}))}};
+}
 
 // Every hostile DXF file above, and the smallest of each fault as first found.
 inline std::vector<NamedFile> HostileImportDxfs() {
@@ -457,6 +498,7 @@ inline std::vector<NamedFile> HostileImportDxfs() {
   out.push_back({"hatch-crossings.dxf", DxfFile("", DxfHatch(zigzag, 1))});
   out.push_back({"hatch-crossings-196000.dxf", DxfFileWithLineAfter(HatchOfCrossingEdges())});
   out.push_back({"hatches-under-budget.dxf", DxfFileWithLineAfter(HatchesUnderTheirBudget())});
+  out.push_back({"hatches-in-a-block-never-placed.dxf", HatchesInABlockNeverPlaced()});
   std::vector<std::pair<double, double>> rows;
   for (int i = 0; i < 32000; ++i) rows.push_back({double(i % 4000), double(i / 4000) + (i % 2) * 0.5});
   out.push_back({"hatch-loop-32000.dxf", DxfFile("", DxfHatch(rows, 10, 45))});
@@ -483,6 +525,7 @@ inline std::vector<NamedFile> HostileImportDxfs() {
   out.push_back({"inserts-of-a-long-text.dxf",
                  NestedInsertsDxf(Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(200000, 'x')}),
                                   2, 60)});
+  for (NamedFile& file : UntrustedNumbersDxfs()) out.push_back(std::move(file));
   return out;
 }
 

@@ -3,6 +3,7 @@
 // DWG helper's JSON by hand, real DWG files read in place, and bad input.
 
 #include "common/DrawingWindowFixture.h"
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
 #include "core/Settings.h"
 #include "core/geometry/Geometry.h"
@@ -581,48 +582,38 @@ TEST_F(CadImportTest, ArcAnglesComeDownAsTurnByTurnSubtractionLeavesThem) {
 // took a million million turns of the old lowering, larger ones never ended;
 // counts of list items made dxflib allocate and clear gigabytes.
 TEST_F(CadImportTest, HostileFilesEndPromptlyWithTheirResult) {
-  const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n";
-  auto arc = [](const char* start, const char* end) {
-    return std::string("0\nARC\n8\n0\n10\n0\n20\n0\n40\n1\n50\n") + start + "\n51\n" + end + "\n";
-  };
-  auto counted = [](const char* type, int code, const char* count) {
-    return std::string("0\n") + type + "\n8\n0\n" + std::to_string(code) + "\n" + count + "\n10\n1\n20\n2\n";
-  };
-  // An arc whose angles only the reference's rotation makes infinite.
-  const std::string infinite = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n" + arc("1e308", "1e308") +
-                               "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n50\n"
-                               "1e308\n" + line + "0\nENDSEC\n0\nEOF\n";
   const struct {
-    const char* name;
-    std::string dxf;  // whole file, or the entities
+    const char* file;
     bool read;
     int arcs, lines;
   } cases[] = {
-      {"arc 1e15 degrees", arc("1000000000000000", "1000000000000090") + line, true, 1, 1},
-      {"arc to 1e300 degrees", arc("0", "1e300") + line, true, 0, 1},
-      {"arc at the largest double", arc("1e400", "1e400") + line, true, 0, 1},
-      {"arc turned to infinity", infinite, true, 0, 1},
-      {"spline knots", counted("SPLINE", 72, "2147483647") + line, false, 0, 0},
-      {"spline control points", counted("SPLINE", 73, "20000000") + line, false, 0, 0},
-      {"spline fit points", counted("SPLINE", 74, "20000000") + line, false, 0, 0},
-      {"light polyline vertices", counted("LWPOLYLINE", 90, "20000000") + line, false, 0, 0},
-      {"leader vertices", counted("LEADER", 76, "20000000") + line, false, 0, 0},
-      {"count cut to an int", counted("SPLINE", 72, "4294967297000") + line, false, 0, 0},
-      {"honest spline", counted("SPLINE", 72, "4") + "40\n0\n40\n0\n40\n1\n40\n1\n" + line, true, 0, 1},
+      {"arc-1e15-degrees.dxf", true, 1, 1},
+      {"arc-to-1e300-degrees.dxf", true, 0, 1},
+      {"arc-at-1e400.dxf", true, 0, 1},
+      {"arc-turned-to-infinity.dxf", true, 0, 1},
+      {"spline-knots-2147483647.dxf", false, 0, 0},
+      {"spline-control-points-20000000.dxf", false, 0, 0},
+      {"spline-fit-points-20000000.dxf", false, 0, 0},
+      {"polyline-vertices-20000000.dxf", false, 0, 0},
+      {"leader-vertices-20000000.dxf", false, 0, 0},
+      {"spline-knots-past-an-int.dxf", false, 0, 0},
+      {"spline-honest.dxf", true, 0, 1},
   };
+  std::map<std::string, std::string> files;
+  for (const test::NamedFile& file : test::UntrustedNumbersDxfs()) files[file.name] = file.bytes;
+  ASSERT_EQ(files.size(), std::size(cases));
   for (const auto& c : cases) {
-    const bool whole = c.dxf.rfind("0\nSECTION", 0) == 0;
-    WriteFile("hostile.dxf", whole ? c.dxf : "0\nSECTION\n2\nENTITIES\n" + c.dxf + "0\nENDSEC\n0\nEOF\n");
+    WriteFile("hostile.dxf", files.at(c.file));
     d_->ClearDocument();
     const CadImportResult r = ImportCadInto(d_.get(), Path("hostile.dxf"), false);
-    EXPECT_EQ(r.read, c.read) << c.name;
-    EXPECT_EQ(r.reason, c.read ? "" : "DXF として読めません") << c.name;
-    EXPECT_EQ(Count().arcs, c.arcs) << c.name;
-    EXPECT_EQ(Count().lines, c.lines) << c.name;
+    EXPECT_EQ(r.read, c.read) << c.file;
+    EXPECT_EQ(r.reason, c.read ? "" : "DXF として読めません") << c.file;
+    EXPECT_EQ(Count().arcs, c.arcs) << c.file;
+    EXPECT_EQ(Count().lines, c.lines) << c.file;
   }
   // The arc of 1e15 degrees: from -80 to 10 degrees, as the turns leave it.
   d_->ClearDocument();
-  WriteFile("arc.dxf", "0\nSECTION\n2\nENTITIES\n" + cases[0].dxf + "0\nENDSEC\n0\nEOF\n");
+  WriteFile("arc.dxf", files.at("arc-1e15-degrees.dxf"));
   ASSERT_TRUE(ImportCadInto(d_.get(), Path("arc.dxf"), false).read);
   ASSERT_EQ(OfKind(ekArc).size(), 1u);
   const ElementData& a = Rec(OfKind(ekArc)[0]);

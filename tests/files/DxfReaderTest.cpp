@@ -389,14 +389,7 @@ TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
 // they hold no more than it and the drawing's own hatch after them comes as
 // its boundary with the notice, instead of filling the memory.
 TEST_F(DxfReaderTest, BlockPartsNeverPlacedStillCostTheBudget) {
-  const std::string hatch =
-      "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nUSER\n70\n0\n71\n0\n91\n1\n92\n3\n72\n0\n73\n1\n93\n4\n"
-      "10\n0\n20\n0\n10\n1000\n20\n0\n10\n1000\n20\n1000\n10\n0\n20\n1000\n97\n0\n75\n0\n76\n1\n52\n0\n41\n1\n"
-      "77\n0\n78\n1\n53\n0\n43\n0\n44\n0\n45\n0\n46\n0.01\n79\n0\n98\n0\n";
-  std::string blocks = Lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "H", "10", "0", "20", "0"});
-  for (int i = 0; i < 120; ++i) blocks += hatch;
-  blocks += Lines({"0", "ENDBLK", "0", "ENDSEC"});
-  ASSERT_EQ(Read(blocks + Entities(hatch + LineEntity("0", 0, 0, 1, 0))), "");
+  ASSERT_EQ(Read(test::HatchesInABlockNeverPlaced()), "");
   EXPECT_EQ(panel.LeftOut, (std::map<std::string, int>{{kHatchPatternLeftOut, 1}}));
   EXPECT_EQ(CountKind(etLine), 5) << "the hatch's four boundary lines and the line";
 }
