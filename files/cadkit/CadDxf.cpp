@@ -1,5 +1,6 @@
 // DXF into the CAD document through dxflib.
 
+#include "core/geometry/Geometry.h"
 #include "files/cadkit/CadAnnotation.h"
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadMLine.h"
@@ -7,6 +8,7 @@
 
 #include "platform/BigBlocks.h"
 #include "platform/CaretNotation.h"
+#include "platform/Numbers.h"
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
@@ -48,6 +50,11 @@ void MakeRoom(std::vector<CadEntity>& list) {
     Reserve(list, 2 * list.size());
 }
 
+// A text's turn in radians, one of more than a million degrees by its
+// remainder of a turn, which fmod gives exactly.
+constexpr double kOneTurnBeyond = 1e6;
+double TextRadians(double degrees) { return AngleIntoOneTurn(degrees, kOneTurnBeyond, 360) * M_PI / 180; }
+
 class DxfAdapter : public DL_CreationAdapter {
  public:
   explicit DxfAdapter(CadDocument& doc) : doc_(doc), target_(&doc.entities) {}
@@ -79,6 +86,9 @@ class DxfAdapter : public DL_CreationAdapter {
   }
 
   void setVariableString(const std::string& key, const std::string& value, int) override { Variable(key, value); }
+  void setVariableVector(const std::string& key, double x, double y, double z, int) override {
+    if (key == "$EXTMIN") doc_.extMin = {x, y, z};
+  }
   void setVariableDouble(const std::string& key, double value, int) override {
     if (key == "$DIMASZ" && value > 0) arrowSize_ = value;
     if (key == "$DIMTXT" && value > 0) textSize_ = value;
@@ -123,6 +133,7 @@ class DxfAdapter : public DL_CreationAdapter {
     if (rgb >= 0) layer.trueColor = Bgr(rgb);
     layer.lineType = attributes.getLinetype();
     doc_.layers[UpperName(Text(data.name))] = layer;
+    doc_.layerNames.push_back(Text(data.name));
   }
 
   void addBlock(const DL_BlockData& data) override {
@@ -227,7 +238,10 @@ class DxfAdapter : public DL_CreationAdapter {
     bulges_.push_back(d.bulge);
   }
   void endSequence() override { ClosePolyline(); }
-  void addText(const DL_TextData& d) override { Text(d, CadClass::Text, d.angle); }
+  void addText(const DL_TextData& d) override {
+    const double degrees = dxf->getRealValue(50, 0.0);
+    Text(d, CadClass::Text, std::fabs(degrees) > kOneTurnBeyond ? TextRadians(degrees) : d.angle);
+  }
   void addAttribute(const DL_AttributeData& d) override {
     // Attributes follow their reference and stand in its container's
     // coordinates, through their own system (mirrored for a mirrored
@@ -236,7 +250,7 @@ class DxfAdapter : public DL_CreationAdapter {
       taken_ = true;
       return;
     }
-    Text(d, CadClass::Text, dxf->getRealValue(50, 0.0) * M_PI / 180);
+    Text(d, CadClass::Text, TextRadians(dxf->getRealValue(50, 0.0)));
   }
   void addMText(const DL_MTextData& d) override {
     CadEntity* e = Add(CadClass::Text);
@@ -434,7 +448,7 @@ class DxfAdapter : public DL_CreationAdapter {
       const CadPoint normal{real(210, 0), real(220, 0), real(230, 1)};
       const double nan = std::numeric_limits<double>::quiet_NaN();
       const CadPoint second = first(11) ? CadPoint{real(11, 0), real(21, 0), real(31, 0)} : CadPoint{nan, nan, nan};
-      SetSingleLineText(e, normal, at, second, real(50, 0) * M_PI / 180, int(real(72, 0)), int(real(74, 0)),
+      SetSingleLineText(e, normal, at, second, TextRadians(real(50, 0)), int(real(72, 0)), int(real(74, 0)),
                         int(real(71, 0)));
       e.height = real(40, 2.5);
       e.text = Content(*first(2), false);
@@ -635,30 +649,66 @@ struct Prepared {
   std::vector<PairMark> marks;
   std::vector<std::vector<HatchGroup>> hatches;  // the groups of every hatch record, in order
   RecordCollector records;                       // the multi-line styles and block records
+  int damagedAtLine = 0;                         // as the document's
 };
+
+// Whether a pair can be read: its code a number, and a number where the code
+// says one stands.
+bool ReadablePair(std::string_view codeLine, int code, std::string_view value) {
+  const auto integer = [](std::string_view s) {
+    s = Trim(s);
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (code < 0) return integer(codeLine);
+  const auto in = [&](int low, int high) { return code >= low && code <= high; };
+  if (in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059))
+    return FiniteNumber(Trim(value)).has_value();
+  if (in(60, 99) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) || in(1060, 1071))
+    return integer(value);
+  return true;
+}
 
 // Cuts lines too long for dxflib and checks the counts on the way; false when
 // a count cannot fit in what is left of the text. Marks the pairs the feed
 // looks at and gathers the hatches' groups, the multi-line styles and the
 // block records in the same pass, so that the text is gone through once
 // before dxflib.
-bool PrepareForDxflib(std::string& text, Prepared& prepared) {
+bool PrepareForDxflib(std::string& text, Prepared& prepared, bool stopAtDamage) {
   CountCheck counts;
   HatchCollector collector(prepared.hatches);
   bool owned = false;  // in a record of a type the adapter reads itself
+  // Where the record being read began: a pair that cannot be read ends the
+  // text there, so that what came before stays whole.
+  struct RecordStart {
+    std::size_t at = 0, pairs = 0, marks = 0, hatches = 0, records = 0;
+  } record;
+  bool ended = false;  // past the end mark
+  int lines = 0;
   auto pair = [&](std::string_view codeLine, std::string_view line, std::size_t end) {
     const int code = PairCode(codeLine);
+    if (code == 0)
+      record = {std::size_t(codeLine.data() - text.data()), prepared.pairs, prepared.marks.size(),
+                prepared.hatches.size(), prepared.records.records.size()};
+    if (!ended && prepared.damagedAtLine == 0 && !ReadablePair(codeLine, code, line)) {
+      prepared.damagedAtLine = code < 0 ? lines - 1 : lines;
+      if (stopAtDamage) return false;
+    }
+    ended |= code == 0 && Trim(line) == "EOF";
     counts.Pair(codeLine, code, line, end);
     collector.Pair(code, line);
     prepared.records.Pair(code, line);
     if (code == 0) owned = DxfAdapter::Owns(Trim(line));
     if (code == 0 || code == 2 || code == 67 || owned) prepared.marks.push_back({prepared.pairs, code, Trim(line)});
     ++prepared.pairs;
+    return true;
   };
   std::size_t from = 0, to = 0;  // nothing moves until the first cut
   std::size_t codeAt = 0, codeSize = 0;  // the pair's code line in the output
   bool value = false;
+  bool damaged = false;
   while (from < text.size()) {
+    ++lines;
     const std::size_t end = std::min(text.find('\n', from), text.size());
     const std::size_t keep = std::min(end - from, kLongestLine);
     if (to != from) std::copy_n(text.begin() + std::ptrdiff_t(from), keep, text.begin() + std::ptrdiff_t(to));
@@ -666,14 +716,37 @@ bool PrepareForDxflib(std::string& text, Prepared& prepared) {
     to += keep;
     if (end < text.size()) text[to++] = '\n';
     const std::string_view line(text.data() + at, keep);
-    if (value) pair(std::string_view(text.data() + codeAt, codeSize), line, to);
-    else codeAt = at, codeSize = keep;
+    if (value && !pair(std::string_view(text.data() + codeAt, codeSize), line, to)) {
+      damaged = true;
+      break;
+    }
+    if (!value) codeAt = at, codeSize = keep;
     value = !value;
     if (end == text.size()) break;
     from = end + 1;
   }
+  if (damaged) {
+    // The end mark closes the last record kept; the damaged one's text leaves it room.
+    static constexpr std::string_view kEnd = "0\nEOF\n";
+    text.resize(record.at);
+    prepared.pairs = record.pairs;
+    prepared.marks.resize(record.marks);
+    // Within the capacity the text keeps its place, and the marks their values.
+    if (text.capacity() >= record.at + kEnd.size()) {
+      text += kEnd;
+      prepared.marks.push_back({prepared.pairs++, 0, std::string_view(text.data() + record.at + 2, 3)});
+    }
+    prepared.hatches.resize(record.hatches);
+    prepared.records.records.resize(record.records);
+    return counts.Fits(record.at);
+  }
   // A last code line without its value still goes to dxflib as a pair.
-  if (value) pair(std::string_view(text.data() + codeAt, codeSize), {}, to);
+  if (value) {
+    pair(std::string_view(text.data() + codeAt, codeSize), {}, to);
+    if (!ended && prepared.damagedAtLine == 0) prepared.damagedAtLine = std::max(lines, 1);
+  } else if (!ended && prepared.damagedAtLine == 0) {
+    prepared.damagedAtLine = std::max(lines, 1);
+  }
   text.resize(to);
   return counts.Fits(to);
 }
@@ -746,7 +819,9 @@ void ReadPairs(DL_Dxf& dxf, DxfAdapter& adapter, std::string& text, const Prepar
 
 }  // namespace
 
-CadLoad LoadDxf(const std::string& path) {
+CadLoad LoadDxf(const std::string& path) { return LoadDxf(path, false); }
+
+CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
   CadLoad load;
   const QFileInfo info(QString::fromStdString(path));
   if (!info.isFile()) {
@@ -759,7 +834,9 @@ CadLoad LoadDxf(const std::string& path) {
     return load;
   }
   Prepared prepared;
-  if (!PrepareForDxflib(text, prepared)) {
+  const bool fits = PrepareForDxflib(text, prepared, stopAtDamage);
+  load.doc.damagedAtLine = prepared.damagedAtLine;
+  if (!fits) {
     load.reason = "DXF として読めません";
     return load;
   }

@@ -1,5 +1,6 @@
 #include "files/cadkit/CadKit.h"
 
+#include "core/geometry/Geometry.h"
 #include "files/cadkit/CadJww.h"
 #include "files/cadkit/CadText.h"
 
@@ -141,6 +142,11 @@ struct Walker {
     return AciColor(std::abs(layer->colorIndex));
   }
 
+  int LayerIndex(std::string_view name) {
+    const CadLayer* layer = Layer(name);
+    return layer ? std::abs(layer->colorIndex) : 0;
+  }
+
   const LineTypeName& LineType(std::string_view name) {
     return lineTypes.Get(name, [](const std::string& n) {
       const std::string upper = UpperName(n);
@@ -150,10 +156,17 @@ struct Walker {
 
   using TagValues = std::vector<std::pair<std::string, std::string>>;
 
-  // refColor and refLineType are the reference's, for BYBLOCK; values, the
+  // The reference's colour, for BYBLOCK, and the dimension's it draws for.
+  struct RefColor {
+    std::uint32_t color = kWhite;
+    int index = 7;
+    int dimension = -1;
+  };
+
+  // ref and refLineType are the reference's, for BYBLOCK; values, the
   // reference's for the block's attribute definitions.
   void Walk(const std::vector<CadEntity>& entities, const CadIterate& it, int depth, std::string_view refLayer,
-            std::uint32_t refColor, std::string_view refLineType, const TagValues* values = nullptr) {
+            const RefColor& ref, std::string_view refLineType, const TagValues* values = nullptr) {
     static const std::string none;
     for (const CadEntity& e : entities) {
       // Model space is visited once, as the file gives it: only what
@@ -164,8 +177,12 @@ struct Walker {
       v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
       if (e.trueColor >= 0) v.color = std::uint32_t(e.trueColor) & 0xFFFFFF;
       else if (e.colorIndex == kByLayer) v.color = LayerColor(v.layer);
-      else if (e.colorIndex == kByBlock) v.color = depth > 0 ? refColor : kWhite;
+      else if (e.colorIndex == kByBlock) v.color = depth > 0 ? ref.color : kWhite;
       else v.color = AciColor(e.colorIndex);
+      if (e.colorIndex == kByLayer) v.colorIndex = LayerIndex(v.layer);
+      else if (e.colorIndex == kByBlock) v.colorIndex = depth > 0 ? ref.index : 7;
+      else v.colorIndex = e.colorIndex;
+      v.dimensionColorIndex = ref.dimension;
       std::string_view lineType = e.lineType.str();
       const LineTypeName& named = LineType(lineType);
       if (named.byLayer) {
@@ -184,7 +201,7 @@ struct Walker {
         // Dimension blocks are drawn where they stand.
         if (const CadBlock* block = Enter(e.Detail().block, depth)) {
           expanding.push_back(block);
-          Walk(block->entities, it, depth + 1, v.layer, v.color, lineType);
+          Walk(block->entities, it, depth + 1, v.layer, {v.color, v.colorIndex, v.colorIndex}, lineType);
           expanding.pop_back();
         }
       } else if (e.kind == CadClass::Attdef && depth > 0) {
@@ -224,7 +241,8 @@ struct Walker {
     const CadDetail& ref = entity.Detail();
     if (const CadBlock* block = Enter(ref.block, depth)) {
       expanding.push_back(block);
-      const double a = entity.rotation * M_PI / 180, c = std::cos(a), s = std::sin(a);
+      // A turn of more than a million degrees by its remainder, which fmod gives exactly.
+      const double a = AngleIntoOneTurn(entity.rotation, 1e6, 360) * M_PI / 180, c = std::cos(a), s = std::sin(a);
       const CadPoint& base = block->base;
       const int columns = std::clamp(ref.columns, 1, 1000), rows = std::clamp(ref.rows, 1, 1000);
       // Every cell costs work, so that an array of a block with nothing to draw still ends.
@@ -240,14 +258,15 @@ struct Walker {
           CadIterate inner;
           Compose(it.matrix, local, inner.matrix);
           inner.rotation = it.rotation + entity.rotation;
-          Walk(block->entities, inner, depth + 1, v.layer, v.color, lineType,
+          Walk(block->entities, inner, depth + 1, v.layer, {v.color, v.colorIndex, v.dimensionColorIndex}, lineType,
                ref.tagValues.empty() ? nullptr : &ref.tagValues);
         }
       }
       expanding.pop_back();
     }
     // Attributes stand in drawing coordinates beside the reference.
-    if (!stopped && !ref.attribs.empty()) Walk(ref.attribs, outer, depth, v.layer, v.color, lineType);
+    if (!stopped && !ref.attribs.empty())
+      Walk(ref.attribs, outer, depth, v.layer, {v.color, v.colorIndex, v.dimensionColorIndex}, lineType);
   }
 };
 
@@ -313,7 +332,7 @@ CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uin
   const std::uint64_t work = budget + kWalkWorkPerFileWork * DocumentWork(doc);
   Walker walker{doc, callback, work, false, {}, {}, {}, {}};
   static const std::string zero = "0", none;
-  walker.Walk(doc.entities, CadIterate{}, 0, zero, kWhite, none);
+  walker.Walk(doc.entities, CadIterate{}, 0, zero, {}, none);
   return walker.end;
 }
 

@@ -174,6 +174,7 @@ struct CadLayerPage {
 
 struct CadDocument {
   std::map<std::string, CadLayer> layers;  // by upper-cased name
+  std::vector<std::string> layerNames;     // the layer table's names as the file gives them, in its order
   // By layer name as the entities carry it: the pages that layers spread to
   // instead of one page per layer met.
   std::map<std::string, CadLayerPage, std::less<>> layerPages;
@@ -181,8 +182,8 @@ struct CadDocument {
   std::vector<CadEntity> entities;         // model space in drawing order
   bool partial = false;                    // the reader passed over damage
   CadPoint extMin;                         // the header's lower extents corner ($EXTMIN)
-  // The line of a DXF text where reading met damage (a pair it cannot read, or
-  // the end before the end mark); 0 for a whole file. What came before stays.
+  // The line of a DXF text where reading met damage first (a pair it cannot
+  // read, or the end before the end mark); 0 for a whole file.
   int damagedAtLine = 0;
 };
 
@@ -209,6 +210,11 @@ struct CadVisit {
   // of the document's string, which outlives the walk.
   std::string_view layer;
   std::uint32_t color = 0;  // 0x00BBGGRR after BYLAYER and BYBLOCK
+  // The colour index it came from, true colours aside: 1-255, 0 where a layer
+  // the table lacks gave it.
+  int colorIndex = 0;
+  // The colour index of the dimension whose block it draws (as colorIndex), or -1.
+  int dimensionColorIndex = -1;
   int style = 0;            // line style code 0-4 of the line type name
 };
 
@@ -270,6 +276,8 @@ struct CadLoad {
 // Loads a .dxf, .dwg or .jww file (extension in any case).
 CadLoad LoadCadFile(const std::string& path);
 CadLoad LoadDxf(const std::string& path);
+// stopAtDamage: what comes from the record where damage was met on is not read.
+CadLoad LoadDxf(const std::string& path, bool stopAtDamage);
 CadLoad LoadDwg(const std::string& path);
 // Reads the dwgread helper's JSON output.
 CadLoad ParseDwgJson(const std::string& json);

@@ -155,7 +155,9 @@ bool AddNote(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& at, do
   if (text.empty()) return true;
   if (sink.Full()) return false;
   const CadPoint p = cadkit::TransformCadPoint(it, at);
-  cadkit::NotePlace note{p.x, p.y, DegToRadian(rotation + it.rotation), height * it.Scale2D()};
+  // A turn of more than a million degrees by its remainder: the note's angle is kept in single precision.
+  cadkit::NotePlace note{p.x, p.y, DegToRadian(AngleIntoOneTurn(rotation + it.rotation, 1e6, 360)),
+                         height * it.Scale2D()};
   // The references' rotations add up to the placement's turn unless mirrors
   // in it turn the text's direction the other way round, or compose into a
   // turn of their own (an x mirror inside a y mirror turns by half a turn):
@@ -172,7 +174,7 @@ bool AddNote(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& at, do
 
 // A single-line text stands by its justification, a multi-line text becomes a note a line.
 bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
-  const std::string text = SpecialCharacters(e.text);
+  const std::string text = sink.NoteText(e.text);
   const cadkit::CadDetail& detail = e.Detail();
   if (e.attachment == 0) {
     const double radians = DegToRadian(e.rotation);
@@ -478,6 +480,8 @@ class DrawingSink : public CadSink {
 
 }  // namespace
 
+std::string CadSink::NoteText(const std::string& text) const { return SpecialCharacters(text); }
+
 bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
                      ImportLeftOut* leftOut) {
   DrawingSink sink(d, layersToPages);
@@ -504,6 +508,7 @@ bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
   switch (e.kind) {
     case CadClass::Solid: {
       const CadPoint p1 = at(0), p2 = at(1), p3 = at(2), p4 = at(3);
+      if (sink.Solid({PlanePoint{p1.x, p1.y}, {p2.x, p2.y}, {p4.x, p4.y}, {p3.x, p3.y}})) break;
       line(p1, p2);
       line(p2, p4);
       if (e.Corner(2).x != e.Corner(3).x || e.Corner(2).y != e.Corner(3).y) {

@@ -33,6 +33,12 @@ class CadSink {
   virtual bool Note(const cadkit::NotePlace& note, const std::string& text) = 0;
   // A spline by samples along it, already placed; false when it found no room.
   virtual bool Spline(const std::vector<PlanePoint>& samples) = 0;
+  // A solid's corners round its outline, placed; false when the sink takes
+  // its edges as lines instead.
+  virtual bool Solid(const std::array<PlanePoint, 4>& /*corners*/) { return false; }
+  // A text as the sink writes it, before it is placed: "%%c" and its kin as
+  // the characters they stand for.
+  virtual std::string NoteText(const std::string& text) const;
 };
 
 // Sends one visited entity's figures to the sink. False when the sink had no

@@ -3,8 +3,12 @@
 #include "files/dxf/CadImport.h"
 #include "files/dxf/CadSink.h"
 #include "files/viewer/CADPanel.h"
+#include "files/viewer/DxfReader.h"
+#include "platform/SafeFile.h"
 
 #include <algorithm>
+#include <limits>
+#include <unistd.h>
 
 namespace korvo {
 
@@ -12,57 +16,136 @@ namespace {
 
 class PanelSink : public CadSink {
  public:
-  PanelSink(TCADPanel& panel, std::int32_t capacity) : panel_(panel), capacity_(capacity) {}
-  bool Full() const override { return panel_.RecordLength() >= capacity_; }
+  PanelSink(TCADPanel& panel, std::int32_t capacity, const PanelSinkSettings& settings)
+      : panel_(panel), capacity_(capacity), settings_(settings) {}
+  bool Full() const override {
+    return panel_.RecordLength() >= capacity_ || (settings_.storeBytes > 0 && spent_ > settings_.storeBytes);
+  }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
-    color_ = ImportPen(visit.color) + 1;
-    style_ = StyleOfLinetype(visit.style);
-    width_ = thick ? 2 : 1;
+    if (settings_.dxfColors) {
+      // A dimension's figures take its colour; none where a layer the table lacks gave it.
+      const int index = visit.colorIndex == 0 ? 0 : visit.dimensionColorIndex >= 0 ? visit.dimensionColorIndex
+                                                                                      : visit.colorIndex;
+      color_ = index == 0 ? 0 : DxfColorIndex(index);
+      style_ = visit.style;
+    } else {
+      color_ = ImportPen(visit.color) + 1;
+      style_ = StyleOfLinetype(visit.style);
+    }
+    width_ = thick && settings_.thickLines ? 2 : 1;
     // Runs of entities share their layer's string.
     if (visit.layer.data() != layerPlace_) {
       layerPlace_ = visit.layer.data();
       layer_ = &panel_.LayerName(std::string(visit.layer));
     }
   }
-  void Point(double x, double y) override { panel_.AddPoint(x, y, color_, *layer_); }
+  void Point(double x, double y) override {
+    Spend(1);
+    panel_.AddPoint(x, y, color_, *layer_);
+  }
   void Line(double x1, double y1, double x2, double y2) override {
+    Spend(2);
     panel_.AddLine(x1, y1, x2, y2, style_, width_, color_, *layer_);
   }
-  void Circle(double cx, double cy, double r) override { panel_.AddCircle(cx, cy, r, style_, width_, color_, *layer_); }
+  void Circle(double cx, double cy, double r) override {
+    Spend(1);
+    panel_.AddCircle(cx, cy, r, style_, width_, color_, *layer_);
+  }
   void Arc(double cx, double cy, double r, double start, double end) override {
+    Spend(1);
     panel_.AddArc(cx, cy, r, start, end, style_, width_, color_, *layer_);
   }
   void Ellipse(const std::array<double, 7>& v) override {
+    Spend(1);
     panel_.AddElps(v[0], v[1], v[2], v[3], v[4], v[5], v[6], style_, width_, color_, *layer_);
   }
   bool Note(const cadkit::NotePlace& note, const std::string& text) override {
-    panel_.AddText(note.x, note.y, note.angle, note.height, color_, FullWidthText(text), *layer_);
+    spent_ += text.size();
+    Spend(1);
+    panel_.AddText(note.x, note.y, note.angle, note.height, color_, settings_.dxfTexts ? text : FullWidthText(text),
+                   *layer_);
     return true;
   }
   bool Spline(const std::vector<PlanePoint>& samples) override {
+    Spend(samples.size());
     TArrayDPoint points;
     points.reserve(samples.size());
     for (const PlanePoint& p : samples) points.push_back({p.X, p.Y});
     if (points.size() >= 2) panel_.AddSpline(points, false, style_, width_, color_, *layer_);
     return true;
   }
+  bool Solid(const std::array<PlanePoint, 4>& c) override {
+    if (!settings_.solids) return false;
+    Spend(4);
+    panel_.AddSolid(c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y, c[3].X, c[3].Y, color_, *layer_);
+    return true;
+  }
+  std::string NoteText(const std::string& text) const override {
+    return settings_.dxfTexts ? ConvertDxfText(text) : CadSink::NoteText(text);
+  }
 
  private:
+  // What a figure adds to the store, as if it were added: one the store
+  // refuses (a line of no length) costs its place all the same.
+  void Spend(std::size_t points) { spent_ += sizeof(TDrawBase) + points * sizeof(TDPoint); }
+
   TCADPanel& panel_;
   std::int32_t capacity_;
+  const PanelSinkSettings& settings_;
+  std::size_t spent_ = 0;
   int color_ = 0, style_ = 0, width_ = 1;
   const char* layerPlace_ = nullptr;
   const std::string* layer_ = nullptr;
 };
 
+// What one read may add to the store, in bytes of entities, points and texts,
+// and at least this many times the file's size: nested inserts multiply a
+// small file into more than the viewer or any drawing holds, while a file's
+// own entities never cost it this much.
+constexpr std::size_t kStoreBudget = std::size_t(256) << 20;
+constexpr std::size_t kStoreBudgetPerFileByte = 32;
+
 }  // namespace
 
-void WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int32_t capacity) {
-  PanelSink sink(panel, capacity);
+PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int32_t capacity,
+                           const PanelSinkSettings& settings) {
+  PanelSink sink(panel, capacity, settings);
   const std::uint64_t work = kImportWorkPerElement * std::uint64_t(std::max(capacity, 0));
-  cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
-    return SendCadEntity(sink, it, visit);
+  PanelWalkEnd end;
+  const cadkit::CadWalkEnd walk = cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+    if (SendCadEntity(sink, it, visit, &panel.LeftOut)) return true;
+    end.full = true;
+    return false;
   }, work);
+  if (walk.selfInserts > 0) panel.LeftOut[kSelfInsertKind] += walk.selfInserts;
+  end.cut = walk.cut && !end.full;
+  return end;
+}
+
+std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path) {
+  // Only a regular file is read: a FIFO or a device would hold the program.
+  std::size_t size = 0;
+  const int fd = OpenRegularFile(path, size);
+  if (fd < 0) return path + "Is Not Found...";
+  ::close(fd);
+  const cadkit::CadLoad load = cadkit::LoadDxf(path, true);
+  const cadkit::CadDocument& doc = load.doc;
+  panel.ExtMinX = doc.extMin.x;
+  panel.ExtMinY = doc.extMin.y;
+  for (const std::string& name : doc.layerNames) panel.AddLayer(name);
+  PanelWalkEnd end;
+  if (load.ok) {
+    PanelSinkSettings settings;
+    settings.dxfColors = settings.solids = settings.dxfTexts = true;
+    settings.thickLines = false;
+    settings.storeBytes = std::max(kStoreBudget, size * kStoreBudgetPerFileByte);
+    const std::size_t elements = settings.storeBytes / sizeof(TDrawBase);
+    end = WalkIntoPanel(doc, panel, std::int32_t(std::min<std::size_t>(elements, std::numeric_limits<std::int32_t>::max())),
+                        settings);
+  }
+  if (end.full || end.cut) return kDxfTooMuch;
+  if (doc.damagedAtLine > 0) return "DXF Syntax Error Line is : " + std::to_string(doc.damagedAtLine);
+  return {};
 }
 
 }  // namespace korvo

@@ -1,18 +1,49 @@
 #pragma once
-// The CAD-import walk into a viewer panel, as the DWG open dialog previews a
-// file: each figure in the colour of the pen the import gives it, its line
-// style and its layer, as a drawing of that import would preview.
+// The CAD-import walk into a viewer panel: as the DWG open dialog previews a
+// file (each figure in the colour of the pen the import gives it, its line
+// style and its layer, as a drawing of that import would preview), or as the
+// viewer reads a DXF file.
 
 #include "files/cadkit/CadKit.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace korvo {
 
 class TCADPanel;
 
+// How the panel takes the walk's figures; the defaults are the import's preview.
+struct PanelSinkSettings {
+  // Colour indexes through DxfColorIndex, a dimension's figures in the
+  // dimension's colour, instead of the pens the import gives.
+  bool dxfColors = false;
+  bool solids = false;      // solids filled instead of their outlines
+  bool dxfTexts = false;    // texts through ConvertDxfText instead of full width
+  bool thickLines = true;   // a line with thickness drawn thick
+  // What the figures may add to the store, in bytes of entities, points and
+  // texts; 0: the capacity bounds them.
+  std::size_t storeBytes = 0;
+};
+
+// How a walk into the panel ended.
+struct PanelWalkEnd {
+  bool full = false;  // the panel reached its capacity or its bytes
+  bool cut = false;   // the walk ran out of work first
+};
+
 // Adds the document's figures to the panel, at most capacity of them, the
 // walk's work bounded as an import's into a store of that capacity.
-void WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int32_t capacity);
+PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int32_t capacity,
+                           const PanelSinkSettings& settings = {});
+
+// Reads a DXF file into the panel as the viewer reads it, through the one
+// decoder and walk: colour indexes, solids and texts as the viewer takes them,
+// the layer table in its order and the extents corner, within the viewer's
+// store bytes (at least 256 MB, 32 times the file's size). Returns the error
+// text: the line where damage was met (what came before stays), kDxfTooMuch,
+// or empty.
+std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path);
 
 }  // namespace korvo

@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "core/geometry/Geometry.h"
 #include "files/cadkit/CadKit.h"
+#include "files/dxf/PanelSink.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/DxfReader.h"
 #include "platform/Sjis.h"
@@ -406,6 +407,96 @@ TEST_F(DxfReaderTest, DimensionBlockUnplaced) {
   EXPECT_EQ(x2, 10);  // at the stored coordinates
   EXPECT_EQ(panel.Entity(0).Color, 3);  // the dimension's own colour
   EXPECT_EQ(panel.Entity(1).Color, 0);  // a part without one: the dimension layer's (none in the table)
+}
+
+// The CAD-import walk with the viewer's settings reads as the viewer's own
+// reader: the same entities in order, with their kinds, line styles, colour
+// indexes (a dimension's in its colour), layers, texts and places (an arc's
+// angles up to whole turns), the layer table's order, the extents corner and
+// the error text. Inside a block the walk gives a part on layer "0" the
+// reference's layer and a BYBLOCK part the reference's colour, where the
+// viewer put every part on the reference's layer and took BYBLOCK for an
+// index of its own.
+TEST_F(DxfReaderTest, TheWalkWithTheViewersSettingsReadsAsTheViewer) {
+  const std::string header =
+      Lines({"0", "SECTION", "2", "HEADER", "9", "$EXTMIN", "10", "100.0", "20", "50.0", "30", "0", "0", "ENDSEC"}) +
+      Layers({"0", "LAYER", "2", "GREEN", "62", "3", "6", "DASHED", "0", "LAYER", "2", "Red", "62", "1"});
+  const std::string dimension =
+      Lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "*D1", "10", "0", "20", "0"}) +
+      LineEntity("0", 0, 0, 10, 0, {"62", "1"}) + LineEntity("0", 0, 5, 10, 5) + Lines({"0", "ENDBLK", "0", "ENDSEC"}) +
+      Entities(Lines({"0", "DIMENSION", "8", "DIM", "62", "3", "2", "*D1", "10", "500", "20", "500"}));
+  const std::string block = Lines({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "10", "1", "20", "0"}) +
+                            LineEntity("0", 1, 0, 3, 0, {"62", "0"}) + LineEntity("GREEN", 1, 0, 1, 3) +
+                            Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "2", "50", "7200000030", "1",
+                                   "%%c5", "0", "ENDBLK", "0", "ENDSEC"});
+  using Parts = std::vector<std::pair<int, std::string>>;  // the walk's colour and layer of each block part
+  const struct {
+    const char* what;
+    std::string text;
+    Parts blockParts = {};
+  } cases[] = {
+      {"layers and header",
+       header + Entities(LineEntity("GREEN", 0, 0, 10, 0) + LineEntity("NONE", 0, 0, 10, 0) +
+                         LineEntity("Red", 0, 0, 10, 0, {"62", "5", "6", "CENTER2"}) +
+                         LineEntity("GREEN", 0, 0, 10, 0, {"62", "256", "6", "BYLAYER"}))},
+      {"kinds",
+       Entities(Lines({"0", "POINT", "8", "0", "10", "1", "20", "2"}) +
+                Lines({"0", "SOLID", "8", "0", "62", "4", "10", "0", "20", "0", "11", "10", "21", "0", "12", "0", "22",
+                       "10", "13", "10", "23", "10"}) +
+                Lines({"0", "CIRCLE", "8", "0", "10", "5", "20", "5", "40", "2.5"}) +
+                Lines({"0", "ARC", "8", "0", "10", "0", "20", "0", "40", "3", "50", "350", "51", "10"}) +
+                Lines({"0", "TEXT", "8", "0", "10", "1", "20", "2", "40", "3.5", "50", "90", "1", "%%c20"}) +
+                Lines({"0", "LWPOLYLINE", "8", "0", "90", "3", "70", "1", "10", "0", "20", "0", "42", "1", "10", "4",
+                       "20", "0", "10", "4", "20", "3"}) +
+                Lines({"0", "MTEXT", "8", "0", "10", "0", "20", "0", "40", "2", "71", "1", "1", "two\\Plines"}))},
+      {"dimension", dimension},
+      {"turned and arrayed inserts",
+       header + block +
+           Entities(Lines({"0", "INSERT", "8", "Red", "62", "2", "2", "B", "10", "100", "20", "50", "41", "2", "42", "2",
+                           "50", "90", "70", "3", "71", "2", "44", "10", "45", "20"})),
+       {{5, "Red"}, {3, "GREEN"}, {2, "Red"}}},
+      {"a value that is no number", Entities(LineEntity("0", 0, 0, 10, 0) + Lines({"0", "LINE", "8", "0", "10", "abc"}))},
+      {"no end mark", Lines({"0", "SECTION", "2", "ENTITIES"}) + LineEntity("0", 0, 0, 10, 0)},
+  };
+  auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a)); };
+  for (const auto& c : cases) {
+    const std::string viewerError = Read(c.text);
+    TCADPanel walk;
+    EXPECT_EQ(ReadDxfThroughWalk(walk, Path()), viewerError) << c.what;
+    EXPECT_EQ(walk.GetLayerList(), panel.GetLayerList()) << c.what;
+    EXPECT_EQ(walk.ExtMinX, panel.ExtMinX) << c.what;
+    EXPECT_EQ(walk.ExtMinY, panel.ExtMinY) << c.what;
+    ASSERT_EQ(walk.RecordLength(), panel.RecordLength()) << c.what;
+    for (int i = 0; i < panel.RecordLength(); ++i) {
+      const TDrawBase &a = panel.Entity(i), &b = walk.Entity(i);
+      const std::string at = std::string(c.what) + " #" + std::to_string(i);
+      ASSERT_EQ(b.Kind, a.Kind) << at;
+      EXPECT_EQ(b.Style, a.Style) << at;
+      if (c.blockParts.empty()) {
+        EXPECT_EQ(b.Color, a.Color) << at;
+        EXPECT_EQ(walk.QueryLayer(b.Layer), panel.QueryLayer(a.Layer)) << at;
+      } else {
+        const auto& [color, layer] = c.blockParts[std::size_t(i) % c.blockParts.size()];
+        EXPECT_EQ(b.Color, color) << at;
+        EXPECT_EQ(walk.QueryLayer(b.Layer), layer) << at;
+      }
+      EXPECT_EQ(b.Text, a.Text) << at;
+      const bool arc = a.Kind == etArc;
+      for (int k = 0; k < 6; ++k) {
+        if (arc && k >= 1 && k <= 2) continue;
+        EXPECT_PRED2(same, b.V[k], a.V[k]) << at << " V" << k;
+      }
+      if (arc) {
+        EXPECT_PRED2(same, b.V[2] - b.V[1], a.V[2] - a.V[1]) << at << " sweep";
+        EXPECT_PRED2(same, std::remainder(b.V[1] - a.V[1], kTwoPi), 0.0) << at << " start";
+      }
+      if (a.Kind == etSpln || a.Kind == etHatch) continue;
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_PRED2(same, walk.GetPoint(b.P[k]).X, panel.GetPoint(a.P[k]).X) << at << " P" << k;
+        EXPECT_PRED2(same, walk.GetPoint(b.P[k]).Y, panel.GetPoint(a.P[k]).Y) << at << " P" << k;
+      }
+    }
+  }
 }
 
 TEST_F(DxfReaderTest, CodePages) {
