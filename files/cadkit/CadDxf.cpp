@@ -85,10 +85,10 @@ class DxfAdapter : public DL_CreationAdapter {
   }
 
   // The types dxflib passes over that are read here: attribute definitions,
-  // tables, multi-leaders, tolerances and multi-lines.
+  // tables, multi-leaders, tolerances, multi-lines and arc dimensions.
   static bool Owns(std::string_view type) {
     return type == "ATTDEF" || type == "ACAD_TABLE" || type == "MULTILEADER" || type == "MLEADER" ||
-           type == "TOLERANCE" || type == "MLINE";
+           type == "TOLERANCE" || type == "MLINE" || type == "ARC_DIMENSION";
   }
   // Such a record, with its pairs, in its place.
   void TakeOwn(std::vector<CadEntity>* target, std::string_view type, std::vector<std::pair<int, std::string>>& pairs) {
@@ -236,8 +236,16 @@ class DxfAdapter : public DL_CreationAdapter {
       taken_ = true;
       return;
     }
-    Text(d, CadClass::Text, dxf->getRealValue(50, 0.0) * M_PI / 180);
+    DL_TextData first = d;
+    if (firstJustification_ >= 0) first.hJustification = firstJustification_;
+    Text(first, CadClass::Text, dxf->getRealValue(50, 0.0) * M_PI / 180);
   }
+  // An attribute's horizontal justification: the record's first code 72, as
+  // later files repeat the code for the attribute's own multi-line part.
+  void Justification(std::string_view value) {
+    if (firstJustification_ < 0) firstJustification_ = int(std::strtol(std::string(value).c_str(), nullptr, 10));
+  }
+  void ForgetJustification() { firstJustification_ = -1; }
   void addMText(const DL_MTextData& d) override {
     CadEntity* e = Add(CadClass::Text);
     if (!e) return;
@@ -305,6 +313,7 @@ class DxfAdapter : public DL_CreationAdapter {
   bool openPolyline_ = false;
   bool taken_ = false;
   bool openLeader_ = false;
+  int firstJustification_ = -1;  // of the pending attribute, -1 before its first
   double arrowSize_ = 2.5, textSize_ = 2.5;  // the header's dimension arrow and text sizes
   std::string own_;                           // a record read here, not by dxflib
   std::vector<std::pair<int, std::string>> ownPairs_;
@@ -457,6 +466,13 @@ class DxfAdapter : public DL_CreationAdapter {
       e.rotation = std::atan2(real(21, 0), real(11, 1)) * 180 / M_PI;
       e.text = PlainTolerance(Content(*first(1), true));
       SetMultiLine(e, 4, 1);
+      target_->push_back(std::move(e));
+    } else if (type == "ARC_DIMENSION") {
+      // Drawn by its block, as every dimension.
+      if (!first(2)) return;
+      CadEntity e = common;
+      e.kind = CadClass::Dimension;
+      e.Detail().block = Text(*first(2));
       target_->push_back(std::move(e));
     } else if (type == "MLINE") {
       const MLine mline = ParseDxfMLine(pairs);
@@ -646,13 +662,14 @@ bool PrepareForDxflib(std::string& text, Prepared& prepared) {
   CountCheck counts;
   HatchCollector collector(prepared.hatches);
   bool owned = false;  // in a record of a type the adapter reads itself
+  bool attribute = false;
   auto pair = [&](std::string_view codeLine, std::string_view line, std::size_t end) {
     const int code = PairCode(codeLine);
     counts.Pair(codeLine, code, line, end);
     collector.Pair(code, line);
     prepared.records.Pair(code, line);
-    if (code == 0) owned = DxfAdapter::Owns(Trim(line));
-    if (code == 0 || code == 2 || code == 67 || owned) prepared.marks.push_back({prepared.pairs, code, Trim(line)});
+    if (code == 0) owned = DxfAdapter::Owns(Trim(line)), attribute = Trim(line) == "ATTRIB";
+    if (code == 0 || code == 2 || code == 67 || owned || (attribute && code == 72)) prepared.marks.push_back({prepared.pairs, code, Trim(line)});
     ++prepared.pairs;
   };
   std::size_t from = 0, to = 0;  // nothing moves until the first cut
@@ -714,7 +731,9 @@ void ReadPairs(DL_Dxf& dxf, DxfAdapter& adapter, std::string& text, const Prepar
       adapter.BeginEntityPair();
     }
     const bool more = dxf.readDxfGroups(in, &adapter);
+    if (code == 72 && !owned) adapter.Justification(value);
     if (code == 0) {
+      adapter.ForgetJustification();
       if (!pending.empty() && !paper && !adapter.Taken()) {
         if (owned) adapter.TakeOwn(target, pending, own);
         else adapter.KeepLeftOut(target, pending);

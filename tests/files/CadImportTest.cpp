@@ -227,6 +227,44 @@ TEST_F(CadImportTest, ALineTooLongForDxflibIsCutAndTheRestStillRead) {
   }
 }
 
+// Records of later versions come in as their files mean them: an arc
+// dimension is drawn by its block like any dimension, and an attribute takes
+// the horizontal justification of its record's first code 72 (R2018 writes a
+// second one for the attribute's multi-line part).
+TEST_F(CadImportTest, ArcDimensionsAndLaterAttributesComeInAsTheirFilesMeanThem) {
+  const std::string blocks =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n*D1\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n"
+      "0\nENDBLK\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n";
+  const struct {
+    const char* entities;
+    cadkit::CadClass kind;  // of the last entity of model space
+    int horizontal;
+    int lines;  // the walk visits
+  } cases[] = {
+      {"0\nARC_DIMENSION\n8\n0\n100\nAcDbDimension\n2\n*D1\n10\n5\n20\n0\n70\n37\n100\nAcDbArcDimension\n"
+       "13\n0\n23\n0\n14\n5\n24\n0\n15\n2\n25\n2\n",
+       cadkit::CadClass::Dimension, 0, 1},
+      {"0\nINSERT\n66\n1\n2\nB\n10\n0\n20\n0\n0\nATTRIB\n100\nAcDbText\n10\n0\n20\n0\n40\n2\n1\nAB\n72\n1\n"
+       "11\n10\n21\n0\n100\nAcDbAttribute\n280\n0\n2\nTAG\n70\n0\n71\n1\n72\n0\n11\n10\n21\n0\n0\nSEQEND\n",
+       cadkit::CadClass::Text, 1, 0},
+  };
+  for (const auto& c : cases) {
+    WriteFile("later.dxf", blocks + "0\nSECTION\n2\nENTITIES\n" + c.entities + "0\nENDSEC\n0\nEOF\n");
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path("later.dxf"));
+    ASSERT_TRUE(load.ok) << load.reason;
+    ASSERT_FALSE(load.doc.entities.empty()) << c.entities;
+    const cadkit::CadEntity& e = load.doc.entities.back();
+    EXPECT_EQ(e.kind, c.kind) << c.entities;
+    EXPECT_EQ(e.Detail().horizontal, c.horizontal) << c.entities;
+    int lines = 0;
+    cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
+      lines += v.entity->kind == cadkit::CadClass::Line;
+      return true;
+    });
+    EXPECT_EQ(lines, c.lines) << c.entities;
+  }
+}
+
 TEST_F(CadImportTest, LayersBecomePagesInTheOrderMet) {
   ASSERT_TRUE(ImportCadInto(d_.get(), test::DataPath("cadkit/blocks.dxf"), true).read);
   auto pageOf = [&](const std::string& layer) {
