@@ -1,5 +1,5 @@
 // The CAD-import layer and the import through it: the pen table, DXF through
-// dxflib (fixtures written by ezdxf, tests/data/make_cad_fixtures.py), the
+// its decoder (fixtures written by ezdxf, tests/data/make_cad_fixtures.py), the
 // DWG helper's JSON by hand, real DWG files read in place, and bad input.
 
 #include "common/DrawingWindowFixture.h"
@@ -107,7 +107,7 @@ TEST_F(CadImportTest, DxfColoursPickPensAndOnlyAThickLineIsThick) {
   EXPECT_EQ(d_->Pages[0].Orientation, orLandscape);
 }
 
-// A layer's colour as the file gives it, through dxflib and through the DWG
+// A layer's colour as the file gives it, through the DXF decoder and through the DWG
 // helper's JSON: negative for a layer turned off, and numbers out of any
 // colour's range (the least int has no magnitude) naming the default white.
 TEST_F(CadImportTest, LayerColoursOutOfRangeGiveTheDefault) {
@@ -208,7 +208,7 @@ TEST_F(CadImportTest, LongDxfListsKeepEveryEntityInOrderAsTheyGrow) {
   for (int i = 0; i < kBlock; ++i) ASSERT_EQ(xs[kModel + i], i) << "block entity " << i;
 }
 
-TEST_F(CadImportTest, ALineTooLongForDxflibIsCutAndTheRestStillRead) {
+TEST_F(CadImportTest, ALongLineIsReadWholeAndTheRestStillRead) {
   const std::string text(2000, 'A');
   const std::pair<const char*, const char*> cases[] = {{"lf.dxf", "\n"}, {"crlf.dxf", "\r\n"}};
   for (const auto& [name, eol] : cases) {
@@ -221,7 +221,7 @@ TEST_F(CadImportTest, ALineTooLongForDxflibIsCutAndTheRestStillRead) {
     const cadkit::CadLoad load = cadkit::LoadDxf(Path(name));
     ASSERT_TRUE(load.ok) << name;
     ASSERT_EQ(load.doc.entities.size(), 2u) << name;
-    EXPECT_EQ(load.doc.entities[0].text, text.substr(0, 1023)) << name;
+    EXPECT_EQ(load.doc.entities[0].text, text) << name;
     EXPECT_EQ(load.doc.entities[1].kind, cadkit::CadClass::Line) << name;
     EXPECT_EQ(load.doc.entities[1].points[1].x, 5) << name;
   }
@@ -509,9 +509,42 @@ TEST_F(CadImportTest, BadInputGivesAReasonAndNoElements) {
     EXPECT_FALSE(r.reason.empty()) << f;
     EXPECT_EQ(d_->ElementCount, 0) << f;
   }
-  // A cut DXF keeps what dxflib got through, or is refused; never a crash.
+  // A cut DXF keeps what came before the cut, or is refused; never a crash.
   const CadImportResult cut = ImportCadInto(d_.get(), Path("cut.dxf"), false);
   EXPECT_TRUE(cut.read || !cut.reason.empty());
+}
+
+// DXF damage is told by the line where reading met it, and what surrounds it
+// stays: a code line that is no number costs only its pair, a text that ends
+// before its end mark keeps the records it holds whole.
+TEST_F(CadImportTest, DxfDamageIsToldByItsLineAndWhatSurroundsItStays) {
+  const std::string start = "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n-3\n20\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  const std::string line = "0\nLINE\n8\n0\n10\n1\n20\n2\n11\n5\n21\n6\n";  // lines 17-28
+  const std::string end = "0\nENDSEC\n0\nEOF\n";
+  std::string garbled = line;
+  garbled.replace(garbled.find("20\n2"), 2, "2O");  // line 23
+  const struct {
+    std::string text;
+    int damagedAtLine;
+    double y;  // of the line's start
+  } cases[] = {
+      {start + line + end, 0, 2},
+      {start + line + line.substr(0, 16), 34, 2},
+      {start + garbled + end, 23, 0},
+  };
+  for (const auto& c : cases) {
+    WriteFile("damaged.dxf", c.text);
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path("damaged.dxf"));
+    ASSERT_TRUE(load.ok) << c.text;
+    EXPECT_EQ(load.doc.damagedAtLine, c.damagedAtLine) << c.text;
+    EXPECT_EQ(load.doc.partial, c.damagedAtLine != 0) << c.text;
+    EXPECT_EQ(load.doc.extMin.x, -3);
+    EXPECT_EQ(load.doc.extMin.y, 4);
+    ASSERT_EQ(load.doc.entities.size(), 1u) << c.text;
+    EXPECT_EQ(load.doc.entities[0].kind, cadkit::CadClass::Line);
+    EXPECT_EQ(load.doc.entities[0].points[0].y, c.y);
+    EXPECT_EQ(load.doc.entities[0].points[1].x, 5);
+  }
 }
 
 TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
@@ -618,7 +651,8 @@ TEST_F(CadImportTest, ArcAnglesComeDownAsTurnByTurnSubtractionLeavesThem) {
 // Small hostile files through the whole import: each ends at once with what
 // it holds or with the import's message. Arc angles of about 1e15 degrees
 // took a million million turns of the old lowering, larger ones never ended;
-// counts of list items made dxflib allocate and clear gigabytes.
+// a count of list items that no file of a few bytes holds is no list's size:
+// the items that follow are the list.
 TEST_F(CadImportTest, HostileFilesEndPromptlyWithTheirResult) {
   const struct {
     const char* file;
@@ -629,12 +663,12 @@ TEST_F(CadImportTest, HostileFilesEndPromptlyWithTheirResult) {
       {"arc-to-1e300-degrees.dxf", true, 0, 1},
       {"arc-at-1e400.dxf", true, 0, 1},
       {"arc-turned-to-infinity.dxf", true, 0, 1},
-      {"spline-knots-2147483647.dxf", false, 0, 0},
-      {"spline-control-points-20000000.dxf", false, 0, 0},
-      {"spline-fit-points-20000000.dxf", false, 0, 0},
-      {"polyline-vertices-20000000.dxf", false, 0, 0},
-      {"leader-vertices-20000000.dxf", false, 0, 0},
-      {"spline-knots-past-an-int.dxf", false, 0, 0},
+      {"spline-knots-2147483647.dxf", true, 0, 1},
+      {"spline-control-points-20000000.dxf", true, 0, 1},
+      {"spline-fit-points-20000000.dxf", true, 0, 1},
+      {"polyline-vertices-20000000.dxf", true, 0, 1},
+      {"leader-vertices-20000000.dxf", true, 0, 1},
+      {"spline-knots-past-an-int.dxf", true, 0, 1},
       {"spline-honest.dxf", true, 0, 1},
   };
   std::map<std::string, std::string> files;
