@@ -514,6 +514,32 @@ TEST_F(CadImportTest, BadInputGivesAReasonAndNoElements) {
   EXPECT_TRUE(cut.read || !cut.reason.empty());
 }
 
+// Each record stands alone: a multi-line text of paper space lends none of
+// its chunks to the next, a light polyline keeps every vertex it lists
+// whatever count it gives, and an invisible figure of any kind is not drawn.
+TEST_F(CadImportTest, EachDxfRecordStandsAlone) {
+  const struct {
+    const char* entities;
+    const char* model;  // each entity: L line, P and its vertex count, T and its text
+  } cases[] = {
+      {"0\nMTEXT\n67\n1\n3\nchunk\n1\na\n0\nMTEXT\n1\nb\n", "Tb"},
+      {"0\nLWPOLYLINE\n90\n2\n10\n1\n20\n1\n10\n2\n20\n2\n10\n3\n20\n3\n", "P3"},
+      {"0\nLINE\n60\n1\n11\n1\n0\nLINE\n11\n2\n0\nTEXT\n60\n1\n1\nx\n", "L"},
+  };
+  for (const auto& c : cases) {
+    WriteFile("alone.dxf", std::string("0\nSECTION\n2\nENTITIES\n") + c.entities + "0\nENDSEC\n0\nEOF\n");
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path("alone.dxf"));
+    ASSERT_TRUE(load.ok) << load.reason;
+    std::string model;
+    for (const cadkit::CadEntity& e : load.doc.entities) {
+      if (e.kind == cadkit::CadClass::Line) model += "L";
+      if (e.kind == cadkit::CadClass::Polyline) model += "P" + std::to_string(e.Detail().vertices.size());
+      if (e.kind == cadkit::CadClass::Text) model += "T" + e.text;
+    }
+    EXPECT_EQ(model, c.model) << c.entities;
+  }
+}
+
 // DXF damage is told by the line where reading met it, and what surrounds it
 // stays: a code line that is no number costs only its pair, a text that ends
 // before its end mark keeps the records it holds whole.
