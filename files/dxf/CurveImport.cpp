@@ -151,12 +151,19 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
 }  // namespace
 
 bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& samples) {
-  std::vector<PlanePoint> p;
+  // Kept from spline to spline (a preview reads on a thread of its own): an
+  // import of many small ones would spend more on taking and freeing memory
+  // than on looking at them.
+  thread_local std::vector<PlanePoint> p;
+  thread_local std::vector<double> along;
+  thread_local std::vector<std::size_t> at;
+  thread_local std::vector<float> x, y;
+  p.clear();
   for (const PlanePoint& q : samples)
     if (std::isfinite(q.X) && std::isfinite(q.Y) && (p.empty() || q.X != p.back().X || q.Y != p.back().Y))
       p.push_back(q);
   if (p.size() < 2) return true;
-  std::vector<double> along(p.size(), 0.0);
+  along.assign(p.size(), 0.0);
   double x0 = p[0].X, x1 = x0, y0 = p[0].Y, y1 = y0;
   for (std::size_t i = 1; i < p.size(); ++i) {
     along[i] = along[i - 1] + std::hypot(p[i].X - p[i - 1].X, p[i].Y - p[i - 1].Y);
@@ -166,8 +173,6 @@ bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& sampl
   // its size (NurbsPolyline): the element strays as much more.
   const double gap = kElementGap * std::max(1.0, kSplineRelativeGap * std::max(x1 - x0, y1 - y0) / kSplineSampleGap);
   if (p.size() > 2) {
-    std::vector<std::size_t> at;
-    std::vector<float> x, y;
     for (int n : {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, kMaxCurvePoints}) {
       if (!Pick(p, along, n, at) || !CurveFollows(p, at, gap, x, y)) continue;
       const std::int32_t records = (n + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
