@@ -131,17 +131,18 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     std::size_t sample = first;
     for (int k = from; k <= to; ++k)
       if (!NearSamples(p, first, last, outX[k], outY[k], gap2, sample)) return false;
-    // Each sample near a chord of the span, the one near the sample before looked at first.
-    int chord = from;
+    // Each sample near a chord of the span, looked for outward from the
+    // chord as far into the span as the sample is into its samples: the
+    // chords outnumber the samples, and a scan along them would look at
+    // several for each.
     for (std::size_t i = first; i <= last; ++i) {
       const auto near = [&](int k) {
         return SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X, p[i].Y) <= gap2;
       };
+      const int guess = std::min(to - 1, from + int((i - first) * kCurveChordsPerSpan / (last - first)));
       bool found = false;
-      for (int k = chord; k < to && !found; ++k)
-        if (near(k)) found = true, chord = k;
-      for (int k = chord - 1; k >= from && !found; --k)
-        if (near(k)) found = true, chord = k;
+      for (int d = 0; !found && (guess - d >= from || guess + d < to); ++d)
+        found = (guess + d < to && near(guess + d)) || (d > 0 && guess - d >= from && near(guess - d));
       if (!found) return false;
     }
   }
