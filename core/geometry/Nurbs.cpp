@@ -78,7 +78,7 @@ PlanePoint PointAt(const Nurbs& c, double t, int p) {
 }
 
 // The squared distance of p from the segment a-b.
-double SegmentGap2(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p) {
+inline double SegmentGap2(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p) {
   const double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
   double s = len2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2 : 0;
   s = std::clamp(s, 0.0, 1.0);

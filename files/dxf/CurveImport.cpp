@@ -17,8 +17,9 @@ namespace {
 constexpr double kElementGap = kImportTolerance - kSplineSampleGap;
 
 // The squared distance of (px, py) from the segment a-b: gaps are compared
-// squared, which spares a square root in the loops that take most of an import's time.
-double SegmentGap2(double ax, double ay, double bx, double by, double px, double py) {
+// squared, which spares a square root in the loops that take most of an
+// import's time, and it is inlined there.
+inline double SegmentGap2(double ax, double ay, double bx, double by, double px, double py) {
   const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
   double s = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
   s = std::clamp(s, 0.0, 1.0);
