@@ -1,7 +1,7 @@
 // Imports through the CAD-import layer into a fitted drawing window: a DWG of
 // about 600 KB with the helper process started for it (goal: under 0.5 s; the
 // corpus in ../shared beside the checkout, skipped with the folders looked in
-// when absent), a DXF of 100,000 lines through dxflib (goal: under 0.4 s) and
+// when absent), a DXF of 100,000 lines through the CAD-import layer (goal: under 0.4 s) and
 // a hostile DXF that the walk's work bound ends (goal: under 5 s).
 
 #include "BenchSupport.h"
@@ -87,8 +87,8 @@ std::string ArrayedEmptyTextsPath() {
   return path;
 }
 
-void BM_ImportDxfThroughDxflib(benchmark::State& state) { Import(state, DxfPath()); }
-BENCHMARK(BM_ImportDxfThroughDxflib)->Unit(benchmark::kMillisecond);
+void BM_ImportDxfThroughCadKit(benchmark::State& state) { Import(state, DxfPath()); }
+BENCHMARK(BM_ImportDxfThroughCadKit)->Unit(benchmark::kMillisecond);
 
 void BM_ImportArrayedEmptyTexts(benchmark::State& state) { Import(state, ArrayedEmptyTextsPath()); }
 BENCHMARK(BM_ImportArrayedEmptyTexts)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -4,7 +4,7 @@
 // attributes, polylines with bulges, multi-lines of a three-element style,
 // multi-leaders showing a block with an attribute's value, and texts
 // justified every way. Through both DXF imports into a drawing: the viewer's
-// reader with its conversion, and dxflib with the walk.
+// reader with its conversion, and the CAD-import layer with the walk.
 // Run by hand: bench_dxf_kinds (the store takes two million elements).
 
 #include "BenchSupport.h"

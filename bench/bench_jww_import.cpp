@@ -1,6 +1,6 @@
 // The JWW import of the largest Jw_cad drawing of the fixtures (about 130 KB,
 // 2,200 figures) into a fitted drawing window with its layers on their pages,
-// beside the DXF import through dxflib of the DXF another converter wrote of
+// beside the DXF import through the CAD-import layer of the DXF another converter wrote of
 // the same drawing (goal: the JWW import's time per element no worse). The
 // fixtures in ../shared beside the checkout or further up; skipped, with the
 // folders looked in, when absent.

@@ -1,7 +1,7 @@
 // Import time of 10,000 splines made here, in equal shares: cubics of seven
 // control points, rational ones, and cubics through six fit points, each a
 // wave some 60 units across. Through both DXF imports into a drawing: the
-// viewer's reader with its conversion, and dxflib with the walk.
+// viewer's reader with its conversion, and the CAD-import layer with the walk.
 // Run by hand: bench_splines [--write PATH] (the file, for timing
 // bench_dxf_to_pdf beside other converters).
 

@@ -488,7 +488,7 @@ def report(results, out, root="/usr/share/librecad"):
                               reverse=True)[:3]
                 added = sorted(((n - h, k) for k, (h, n) in r.get("ink", {}).items() if n > h), reverse=True)[:3]
                 low.append((min(g, t, p), res["file"], g, t, p, lost, added, r["left"], r["end"]))
-        print("== %s: %d files" % ("DXF読込み (viewer)" if which == "viewer" else "DXF救済読込み (dxflib)",
+        print("== %s: %d files" % ("DXF読込み (viewer)" if which == "viewer" else "DXF救済読込み (cadkit)",
                                    sum(1 for res in results if which in res)), file=out)
         print_table(out, ("geometry", "recalled", "points"), geo)
         print_table(out, ("ink", "on file", "points"), ink, "precision")

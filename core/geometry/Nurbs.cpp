@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace korvo {
 
@@ -32,10 +33,14 @@ void Basis(const std::vector<double>& knots, std::size_t k, int p, double t, dou
   if constexpr (P > 0) p = P;
   double left[kMaxDegree + 1], right[kMaxDegree + 1];
   out[0] = 1;
+  // Unrolled where the degree is known: a point of a cubic is then six
+  // divisions and their products in a row, no loop between them.
+#pragma GCC unroll 4
   for (int j = 1; j <= p; ++j) {
     left[j] = t - knots[k + 1 - std::size_t(j)];
     right[j] = knots[k + std::size_t(j)] - t;
     double saved = 0;
+#pragma GCC unroll 4
     for (int r = 0; r < j; ++r) {
       const double den = right[r + 1] + left[j - r];
       const double temp = den != 0 ? out[r] / den : 0;
@@ -46,27 +51,34 @@ void Basis(const std::vector<double>& knots, std::size_t k, int p, double t, dou
   }
 }
 
-// The point at t of a curve of degree p (P as in Basis).
+// The point at t, found in span k, of a curve of degree p (P as in Basis).
 template <int P>
-PlanePoint PointAt(const Nurbs& c, double t, int p) {
+PlanePoint PointInSpan(const Nurbs& c, std::size_t k, double t, int p) {
   if constexpr (P > 0) p = P;
-  t = std::clamp(t, NurbsStart(c), NurbsEnd(c));
-  const std::size_t k = FindSpan(c, t);
   double basis[kMaxDegree + 1];
   Basis<P>(c.knots, k, p, t, basis);
+  const PlanePoint* control = c.control.data() + (k - std::size_t(p));
+  const double* weights = c.weights.empty() ? nullptr : c.weights.data() + (k - std::size_t(p));
   double x = 0, y = 0, w = 0;
+#pragma GCC unroll 4
   for (int j = 0; j <= p; ++j) {
-    const std::size_t i = k - std::size_t(p) + std::size_t(j);
-    const double b = basis[j] * (c.weights.empty() ? 1.0 : c.weights[i]);
-    x += b * c.control[i].X;
-    y += b * c.control[i].Y;
+    const double b = weights ? basis[j] * weights[j] : basis[j];
+    x += b * control[j].X;
+    y += b * control[j].Y;
     w += b;
   }
   return w != 0 ? PlanePoint{x / w, y / w} : c.control[k];
 }
 
+// The point at t of a curve of degree p (P as in Basis).
+template <int P>
+PlanePoint PointAt(const Nurbs& c, double t, int p) {
+  t = std::clamp(t, NurbsStart(c), NurbsEnd(c));
+  return PointInSpan<P>(c, FindSpan(c, t), t, p);
+}
+
 // The squared distance of p from the segment a-b.
-double SegmentGap2(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p) {
+inline double SegmentGap2(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p) {
   const double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
   double s = len2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2 : 0;
   s = std::clamp(s, 0.0, 1.0);
@@ -314,8 +326,14 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
   tolerance = std::max(tolerance, kSplineRelativeGap * extent);
   const double tolerance2 = tolerance * tolerance;
   const int p = c.degree;
+  // Worked out in memory kept from curve to curve (a preview reads on a
+  // thread of its own): a file of many small splines would spend more on
+  // taking and freeing it than on the points.
+  thread_local std::vector<double> breaks;
+  thread_local std::vector<PlanePoint> line;
+  breaks.clear();
+  line.clear();
   // Each knot span in a few pieces, so that a turn inside one is seen.
-  std::vector<double> breaks;
   for (std::size_t i = std::size_t(p); i < c.control.size(); ++i) {
     const double a = c.knots[i], b = c.knots[i + 1];
     if (!(a < b)) continue;
@@ -323,7 +341,14 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
     for (int k = 0; k < pieces; ++k) breaks.push_back(a + (b - a) * k / pieces);
   }
   breaks.push_back(NurbsEnd(c));
-  out.push_back(NurbsAt(c, breaks.front()));
+  line.push_back(NurbsAt(c, breaks.front()));
+  // A point inside a piece lies in the span of the piece's start unless it
+  // reaches that span's end: found there without a search, the very point
+  // NurbsAt gives.
+  const auto at = [&](std::size_t span, double t) {
+    if (!(t < c.knots[span + 1])) return NurbsAt(c, t);
+    return p == 3 ? PointInSpan<3>(c, span, t, 3) : PointInSpan<0>(c, span, t, p);
+  };
   // A piece keeps its middle point when its parent already took it (the
   // parent's quarter points are its children's middles).
   struct Piece {
@@ -331,10 +356,12 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
     PlanePoint pb;
     int depth;
     std::optional<PlanePoint> pm;
+    std::size_t span;
   };
-  std::vector<Piece> stack;
+  thread_local std::vector<Piece> stack;
+  stack.clear();
   for (std::size_t i = breaks.size() - 1; i > 0; --i)
-    stack.push_back({breaks[i - 1], breaks[i], NurbsAt(c, breaks[i]), 0, std::nullopt});
+    stack.push_back({breaks[i - 1], breaks[i], NurbsAt(c, breaks[i]), 0, std::nullopt, FindSpan(c, breaks[i - 1])});
   // Every piece looked at counts, whether it gives a point or not: a curve
   // whose points overflow gives none and would otherwise split to the end.
   std::size_t looked = 0;
@@ -342,27 +369,30 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
   while (!stack.empty()) {
     const Piece piece = stack.back();
     stack.pop_back();
-    const PlanePoint pa = out.back();
+    const PlanePoint pa = line.back();
     const double m = (piece.a + piece.b) / 2;
-    const PlanePoint pm = piece.pm ? *piece.pm : NurbsAt(c, m);
+    const PlanePoint pm = piece.pm ? *piece.pm : at(piece.span, m);
     std::optional<PlanePoint> q1, q3;
-    bool fine = piece.depth >= 40 || out.size() + stack.size() + 1 >= maxPoints || ++looked >= 2 * maxPoints ||
+    bool fine = piece.depth >= 40 || line.size() + stack.size() + 1 >= maxPoints || ++looked >= 2 * maxPoints ||
                 !finite(pa) || !finite(pm) || !finite(piece.pb);
     if (!fine) {
       // A gap that overflows to no number is no reason to split: halves of it overflow alike.
       fine = !(SegmentGap2(pa, piece.pb, pm) > tolerance2) &&
-             !(SegmentGap2(pa, piece.pb, *(q1 = NurbsAt(c, (piece.a + m) / 2))) > tolerance2) &&
-             !(SegmentGap2(pa, piece.pb, *(q3 = NurbsAt(c, (m + piece.b) / 2))) > tolerance2);
+             !(SegmentGap2(pa, piece.pb, *(q1 = at(piece.span, (piece.a + m) / 2))) > tolerance2) &&
+             !(SegmentGap2(pa, piece.pb, *(q3 = at(piece.span, (m + piece.b) / 2))) > tolerance2);
     }
     if (fine) {
-      if (pa.X != piece.pb.X || pa.Y != piece.pb.Y || out.size() == 1) out.push_back(piece.pb);
+      if (pa.X != piece.pb.X || pa.Y != piece.pb.Y || line.size() == 1) line.push_back(piece.pb);
       continue;
     }
-    stack.push_back({m, piece.b, piece.pb, piece.depth + 1, q3});
-    stack.push_back({piece.a, m, pm, piece.depth + 1, q1});
+    stack.push_back({m, piece.b, piece.pb, piece.depth + 1, q3, piece.span});
+    stack.push_back({piece.a, m, pm, piece.depth + 1, q1, piece.span});
   }
-  if (out.size() == 1) out.push_back(out.front());
-  std::erase_if(out, [&](const PlanePoint& q) { return !finite(q); });
+  if (line.size() == 1) line.push_back(line.front());
+  out.reserve(line.size());
+  std::copy_if(line.begin(), line.end(), std::back_inserter(out), finite);
+  // What one rare large curve took is not held for the rest of the thread.
+  if (line.capacity() > 65536) line = {};
   return out;
 }
 

@@ -1,19 +1,19 @@
-// DXF into the CAD document through dxflib.
+// DXF into the CAD document: the text's group pairs gathered record by
+// record, and each record of an entity filled in by the entry of its type in
+// one table of kinds.
 
 #include "core/geometry/Geometry.h"
 #include "files/cadkit/CadAnnotation.h"
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadMLine.h"
 #include "files/cadkit/CadText.h"
+#include "files/cadkit/DxfPairs.h"
 
 #include "platform/BigBlocks.h"
 #include "platform/CaretNotation.h"
 #include "platform/Numbers.h"
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
-
-#include <dl_creationadapter.h>
-#include <dl_dxf.h>
 
 #include <QFileInfo>
 
@@ -24,9 +24,9 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <memory>
-#include <sstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvo::cadkit {
 
@@ -50,771 +50,677 @@ void MakeRoom(std::vector<CadEntity>& list) {
     Reserve(list, 2 * list.size());
 }
 
+// One record: the type its code 0 names and the pairs up to the next.
+struct Record {
+  std::string_view type;
+  std::vector<DxfPair> pairs;
+
+  // A code the record gives more than once counts by its last value, as
+  // files of every writer are read; the lists of a kind are read in order.
+  const std::string_view* Last(int code) const {
+    for (auto p = pairs.rbegin(); p != pairs.rend(); ++p)
+      if (p->code == code) return &p->value;
+    return nullptr;
+  }
+  const std::string_view* First(int code) const {
+    for (const DxfPair& p : pairs)
+      if (p.code == code) return &p.value;
+    return nullptr;
+  }
+  bool Has(int code) const { return Last(code) != nullptr; }
+  double Real(int code, double fallback = 0) const {
+    const std::string_view* v = Last(code);
+    return v ? DxfReal(*v) : fallback;
+  }
+  int Int(int code, int fallback = 0) const {
+    const std::string_view* v = Last(code);
+    return v ? DxfInt(*v) : fallback;
+  }
+  std::string_view String(int code, std::string_view fallback = {}) const {
+    const std::string_view* v = Last(code);
+    return v ? *v : fallback;
+  }
+  // The point of codes c, c + 10 and c + 20.
+  CadPoint Point(int code) const { return {Real(code), Real(code + 10), Real(code + 20)}; }
+  // The first value of a code, where the record's later part (written by
+  // later versions) repeats codes of its own.
+  double FirstReal(int code, double fallback = 0) const {
+    const std::string_view* v = First(code);
+    return v ? DxfReal(*v) : fallback;
+  }
+  CadPoint FirstPoint(int code) const { return {FirstReal(code), FirstReal(code + 10), FirstReal(code + 20)}; }
+  CadPoint Normal() const { return {Real(210), Real(220), Real(230, 1)}; }
+};
+
+// The record with its values' blanks gone, for the kinds read from names and
+// numbers alone.
+Record Trimmed(const Record& r) {
+  Record t{r.type, r.pairs};
+  for (DxfPair& p : t.pairs) p.value = TrimDxfLine(p.value);
+  return t;
+}
+
 // A text's turn in radians, one of more than a million degrees by its
 // remainder of a turn, which fmod gives exactly.
-constexpr double kOneTurnBeyond = 1e6;
-double TextRadians(double degrees) { return AngleIntoOneTurn(degrees, kOneTurnBeyond, 360) * M_PI / 180; }
+double TextRadians(double degrees) { return AngleIntoOneTurn(degrees, 1e6, 360) * M_PI / 180; }
 
-class DxfAdapter : public DL_CreationAdapter {
+std::int32_t Bgr(int rgb) { return std::int32_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF)); }
+
+class Decoder {
  public:
-  explicit DxfAdapter(CadDocument& doc) : doc_(doc), target_(&doc.entities) {}
-  DL_Dxf* dxf = nullptr;
-  // The groups of every hatch record in the file's order: dxflib keeps
-  // neither the pattern nor the boundary flags of a hatch.
-  std::vector<std::vector<HatchGroup>> hatches;
-  // What multi-lines and multi-leaders refer to by handle, read before
-  // dxflib: the OBJECTS section that holds the styles comes last.
-  MLineStyles mlineStyles;
-  DimStyleTable dimStyles;
-  std::vector<const std::vector<DxfPair>*> leaders;  // every leader record's pairs, in order
-  std::map<std::string, std::string> blockOfHandle;  // upper-cased handle: the block's name as the file has it
+  explicit Decoder(CadDocument& doc) : doc_(doc), target_(&doc.entities) {}
+  MLineStyles mlineStyles;  // read first: the OBJECTS section that holds them comes last
 
+  // A record of the section; entity records of a type no kind reads are kept
+  // as marks in the ENTITIES and BLOCKS sections, for the import to count.
+  void Take(std::string_view section, const Record& r);
   void Finish() { ClosePolyline(); }
 
-  // dxflib hands an entity over at the code 0 that follows it: beginning
-  // such a pair, nothing has taken the entity before it yet.
-  void BeginEntityPair() { taken_ = false; }
-  bool Taken() const { return taken_; }
-  std::vector<CadEntity>* Target() const { return target_; }
-  // An entity of a type no callback took, kept as a mark in its place so
-  // that the import counts it each time it is drawn.
-  void KeepLeftOut(std::vector<CadEntity>* target, std::string_view type) {
-    ClosePolyline();
-    MakeRoom(*target);
-    CadEntity& e = target->emplace_back();
-    e.text = std::string(type);
-  }
-
-  void setVariableString(const std::string& key, const std::string& value, int) override { Variable(key, value); }
-  void setVariableVector(const std::string& key, double x, double y, double z, int) override {
-    if (key == "$EXTMIN") doc_.extMin = {x, y, z};
-  }
-  void setVariableDouble(const std::string& key, double value, int) override {
-    if (key == "$DIMASZ" && value > 0) arrowSize_ = value;
-    if (key == "$DIMTXT" && value > 0) textSize_ = value;
-  }
-
-  // The types dxflib passes over that are read here: attribute definitions,
-  // tables, multi-leaders, tolerances and multi-lines.
-  static bool Owns(std::string_view type) {
-    return type == "ATTDEF" || type == "ACAD_TABLE" || type == "MULTILEADER" || type == "MLEADER" ||
-           type == "TOLERANCE" || type == "MLINE";
-  }
-  // Such a record, with its pairs, in its place.
-  void TakeOwn(std::vector<CadEntity>* target, std::string_view type, std::vector<std::pair<int, std::string>>& pairs) {
-    std::vector<CadEntity>* const was = target_;
-    target_ = target;
-    own_ = std::string(type);
-    ownPairs_.swap(pairs);
-    FinishOwn();
-    target_ = was;
-  }
-
-  void addLeader(const DL_LeaderData& d) override {
-    // dxflib reads the leaders in the file's order, as the pass before it gathered their records.
-    const std::size_t at = nextLeader_++;
-    CadEntity* e = Add(CadClass::Leader);
-    if (!e) return;
-    // The size of its text when it gives one (dxflib puts 1 for none).
-    const double size = dxf->getRealValue(40, 0.0);
-    const double fallback = size > 0 ? size : arrowSize_;
-    e->radius = !d.arrowHeadFlag ? 0 : at < leaders.size() ? LeaderArrowSize(*leaders[at], dimStyles, fallback) : fallback;
-    if (d.leaderPathType == 1) e->Detail().splinePath = true;
-    openLeader_ = true;
-  }
-  void addLeaderVertex(const DL_LeaderVertexData& d) override {
-    if (openLeader_) target_->back().Detail().vertices.push_back({d.x, d.y, d.z});
-  }
-
-  void addLayer(const DL_LayerData& data) override {
-    CadLayer layer;
-    layer.colorIndex = LayerColorIndex(attributes.getColor());
-    const int rgb = attributes.getColor24();
-    if (rgb >= 0) layer.trueColor = Bgr(rgb);
-    layer.lineType = attributes.getLinetype();
-    doc_.layers[UpperName(Text(data.name))] = layer;
-    doc_.layerNames.push_back(Text(data.name));
-  }
-
-  void addBlock(const DL_BlockData& data) override {
-    ClosePolyline();
-    CadBlock& block = doc_.blocks[UpperName(Text(data.name))];
-    block = CadBlock{};
-    block.base = {data.bpx, data.bpy, data.bpz};
-    target_ = &block.entities;
-  }
-  void endBlock() override {
-    ClosePolyline();
-    target_ = &doc_.entities;
-  }
-
-  void addLine(const DL_LineData& d) override {
-    CadEntity* e = Add(CadClass::Line);
-    if (!e) return;
-    e->points[0] = {d.x1, d.y1, d.z1};
-    e->points[1] = {d.x2, d.y2, d.z2};
-    e->thickness = dxf->getRealValue(39, 0.0);
-  }
-  void addArc(const DL_ArcData& d) override {
-    CadEntity* e = Add(CadClass::Arc);
-    if (!e) return;
-    e->points[0] = {d.cx, d.cy, d.cz};
-    e->radius = d.radius;
-    e->startAngle = d.angle1;
-    e->endAngle = d.angle2;
-    Extrude(*e);
-  }
-  void addCircle(const DL_CircleData& d) override {
-    CadEntity* e = Add(CadClass::Circle);
-    if (!e) return;
-    e->points[0] = {d.cx, d.cy, d.cz};
-    e->radius = d.radius;
-    Extrude(*e);
-  }
-  void addEllipse(const DL_EllipseData& d) override {
-    CadEntity* e = Add(CadClass::Ellipse);
-    if (!e) return;
-    e->points[0] = {d.cx, d.cy, d.cz};
-    CadDetail& detail = e->Detail();
-    detail.majorAxis = {d.mx, d.my, d.mz};
-    detail.ratio = d.ratio;
-    e->startAngle = d.angle1;
-    e->endAngle = d.angle2;
-    // Centre and axis stand in the drawing's coordinates; seen from below the
-    // parameter runs clockwise, as the mirror of the ellipse at (-x, y).
-    if (FlippedExtrusion(dxf->getRealValue(230, 1.0))) {
-      e->flipped = true;
-      e->points[0].x = -e->points[0].x;
-      detail.majorAxis.x = -detail.majorAxis.x;
-    }
-  }
-  void addSpline(const DL_SplineData& d) override {
-    CadEntity* e = Add(CadClass::Spline);
-    if (!e) return;
-    openSpline_ = true;
-    CadDetail& spline = e->Detail();
-    spline.degree = int(d.degree);
-    e->closed = (d.flags & 1) != 0;
-    if (dxf->hasValue(12) && dxf->hasValue(13)) {
-      spline.tangents = true;
-      spline.startTangent = {d.tangentStartX, d.tangentStartY, d.tangentStartZ};
-      spline.endTangent = {d.tangentEndX, d.tangentEndY, d.tangentEndZ};
-    }
-  }
-  void addControlPoint(const DL_ControlPointData& d) override {
-    if (!openSpline_) return;
-    CadDetail& spline = target_->back().Detail();
-    spline.vertices.push_back({d.x, d.y, d.z});
-    spline.weights.push_back(d.w);
-  }
-  void addFitPoint(const DL_FitPointData& d) override {
-    if (openSpline_) target_->back().Detail().fitPoints.push_back({d.x, d.y, d.z});
-  }
-  void addKnot(const DL_KnotData& d) override {
-    if (openSpline_) target_->back().Detail().knots.push_back(d.k);
-  }
-  void addPoint(const DL_PointData& d) override {
-    CadEntity* e = Add(CadClass::Point);
-    if (e) e->points[0] = {d.x, d.y, d.z};
-  }
-  void addSolid(const DL_SolidData& d) override { Solid(d, CadClass::Solid); }
-  void addTrace(const DL_TraceData& d) override { Solid(d, CadClass::Solid); }
-  void add3dFace(const DL_3dFaceData& d) override {
-    CadEntity* e = Solid(d, CadClass::Face);
-    if (e) e->Detail().hiddenEdges = std::uint8_t(dxf->getIntValue(70, 0) & 15);
-  }
-  void addPolyline(const DL_PolylineData& d) override {
-    CadEntity* e = Add(CadClass::Polyline);
-    if (!e) return;
-    e->closed = (d.flags & 1) != 0;
-    // Meshes and polyface meshes are 3D bodies, not outlines.
-    if (d.flags & (16 | 64)) e->kind = CadClass::Other;
-    e->flipped = FlippedExtrusion(dxf->getRealValue(230, 1.0));
-    openPolyline_ = true;
-  }
-  void addVertex(const DL_VertexData& d) override {
-    if (!openPolyline_) return;
-    raw_.push_back({d.x, d.y, d.z});
-    bulges_.push_back(d.bulge);
-  }
-  void endSequence() override { ClosePolyline(); }
-  void addText(const DL_TextData& d) override {
-    const double degrees = dxf->getRealValue(50, 0.0);
-    Text(d, CadClass::Text, std::fabs(degrees) > kOneTurnBeyond ? TextRadians(degrees) : d.angle);
-  }
-  void addAttribute(const DL_AttributeData& d) override {
-    // Attributes follow their reference and stand in its container's
-    // coordinates, through their own system (mirrored for a mirrored
-    // insert); invisible ones (flag 1) are not drawn, by design.
-    if (dxf->getIntValue(70, 0) & 1) {
-      taken_ = true;
-      return;
-    }
-    Text(d, CadClass::Text, TextRadians(dxf->getRealValue(50, 0.0)));
-  }
-  void addMText(const DL_MTextData& d) override {
-    CadEntity* e = Add(CadClass::Text);
-    if (!e) return;
-    e->points[0] = {d.ipx, d.ipy, d.ipz};
-    e->height = d.height;
-    // dxflib takes code 50 for radians or degrees by a version it leaves
-    // unset for files of other writers: the angle in degrees is read here,
-    // else the direction of the text's x axis.
-    // Seen from below its up lies on the right of its direction, and an
-    // angle turns in its own coordinates.
-    const CadPoint normal{dxf->getRealValue(210, 0.0), dxf->getRealValue(220, 0.0), dxf->getRealValue(230, 1.0)};
-    const bool below = FlippedExtrusion(normal.z);
-    if (dxf->hasValue(50)) e->rotation = dxf->getRealValue(50, 0.0);
-    else if (d.dirx != 0 || d.diry != 0) e->rotation = std::atan2(d.diry, d.dirx) * 180 / M_PI;
-    else e->rotation = d.angle * 180 / M_PI;
-    if (below && dxf->hasValue(50)) e->rotation = OcsAngleToWcs(normal, e->rotation * M_PI / 180) * 180 / M_PI;
-    if (below) e->Detail().mirroredText = true;
-    e->text = Content(mtextChunks_ + d.text, true);
-    mtextChunks_.clear();
-    SetMultiLine(*e, d.attachmentPoint, d.lineSpacingFactor);
-  }
-  void addMTextChunk(const std::string& text) override { mtextChunks_ += text; }
-  void addInsert(const DL_InsertData& d) override {
-    CadEntity* e = Add(CadClass::Insert);
-    if (!e) return;
-    e->points[0] = {d.ipx, d.ipy, d.ipz};
-    e->rotation = d.angle;
-    CadDetail& ref = e->Detail();
-    ref.block = Text(d.name);
-    ref.xScale = d.sx;
-    ref.yScale = d.sy;
-    ref.zScale = d.sz;
-    ref.columns = d.cols;
-    ref.rows = d.rows;
-    ref.columnSpacing = d.colSp;
-    ref.rowSpacing = d.rowSp;
-    e->flipped = FlippedExtrusion(dxf->getRealValue(230, 1.0));
-  }
-  void addHatch(const DL_HatchData&) override {
-    if (nextHatch_ >= hatches.size()) return;
-    std::vector<HatchGroup> groups = std::move(hatches[nextHatch_++]);
-    CadEntity* e = Add(CadClass::Other);
-    if (!e) return;
-    SetHatch(*e, ReadHatchGroups(groups), false, hatchBudget_);
-    if (e->kind == CadClass::Other) target_->pop_back();
-  }
-  void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override { Dimension(); }
-  void addDimLinear(const DL_DimensionData&, const DL_DimLinearData&) override { Dimension(); }
-  void addDimRadial(const DL_DimensionData&, const DL_DimRadialData&) override { Dimension(); }
-  void addDimDiametric(const DL_DimensionData&, const DL_DimDiametricData&) override { Dimension(); }
-  void addDimAngular(const DL_DimensionData&, const DL_DimAngular2LData&) override { Dimension(); }
-  void addDimAngular3P(const DL_DimensionData&, const DL_DimAngular3PData&) override { Dimension(); }
-  void addDimOrdinate(const DL_DimensionData&, const DL_DimOrdinateData&) override { Dimension(); }
-
  private:
+  using Read = bool (Decoder::*)(const Record&);
+  struct Kind {
+    std::string_view type;
+    Read read;  // false: the record is no figure this kind makes, and is counted as left out
+  };
+  static const Kind kKinds[];
+
   CadDocument& doc_;
   std::vector<CadEntity>* target_;
   HatchBudget hatchBudget_;  // what the file's hatch patterns may still make
-  std::size_t nextLeader_ = 0;
-  std::string acadVer_, codePage_, mtextChunks_;
+  std::string acadVer_, codePage_;
   DxfEncoding encoding_;
-  std::string layerRaw_, lineTypeRaw_;
+  std::string_view layerRaw_;
   CadName layerName_, lineType_;
+  std::string lineTypeRaw_;
   bool layerKnown_ = false;
-  bool openPolyline_ = false;
-  bool taken_ = false;
-  bool openLeader_ = false;
+  bool openPolyline_ = false;  // the last entity is a polyline taking VERTEX records
   double arrowSize_ = 2.5, textSize_ = 2.5;  // the header's dimension arrow and text sizes
-  std::string own_;                           // a record read here, not by dxflib
-  std::vector<std::pair<int, std::string>> ownPairs_;
+  DimStyleTable dimStyles_;
+  std::map<std::string, std::string> blockOfHandle_;    // upper-cased handle: the block's name as the file has it
   std::map<std::string, std::string> tagOfDefinition_;  // a block's attribute definition's tag by its handle
-  bool openSpline_ = false;  // the last entity is a spline taking its points
-  std::size_t nextHatch_ = 0;
-  std::vector<CadPoint> raw_;
-  std::vector<double> bulges_;
 
-  void Variable(const std::string& key, const std::string& value) {
-    if (key == "$ACADVER") acadVer_ = value;
-    if (key == "$DWGCODEPAGE") codePage_ = value;
-    if (key == "$ACADVER" || key == "$DWGCODEPAGE") encoding_ = DxfEncoding(acadVer_, codePage_);
-    layerKnown_ = false;
-  }
+  void Variable(const Record& r);
+  void Layer(const Record& r);
+  void Block(const Record& r);
 
-  QString Decode(const std::string& raw) const { return encoding_.Decode(raw); }
+  bool Line(const Record& r);
+  bool Arc(const Record& r);
+  bool Circle(const Record& r);
+  bool Ellipse(const Record& r);
+  bool Point(const Record& r);
+  bool Solid(const Record& r);
+  bool Face(const Record& r);
+  bool Polyline(const Record& r);
+  CadEntity* PolylineOf(const Record& r);
+  CadEntity* Corners(CadClass kind, const Record& r);
+  bool LightPolyline(const Record& r);
+  bool Vertex(const Record& r);
+  bool SequenceEnd(const Record& r);
+  bool Spline(const Record& r);
+  bool Text(const Record& r);
+  bool Attribute(const Record& r);
+  bool AttributeDefinition(const Record& r);
+  bool MText(const Record& r);
+  bool Insert(const Record& r);
+  bool Dimension(const Record& r);
+  bool Leader(const Record& r);
+  bool Hatch(const Record& r);
+  bool Table(const Record& r);
+  bool Tolerance(const Record& r);
+  bool MLine(const Record& r);
+  bool MLeader(const Record& r);
+
+  QString Decode(std::string_view raw) const { return encoding_.Decode(raw); }
   // Names and texts; a text's control characters and carets come in caret
   // notation ("^J", "^ "), which DecodeCarets reads.
-  std::string Text(const std::string& raw) const { return ToSjis(ResolveCadEscapes(Decode(raw), false)); }
+  std::string Name(std::string_view raw) const { return ToSjis(ResolveCadEscapes(Decode(raw), false)); }
   // A text's contents: its diameter signs become the program's.
-  std::string Content(const std::string& raw, bool mtext) const {
+  std::string Content(std::string_view raw, bool mtext) const {
     if (mtext) return ToSjis(DiameterSigns(PlainMText(Decode(raw), true)));
     return DecodeCarets(ToSjis(DiameterSigns(ResolveCadEscapes(Decode(raw), false))));
   }
   // Entities come in long runs on one layer and line type: the names are
   // decoded once a run and shared by the run's entities.
-  const CadName& LayerName(const std::string& raw) {
+  const CadName& LayerName(std::string_view raw) {
     if (raw != layerRaw_ || !layerKnown_) {
       layerRaw_ = raw;
-      layerName_ = Text(raw);
+      layerName_ = Name(raw);
       layerKnown_ = true;
     }
     return layerName_;
   }
-  const CadName& LineType(const std::string& raw) {
+  const CadName& LineType(std::string_view raw) {
     if (raw != lineTypeRaw_) {
-      lineTypeRaw_ = raw;
-      lineType_ = raw;
+      lineTypeRaw_ = std::string(raw);
+      lineType_ = lineTypeRaw_;
     }
     return lineType_;
   }
 
-  static std::int32_t Bgr(int rgb) {
-    return std::int32_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-  }
-
-  CadEntity* Add(CadClass kind) {
-    taken_ = true;
+  // A new entity of the record in the current block or model space, with its
+  // layer, colour and line type; none for a figure of paper space or an
+  // invisible one.
+  CadEntity* Add(CadClass kind, const Record& r) {
     ClosePolyline();
-    openLeader_ = false;
-    openSpline_ = false;
-    if (attributes.isInPaperSpace() && target_ == &doc_.entities) return nullptr;
+    if ((r.Int(67) != 0 && target_ == &doc_.entities) || r.Int(60) != 0) return nullptr;
     MakeRoom(*target_);
     CadEntity& e = target_->emplace_back();
     e.kind = kind;
-    e.layer = LayerName(attributes.getLayer());
-    e.colorIndex = attributes.getColor();
-    const int rgb = attributes.getColor24();
+    e.layer = LayerName(r.String(8, "0"));
+    e.colorIndex = r.Int(62, kByLayer);
+    const int rgb = r.Int(420, -1);
     if (rgb >= 0) e.trueColor = Bgr(rgb);
-    e.lineType = LineType(attributes.getLinetype());
+    e.lineType = LineType(r.String(6, "BYLAYER"));
     return &e;
   }
+  // An entity seen from below (extrusion 0,0,-1) is placed mirrored.
+  static bool Below(const Record& r) { return FlippedExtrusion(r.Real(230, 1)); }
 
-  // An arc or circle seen from below (extrusion 0,0,-1) is placed mirrored.
-  void Extrude(CadEntity& e) const { e.flipped = FlippedExtrusion(dxf->getRealValue(230, 1.0)); }
-
-  CadEntity* Solid(const DL_TraceData& d, CadClass kind) {
-    CadEntity* e = Add(kind);
-    if (!e) return nullptr;
-    e->points[0] = {d.x[0], d.y[0], d.z[0]};
-    e->points[1] = {d.x[1], d.y[1], d.z[1]};
-    CadDetail& detail = e->Detail();
-    detail.corners[0] = {d.x[2], d.y[2], d.z[2]};
-    detail.corners[1] = {d.x[3], d.y[3], d.z[3]};
-    if (kind == CadClass::Solid) e->flipped = FlippedExtrusion(dxf->getRealValue(230, 1.0));
-    return e;
+  // A single-line text's alignment point: each coordinate the file leaves out
+  // is none.
+  static CadPoint Alignment(const Record& r) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {r.Real(11, nan), r.Real(21, nan), r.Real(31, nan)};
+  }
+  // A single-line text turned (radians) in its own coordinates.
+  void SingleLine(CadEntity& e, const Record& r, int horizontal, int vertical, const CadPoint& second) {
+    SetSingleLineText(e, r.Normal(), r.Point(10), second, TextRadians(r.Real(50)), horizontal, vertical, r.Int(71));
+    e.height = r.Real(40, 2.5);
   }
 
-  // A text or attribute turned (radians) in its own coordinates.
-  void Text(const DL_TextData& d, CadClass kind, double radians) {
-    CadEntity* e = Add(kind);
-    if (!e) return;
-    const CadPoint normal{dxf->getRealValue(210, 0.0), dxf->getRealValue(220, 0.0), dxf->getRealValue(230, 1.0)};
-    SetSingleLineText(*e, normal, {d.ipx, d.ipy, d.ipz}, {d.apx, d.apy, d.apz}, radians, d.hJustification,
-                      d.vJustification, dxf->getIntValue(71, 0));
-    e->height = d.height;
-    e->text = Content(d.text, false);
-  }
+  void ClosePolyline();
+};
 
-  // The gathered record as entities.
-  void FinishOwn() {
-    if (own_.empty()) return;
-    const std::string type = std::move(own_);
-    own_.clear();
-    std::vector<DxfPair> pairs;
-    pairs.reserve(ownPairs_.size());
-    for (const auto& [code, value] : ownPairs_) pairs.push_back({code, value});
-    auto first = [&](int code) -> const std::string* {
-      for (const auto& [c, value] : ownPairs_)
-        if (c == code) return &value;
-      return nullptr;
-    };
-    auto real = [&](int code, double fallback) {
-      const std::string* v = first(code);
-      return v ? std::strtod(v->c_str(), nullptr) : fallback;
-    };
-    const bool model = target_ == &doc_.entities;
-    if (model && real(67, 0) != 0) return;
-    CadEntity common;
-    common.layer = LayerName(first(8) ? *first(8) : std::string("0"));
-    common.colorIndex = first(62) ? int(real(62, kByLayer)) : kByLayer;
-    if (first(420)) common.trueColor = Bgr(int(real(420, 0)));
-    if (first(6)) common.lineType = LineType(*first(6));
-    if (first(60) && real(60, 0) != 0) return;
-    const CadPoint at{real(10, 0), real(20, 0), real(30, 0)};
+// The kinds the decoder reads, one entry a type.
+const Decoder::Kind Decoder::kKinds[] = {
+    {"LINE", &Decoder::Line},
+    {"ARC", &Decoder::Arc},
+    {"CIRCLE", &Decoder::Circle},
+    {"ELLIPSE", &Decoder::Ellipse},
+    {"POINT", &Decoder::Point},
+    {"SOLID", &Decoder::Solid},
+    {"TRACE", &Decoder::Solid},
+    {"3DFACE", &Decoder::Face},
+    {"LWPOLYLINE", &Decoder::LightPolyline},
+    {"POLYLINE", &Decoder::Polyline},
+    {"VERTEX", &Decoder::Vertex},
+    {"SEQEND", &Decoder::SequenceEnd},
+    {"SPLINE", &Decoder::Spline},
+    {"TEXT", &Decoder::Text},
+    {"ATTRIB", &Decoder::Attribute},
+    {"ATTDEF", &Decoder::AttributeDefinition},
+    {"MTEXT", &Decoder::MText},
+    {"INSERT", &Decoder::Insert},
+    {"DIMENSION", &Decoder::Dimension},
+    {"ARC_DIMENSION", &Decoder::Dimension},
+    {"LEADER", &Decoder::Leader},
+    {"HATCH", &Decoder::Hatch},
+    {"ACAD_TABLE", &Decoder::Table},
+    {"TOLERANCE", &Decoder::Tolerance},
+    {"MLINE", &Decoder::MLine},
+    {"MULTILEADER", &Decoder::MLeader},
+    {"MLEADER", &Decoder::MLeader},
+};
+
+void Decoder::Take(std::string_view section, const Record& r) {
+  if (!r.type.empty() && r.type.front() == '$') return Variable(r);
+  if (r.type == "LAYER") return Layer(r);
+  if (r.type == "BLOCK") return Block(r);
+  if (r.type == "ENDBLK") {
     ClosePolyline();
-    MakeRoom(*target_);
-    if (type == "ATTDEF") {
-      // A block's definitions are templates for its inserts (the walk shows
-      // one only with a value a multi-leader gives its tag); one outside a
-      // block shows its tag.
-      if ((int(real(70, 0)) & 1) || !first(2)) return;
-      if (!model && first(5)) tagOfDefinition_[UpperName(*first(5))] = Content(*first(2), false);
-      CadEntity e = common;
-      e.kind = CadClass::Attdef;
-      const CadPoint normal{real(210, 0), real(220, 0), real(230, 1)};
-      const double nan = std::numeric_limits<double>::quiet_NaN();
-      const CadPoint second = first(11) ? CadPoint{real(11, 0), real(21, 0), real(31, 0)} : CadPoint{nan, nan, nan};
-      SetSingleLineText(e, normal, at, second, TextRadians(real(50, 0)), int(real(72, 0)), int(real(74, 0)),
-                        int(real(71, 0)));
-      e.height = real(40, 2.5);
-      e.text = Content(*first(2), false);
-      target_->push_back(std::move(e));
-    } else if (type == "ACAD_TABLE") {
-      // Its graphics are a block placed at its insertion point.
-      if (!first(2)) return;
-      CadEntity e = common;
-      e.kind = CadClass::Insert;
-      e.points[0] = at;
-      e.Detail().block = Text(*first(2));
-      target_->push_back(std::move(e));
-    } else if (type == "TOLERANCE") {
-      // Its frames' texts, from the left middle of the first frame.
-      if (!first(1)) return;
-      CadEntity e = common;
-      e.kind = CadClass::Text;
-      e.points[0] = at;
-      e.height = textSize_;
-      e.rotation = std::atan2(real(21, 0), real(11, 1)) * 180 / M_PI;
-      e.text = PlainTolerance(Content(*first(1), true));
-      SetMultiLine(e, 4, 1);
-      target_->push_back(std::move(e));
-    } else if (type == "MLINE") {
-      const MLine mline = ParseDxfMLine(pairs);
-      AppendMLine(mline, mlineStyles.Find(mline), common, *target_);
-    } else {
-      MLeaderContent content = ParseDxfMLeader(pairs);
-      const auto block = blockOfHandle.find(content.blockHandle);
-      if (block != blockOfHandle.end()) content.block = Text(block->second);
-      for (const auto& [handle, value] : content.blockAttributes) {
-        const auto tag = tagOfDefinition_.find(handle);
-        if (tag != tagOfDefinition_.end()) content.tagValues.emplace_back(tag->second, Content(value, false));
-      }
-      AppendMLeader(content, Content(content.text, true), common, *target_);
-    }
+    target_ = &doc_.entities;
+    return;
   }
-
-  void Dimension() {
-    CadEntity* e = Add(CadClass::Dimension);
-    if (e) e->Detail().block = Text(dxf->getStringValue(2, ""));
+  if (section == "TABLES") {
+    if (r.type == "DIMSTYLE") AddDxfDimStyle(Trimmed(r).pairs, dimStyles_);
+    if (r.type != "BLOCK_RECORD") return;
+    const std::string_view* handle = r.Last(5);
+    if (handle) blockOfHandle_[UpperName(std::string(TrimDxfLine(*handle)))] = std::string(TrimDxfLine(r.String(2)));
+    return;
   }
-
-  void ClosePolyline() {
-    if (!openPolyline_) return;
-    openPolyline_ = false;
-    CadDetail& polyline = target_->back().Detail();
-    polyline.vertices.swap(raw_);
-    // Bulges make arcs; a polyline of straight segments keeps none.
-    if (std::any_of(bulges_.begin(), bulges_.end(), [](double b) { return b != 0; })) polyline.bulges.swap(bulges_);
-    raw_.clear();
-    bulges_.clear();
-  }
-};
-
-// dxflib reads lines of up to this many characters; on a longer one its
-// stream fails short of the end and it reads on for ever. Such a line is cut
-// to this length, which keeps codes and values in their pairs.
-constexpr std::size_t kLongestLine = DL_DXF_MAXLINE - 1;
-
-// A line without the blanks around it (and the carriage return after it).
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
+  if (section == "HEADER" || section == "CLASSES" || section == "OBJECTS") return;
+  const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const Kind& k) { return k.type == r.type; });
+  if (kind != std::end(kKinds) && (this->*kind->read)(r)) return;
+  // A figure the import cannot draw, not the marks that end polylines and
+  // blocks, a view or a paper-space figure.
+  const bool entities = section == "ENTITIES", blocks = section == "BLOCKS";
+  if ((!entities && !blocks) || r.type == "VIEWPORT" || r.type == "SEQEND" || r.type == "VERTEX") return;
+  if (entities && r.Has(67) && TrimDxfLine(r.String(67)) != "0") return;
+  ClosePolyline();
+  MakeRoom(*target_);
+  target_->emplace_back().text = std::string(r.type);
 }
 
-// A code line's number: -1 for anything but up to six plain digits.
-int PairCode(std::string_view line) {
-  std::size_t i = 0, end = line.size();
-  while (i < end && (line[i] == ' ' || line[i] == '\t')) ++i;
-  while (end > i && (line[end - 1] == ' ' || line[end - 1] == '\t' || line[end - 1] == '\r')) --end;
-  if (i == end) return -1;
-  int code = 0;
-  for (; i < end; ++i) {
-    if (line[i] < '0' || line[i] > '9') return -1;
-    code = code * 10 + (line[i] - '0');
-    if (code > 100000) return -1;
-  }
-  return code;
+void Decoder::Variable(const Record& r) {
+  if (r.type == "$ACADVER") acadVer_ = std::string(r.String(1));
+  else if (r.type == "$DWGCODEPAGE") codePage_ = std::string(r.String(3));
+  else if (r.type == "$DIMASZ" && r.Real(40) > 0) arrowSize_ = r.Real(40);
+  else if (r.type == "$DIMTXT" && r.Real(40) > 0) textSize_ = r.Real(40);
+  else if (r.type == "$EXTMIN") doc_.extMin = r.Point(10);
+  if (r.type == "$ACADVER" || r.type == "$DWGCODEPAGE") encoding_ = DxfEncoding(acadVer_, codePage_);
+  layerKnown_ = false;
 }
 
-// dxflib makes and clears an entity's lists as soon as it reads the count the
-// file gives for them, before it reads a single item: a light polyline's
-// vertices (code 90), a spline's knots, control points and fit points (72,
-// 73, 74) and a leader's vertices (76). A count of two thousand million asks
-// for tens of gigabytes. Each item takes at least one group pair of four
-// bytes, so a count that needs more than what follows it is refused before
-// dxflib sees it.
-class CountCheck {
- public:
-  // A group pair as dxflib reads it: the code line and the value line, and
-  // the code's number when it is plain digits (-1 otherwise).
-  void Pair(std::string_view code, int plain, std::string_view value, std::size_t end) {
-    const int number = plain >= 0 ? plain : int(Integer(code));
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
-    if (number == 0 || number == 9) {
-      counted_ = value == "LWPOLYLINE" ? kPolyline : value == "SPLINE" ? kSpline : value == "LEADER" ? kLeader : 0;
-      return;
-    }
-    const bool isCount = (counted_ == kPolyline && number == 90) ||
-                         (counted_ == kSpline && number >= 72 && number <= 74) ||
-                         (counted_ == kLeader && number == 76);
-    // dxflib takes the count as an int, as strtol's long cut to one.
-    const int count = isCount ? int(Integer(value)) : 0;
-    if (count > 0) need_ = std::max(need_, end + 4 * std::uint64_t(count));
+void Decoder::Layer(const Record& r) {
+  const std::string_view name = r.String(2);
+  if (name.empty()) return;
+  CadLayer layer;
+  layer.colorIndex = LayerColorIndex(r.Int(62, kByLayer));
+  const int rgb = r.Int(420, -1);
+  if (rgb >= 0) layer.trueColor = Bgr(rgb);
+  layer.lineType = std::string(r.String(6, "BYLAYER"));
+  doc_.layers[UpperName(Name(name))] = layer;
+  doc_.layerNames.push_back(Name(name));
+}
+
+void Decoder::Block(const Record& r) {
+  const std::string_view name = r.String(2);
+  if (name.empty()) return;
+  ClosePolyline();
+  CadBlock& block = doc_.blocks[UpperName(Name(name))];
+  block = CadBlock{};
+  block.base = r.Point(10);
+  target_ = &block.entities;
+}
+
+bool Decoder::Line(const Record& r) {
+  CadEntity* e = Add(CadClass::Line, r);
+  if (!e) return true;
+  e->points[0] = r.Point(10);
+  e->points[1] = r.Point(11);
+  e->thickness = r.Real(39);
+  return true;
+}
+
+bool Decoder::Arc(const Record& r) {
+  CadEntity* e = Add(CadClass::Arc, r);
+  if (!e) return true;
+  e->points[0] = r.Point(10);
+  e->radius = r.Real(40);
+  e->startAngle = r.Real(50);
+  e->endAngle = r.Real(51);
+  e->flipped = Below(r);
+  return true;
+}
+
+bool Decoder::Circle(const Record& r) {
+  CadEntity* e = Add(CadClass::Circle, r);
+  if (!e) return true;
+  e->points[0] = r.Point(10);
+  e->radius = r.Real(40);
+  e->flipped = Below(r);
+  return true;
+}
+
+bool Decoder::Ellipse(const Record& r) {
+  CadEntity* e = Add(CadClass::Ellipse, r);
+  if (!e) return true;
+  e->points[0] = r.Point(10);
+  CadDetail& detail = e->Detail();
+  detail.majorAxis = r.Point(11);
+  detail.ratio = r.Real(40, 1);
+  e->startAngle = r.Real(41);
+  e->endAngle = r.Real(42, 2 * M_PI);
+  // Centre and axis stand in the drawing's coordinates; seen from below the
+  // parameter runs clockwise, as the mirror of the ellipse at (-x, y).
+  if (Below(r)) {
+    e->flipped = true;
+    e->points[0].x = -e->points[0].x;
+    detail.majorAxis.x = -detail.majorAxis.x;
   }
-  // Whether every count fits in a text of this size.
-  bool Fits(std::size_t size) const { return need_ <= size; }
+  return true;
+}
 
- private:
-  static constexpr int kPolyline = 1, kSpline = 2, kLeader = 3;
-  int counted_ = 0;
-  std::uint64_t need_ = 0;
+bool Decoder::Point(const Record& r) {
+  CadEntity* e = Add(CadClass::Point, r);
+  if (e) e->points[0] = r.Point(10);
+  return true;
+}
 
-  // strtol of a line, cut to the int dxflib keeps by the caller; lines of a
-  // few plain digits, the codes of nearly every pair, go without the copy.
-  static long Integer(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    std::size_t end = line.size();
-    while (end > i && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
-    if (end > i && end - i <= 4 &&
-        std::all_of(line.begin() + std::ptrdiff_t(i), line.begin() + std::ptrdiff_t(end),
-                    [](char c) { return c >= '0' && c <= '9'; })) {
-      long value = 0;
-      for (std::size_t k = i; k < end; ++k) value = value * 10 + (line[k] - '0');
-      return value;
-    }
-    const std::string copy(line);
-    return std::strtol(copy.c_str(), nullptr, 10);
+// Corners 1 and 2 as the entity's points, 3 and 4 in its detail.
+CadEntity* Decoder::Corners(CadClass kind, const Record& r) {
+  CadEntity* e = Add(kind, r);
+  if (!e) return nullptr;
+  e->points[0] = r.Point(10);
+  e->points[1] = r.Point(11);
+  e->Detail().corners[0] = r.Point(12);
+  e->Detail().corners[1] = r.Point(13);
+  return e;
+}
+
+bool Decoder::Solid(const Record& r) {
+  if (CadEntity* e = Corners(CadClass::Solid, r)) e->flipped = Below(r);
+  return true;
+}
+
+bool Decoder::Face(const Record& r) {
+  if (CadEntity* e = Corners(CadClass::Face, r)) e->Detail().hiddenEdges = std::uint8_t(r.Int(70) & 15);
+  return true;
+}
+
+// The outline of a polyline; meshes and polyface meshes are 3D bodies, not
+// outlines. Its vertices follow as VERTEX records.
+CadEntity* Decoder::PolylineOf(const Record& r) {
+  CadEntity* e = Add(CadClass::Polyline, r);
+  if (!e) return nullptr;
+  const int flags = r.Int(70);
+  e->closed = (flags & 1) != 0;
+  if (flags & (16 | 64)) e->kind = CadClass::Other;
+  e->flipped = Below(r);
+  return e;
+}
+
+bool Decoder::Polyline(const Record& r) {
+  openPolyline_ = PolylineOf(r) != nullptr;
+  return true;
+}
+
+// A list of points in order: each code c begins one, c + 10 and c + 20 set
+// the last begun; every pair goes to `also` too, for the lists beside it.
+template <class Also>
+void ReadPoints(const Record& r, int code, std::vector<CadPoint>& out, Also also) {
+  for (const DxfPair& p : r.pairs) {
+    if (p.code == code) out.push_back({DxfReal(p.value), 0, 0});
+    else if (p.code == code + 10 && !out.empty()) out.back().y = DxfReal(p.value);
+    else if (p.code == code + 20 && !out.empty()) out.back().z = DxfReal(p.value);
+    also(p);
   }
-};
+}
+void ReadPoints(const Record& r, int code, std::vector<CadPoint>& out) {
+  ReadPoints(r, code, out, [](const DxfPair&) {});
+}
 
-// The groups of each hatch record, numbers read as dxflib reads them.
-class HatchCollector {
- public:
-  explicit HatchCollector(std::vector<std::vector<HatchGroup>>& out) : out_(out) {}
-  void Pair(int code, std::string_view value) {
-    if (code == 0) {
-      open_ = Trim(value) == "HATCH";
-      if (open_) out_.emplace_back();
-      return;
-    }
-    if (!open_) return;
-    const std::string text(value);
+// Bulges make arcs; a polyline of straight segments keeps none.
+void KeepBulges(CadDetail& polyline) {
+  if (std::none_of(polyline.bulges.begin(), polyline.bulges.end(), [](double b) { return b != 0; }))
+    polyline.bulges.clear();
+}
+
+void Decoder::ClosePolyline() {
+  if (!openPolyline_) return;
+  openPolyline_ = false;
+  KeepBulges(target_->back().Detail());
+}
+
+bool Decoder::Vertex(const Record& r) {
+  // A face record of a polyface mesh (flag 128 without 64) holds no point.
+  const int flags = r.Int(70);
+  if (!openPolyline_ || ((flags & 128) && !(flags & 64))) return true;
+  CadDetail& polyline = target_->back().Detail();
+  polyline.vertices.push_back(r.Point(10));
+  polyline.bulges.push_back(r.Real(42));
+  return true;
+}
+
+bool Decoder::SequenceEnd(const Record&) {
+  ClosePolyline();
+  return true;
+}
+
+// Its vertices in order: each code 10 begins one, 20, 30 and the bulge (42)
+// belong to the last begun.
+bool Decoder::LightPolyline(const Record& r) {
+  CadEntity* e = PolylineOf(r);
+  if (!e) return true;
+  CadDetail& polyline = e->Detail();
+  ReadPoints(r, 10, polyline.vertices, [&](const DxfPair& p) {
+    if (p.code == 10) polyline.bulges.push_back(0);
+    if (p.code == 42 && !polyline.bulges.empty()) polyline.bulges.back() = DxfReal(p.value);
+  });
+  KeepBulges(polyline);
+  return true;
+}
+
+// Knots (40), control points (10, 20, 30) with their weights (41, 1 where
+// the file gives none) and fit points (11, 21, 31), each list in order.
+bool Decoder::Spline(const Record& r) {
+  CadEntity* e = Add(CadClass::Spline, r);
+  if (!e) return true;
+  CadDetail& spline = e->Detail();
+  spline.degree = r.Int(71, 3);
+  e->closed = (r.Int(70, 4) & 1) != 0;
+  if (r.Has(12) && r.Has(13)) {
+    spline.tangents = true;
+    spline.startTangent = r.Point(12);
+    spline.endTangent = r.Point(13);
+  }
+  ReadPoints(r, 10, spline.vertices, [&](const DxfPair& p) {
+    if (p.code == 40) spline.knots.push_back(DxfReal(p.value));
+    if (p.code == 41) spline.weights.push_back(DxfReal(p.value));
+  });
+  ReadPoints(r, 11, spline.fitPoints);
+  spline.weights.resize(spline.vertices.size(), 1);
+  return true;
+}
+
+bool Decoder::Text(const Record& r) {
+  CadEntity* e = Add(CadClass::Text, r);
+  if (!e) return true;
+  SingleLine(*e, r, r.Int(72), r.Int(73), Alignment(r));
+  e->text = Content(r.String(1), false);
+  return true;
+}
+
+// Attributes follow their reference and stand in its container's
+// coordinates, through their own system (mirrored for a mirrored insert);
+// invisible ones (flag 1) are not drawn, by design. The horizontal
+// justification is the record's first code 72: later files repeat the code
+// for the attribute's own multi-line part.
+bool Decoder::Attribute(const Record& r) {
+  if (r.Int(70) & 1) return true;
+  CadEntity* e = Add(CadClass::Text, r);
+  if (!e) return true;
+  const std::string_view* horizontal = r.First(72);
+  SingleLine(*e, r, horizontal ? DxfInt(*horizontal) : 0, r.Int(74), Alignment(r));
+  e->text = Content(r.String(1), false);
+  return true;
+}
+
+// A block's definitions are templates for its inserts (the walk shows one
+// only with a value a multi-leader gives its tag); one outside a block
+// shows its tag.
+bool Decoder::AttributeDefinition(const Record& record) {
+  const Record r = Trimmed(record);
+  if ((r.Int(70) & 1) || !r.Has(2)) return true;
+  const bool model = target_ == &doc_.entities;
+  CadEntity* e = Add(CadClass::Attdef, r);
+  if (!e) return true;
+  const std::string tag = Content(*r.First(2), false);
+  if (!model && r.Has(5)) tagOfDefinition_[UpperName(std::string(*r.First(5)))] = tag;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const CadPoint normal{r.FirstReal(210), r.FirstReal(220), r.FirstReal(230, 1)};
+  SetSingleLineText(*e, normal, r.FirstPoint(10), r.Has(11) ? r.FirstPoint(11) : CadPoint{nan, nan, nan},
+                    TextRadians(r.FirstReal(50)), int(r.FirstReal(72)), int(r.FirstReal(74)), int(r.FirstReal(71)));
+  e->height = r.FirstReal(40, 2.5);
+  e->text = tag;
+  return true;
+}
+
+bool Decoder::MText(const Record& r) {
+  CadEntity* e = Add(CadClass::Text, r);
+  if (!e) return true;
+  e->points[0] = r.Point(10);
+  e->height = r.Real(40, 2.5);
+  // The angle in degrees where the file gives one, else the direction of the
+  // text's x axis. Seen from below its up lies on the right of its
+  // direction, and an angle turns in its own coordinates.
+  const CadPoint normal = r.Normal();
+  const bool below = FlippedExtrusion(normal.z);
+  const double dx = r.Real(11), dy = r.Real(21);
+  if (r.Has(50)) e->rotation = r.Real(50);
+  else if (dx != 0 || dy != 0) e->rotation = std::atan2(dy, dx) * 180 / M_PI;
+  else if (r.Has(11) && r.Has(21)) e->rotation = 270;
+  if (below && r.Has(50)) e->rotation = OcsAngleToWcs(normal, e->rotation * M_PI / 180) * 180 / M_PI;
+  if (below) e->Detail().mirroredText = true;
+  // Long texts come in chunks (code 3) before their last part (code 1).
+  std::string text;
+  for (const DxfPair& p : r.pairs)
+    if (p.code == 3) text += p.value;
+  text += r.String(1);
+  e->text = Content(text, true);
+  SetMultiLine(*e, r.Int(71, 1), r.Real(44, 1));
+  return true;
+}
+
+bool Decoder::Insert(const Record& r) {
+  if (r.String(2).empty()) return false;
+  CadEntity* e = Add(CadClass::Insert, r);
+  if (!e) return true;
+  e->points[0] = r.Point(10);
+  e->rotation = r.Real(50);
+  CadDetail& ref = e->Detail();
+  ref.block = Name(r.String(2));
+  ref.xScale = r.Real(41, 1);
+  ref.yScale = r.Real(42, 1);
+  ref.zScale = r.Real(43, 1);
+  ref.columns = r.Int(70, 1);
+  ref.rows = r.Int(71, 1);
+  ref.columnSpacing = r.Real(44);
+  ref.rowSpacing = r.Real(45);
+  e->flipped = Below(r);
+  return true;
+}
+
+// A dimension is drawn by its block (group 2), whatever its type; one of a
+// type beyond those known (group 70) is left out.
+bool Decoder::Dimension(const Record& r) {
+  if (r.type == "DIMENSION" && (r.Int(70) & 7) == 7) return false;
+  CadEntity* e = Add(CadClass::Dimension, r);
+  if (e) e->Detail().block = Name(r.String(2));
+  return true;
+}
+
+bool Decoder::Leader(const Record& r) {
+  CadEntity* e = Add(CadClass::Leader, r);
+  if (!e) return true;
+  // The size of its text when it gives one.
+  const double size = r.Real(40);
+  const double fallback = size > 0 ? size : arrowSize_;
+  e->radius = r.Int(71, 1) == 0 ? 0 : LeaderArrowSize(Trimmed(r).pairs, dimStyles_, fallback);
+  CadDetail& leader = e->Detail();
+  if (r.Int(72) == 1) leader.splinePath = true;
+  ReadPoints(r, 10, leader.vertices);
+  return true;
+}
+
+bool Decoder::Hatch(const Record& r) {
+  CadEntity* e = Add(CadClass::Other, r);
+  if (!e) return true;
+  std::vector<HatchGroup> groups;
+  groups.reserve(r.pairs.size());
+  for (const DxfPair& p : r.pairs) {
+    const std::string text(p.value);
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
     const bool numeric = end != text.c_str() && std::isfinite(v);
-    out_.back().push_back({code, numeric ? v : std::nan("")});
+    groups.push_back({p.code, numeric ? v : std::nan("")});
   }
+  SetHatch(*e, ReadHatchGroups(groups), false, hatchBudget_);
+  if (e->kind == CadClass::Other) target_->pop_back();
+  return true;
+}
 
- private:
-  std::vector<std::vector<HatchGroup>>& out_;
-  bool open_ = false;
-};
+// Its graphics are a block placed at its insertion point.
+bool Decoder::Table(const Record& record) {
+  const Record r = Trimmed(record);
+  if (!r.Has(2)) return true;
+  CadEntity* e = Add(CadClass::Insert, r);
+  if (!e) return true;
+  e->points[0] = r.FirstPoint(10);
+  e->Detail().block = Name(*r.First(2));
+  return true;
+}
 
-// The pairs of each record of a few types, in the file's order: the
-// multi-line styles and block records that entities before them refer to.
-class RecordCollector {
- public:
-  struct Record {
-    std::string_view type;
-    std::vector<DxfPair> pairs;  // their values in the prepared text
-  };
-  std::vector<Record> records;
+// Its frames' texts, from the left middle of the first frame.
+bool Decoder::Tolerance(const Record& record) {
+  const Record r = Trimmed(record);
+  if (!r.Has(1)) return true;
+  CadEntity* e = Add(CadClass::Text, r);
+  if (!e) return true;
+  e->points[0] = r.FirstPoint(10);
+  e->height = textSize_;
+  e->rotation = std::atan2(r.FirstReal(21), r.FirstReal(11, 1)) * 180 / M_PI;
+  e->text = PlainTolerance(Content(*r.First(1), true));
+  SetMultiLine(*e, 4, 1);
+  return true;
+}
 
-  void Pair(int code, std::string_view value) {
-    if (code == 0) {
-      value = Trim(value);
-      // Dimension styles and leaders: a leader's arrowhead takes its size from them.
-      static constexpr std::string_view kTypes[] = {"MLINESTYLE", "BLOCK_RECORD", "DIMSTYLE", "LEADER"};
-      const auto type = std::find(std::begin(kTypes), std::end(kTypes), value);
-      open_ = type != std::end(kTypes);
-      if (open_) records.push_back({*type, {}});
-      return;
-    }
-    if (open_ && code > 0) records.back().pairs.push_back({code, Trim(value)});
+bool Decoder::MLine(const Record& record) {
+  const Record r = Trimmed(record);
+  CadEntity* e = Add(CadClass::Other, r);
+  if (!e) return true;
+  const CadEntity common = std::move(*e);
+  target_->pop_back();
+  const cadkit::MLine mline = ParseDxfMLine(r.pairs);
+  AppendMLine(mline, mlineStyles.Find(mline), common, *target_);
+  return true;
+}
+
+bool Decoder::MLeader(const Record& record) {
+  const Record r = Trimmed(record);
+  CadEntity* e = Add(CadClass::Other, r);
+  if (!e) return true;
+  const CadEntity common = std::move(*e);
+  target_->pop_back();
+  MLeaderContent content = ParseDxfMLeader(r.pairs);
+  const auto block = blockOfHandle_.find(content.blockHandle);
+  if (block != blockOfHandle_.end()) content.block = Name(block->second);
+  for (const auto& [handle, value] : content.blockAttributes) {
+    const auto tag = tagOfDefinition_.find(handle);
+    if (tag != tagOfDefinition_.end()) content.tagValues.emplace_back(tag->second, Content(value, false));
   }
+  AppendMLeader(content, Content(content.text, true), common, *target_);
+  return true;
+}
 
- private:
-  bool open_ = false;
-};
-
-// A group pair the feed to dxflib looks at, by its place among the pairs:
-// the ends of records, names, the paper-space flag, and every pair of a
-// record of a type the adapter reads itself. dxflib reads all the others
-// unseen.
-struct PairMark {
-  std::size_t pair = 0;
-  int code = 0;
-  std::string_view value;  // trimmed, in the prepared text
-};
-
-// What the pass before dxflib finds on its way.
-struct Prepared {
-  std::size_t pairs = 0;
-  std::vector<PairMark> marks;
-  std::vector<std::vector<HatchGroup>> hatches;  // the groups of every hatch record, in order
-  RecordCollector records;                       // the multi-line styles and block records
-  int damagedAtLine = 0;                         // as the document's
-};
-
-// Whether a pair can be read: its code a number, and a number where the code
-// says one stands.
-bool ReadablePair(std::string_view codeLine, int code, std::string_view value) {
+// Whether a value is what its code stands for: a finite number, or an
+// integer, where the code says one stands.
+bool ReadableValue(int code, std::string_view value) {
   const auto integer = [](std::string_view s) {
-    s = Trim(s);
+    s = TrimDxfLine(s);
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
-  if (code < 0) return integer(codeLine);
   const auto in = [&](int low, int high) { return code >= low && code <= high; };
   if (in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059))
-    return FiniteNumber(Trim(value)).has_value();
+    return FiniteNumber(TrimDxfLine(value)).has_value();
   if (in(60, 99) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) || in(1060, 1071))
     return integer(value);
   return true;
 }
 
-// Cuts lines too long for dxflib and checks the counts on the way; false when
-// a count cannot fit in what is left of the text. Marks the pairs the feed
-// looks at and gathers the hatches' groups, the multi-line styles and the
-// block records in the same pass, so that the text is gone through once
-// before dxflib.
-bool PrepareForDxflib(std::string& text, Prepared& prepared, bool stopAtDamage) {
-  CountCheck counts;
-  HatchCollector collector(prepared.hatches);
-  bool owned = false;  // in a record of a type the adapter reads itself
-  // Where the record being read began: a pair that cannot be read ends the
-  // text there, so that what came before stays whole.
-  struct RecordStart {
-    std::size_t at = 0, pairs = 0, marks = 0, hatches = 0, records = 0;
-  } record;
-  bool ended = false;  // past the end mark
-  int lines = 0;
-  auto pair = [&](std::string_view codeLine, std::string_view line, std::size_t end) {
-    const int code = PairCode(codeLine);
-    if (code == 0)
-      record = {std::size_t(codeLine.data() - text.data()), prepared.pairs, prepared.marks.size(),
-                prepared.hatches.size(), prepared.records.records.size()};
-    if (!ended && prepared.damagedAtLine == 0 && !ReadablePair(codeLine, code, line)) {
-      prepared.damagedAtLine = code < 0 ? lines - 1 : lines;
-      if (stopAtDamage) return false;
-    }
-    ended |= code == 0 && Trim(line) == "EOF";
-    counts.Pair(codeLine, code, line, end);
-    collector.Pair(code, line);
-    prepared.records.Pair(code, line);
-    if (code == 0) owned = DxfAdapter::Owns(Trim(line));
-    if (code == 0 || code == 2 || code == 67 || owned) prepared.marks.push_back({prepared.pairs, code, Trim(line)});
-    ++prepared.pairs;
-    return true;
-  };
-  std::size_t from = 0, to = 0;  // nothing moves until the first cut
-  std::size_t codeAt = 0, codeSize = 0;  // the pair's code line in the output
-  bool value = false;
-  bool damaged = false;
-  while (from < text.size()) {
-    ++lines;
-    const std::size_t end = std::min(text.find('\n', from), text.size());
-    const std::size_t keep = std::min(end - from, kLongestLine);
-    if (to != from) std::copy_n(text.begin() + std::ptrdiff_t(from), keep, text.begin() + std::ptrdiff_t(to));
-    const std::size_t at = to;
-    to += keep;
-    if (end < text.size()) text[to++] = '\n';
-    const std::string_view line(text.data() + at, keep);
-    if (value && !pair(std::string_view(text.data() + codeAt, codeSize), line, to)) {
-      damaged = true;
-      break;
-    }
-    if (!value) codeAt = at, codeSize = keep;
-    value = !value;
-    if (end == text.size()) break;
-    from = end + 1;
-  }
-  if (damaged) {
-    // The end mark closes the last record kept; the damaged one's text leaves it room.
-    static constexpr std::string_view kEnd = "0\nEOF\n";
-    text.resize(record.at);
-    prepared.pairs = record.pairs;
-    prepared.marks.resize(record.marks);
-    // Within the capacity the text keeps its place, and the marks their values.
-    if (text.capacity() >= record.at + kEnd.size()) {
-      text += kEnd;
-      prepared.marks.push_back({prepared.pairs++, 0, std::string_view(text.data() + record.at + 2, 3)});
-    }
-    prepared.hatches.resize(record.hatches);
-    prepared.records.records.resize(record.records);
-    return counts.Fits(record.at);
-  }
-  // A last code line without its value still goes to dxflib as a pair.
-  if (value) {
-    pair(std::string_view(text.data() + codeAt, codeSize), {}, to);
-    if (!ended && prepared.damagedAtLine == 0) prepared.damagedAtLine = std::max(lines, 1);
-  } else if (!ended && prepared.damagedAtLine == 0) {
-    prepared.damagedAtLine = std::max(lines, 1);
-  }
-  text.resize(to);
-  return counts.Fits(to);
-}
-
-// The text as a stream without a copy of it.
-class TextBuffer : public std::streambuf {
- public:
-  explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
-};
-
-// Feeds dxflib pair by pair (no line is longer than it reads at once) and
-// marks each entity of the ENTITIES and BLOCKS sections that no callback
-// took (the types the adapter reads itself are read then, in their place,
-// a block's attribute templates too): a figure the import cannot draw, not
-// the marks that end polylines and blocks, a view or a paper-space figure.
-void ReadPairs(DL_Dxf& dxf, DxfAdapter& adapter, std::string& text, const Prepared& prepared) {
-  std::istringstream none;
-  dxf.in(none, &adapter);  // dxflib's state set as for a file of its own
-  TextBuffer buffer(text);
-  std::istream in(&buffer);
-  std::string_view section, pending;
-  bool sectionName = false, paper = false;
-  // The pairs of a pending record of a type the adapter reads itself.
-  bool owned = false;
-  std::vector<std::pair<int, std::string>> own;
-  std::vector<CadEntity>* target = nullptr;
-  auto mark = prepared.marks.begin();
-  for (std::size_t pair = 0; pair < prepared.pairs; ++pair) {
-    if (mark == prepared.marks.end() || mark->pair != pair) {
-      if (!dxf.readDxfGroups(in, &adapter)) break;
+// Hands each record of the text over with the section it stands in, when
+// the next begins: at a code 0, or in the header at a code 9. A record the
+// text ends in is cut short and dropped. True when the end mark was met.
+// stopAtDamage: the first damage ends the text, within the record it is met in.
+template <class Handle>
+bool ForEachRecord(DxfPairReader& reader, Handle handle, bool stopAtDamage) {
+  Record record;
+  std::string_view section, recordSection;
+  bool sectionName = false, open = false;
+  DxfTextPair p;
+  while (reader.Next(p)) {
+    if (stopAtDamage && !ReadableValue(p.code, p.value)) reader.DamagedValue();
+    if (stopAtDamage && reader.DamagedAtLine() != 0) return false;
+    if (p.code == 0 || (p.code == 9 && section == "HEADER")) {
+      if (open) handle(recordSection, record);
+      const std::string_view type = TrimDxfLine(p.value);
+      if (p.code == 0 && type == "EOF") return true;
+      if (p.code == 0 && type == "SECTION") sectionName = true;
+      if (p.code == 0 && type == "ENDSEC") section = {};
+      record.type = type;
+      record.pairs.clear();
+      recordSection = section;
+      open = true;
       continue;
     }
-    const int code = mark->code;
-    const std::string_view value = mark->value;
-    ++mark;
-    if (code == 0) {
-      target = adapter.Target();
-      adapter.BeginEntityPair();
-    }
-    const bool more = dxf.readDxfGroups(in, &adapter);
-    if (code == 0) {
-      if (!pending.empty() && !paper && !adapter.Taken()) {
-        if (owned) adapter.TakeOwn(target, pending, own);
-        else adapter.KeepLeftOut(target, pending);
-      }
-      pending = {};
-      paper = false;
-      owned = false;
-      own.clear();
-      const bool entities = section == "ENTITIES", blocks = section == "BLOCKS";
-      if (value == "SECTION") sectionName = true;
-      else if (value == "ENDSEC") section = {};
-      else if ((entities || blocks) && value != "BLOCK" && value != "ENDBLK" && value != "SEQEND" &&
-               value != "VERTEX" && value != "VIEWPORT") {
-        pending = value;
-        owned = DxfAdapter::Owns(value);
-      }
-    } else if (owned) {
-      own.emplace_back(code, std::string(value));
-    }
-    if (code == 2 && sectionName) {
-      section = value;
+    if (p.code == 2 && sectionName) {
+      section = TrimDxfLine(p.value);
       sectionName = false;
-    } else if (code == 67 && !pending.empty() && section == "ENTITIES" && value != "0") {
-      paper = true;
     }
-    if (!more) break;
+    if (open) record.pairs.push_back({p.code, p.value});
   }
+  return false;
 }
 
 }  // namespace
@@ -833,13 +739,6 @@ CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
     load.reason = "ファイルを開けません";
     return load;
   }
-  Prepared prepared;
-  const bool fits = PrepareForDxflib(text, prepared, stopAtDamage);
-  load.doc.damagedAtLine = prepared.damagedAtLine;
-  if (!fits) {
-    load.reason = "DXF として読めません";
-    return load;
-  }
   // Few entity records are shorter than 32 bytes: room for as many as the
   // file could then hold, so that model space is seldom moved. Pages never
   // written cost nothing.
@@ -848,34 +747,23 @@ CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
   } catch (const std::bad_alloc&) {
     // It grows as it fills instead.
   }
-  DxfAdapter adapter(load.doc);
-  adapter.hatches = std::move(prepared.hatches);
-  for (const RecordCollector::Record& record : prepared.records.records) {
-    if (record.type == "MLINESTYLE") {
-      adapter.mlineStyles.Add(ParseDxfMLineStyle(record.pairs));
-      continue;
-    }
-    if (record.type == "DIMSTYLE") AddDxfDimStyle(record.pairs, adapter.dimStyles);
-    if (record.type == "LEADER") adapter.leaders.push_back(&record.pairs);
-    if (record.type != "BLOCK_RECORD") continue;
-    std::string handle, name;
-    for (const DxfPair& p : record.pairs) {
-      if (p.code == 5) handle = UpperName(std::string(p.value));
-      else if (p.code == 2) name = std::string(p.value);
-    }
-    if (!handle.empty()) adapter.blockOfHandle[handle] = name;
+  Decoder decoder(load.doc);
+  // Multi-line styles are read before the entities that name them.
+  if (text.find("MLINESTYLE") != std::string::npos) {
+    DxfPairReader styles(text);
+    ForEachRecord(styles, [&](std::string_view, const Record& r) {
+      if (r.type == "MLINESTYLE") decoder.mlineStyles.Add(ParseDxfMLineStyle(r.pairs));
+    }, stopAtDamage);
   }
-  auto dxf = std::make_unique<DL_Dxf>();
-  adapter.dxf = dxf.get();
-  bool read = false;
-  try {
-    ReadPairs(*dxf, adapter, text, prepared);
-    read = true;
-  } catch (const std::exception&) {
-    read = false;
-  }
-  adapter.Finish();
-  if (!read || (load.doc.entities.empty() && load.doc.layers.empty() && load.doc.blocks.empty())) {
+  DxfPairReader reader(text);
+  const auto take = [&](std::string_view section, const Record& r) { decoder.Take(section, r); };
+  const bool ended = ForEachRecord(reader, take, stopAtDamage);
+  decoder.Finish();
+  // Damage: a code that is no number, or the end before the end mark.
+  load.doc.damagedAtLine = reader.DamagedAtLine();
+  if (!ended && load.doc.damagedAtLine == 0) load.doc.damagedAtLine = std::max(reader.Lines(), 1);
+  load.doc.partial = load.doc.damagedAtLine != 0;
+  if (load.doc.entities.empty() && load.doc.layers.empty() && load.doc.blocks.empty()) {
     load.reason = "DXF として読めません";
     return load;
   }

@@ -1,5 +1,5 @@
 #pragma once
-// The CAD-import layer: a DXF (through dxflib) or DWG (through the dwgread
+// The CAD-import layer: a DXF (through its group pairs) or DWG (through the dwgread
 // helper process) file loaded into one document of blocks and entities, and
 // walked entity by entity in drawing order with block references and
 // dimension blocks expanded. Each visited entity comes with the composite

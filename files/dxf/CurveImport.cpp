@@ -17,8 +17,9 @@ namespace {
 constexpr double kElementGap = kImportTolerance - kSplineSampleGap;
 
 // The squared distance of (px, py) from the segment a-b: gaps are compared
-// squared, which spares a square root in the loops that take most of an import's time.
-double SegmentGap2(double ax, double ay, double bx, double by, double px, double py) {
+// squared, which spares a square root in the loops that take most of an
+// import's time, and it is inlined there.
+inline double SegmentGap2(double ax, double ay, double bx, double by, double px, double py) {
   const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
   double s = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
   s = std::clamp(s, 0.0, 1.0);
@@ -131,17 +132,18 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     std::size_t sample = first;
     for (int k = from; k <= to; ++k)
       if (!NearSamples(p, first, last, outX[k], outY[k], gap2, sample)) return false;
-    // Each sample near a chord of the span, the one near the sample before looked at first.
-    int chord = from;
+    // Each sample near a chord of the span, looked for outward from the
+    // chord as far into the span as the sample is into its samples: the
+    // chords outnumber the samples, and a scan along them would look at
+    // several for each.
     for (std::size_t i = first; i <= last; ++i) {
       const auto near = [&](int k) {
         return SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X, p[i].Y) <= gap2;
       };
+      const int guess = std::min(to - 1, from + int((i - first) * kCurveChordsPerSpan / (last - first)));
       bool found = false;
-      for (int k = chord; k < to && !found; ++k)
-        if (near(k)) found = true, chord = k;
-      for (int k = chord - 1; k >= from && !found; --k)
-        if (near(k)) found = true, chord = k;
+      for (int d = 0; !found && (guess - d >= from || guess + d < to); ++d)
+        found = (guess + d < to && near(guess + d)) || (d > 0 && guess - d >= from && near(guess - d));
       if (!found) return false;
     }
   }
@@ -151,12 +153,19 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
 }  // namespace
 
 bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& samples) {
-  std::vector<PlanePoint> p;
+  // Kept from spline to spline (a preview reads on a thread of its own): an
+  // import of many small ones would spend more on taking and freeing memory
+  // than on looking at them.
+  thread_local std::vector<PlanePoint> p;
+  thread_local std::vector<double> along;
+  thread_local std::vector<std::size_t> at;
+  thread_local std::vector<float> x, y;
+  p.clear();
   for (const PlanePoint& q : samples)
     if (std::isfinite(q.X) && std::isfinite(q.Y) && (p.empty() || q.X != p.back().X || q.Y != p.back().Y))
       p.push_back(q);
   if (p.size() < 2) return true;
-  std::vector<double> along(p.size(), 0.0);
+  along.assign(p.size(), 0.0);
   double x0 = p[0].X, x1 = x0, y0 = p[0].Y, y1 = y0;
   for (std::size_t i = 1; i < p.size(); ++i) {
     along[i] = along[i - 1] + std::hypot(p[i].X - p[i - 1].X, p[i].Y - p[i - 1].Y);
@@ -166,8 +175,6 @@ bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& sampl
   // its size (NurbsPolyline): the element strays as much more.
   const double gap = kElementGap * std::max(1.0, kSplineRelativeGap * std::max(x1 - x0, y1 - y0) / kSplineSampleGap);
   if (p.size() > 2) {
-    std::vector<std::size_t> at;
-    std::vector<float> x, y;
     for (int n : {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, kMaxCurvePoints}) {
       if (!Pick(p, along, n, at) || !CurveFollows(p, at, gap, x, y)) continue;
       const std::int32_t records = (n + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;

@@ -225,8 +225,14 @@ class PdfSink final : public GeometrySink {
     return Inside(cx, cy);
   }
   void Polyline(std::span<const SinkPoint> points) override {
-    for (std::size_t i = 1; i < points.size(); ++i)
-      Segment(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    // Each point mapped once, though it ends one stroke and starts the next.
+    double ax = 0, ay = 0, bx, by;
+    if (!points.empty()) Map(points[0].x, points[0].y, ax, ay);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      Map(points[i].x, points[i].y, bx, by);
+      StrokeLine(ax, ay, bx, by);
+      ax = bx, ay = by;
+    }
     EndRun();
   }
   // The paper outline is the screen's.

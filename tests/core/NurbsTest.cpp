@@ -68,28 +68,46 @@ TEST(Nurbs, RefusesWhatCannotBeEvaluated) {
   EXPECT_FALSE(NurbsThroughPoints({{1, 1}, {1, 1}}, nullptr, nullptr));
 }
 
-TEST(Nurbs, ChordsStayWithinTheTolerance) {
-  const Nurbs c = QuarterCircleThenLine();
-  for (double tolerance : {0.01, 0.0001}) {
-    const std::vector<PlanePoint> line = NurbsPolyline(c, tolerance);
-    ASSERT_GE(line.size(), 3u);
-    EXPECT_NEAR(line.front().X, 1, 1e-12);
-    EXPECT_NEAR(line.back().X, -2, 1e-12);
-    // Every point of the arc lies within the tolerance of the chords.
-    for (int i = 0; i <= 2000; ++i) {
-      const PlanePoint p = NurbsAt(c, i / 2000.0);
-      double best = 1e9;
-      for (std::size_t k = 0; k + 1 < line.size(); ++k) {
-        const double dx = line[k + 1].X - line[k].X, dy = line[k + 1].Y - line[k].Y;
-        double s = ((p.X - line[k].X) * dx + (p.Y - line[k].Y) * dy) / (dx * dx + dy * dy);
-        s = std::clamp(s, 0.0, 1.0);
-        best = std::min(best, std::hypot(line[k].X + s * dx - p.X, line[k].Y + s * dy - p.Y));
-      }
-      EXPECT_LE(best, tolerance * 1.0001) << i;
-    }
-    // A circle's chord of sagitta h is 2 sqrt(2 h) long: not far more chords than that needs.
-    EXPECT_LT(line.size(), std::size_t(2.5 * (M_PI / 2) / (2 * std::sqrt(2 * tolerance))) + 10);
+// The distance of p from the polyline.
+double GapToLine(const std::vector<PlanePoint>& line, const PlanePoint& p) {
+  double best = 1e9;
+  for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+    const double dx = line[k + 1].X - line[k].X, dy = line[k + 1].Y - line[k].Y;
+    double s = ((p.X - line[k].X) * dx + (p.Y - line[k].Y) * dy) / (dx * dx + dy * dy);
+    s = std::clamp(s, 0.0, 1.0);
+    best = std::min(best, std::hypot(line[k].X + s * dx - p.X, line[k].Y + s * dy - p.Y));
   }
+  return best;
+}
+
+TEST(Nurbs, ChordsStayWithinTheTolerance) {
+  // A cubic whose doubled inner knot joins two spans at a corner, and
+  // whose knots are not where its pieces split.
+  Nurbs cubic;
+  cubic.degree = 3;
+  cubic.control = {{0, 0}, {1, 2}, {2, -1}, {3, 3}, {4, 0}, {5, 2}, {6, 0}};
+  cubic.knots = {0, 0, 0, 0, 0.3, 0.7, 0.7, 1, 1, 1, 1};
+  ASSERT_TRUE(NurbsUsable(cubic));
+  for (const Nurbs& c : {QuarterCircleThenLine(), cubic}) {
+    // The curve itself, as chords far finer than any tolerance looked at.
+    std::vector<PlanePoint> fine;
+    const double start = NurbsStart(c), end = NurbsEnd(c);
+    for (int i = 0; i <= 20000; ++i) fine.push_back(NurbsAt(c, start + (end - start) * i / 20000));
+    for (double tolerance : {0.01, 0.0001}) {
+      const std::vector<PlanePoint> line = NurbsPolyline(c, tolerance);
+      ASSERT_GE(line.size(), 3u);
+      EXPECT_EQ(line.front().X, fine.front().X);
+      EXPECT_EQ(line.back().X, fine.back().X);
+      // Every point of the curve lies within the tolerance of the chords,
+      // and every point of the chords on the curve.
+      for (std::size_t i = 0; i < fine.size(); i += 10) EXPECT_LE(GapToLine(line, fine[i]), tolerance * 1.0001) << i;
+      for (const PlanePoint& p : line) EXPECT_LE(GapToLine(fine, p), 1e-7) << p.X << " " << p.Y;
+    }
+  }
+  // A circle's chord of sagitta h is 2 sqrt(2 h) long: not far more chords than that needs.
+  for (double tolerance : {0.01, 0.0001})
+    EXPECT_LT(NurbsPolyline(QuarterCircleThenLine(), tolerance).size(),
+              std::size_t(2.5 * (M_PI / 2) / (2 * std::sqrt(2 * tolerance))) + 10);
 }
 
 // The fit-point cubic is the one other programs build: ezdxf's

@@ -1,5 +1,5 @@
 // The CAD-import layer and the import through it: the pen table, DXF through
-// dxflib (fixtures written by ezdxf, tests/data/make_cad_fixtures.py), the
+// its decoder (fixtures written by ezdxf, tests/data/make_cad_fixtures.py), the
 // DWG helper's JSON by hand, real DWG files read in place, and bad input.
 
 #include "common/DrawingWindowFixture.h"
@@ -107,7 +107,7 @@ TEST_F(CadImportTest, DxfColoursPickPensAndOnlyAThickLineIsThick) {
   EXPECT_EQ(d_->Pages[0].Orientation, orLandscape);
 }
 
-// A layer's colour as the file gives it, through dxflib and through the DWG
+// A layer's colour as the file gives it, through the DXF decoder and through the DWG
 // helper's JSON: negative for a layer turned off, and numbers out of any
 // colour's range (the least int has no magnitude) naming the default white.
 TEST_F(CadImportTest, LayerColoursOutOfRangeGiveTheDefault) {
@@ -208,7 +208,7 @@ TEST_F(CadImportTest, LongDxfListsKeepEveryEntityInOrderAsTheyGrow) {
   for (int i = 0; i < kBlock; ++i) ASSERT_EQ(xs[kModel + i], i) << "block entity " << i;
 }
 
-TEST_F(CadImportTest, ALineTooLongForDxflibIsCutAndTheRestStillRead) {
+TEST_F(CadImportTest, ALongLineIsReadWholeAndTheRestStillRead) {
   const std::string text(2000, 'A');
   const std::pair<const char*, const char*> cases[] = {{"lf.dxf", "\n"}, {"crlf.dxf", "\r\n"}};
   for (const auto& [name, eol] : cases) {
@@ -221,9 +221,47 @@ TEST_F(CadImportTest, ALineTooLongForDxflibIsCutAndTheRestStillRead) {
     const cadkit::CadLoad load = cadkit::LoadDxf(Path(name));
     ASSERT_TRUE(load.ok) << name;
     ASSERT_EQ(load.doc.entities.size(), 2u) << name;
-    EXPECT_EQ(load.doc.entities[0].text, text.substr(0, 1023)) << name;
+    EXPECT_EQ(load.doc.entities[0].text, text) << name;
     EXPECT_EQ(load.doc.entities[1].kind, cadkit::CadClass::Line) << name;
     EXPECT_EQ(load.doc.entities[1].points[1].x, 5) << name;
+  }
+}
+
+// Records of later versions come in as their files mean them: an arc
+// dimension is drawn by its block like any dimension, and an attribute takes
+// the horizontal justification of its record's first code 72 (R2018 writes a
+// second one for the attribute's multi-line part).
+TEST_F(CadImportTest, ArcDimensionsAndLaterAttributesComeInAsTheirFilesMeanThem) {
+  const std::string blocks =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n*D1\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n5\n21\n0\n"
+      "0\nENDBLK\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n";
+  const struct {
+    const char* entities;
+    cadkit::CadClass kind;  // of the last entity of model space
+    int horizontal;
+    int lines;  // the walk visits
+  } cases[] = {
+      {"0\nARC_DIMENSION\n8\n0\n100\nAcDbDimension\n2\n*D1\n10\n5\n20\n0\n70\n37\n100\nAcDbArcDimension\n"
+       "13\n0\n23\n0\n14\n5\n24\n0\n15\n2\n25\n2\n",
+       cadkit::CadClass::Dimension, 0, 1},
+      {"0\nINSERT\n66\n1\n2\nB\n10\n0\n20\n0\n0\nATTRIB\n100\nAcDbText\n10\n0\n20\n0\n40\n2\n1\nAB\n72\n1\n"
+       "11\n10\n21\n0\n100\nAcDbAttribute\n280\n0\n2\nTAG\n70\n0\n71\n1\n72\n0\n11\n10\n21\n0\n0\nSEQEND\n",
+       cadkit::CadClass::Text, 1, 0},
+  };
+  for (const auto& c : cases) {
+    WriteFile("later.dxf", blocks + "0\nSECTION\n2\nENTITIES\n" + c.entities + "0\nENDSEC\n0\nEOF\n");
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path("later.dxf"));
+    ASSERT_TRUE(load.ok) << load.reason;
+    ASSERT_FALSE(load.doc.entities.empty()) << c.entities;
+    const cadkit::CadEntity& e = load.doc.entities.back();
+    EXPECT_EQ(e.kind, c.kind) << c.entities;
+    EXPECT_EQ(e.Detail().horizontal, c.horizontal) << c.entities;
+    int lines = 0;
+    cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
+      lines += v.entity->kind == cadkit::CadClass::Line;
+      return true;
+    });
+    EXPECT_EQ(lines, c.lines) << c.entities;
   }
 }
 
@@ -471,9 +509,68 @@ TEST_F(CadImportTest, BadInputGivesAReasonAndNoElements) {
     EXPECT_FALSE(r.reason.empty()) << f;
     EXPECT_EQ(d_->ElementCount, 0) << f;
   }
-  // A cut DXF keeps what dxflib got through, or is refused; never a crash.
+  // A cut DXF keeps what came before the cut, or is refused; never a crash.
   const CadImportResult cut = ImportCadInto(d_.get(), Path("cut.dxf"), false);
   EXPECT_TRUE(cut.read || !cut.reason.empty());
+}
+
+// Each record stands alone: a multi-line text of paper space lends none of
+// its chunks to the next, a light polyline keeps every vertex it lists
+// whatever count it gives, and an invisible figure of any kind is not drawn.
+TEST_F(CadImportTest, EachDxfRecordStandsAlone) {
+  const struct {
+    const char* entities;
+    const char* model;  // each entity: L line, P and its vertex count, T and its text
+  } cases[] = {
+      {"0\nMTEXT\n67\n1\n3\nchunk\n1\na\n0\nMTEXT\n1\nb\n", "Tb"},
+      {"0\nLWPOLYLINE\n90\n2\n10\n1\n20\n1\n10\n2\n20\n2\n10\n3\n20\n3\n", "P3"},
+      {"0\nLINE\n60\n1\n11\n1\n0\nLINE\n11\n2\n0\nTEXT\n60\n1\n1\nx\n", "L"},
+  };
+  for (const auto& c : cases) {
+    WriteFile("alone.dxf", std::string("0\nSECTION\n2\nENTITIES\n") + c.entities + "0\nENDSEC\n0\nEOF\n");
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path("alone.dxf"));
+    ASSERT_TRUE(load.ok) << load.reason;
+    std::string model;
+    for (const cadkit::CadEntity& e : load.doc.entities) {
+      if (e.kind == cadkit::CadClass::Line) model += "L";
+      if (e.kind == cadkit::CadClass::Polyline) model += "P" + std::to_string(e.Detail().vertices.size());
+      if (e.kind == cadkit::CadClass::Text) model += "T" + e.text;
+    }
+    EXPECT_EQ(model, c.model) << c.entities;
+  }
+}
+
+// DXF damage is told by the line where reading met it, and what surrounds it
+// stays: a code line that is no number costs only its pair, a text that ends
+// before its end mark keeps the records it holds whole.
+TEST_F(CadImportTest, DxfDamageIsToldByItsLineAndWhatSurroundsItStays) {
+  const std::string start = "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n-3\n20\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  const std::string line = "0\nLINE\n8\n0\n10\n1\n20\n2\n11\n5\n21\n6\n";  // lines 17-28
+  const std::string end = "0\nENDSEC\n0\nEOF\n";
+  std::string garbled = line;
+  garbled.replace(garbled.find("20\n2"), 2, "2O");  // line 23
+  const struct {
+    std::string text;
+    int damagedAtLine;
+    double y;  // of the line's start
+  } cases[] = {
+      {start + line + end, 0, 2},
+      {start + line + line.substr(0, 16), 34, 2},
+      {start + garbled + end, 23, 0},
+  };
+  for (const auto& c : cases) {
+    WriteFile("damaged.dxf", c.text);
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path("damaged.dxf"));
+    ASSERT_TRUE(load.ok) << c.text;
+    EXPECT_EQ(load.doc.damagedAtLine, c.damagedAtLine) << c.text;
+    EXPECT_EQ(load.doc.partial, c.damagedAtLine != 0) << c.text;
+    EXPECT_EQ(load.doc.extMin.x, -3);
+    EXPECT_EQ(load.doc.extMin.y, 4);
+    ASSERT_EQ(load.doc.entities.size(), 1u) << c.text;
+    EXPECT_EQ(load.doc.entities[0].kind, cadkit::CadClass::Line);
+    EXPECT_EQ(load.doc.entities[0].points[0].y, c.y);
+    EXPECT_EQ(load.doc.entities[0].points[1].x, 5);
+  }
 }
 
 TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
@@ -580,7 +677,8 @@ TEST_F(CadImportTest, ArcAnglesComeDownAsTurnByTurnSubtractionLeavesThem) {
 // Small hostile files through the whole import: each ends at once with what
 // it holds or with the import's message. Arc angles of about 1e15 degrees
 // took a million million turns of the old lowering, larger ones never ended;
-// counts of list items made dxflib allocate and clear gigabytes.
+// a count of list items that no file of a few bytes holds is no list's size:
+// the items that follow are the list.
 TEST_F(CadImportTest, HostileFilesEndPromptlyWithTheirResult) {
   const struct {
     const char* file;
@@ -591,12 +689,12 @@ TEST_F(CadImportTest, HostileFilesEndPromptlyWithTheirResult) {
       {"arc-to-1e300-degrees.dxf", true, 0, 1},
       {"arc-at-1e400.dxf", true, 0, 1},
       {"arc-turned-to-infinity.dxf", true, 0, 1},
-      {"spline-knots-2147483647.dxf", false, 0, 0},
-      {"spline-control-points-20000000.dxf", false, 0, 0},
-      {"spline-fit-points-20000000.dxf", false, 0, 0},
-      {"polyline-vertices-20000000.dxf", false, 0, 0},
-      {"leader-vertices-20000000.dxf", false, 0, 0},
-      {"spline-knots-past-an-int.dxf", false, 0, 0},
+      {"spline-knots-2147483647.dxf", true, 0, 1},
+      {"spline-control-points-20000000.dxf", true, 0, 1},
+      {"spline-fit-points-20000000.dxf", true, 0, 1},
+      {"polyline-vertices-20000000.dxf", true, 0, 1},
+      {"leader-vertices-20000000.dxf", true, 0, 1},
+      {"spline-knots-past-an-int.dxf", true, 0, 1},
       {"spline-honest.dxf", true, 0, 1},
   };
   std::map<std::string, std::string> files;

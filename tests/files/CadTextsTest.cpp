@@ -1,5 +1,5 @@
 // Texts of CAD files through the three imports (the viewer's DXF reader,
-// dxflib, the DWG helper): multi-line texts become a note a line where ezdxf
+// CAD-import layer, the DWG helper): multi-line texts become a note a line where ezdxf
 // puts their attachment point, attributes land once where ezdxf puts them
 // (mirrored inserts too), diameter signs become the program's. The DXF
 // fixtures are ezdxf's (tests/data/make_cad_fixtures.py), the DWG files the
@@ -58,7 +58,7 @@ class CadTextsTest : public test::ProgramFolderTest {
     return out;
   }
 
-  // The notes of a DXF file through the viewer's reader or through dxflib;
+  // The notes of a DXF file through the viewer's reader or the CAD-import layer;
   // the file's kinds all land, none is told as left out.
   std::vector<Note> Import(const std::string& path, bool viewer) {
     d_->ClearDocument();
@@ -191,7 +191,7 @@ TEST_F(CadTextsTest, MultiLineTextsAndAttributesLandInBothDxfImportsWhereEzdxfPu
     const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
     ASSERT_EQ(expected.size(), 15) << out->toStdString();
     for (const bool viewer : {true, false}) {
-      SCOPED_TRACE(std::string(file) + (viewer ? " through the viewer" : " through dxflib"));
+      SCOPED_TRACE(std::string(file) + (viewer ? " through the viewer" : " through the CAD-import layer"));
       const std::vector<Note> notes = Import(path, viewer);
       std::size_t at = 0;
       for (const QJsonValue& value : expected) {
@@ -254,7 +254,7 @@ TEST_F(CadTextsTest, LeadersAndMultiLeadersLandWithArrowheadsAndTextInBothDxfImp
   ASSERT_EQ(expected["tips"].toArray().size(), 2) << out->toStdString();
   ASSERT_EQ(expected["texts"].toArray().size(), 1) << out->toStdString();
   for (const bool viewer : {true, false}) {
-    SCOPED_TRACE(viewer ? "through the viewer" : "through dxflib");
+    SCOPED_TRACE(viewer ? "through the viewer" : "through the CAD-import layer");
     const std::vector<Note> notes = Import(path, viewer);
     std::vector<std::array<double, 4>> lines;
     for (int i = 0; i < d_->ElementCount; ++i)
@@ -310,7 +310,7 @@ TEST_F(CadTextsTest, DxfTablesPlaceTheirBlocks) {
                               "0\nSECTION\n2\nENTITIES\n0\nACAD_TABLE\n8\n0\n100\nAcDbBlockReference\n2\n*T1\n"
                               "10\n100\n20\n50\n30\n0\n100\nAcDbTable\n91\n1\n92\n1\n0\nENDSEC\n0\nEOF\n"));
   for (const bool viewer : {true, false}) {
-    SCOPED_TRACE(viewer ? "through the viewer" : "through dxflib");
+    SCOPED_TRACE(viewer ? "through the viewer" : "through the CAD-import layer");
     const std::vector<Note> notes = Import(path, viewer);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].text, "cell");
@@ -530,7 +530,7 @@ TEST_F(CadTextsTest, JustifiedAndMirroredTextsCoverTheirBoxesInBothDxfImports) {
   const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
   ASSERT_EQ(expected.size(), 41) << out->toStdString();
   for (const bool viewer : {true, false}) {
-    SCOPED_TRACE(viewer ? "through the viewer" : "through dxflib");
+    SCOPED_TRACE(viewer ? "through the viewer" : "through the CAD-import layer");
     ExpectNotesCoverTheirBoxes(Import(path, viewer), expected);
   }
 }
@@ -574,7 +574,7 @@ TEST_F(CadTextsTest, TextsInMirrorsMakingAHalfTurnTurnWithItInBothDxfImports) {
   const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
   ASSERT_EQ(expected.size(), 2) << out->toStdString();
   for (const bool viewer : {true, false}) {
-    SCOPED_TRACE(viewer ? "through the viewer" : "through dxflib");
+    SCOPED_TRACE(viewer ? "through the viewer" : "through the CAD-import layer");
     const std::vector<Note> notes = Import(path, viewer);
     ASSERT_EQ(notes.size(), 2u);
     for (qsizetype i = 0; i < expected.size(); ++i) {

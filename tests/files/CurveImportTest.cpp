@@ -1,6 +1,6 @@
 // Ellipses, splines, bulges, multi-lines, multi-leaders' blocks and values,
 // and placements by the whole transformation through the three imports: the
-// viewer's DXF reader, dxflib and the DWG reader's JSON. Each case is made by ezdxf (tests/data/make_curve_cases.py),
+// viewer's DXF reader, the CAD-import layer and the DWG reader's JSON. Each case is made by ezdxf (tests/data/make_curve_cases.py),
 // and ezdxf's own figure of it, blocks exploded, is the measure: its points
 // lie on the imported drawing and the drawing's points on its figure (a
 // text's figure the box its note should cover).

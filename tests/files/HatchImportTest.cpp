@@ -1,4 +1,4 @@
-// Hatches through the three imports (the viewer's reader, dxflib, the DWG
+// Hatches through the three imports (the viewer's reader, the CAD-import layer, the DWG
 // reader's JSON), against ezdxf's own pattern lines and boundary paths, and
 // a pattern too fine for its area.
 
@@ -62,7 +62,7 @@ class HatchImportTest : public test::ProgramFolderTest {
     ConvertPanelRecords(d_.get(), panel, false, &leftOut);
     return leftOut;
   }
-  ImportLeftOut ImportByDxflib(const std::string& dxf) {
+  ImportLeftOut ImportByCadKit(const std::string& dxf) {
     const CadImportResult r = ImportCadInto(d_.get(), dxf, false);
     EXPECT_TRUE(r.read) << r.reason;
     return r.leftOut;
@@ -182,7 +182,7 @@ TEST_F(HatchImportTest, EveryImportDrawsThePatternAsEzdxfDoesAndASolidFillsBound
   if (!Make()) GTEST_SKIP() << "python3 with ezdxf is not installed";
   const std::pair<const char*, std::function<void()>> imports[] = {
       {"viewer", [&] { ImportByViewer(Path("hatches.dxf")); }},
-      {"dxflib", [&] { ImportByDxflib(Path("hatches.dxf")); }},
+      {"CAD-import layer", [&] { ImportByCadKit(Path("hatches.dxf")); }},
       {"dwg json", [&] { ImportByDwgJson("hatches.json"); }},
   };
   for (const auto& [how, import] : imports) {
@@ -208,7 +208,7 @@ TEST_F(HatchImportTest, APatternTooFineForItsAreaLeavesTheBoundaryAlone) {
     WriteFile("fine.dxf", text);
     for (int how = 0; how < 2; ++how) {
       Fresh();
-      const ImportLeftOut leftOut = how == 0 ? ImportByViewer(Path("fine.dxf")) : ImportByDxflib(Path("fine.dxf"));
+      const ImportLeftOut leftOut = how == 0 ? ImportByViewer(Path("fine.dxf")) : ImportByCadKit(Path("fine.dxf"));
       ASSERT_EQ(d_->ElementCount, 4) << how << ": the boundary's four lines";
       EXPECT_EQ(leftOut, (ImportLeftOut{{kHatchPatternLeftOut, 1}})) << how;
     }

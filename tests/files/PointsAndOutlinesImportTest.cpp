@@ -1,5 +1,5 @@
 // Points and the outlines of SOLID, TRACE and 3DFACE through the three
-// imports: DXF through the viewer reader and through dxflib checked against
+// imports: DXF through the viewer reader and through the CAD-import layer checked against
 // ezdxf's geometry of a file it writes, and a real pre-R13 DWG whose block
 // references land.
 
