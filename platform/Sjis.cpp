@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace korvo {
 
 namespace {
@@ -27,6 +29,20 @@ QString FromSjis(std::string_view bytes) {
 std::string ToSjis(const QString& text) {
   QByteArray out = Cp932()->fromUnicode(text);
   return std::string(out.constData(), static_cast<std::size_t>(out.size()));
+}
+
+std::string ToShownSjis(const QString& text) {
+  std::string whole = ToSjis(text);
+  if (std::count(whole.begin(), whole.end(), '?') == text.count(QLatin1Char('?'))) return whole;
+  // Character by character: only those the code page lacks come back as '?'.
+  static const std::string dot = ToSjis(QString::fromUtf8("・"));
+  std::string out;
+  out.reserve(whole.size());
+  for (const char32_t c : text.toUcs4()) {
+    const std::string one = ToSjis(QString::fromUcs4(&c, 1));
+    out += one.empty() || (one == "?" && c != U'?') ? dot : one;
+  }
+  return out;
 }
 
 std::string U8ToSjis(std::string_view utf8) {

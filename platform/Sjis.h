@@ -16,6 +16,9 @@ QString FromSjis(std::string_view bytes);
 
 // A QString to Shift-JIS bytes; characters outside the code page become '?'.
 std::string ToSjis(const QString& text);
+// The same for a text to be read on screen: characters outside the code page
+// become "・", where a '?' would pass for one the text has.
+std::string ToShownSjis(const QString& text);
 
 // A UTF-8 literal of the source (the program's own Japanese texts) to Shift-JIS.
 std::string U8ToSjis(std::string_view utf8);

@@ -173,11 +173,11 @@ class Decoder {
   QString Decode(std::string_view raw) const { return encoding_.Decode(raw); }
   // Names and texts; a text's control characters and carets come in caret
   // notation ("^J", "^ "), which DecodeCarets reads.
-  std::string Name(std::string_view raw) const { return ToSjis(ResolveCadEscapes(Decode(raw), false)); }
+  std::string Name(std::string_view raw) const { return ToShownSjis(ResolveCadEscapes(Decode(raw), false)); }
   // A text's contents: its diameter signs become the program's.
   std::string Content(std::string_view raw, bool mtext) const {
-    if (mtext) return ToSjis(DiameterSigns(PlainMText(Decode(raw), true)));
-    return DecodeCarets(ToSjis(DiameterSigns(ResolveCadEscapes(Decode(raw), false))));
+    if (mtext) return ToShownSjis(DiameterSigns(PlainMText(Decode(raw), true)));
+    return DecodeCarets(ToShownSjis(DiameterSigns(ResolveCadEscapes(Decode(raw), false))));
   }
   // Entities come in long runs on one layer and line type: the names are
   // decoded once a run and shared by the run's entities.
@@ -266,7 +266,8 @@ void Decoder::Take(std::string_view section, const Record& r) {
   if (!r.type.empty() && r.type.front() == '$') return Variable(r);
   if (r.type == "LAYER") return Layer(r);
   if (r.type == "BLOCK") return Block(r);
-  if (r.type == "ENDBLK") {
+  // A block ends at its end mark, or with its section where the mark is missing.
+  if (r.type == "ENDBLK" || r.type == "ENDSEC" || r.type == "SECTION") {
     ClosePolyline();
     target_ = &doc_.entities;
     return;

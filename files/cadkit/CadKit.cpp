@@ -144,7 +144,7 @@ struct Walker {
 
   int LayerIndex(std::string_view name) {
     const CadLayer* layer = Layer(name);
-    return layer ? std::abs(layer->colorIndex) : 0;
+    return layer ? std::abs(layer->colorIndex) : kByLayer;
   }
 
   const LineTypeName& LineType(std::string_view name) {
@@ -180,7 +180,7 @@ struct Walker {
       else if (e.colorIndex == kByBlock) v.color = depth > 0 ? ref.color : kWhite;
       else v.color = AciColor(e.colorIndex);
       if (e.colorIndex == kByLayer) v.colorIndex = LayerIndex(v.layer);
-      else if (e.colorIndex == kByBlock) v.colorIndex = depth > 0 ? ref.index : 7;
+      else if (e.colorIndex == kByBlock) v.colorIndex = depth > 0 ? ref.index : kByBlock;
       else v.colorIndex = e.colorIndex;
       v.dimensionColorIndex = ref.dimension;
       std::string_view lineType = e.lineType.str();

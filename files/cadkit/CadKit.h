@@ -210,8 +210,8 @@ struct CadVisit {
   // of the document's string, which outlives the walk.
   std::string_view layer;
   std::uint32_t color = 0;  // 0x00BBGGRR after BYLAYER and BYBLOCK
-  // The colour index it came from, true colours aside: 1-255, 0 where a layer
-  // the table lacks gave it.
+  // The colour index it came from, true colours aside: 1-255, 0 for BYBLOCK
+  // outside any block, 256 (BYLAYER) where a layer the table lacks gave it.
   int colorIndex = 0;
   // The colour index of the dimension whose block it draws (as colorIndex), or -1.
   int dimensionColorIndex = -1;

@@ -136,6 +136,8 @@ void ImportArc(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& cent
   const CadPoint c = cadkit::TransformCadPoint(it, centre);
   const double r = radius * it.Scale2D();
   double s = startAngle + it.rotation, en = endAngle + it.rotation;
+  // Ends further apart than any double: more turns than can be told, a full one.
+  if (std::isfinite(s) && std::isfinite(en) && !std::isfinite(en - s)) s = 0, en = 360;
   if (!LowerArcAngles(s, en)) return;
   if (s > en) s -= 360;
   const double sweep = DegToRadian(en - s);

@@ -24,9 +24,10 @@ class PanelSink : public CadSink {
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
     if (settings_.dxfColors) {
       // A dimension's figures take its colour; none where a layer the table lacks gave it.
-      const int index = visit.colorIndex == 0 ? 0 : visit.dimensionColorIndex >= 0 ? visit.dimensionColorIndex
-                                                                                      : visit.colorIndex;
-      color_ = index == 0 ? 0 : DxfColorIndex(index);
+      const int index = visit.colorIndex == cadkit::kByLayer   ? cadkit::kByLayer
+                        : visit.dimensionColorIndex >= 0 ? visit.dimensionColorIndex
+                                                         : visit.colorIndex;
+      color_ = index == cadkit::kByLayer ? 0 : DxfColorIndex(index);
       style_ = visit.style;
     } else {
       color_ = ImportPen(visit.color) + 1;
@@ -146,6 +147,22 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path) {
   if (end.full || end.cut) return kDxfTooMuch;
   if (doc.damagedAtLine > 0) return "DXF Syntax Error Line is : " + std::to_string(doc.damagedAtLine);
   return {};
+}
+
+void TCADPanel::ReadDXF(const std::string& path, std::string& error) {
+  // A LINE takes some 100 bytes of text and holds two points: room for what a
+  // file of plain figures holds, so that the store does not move as it grows.
+  std::size_t size = 0;
+  const int fd = OpenRegularFile(path, size);
+  if (fd >= 0) ::close(fd);
+  const std::size_t expected = size / 96;
+  try {
+    entities_.reserve(entities_.size() + expected);
+    points_.reserve(points_.size() + 2 * expected);
+  } catch (const std::exception&) {
+    // The store grows as it goes instead.
+  }
+  error = ReadDxfThroughWalk(*this, path);
 }
 
 }  // namespace korvo

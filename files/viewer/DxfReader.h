@@ -1,9 +1,6 @@
 #pragma once
-// The viewer's own DXF text reader (TCADPanel::ReadDXF) and its small maps.
-// It reads the extents corner and the code page from HEADER, the layer table,
-// BLOCKS and ENTITIES: points, lines, solids, polylines (bulges as arcs),
-// splines, hatches, circles, arcs and texts, and inserts (arrays too) and dimensions as
-// placed block parts. Texts end up as Shift-JIS bytes.
+// The viewer's small DXF maps: colours, line types and texts as the viewer
+// takes them from the CAD-import walk (TCADPanel::ReadDXF, files/dxf/PanelSink.cpp).
 
 #include <string>
 #include <string_view>
@@ -17,11 +14,6 @@ int DxfLinetypeCode(std::string_view name);
 // The DXF special codes of a Shift-JIS text: %%c, %%d, %%p, %%% and the
 // "\U+XXXX" escapes (characters outside the code page become "・").
 std::string ConvertDxfText(std::string_view text);
-
-// Nesting of block inserts that the reader follows.
-inline constexpr int kDxfInsertDepth = 16;
-// Most columns, and most rows, of an insert's array that the reader places.
-inline constexpr int kDxfArraySide = 1000;
 
 // The error text of a read stopped because the file makes more than the
 // viewer takes (nested inserts multiplying a small file); what was read stays.

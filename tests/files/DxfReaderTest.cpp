@@ -224,31 +224,26 @@ TEST_F(DxfReaderTest, HugeRotationsComeWithinOneTurn) {
   }
 }
 
-TEST_F(DxfReaderTest, PaperSpaceMarkSkippedByTheTypesItDoesNotEnd) {
+// Paper space is left out whatever the kind, and the codes after its mark
+// belong to the figure left out, not to the next one.
+TEST_F(DxfReaderTest, PaperSpaceFiguresOfEveryKindAreLeftOut) {
   const std::string head = Lines({"100", "AcDbEntity", "67", "1", "8", "PAPER", "6", "DASHED", "62", "1"});
   const struct {
     const char* type;
     std::string body;
-    int kind;
-    int style;  // solids keep none
   } cases[] = {
-      {"LWPOLYLINE", Lines({"100", "AcDbPolyline", "90", "2", "70", "0", "10", "0", "20", "0", "10", "5", "20", "0"}),
-       etLine, 1},
-      {"SOLID", Lines({"10", "0", "20", "0", "11", "5", "21", "0", "12", "0", "22", "5", "13", "5", "23", "5"}), etSolid,
-       0},
-      {"SPLINE", Lines({"70", "8", "71", "2", "10", "0", "20", "0", "10", "5", "20", "5", "10", "9", "20", "0"}), etSpln,
-       1},
+      {"LWPOLYLINE", Lines({"100", "AcDbPolyline", "90", "2", "70", "0", "10", "0", "20", "0", "10", "5", "20", "0"})},
+      {"SOLID", Lines({"10", "0", "20", "0", "11", "5", "21", "0", "12", "0", "22", "5", "13", "5", "23", "5"})},
+      {"SPLINE", Lines({"70", "8", "71", "2", "10", "0", "20", "0", "10", "5", "20", "5", "10", "9", "20", "0"})},
       {"HATCH", Lines({"70", "1", "91", "1", "92", "2", "72", "0", "73", "1", "93", "2", "10", "0", "20", "0", "10", "5",
-                       "20", "0", "97", "0"}),
-       etLine, 1},
+                       "20", "0", "97", "0"})},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(Read(Entities(Lines({"0", c.type}) + head + c.body)), "") << c.type;
+    ASSERT_EQ(Read(Entities(Lines({"0", c.type}) + head + c.body + LineEntity("0", 0, 0, 1, 0))), "") << c.type;
     ASSERT_EQ(panel.RecordLength(), 1) << c.type;
-    EXPECT_EQ(Kind(0), c.kind) << c.type;
-    EXPECT_EQ(panel.QueryLayer(panel.Entity(0).Layer), "PAPER") << c.type;
-    EXPECT_EQ(panel.Entity(0).Color, 2) << c.type;
-    EXPECT_EQ(panel.Entity(0).Style, c.style) << c.type;
+    EXPECT_EQ(Kind(0), etLine) << c.type;
+    EXPECT_EQ(panel.QueryLayer(panel.Entity(0).Layer), "0") << c.type;
+    EXPECT_EQ(panel.Entity(0).Style, 0) << c.type;
   }
 }
 

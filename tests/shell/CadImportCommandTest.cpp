@@ -232,7 +232,7 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
       {kViewer, "SELF.DXF", 1, selfNotice},  {kViewer, "LOOP.DXF", 2, loopNotice},
       {kViewer, "ARRAY.DXF", 1, bound},        {kViewer, "LAYER.DXF", 2999, ""},
       {kRescue, "SELF.DXF", 1, selfNotice},  {kRescue, "LOOP.DXF", 2, loopNotice},
-      {kViewer, "MTEXT.DXF", 1, ""},
+      {kViewer, "MTEXT.DXF", 1, bound},
       {kRescue, "ARRAY.DXF", 1, bound},      {kRescue, "LAYER.DXF", 2999, ""},
       {kRescue, "MTEXT.DXF", 1, bound},
       {kDwg, "SELF.DWG", 1, selfNotice},     {kDwg, "LOOP.DWG", 2, loopNotice},
