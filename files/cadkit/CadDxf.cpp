@@ -92,14 +92,6 @@ struct Record {
   CadPoint Normal() const { return {Real(210), Real(220), Real(230, 1)}; }
 };
 
-// The record with its values' blanks gone, for the kinds read from names and
-// numbers alone.
-Record Trimmed(const Record& r) {
-  Record t{r.type, r.pairs};
-  for (DxfPair& p : t.pairs) p.value = TrimDxfLine(p.value);
-  return t;
-}
-
 // A text's turn in radians, one of more than a million degrees by its
 // remainder of a turn, which fmod gives exactly.
 double TextRadians(double degrees) { return AngleIntoOneTurn(degrees, 1e6, 360) * M_PI / 180; }
@@ -130,14 +122,26 @@ class Decoder {
   std::string acadVer_, codePage_;
   DxfEncoding encoding_;
   std::string_view layerRaw_;
-  CadName layerName_, lineType_;
+  const CadName* layerName_ = nullptr;
+  std::map<std::string, CadName, std::less<>> layerNames_;  // decoded, by the name as the file gives it
+  CadName lineType_;
   std::string lineTypeRaw_;
-  bool layerKnown_ = false;
   bool openPolyline_ = false;  // the last entity is a polyline taking VERTEX records
   double arrowSize_ = 2.5, textSize_ = 2.5;  // the header's dimension arrow and text sizes
   DimStyleTable dimStyles_;
   std::map<std::string, std::string> blockOfHandle_;    // upper-cased handle: the block's name as the file has it
   std::map<std::string, std::string> tagOfDefinition_;  // a block's attribute definition's tag by its handle
+
+  Record trimmed_;  // keeps its room from record to record
+
+  // The record with its values' blanks gone, for the kinds read from names
+  // and numbers alone; valid until the next call.
+  const Record& Trimmed(const Record& r) {
+    trimmed_.type = r.type;
+    trimmed_.pairs.assign(r.pairs.begin(), r.pairs.end());
+    for (DxfPair& p : trimmed_.pairs) p.value = TrimDxfLine(p.value);
+    return trimmed_;
+  }
 
   void Variable(const Record& r);
   void Layer(const Record& r);
@@ -179,15 +183,16 @@ class Decoder {
     if (mtext) return ToShownSjis(DiameterSigns(PlainMText(Decode(raw), true)));
     return DecodeCarets(ToShownSjis(DiameterSigns(ResolveCadEscapes(Decode(raw), false))));
   }
-  // Entities come in long runs on one layer and line type: the names are
-  // decoded once a run and shared by the run's entities.
+  // Entities come in runs on one layer and line type: a layer's name is
+  // decoded once and shared by its entities, a run's looked up once.
   const CadName& LayerName(std::string_view raw) {
-    if (raw != layerRaw_ || !layerKnown_) {
+    if (raw != layerRaw_ || !layerName_) {
+      auto name = layerNames_.find(raw);
+      if (name == layerNames_.end()) name = layerNames_.emplace(std::string(raw), CadName(Name(raw))).first;
       layerRaw_ = raw;
-      layerName_ = Name(raw);
-      layerKnown_ = true;
+      layerName_ = &name->second;
     }
-    return layerName_;
+    return *layerName_;
   }
   const CadName& LineType(std::string_view raw) {
     if (raw != lineTypeRaw_) {
@@ -298,8 +303,11 @@ void Decoder::Variable(const Record& r) {
   else if (r.type == "$DIMASZ" && r.Real(40) > 0) arrowSize_ = r.Real(40);
   else if (r.type == "$DIMTXT" && r.Real(40) > 0) textSize_ = r.Real(40);
   else if (r.type == "$EXTMIN") doc_.extMin = r.Point(10);
-  if (r.type == "$ACADVER" || r.type == "$DWGCODEPAGE") encoding_ = DxfEncoding(acadVer_, codePage_);
-  layerKnown_ = false;
+  if (r.type == "$ACADVER" || r.type == "$DWGCODEPAGE") {
+    encoding_ = DxfEncoding(acadVer_, codePage_);
+    layerNames_.clear();
+    layerName_ = nullptr;
+  }
 }
 
 void Decoder::Layer(const Record& r) {
@@ -521,7 +529,7 @@ bool Decoder::Attribute(const Record& r) {
 // only with a value a multi-leader gives its tag); one outside a block
 // shows its tag.
 bool Decoder::AttributeDefinition(const Record& record) {
-  const Record r = Trimmed(record);
+  const Record& r = Trimmed(record);
   if ((r.Int(70) & 1) || !r.Has(2)) return true;
   const bool model = target_ == &doc_.entities;
   CadEntity* e = Add(CadClass::Attdef, r);
@@ -623,7 +631,7 @@ bool Decoder::Hatch(const Record& r) {
 
 // Its graphics are a block placed at its insertion point.
 bool Decoder::Table(const Record& record) {
-  const Record r = Trimmed(record);
+  const Record& r = Trimmed(record);
   if (!r.Has(2)) return true;
   CadEntity* e = Add(CadClass::Insert, r);
   if (!e) return true;
@@ -634,7 +642,7 @@ bool Decoder::Table(const Record& record) {
 
 // Its frames' texts, from the left middle of the first frame.
 bool Decoder::Tolerance(const Record& record) {
-  const Record r = Trimmed(record);
+  const Record& r = Trimmed(record);
   if (!r.Has(1)) return true;
   CadEntity* e = Add(CadClass::Text, r);
   if (!e) return true;
@@ -647,7 +655,7 @@ bool Decoder::Tolerance(const Record& record) {
 }
 
 bool Decoder::MLine(const Record& record) {
-  const Record r = Trimmed(record);
+  const Record& r = Trimmed(record);
   CadEntity* e = Add(CadClass::Other, r);
   if (!e) return true;
   const CadEntity common = std::move(*e);
@@ -658,7 +666,7 @@ bool Decoder::MLine(const Record& record) {
 }
 
 bool Decoder::MLeader(const Record& record) {
-  const Record r = Trimmed(record);
+  const Record& r = Trimmed(record);
   CadEntity* e = Add(CadClass::Other, r);
   if (!e) return true;
   const CadEntity common = std::move(*e);
@@ -674,6 +682,18 @@ bool Decoder::MLeader(const Record& record) {
   return true;
 }
 
+// Whether a value is a plain decimal without an exponent ("-12.5"), which is
+// always a finite number: most are, and need not be worked out to tell.
+bool PlainDecimal(std::string_view s) {
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+  if (s.empty() || s.size() > 300) return false;
+  const std::size_t point = s.find('.');
+  const auto digits = [](std::string_view d) {
+    return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return point == std::string_view::npos ? digits(s) : digits(s.substr(0, point)) && digits(s.substr(point + 1));
+}
+
 // Whether a value is what its code stands for: a finite number, or an
 // integer, where the code says one stands.
 bool ReadableValue(int code, std::string_view value) {
@@ -684,7 +704,7 @@ bool ReadableValue(int code, std::string_view value) {
   };
   const auto in = [&](int low, int high) { return code >= low && code <= high; };
   if (in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059))
-    return FiniteNumber(TrimDxfLine(value)).has_value();
+    return PlainDecimal(TrimDxfLine(value)) || FiniteNumber(TrimDxfLine(value)).has_value();
   if (in(60, 99) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) || in(1060, 1071))
     return integer(value);
   return true;

@@ -2,6 +2,7 @@
 
 #include "files/cadkit/DxfPairs.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,17 @@ bool DxfPairReader::Next(DxfTextPair& pair) {
 }
 
 double DxfReal(std::string_view value) {
+  // Most values are a plain number and nothing else.
+  if (!value.empty()) {
+    const char* first = value.data();
+    const char* last = first + value.size();
+    const char lead = value[0] == '-' && value.size() > 1 ? value[1] : value[0];
+    double v = 0;
+    if ((lead >= '0' && lead <= '9') || lead == '.') {
+      const auto [end, error] = std::from_chars(first, last, v);
+      if (error == std::errc() && end == last) return v;
+    }
+  }
   // The longest start that looks like a number: sign, digits, one point,
   // an exponent after a digit.
   std::string number;

@@ -11,6 +11,7 @@
 #include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadKit.h"
+#include "files/cadkit/DxfPairs.h"
 #include "files/dxf/CadImport.h"
 #include "files/dxf/DxfImport.h"
 #include "files/dxf/PanelSink.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -538,6 +540,21 @@ TEST_F(CadImportTest, EachDxfRecordStandsAlone) {
     }
     EXPECT_EQ(model, c.model) << c.entities;
   }
+}
+
+// A number value is read by its leading number, whatever follows it, none
+// where that number breaks off ("1e"), and never comes back infinite.
+TEST_F(CadImportTest, DxfNumbersAreReadByTheirLeadingNumber) {
+  const double most = std::numeric_limits<double>::max();
+  const struct {
+    const char* value;
+    double number;
+  } cases[] = {
+      {"12.5", 12.5}, {"-.5", -0.5},  {"+3", 3},        {" 2", 2},      {"1,5", 1.5},    {"1e3", 1000},
+      {"1e", 0},      {"12abc", 12},  {"1e999", most},  {"-1e999", -most}, {"inf", 0},   {"nan", 0},
+      {"-", 0},       {".", 0},       {"", 0},          {"0x10", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cadkit::DxfReal(c.value), c.number) << c.value;
 }
 
 // DXF damage is told by the line where reading met it, and what surrounds it
