@@ -5,6 +5,7 @@
 
 #include "common/HostileFiles.h"
 #include "common/TestSupport.h"
+#include "core/Settings.h"
 #include "core/geometry/Geometry.h"
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/PanelSink.h"
@@ -72,8 +73,14 @@ class DxfReaderTest : public ::testing::Test {
     for (int i = 0; i < panel.RecordLength(); ++i) n += Kind(i) == kind;
     return n;
   }
+  // The walk's work is bounded by the drawing the panel's records go into.
+  void SetUp() override { ElementCapacity = 1000000; }
+  void TearDown() override { ElementCapacity = capacity_; }
   QTemporaryDir dir;
   TCADPanel panel;
+
+ private:
+  const std::int32_t capacity_ = ElementCapacity;
 };
 
 TEST(DxfMaps, ColoursLineTypesAndTexts) {
