@@ -127,7 +127,7 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
   return end;
 }
 
-std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path) {
+std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records) {
   // Only a regular file is read: a FIFO or a device would hold the program.
   std::size_t size = 0;
   const int fd = OpenRegularFile(path, size);
@@ -144,7 +144,8 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path) {
     settings.dxfColors = settings.solids = settings.dxfTexts = true;
     settings.thickLines = false;
     settings.storeBytes = std::max(kStoreBudget, size * kStoreBudgetPerFileByte);
-    const std::size_t elements = settings.storeBytes / sizeof(TDrawBase);
+    std::size_t elements = settings.storeBytes / sizeof(TDrawBase);
+    if (records > 0) elements = std::min(elements, std::size_t(records));
     end = WalkIntoPanel(doc, panel, std::int32_t(std::min<std::size_t>(elements, std::numeric_limits<std::int32_t>::max())),
                         settings);
   }
@@ -153,7 +154,7 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path) {
   return {};
 }
 
-void TCADPanel::ReadDXF(const std::string& path, std::string& error) {
+void TCADPanel::ReadDXF(const std::string& path, std::string& error, std::int32_t records) {
   // A LINE takes some 100 bytes of text and holds two points: room for what a
   // file of plain figures holds, so that the store does not move as it grows.
   std::size_t size = 0;
@@ -166,7 +167,7 @@ void TCADPanel::ReadDXF(const std::string& path, std::string& error) {
   } catch (const std::exception&) {
     // The store grows as it goes instead.
   }
-  error = ReadDxfThroughWalk(*this, path);
+  error = ReadDxfThroughWalk(*this, path, records);
 }
 
 }  // namespace korvo

@@ -44,6 +44,6 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
 // store bytes (at least 256 MB, 32 times the file's size). Returns the error
 // text: the line where damage was met (what came before stays), kDxfTooMuch,
 // or empty.
-std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path);
+std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records = 0);
 
 }  // namespace korvo

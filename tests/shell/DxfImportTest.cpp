@@ -227,6 +227,7 @@ TEST_F(DxfImportTest, RefusedDuringASubFunctionAndStoppedByAFullStore) {
   TChildForm* w = Import(f, "DXF/M.DXF", mrNo);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->ElementCount, 20);
+  EXPECT_EQ(f->CADPanel->RecordLength(), 21) << "the viewer reads no further than the drawing takes";
   EXPECT_EQ(dialog_seam::Shown().back().text, QString::fromUtf8("データ量が設定値を超えました"));
 
   // A file whose nested inserts make more than the viewer takes reads as far
