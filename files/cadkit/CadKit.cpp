@@ -135,16 +135,10 @@ struct Walker {
     });
   }
 
-  std::uint32_t LayerColor(std::string_view name) {
-    const CadLayer* layer = Layer(name);
+  static std::uint32_t LayerColor(const CadLayer* layer) {
     if (!layer) return kWhite;
     if (layer->trueColor >= 0) return std::uint32_t(layer->trueColor);
     return AciColor(std::abs(layer->colorIndex));
-  }
-
-  int LayerIndex(std::string_view name) {
-    const CadLayer* layer = Layer(name);
-    return layer ? std::abs(layer->colorIndex) : kByLayer;
   }
 
   const LineTypeName& LineType(std::string_view name) {
@@ -175,22 +169,20 @@ struct Walker {
       CadVisit v;
       v.entity = &e;
       v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
+      std::string_view lineType = e.lineType.str();
+      const LineTypeName& named = LineType(lineType);
+      // The layer gives its colour and its line type: looked up once for both.
+      const CadLayer* layer = e.colorIndex == kByLayer || named.byLayer ? Layer(v.layer) : nullptr;
       if (e.trueColor >= 0) v.color = std::uint32_t(e.trueColor) & 0xFFFFFF;
-      else if (e.colorIndex == kByLayer) v.color = LayerColor(v.layer);
+      else if (e.colorIndex == kByLayer) v.color = LayerColor(layer);
       else if (e.colorIndex == kByBlock) v.color = depth > 0 ? ref.color : kWhite;
       else v.color = AciColor(e.colorIndex);
-      if (e.colorIndex == kByLayer) v.colorIndex = LayerIndex(v.layer);
+      if (e.colorIndex == kByLayer) v.colorIndex = layer ? std::abs(layer->colorIndex) : kByLayer;
       else if (e.colorIndex == kByBlock) v.colorIndex = depth > 0 ? ref.index : kByBlock;
       else v.colorIndex = e.colorIndex;
       v.dimensionColorIndex = ref.dimension;
-      std::string_view lineType = e.lineType.str();
-      const LineTypeName& named = LineType(lineType);
-      if (named.byLayer) {
-        const CadLayer* layer = Layer(v.layer);
-        lineType = layer ? layer->lineType : none;
-      } else if (named.byBlock) {
-        lineType = refLineType;
-      }
+      if (named.byLayer) lineType = layer ? layer->lineType : none;
+      else if (named.byBlock) lineType = refLineType;
       v.style = LineType(lineType).style;
 
       CadIterate flipped;

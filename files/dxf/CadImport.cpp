@@ -256,11 +256,9 @@ bool ImportPolyline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::C
   return true;
 }
 
-// A spline: its curve built in its own coordinates (fit points are
-// interpolated there, as where it was drawn), its control points placed
-// (B-splines follow an affine placement), then sampled in drawing units.
 // The spline built where the file draws it (fit points interpolate there),
-// placed by its control points and sampled in drawing units.
+// placed by its control points (B-splines follow an affine placement) and
+// sampled in drawing units.
 bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const SplineData& data) {
   std::optional<Nurbs> curve = SplineCurve(data);
   if (!curve) return true;
