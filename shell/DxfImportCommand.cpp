@@ -2,7 +2,6 @@
 
 #include "core/Child.h"
 #include "core/input/Command.h"
-#include "core/Settings.h"
 #include "core/model/ElementStore.h"
 #include "files/dxf/DxfImport.h"
 #include "files/viewer/CADDialog.h"
@@ -48,8 +47,7 @@ void TKorvoForm::DxfInClick() {
 
   CADPanel->Clear();
   std::string error;
-  // One record past the drawing's capacity tells the import that it is full.
-  CADPanel->ReadDXF(path.toStdString(), error, ElementCapacity > 0 ? ElementCapacity + 1 : 0);
+  CADPanel->ReadDXF(path.toStdString(), error, PanelRecordsForImport());
   if (CADPanel->isVisible()) CADPanel->AutoScaleToPaint();
 
   TChildForm* w = NewImportWindow(path.toStdString());

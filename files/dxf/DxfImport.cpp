@@ -162,6 +162,8 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
   return complete;
 }
 
+std::int32_t PanelRecordsForImport() { return ElementCapacity > 0 ? ElementCapacity + 1 : 0; }
+
 bool ImportPanelRecords(TChildForm* window, const TCADPanel& panel, bool layersToPages, ImportLeftOut* leftOut) {
   bool complete = ConvertPanelRecords(window, panel, layersToPages, leftOut);
   FitPaperView(window);

@@ -35,6 +35,11 @@ void LayerPage(TDrawing* drawing, std::string_view layer);
 bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages,
                          ImportLeftOut* leftOut = nullptr);
 
+// The records a viewer read whose records go on into a drawing need (0: no
+// bound): one past the drawing's capacity tells ConvertPanelRecords that it
+// is full, and the rest would only be read to be refused.
+std::int32_t PanelRecordsForImport();
+
 // ConvertPanelRecords into a drawing window, then page 0, the paper fitted
 // into the view, a repaint and the page list.
 bool ImportPanelRecords(TChildForm* window, const TCADPanel& panel, bool layersToPages,

@@ -2,7 +2,6 @@
 // read, and the import of the viewer's records into the drawing.
 
 #include "core/Child.h"
-#include "core/Settings.h"
 #include "files/dxf/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "fuzz/FuzzHarness.h"
@@ -14,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::WriteInput("IN.DXF", fuzz::Bytes(data, size));
   TCADPanel& panel = fuzz::Panel();
   std::string error;
-  panel.ReadDXF(path, error, ElementCapacity + 1);
+  panel.ReadDXF(path, error, PanelRecordsForImport());
   fuzz::PaintPanel();
   ImportLeftOut leftOut = panel.LeftOut;
   // Layers to pages or not, as the input's length falls.
