@@ -3,6 +3,7 @@
 // tolerances): their lines, arrowheads and texts as every import reads them.
 
 #include "files/cadkit/CadKit.h"
+#include "files/cadkit/DxfPairs.h"
 
 #include <array>
 #include <cstdint>
@@ -20,11 +21,6 @@ inline constexpr std::int32_t kRawByBlock = std::int32_t(0xC1000000u);
 // Its index and true colour (-1 for none) set on e.
 void SetRawColor(std::int32_t raw, CadEntity& e);
 
-// A group pair of a DXF record as a reader holds it.
-struct DxfPair {
-  int code;
-  std::string_view value;
-};
 
 // What a multi-leader shows: its leader lines (the arrow's tip first, the
 // landing's end last), the arrowhead size and its multi-line text, whose

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -50,51 +51,33 @@ void MakeRoom(std::vector<CadEntity>& list) {
     Reserve(list, 2 * list.size());
 }
 
-// One record: the type its code 0 names and the pairs up to the next.
-struct Record {
-  std::string_view type;
-  std::vector<DxfPair> pairs;
-
-  // A code the record gives more than once counts by its last value, as
-  // files of every writer are read; the lists of a kind are read in order.
-  const std::string_view* Last(int code) const {
-    for (auto p = pairs.rbegin(); p != pairs.rend(); ++p)
-      if (p->code == code) return &p->value;
-    return nullptr;
-  }
-  const std::string_view* First(int code) const {
-    for (const DxfPair& p : pairs)
-      if (p.code == code) return &p.value;
-    return nullptr;
-  }
-  bool Has(int code) const { return Last(code) != nullptr; }
-  double Real(int code, double fallback = 0) const {
-    const std::string_view* v = Last(code);
-    return v ? DxfReal(*v) : fallback;
-  }
-  int Int(int code, int fallback = 0) const {
-    const std::string_view* v = Last(code);
-    return v ? DxfInt(*v) : fallback;
-  }
-  std::string_view String(int code, std::string_view fallback = {}) const {
-    const std::string_view* v = Last(code);
-    return v ? *v : fallback;
-  }
+// One record, its fields read as points too.
+struct Record : DxfRecord {
   // The point of codes c, c + 10 and c + 20.
-  CadPoint Point(int code) const { return {Real(code), Real(code + 10), Real(code + 20)}; }
-  // The first value of a code, where the record's later part (written by
-  // later versions) repeats codes of its own.
-  double FirstReal(int code, double fallback = 0) const {
-    const std::string_view* v = First(code);
-    return v ? DxfReal(*v) : fallback;
+  CadPoint Point(int code, Parts parts) const {
+    return {Real(code, 0, parts), Real(code + 10, 0, parts), Real(code + 20, 0, parts)};
   }
-  CadPoint FirstPoint(int code) const { return {FirstReal(code), FirstReal(code + 10), FirstReal(code + 20)}; }
-  CadPoint Normal() const { return {Real(210), Real(220), Real(230, 1)}; }
+  CadPoint Point(int code) const { return Point(code, Body()); }
+  CadPoint Normal(Parts parts) const { return {Real(210, 0, parts), Real(220, 0, parts), Real(230, 1, parts)}; }
+  CadPoint Normal() const { return Normal(Body()); }
 };
 
 // A text's turn in radians, one of more than a million degrees by its
 // remainder of a turn, which fmod gives exactly.
 double TextRadians(double degrees) { return AngleIntoOneTurn(degrees, 1e6, 360) * M_PI / 180; }
+
+// A hatch group's value as a number where it starts with one, else NaN.
+double HatchNumber(std::string_view value) {
+  double v = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
+  if (error == std::errc() && end == value.data() + value.size() && !value.empty() && value[0] != '+' &&
+      std::isfinite(v))
+    return v;
+  const std::string text(value);
+  char* stop = nullptr;
+  v = std::strtod(text.c_str(), &stop);
+  return stop != text.c_str() && std::isfinite(v) ? v : std::nan("");
+}
 
 std::int32_t Bgr(int rgb) { return std::int32_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF)); }
 
@@ -105,7 +88,9 @@ class Decoder {
 
   // A record of the section; entity records of a type no kind reads are kept
   // as marks in the ENTITIES and BLOCKS sections, for the import to count.
-  void Take(std::string_view section, const Record& r);
+  // A record with a value read that is not what its code stands for is
+  // undone and its line returned (0 for none).
+  int Take(std::string_view section, const Record& r);
   void Finish() { ClosePolyline(); }
 
  private:
@@ -124,6 +109,7 @@ class Decoder {
   std::string_view layerRaw_;
   const CadName* layerName_ = nullptr;
   std::map<std::string, CadName, std::less<>> layerNames_;  // decoded, by the name as the file gives it
+  std::map<std::string, std::string, std::less<>> decodedNames_;  // other names the same way
   CadName lineType_;
   std::string lineTypeRaw_;
   bool openPolyline_ = false;  // the last entity is a polyline taking VERTEX records
@@ -132,15 +118,24 @@ class Decoder {
   std::map<std::string, std::string> blockOfHandle_;    // upper-cased handle: the block's name as the file has it
   std::map<std::string, std::string> tagOfDefinition_;  // a block's attribute definition's tag by its handle
 
-  Record trimmed_;  // keeps its room from record to record
+  Record trimmed_;         // keeps its room from record to record
+  bool trimmedUsed_ = false;  // the record being read was trimmed
 
   // The record with its values' blanks gone, for the kinds read from names
   // and numbers alone; valid until the next call.
   const Record& Trimmed(const Record& r) {
-    trimmed_.type = r.type;
-    trimmed_.pairs.assign(r.pairs.begin(), r.pairs.end());
-    for (DxfPair& p : trimmed_.pairs) p.value = TrimDxfLine(p.value);
+    trimmed_.Clear(r.type);
+    trimmed_.SetStrict(r.Strict());
+    const std::vector<DxfPair>& pairs = r.Pairs();
+    for (std::size_t i = 0; i < pairs.size(); ++i) trimmed_.Add(pairs[i].code, TrimDxfLine(pairs[i].value), r.LineOf(i));
+    trimmedUsed_ = true;
     return trimmed_;
+  }
+  // The line of the first value read from the record that is not what its code stands for.
+  int DamagedAtLine(const Record& r) const {
+    const int trimmed = trimmedUsed_ ? trimmed_.DamagedAtLine() : 0;
+    const int own = r.DamagedAtLine();
+    return own == 0 ? trimmed : trimmed == 0 ? own : std::min(own, trimmed);
   }
 
   void Variable(const Record& r);
@@ -177,9 +172,25 @@ class Decoder {
   QString Decode(std::string_view raw) const { return encoding_.Decode(raw); }
   // Names and texts; a text's control characters and carets come in caret
   // notation ("^J", "^ "), which DecodeCarets reads.
-  std::string Name(std::string_view raw) const { return ToShownSjis(ResolveCadEscapes(Decode(raw), false)); }
+  // Most are printable ASCII, which every encoding here reads alike: without
+  // escapes (backslash), carets or a multi-line text's braces they are kept as
+  // they are, with no converter.
+  static bool Plain(std::string_view raw, bool mtext) {
+    return std::all_of(raw.begin(), raw.end(), [mtext](char c) {
+      return c >= 0x20 && c < 0x7F && c != '\\' && c != '^' && (!mtext || (c != '{' && c != '}'));
+    });
+  }
+  // Others are decoded once a file (block names come with every reference).
+  std::string Name(std::string_view raw) {
+    if (Plain(raw, false)) return std::string(raw);
+    auto name = decodedNames_.find(raw);
+    if (name == decodedNames_.end())
+      name = decodedNames_.emplace(std::string(raw), ToShownSjis(ResolveCadEscapes(Decode(raw), false))).first;
+    return name->second;
+  }
   // A text's contents: its diameter signs become the program's.
   std::string Content(std::string_view raw, bool mtext) const {
+    if (Plain(raw, mtext)) return std::string(raw);
     if (mtext) return ToShownSjis(DiameterSigns(PlainMText(Decode(raw), true)));
     return DecodeCarets(ToShownSjis(DiameterSigns(ResolveCadEscapes(Decode(raw), false))));
   }
@@ -223,17 +234,19 @@ class Decoder {
 
   // A single-line text's alignment point: each coordinate the file leaves out
   // is none.
-  static CadPoint Alignment(const Record& r) {
+  static CadPoint Alignment(const Record& r, Record::Parts parts) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    return {r.Real(11, nan), r.Real(21, nan), r.Real(31, nan)};
+    return {r.Real(11, nan, parts), r.Real(21, nan, parts), r.Real(31, nan, parts)};
   }
-  // A single-line text turned (radians) in its own coordinates.
-  void SingleLine(CadEntity& e, const Record& r, int horizontal, int vertical, const CadPoint& second) {
-    SetSingleLineText(e, r.Normal(), r.Point(10), second, TextRadians(r.Real(50)), horizontal, vertical, r.Int(71));
-    e.height = r.Real(40, 2.5);
+  // A single-line text of the record's parts, turned (radians) in its own coordinates.
+  void SingleLine(CadEntity& e, const Record& r, Record::Parts parts, int horizontal, int vertical) {
+    SetSingleLineText(e, r.Normal(parts), r.Point(10, parts), Alignment(r, parts), TextRadians(r.Real(50, 0, parts)),
+                      horizontal, vertical, r.Int(71, 0, parts));
+    e.height = r.Real(40, 2.5, parts);
   }
 
   void ClosePolyline();
+  void TakeRecord(std::string_view section, const Record& r);
 };
 
 // The kinds the decoder reads, one entry a type.
@@ -267,7 +280,28 @@ const Decoder::Kind Decoder::kKinds[] = {
     {"MLEADER", &Decoder::MLeader},
 };
 
-void Decoder::Take(std::string_view section, const Record& r) {
+int Decoder::Take(std::string_view section, const Record& r) {
+  std::vector<CadEntity>* const target = target_;
+  const std::size_t size = target_->size();
+  const bool open = openPolyline_;
+  const std::size_t vertices = open ? target_->back().Detail().vertices.size() : 0;
+  trimmedUsed_ = false;
+  TakeRecord(section, r);
+  const int damage = DamagedAtLine(r);
+  if (damage == 0) return 0;
+  // What the record added goes: the entities, or the vertex of the polyline open before it.
+  target_ = target;
+  target_->erase(target_->begin() + std::ptrdiff_t(std::min(size, target_->size())), target_->end());
+  openPolyline_ = open && target_->size() == size;
+  if (openPolyline_) {
+    CadDetail& polyline = target_->back().Detail();
+    polyline.vertices.resize(std::min(vertices, polyline.vertices.size()));
+    polyline.bulges.resize(std::min(vertices, polyline.bulges.size()));
+  }
+  return damage;
+}
+
+void Decoder::TakeRecord(std::string_view section, const Record& r) {
   if (!r.type.empty() && r.type.front() == '$') return Variable(r);
   if (r.type == "LAYER") return Layer(r);
   if (r.type == "BLOCK") return Block(r);
@@ -278,10 +312,12 @@ void Decoder::Take(std::string_view section, const Record& r) {
     return;
   }
   if (section == "TABLES") {
-    if (r.type == "DIMSTYLE") AddDxfDimStyle(Trimmed(r).pairs, dimStyles_);
+    if (r.type == "DIMSTYLE") {
+      r.CheckBody();
+      if (r.DamagedAtLine() == 0) AddDxfDimStyle(Trimmed(r).Pairs(), dimStyles_);
+    }
     if (r.type != "BLOCK_RECORD") return;
-    const std::string_view* handle = r.Last(5);
-    if (handle) blockOfHandle_[UpperName(std::string(TrimDxfLine(*handle)))] = std::string(TrimDxfLine(r.String(2)));
+    if (r.Has(5)) blockOfHandle_[UpperName(std::string(TrimDxfLine(r.String(5))))] = std::string(TrimDxfLine(r.String(2)));
     return;
   }
   if (section == "HEADER" || section == "CLASSES" || section == "OBJECTS") return;
@@ -298,14 +334,20 @@ void Decoder::Take(std::string_view section, const Record& r) {
 }
 
 void Decoder::Variable(const Record& r) {
+  // The numbers of the variables read, whole before any is kept.
+  const bool extents = r.type == "$EXTMIN", size = r.type == "$DIMASZ" || r.type == "$DIMTXT";
+  const CadPoint point = extents ? r.Point(10) : CadPoint{};
+  const double value = size ? r.Real(40) : 0;
+  if (r.DamagedAtLine() != 0) return;
   if (r.type == "$ACADVER") acadVer_ = std::string(r.String(1));
   else if (r.type == "$DWGCODEPAGE") codePage_ = std::string(r.String(3));
-  else if (r.type == "$DIMASZ" && r.Real(40) > 0) arrowSize_ = r.Real(40);
-  else if (r.type == "$DIMTXT" && r.Real(40) > 0) textSize_ = r.Real(40);
-  else if (r.type == "$EXTMIN") doc_.extMin = r.Point(10);
+  else if (r.type == "$DIMASZ" && value > 0) arrowSize_ = value;
+  else if (r.type == "$DIMTXT" && value > 0) textSize_ = value;
+  else if (extents) doc_.extMin = point;
   if (r.type == "$ACADVER" || r.type == "$DWGCODEPAGE") {
     encoding_ = DxfEncoding(acadVer_, codePage_);
     layerNames_.clear();
+    decodedNames_.clear();
     layerName_ = nullptr;
   }
 }
@@ -318,17 +360,19 @@ void Decoder::Layer(const Record& r) {
   const int rgb = r.Int(420, -1);
   if (rgb >= 0) layer.trueColor = Bgr(rgb);
   layer.lineType = std::string(r.String(6, "BYLAYER"));
+  if (r.DamagedAtLine() != 0) return;
   doc_.layers[UpperName(Name(name))] = layer;
   doc_.layerNames.push_back(Name(name));
 }
 
 void Decoder::Block(const Record& r) {
   const std::string_view name = r.String(2);
-  if (name.empty()) return;
+  const CadPoint base = r.Point(10);
+  if (name.empty() || r.DamagedAtLine() != 0) return;
   ClosePolyline();
   CadBlock& block = doc_.blocks[UpperName(Name(name))];
   block = CadBlock{};
-  block.base = r.Point(10);
+  block.base = base;
   target_ = &block.entities;
 }
 
@@ -428,15 +472,18 @@ bool Decoder::Polyline(const Record& r) {
 // the last begun; every pair goes to `also` too, for the lists beside it.
 template <class Also>
 void ReadPoints(const Record& r, int code, std::vector<CadPoint>& out, Also also) {
-  for (const DxfPair& p : r.pairs) {
-    if (p.code == code) out.push_back({DxfReal(p.value), 0, 0});
-    else if (p.code == code + 10 && !out.empty()) out.back().y = DxfReal(p.value);
-    else if (p.code == code + 20 && !out.empty()) out.back().z = DxfReal(p.value);
-    also(p);
+  const std::vector<DxfPair>& pairs = r.Pairs();
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (!r.InBody(i)) continue;
+    const int c = pairs[i].code;
+    if (c == code) out.push_back({r.RealAt(i), 0, 0});
+    else if (c == code + 10 && !out.empty()) out.back().y = r.RealAt(i);
+    else if (c == code + 20 && !out.empty()) out.back().z = r.RealAt(i);
+    also(c, i);
   }
 }
 void ReadPoints(const Record& r, int code, std::vector<CadPoint>& out) {
-  ReadPoints(r, code, out, [](const DxfPair&) {});
+  ReadPoints(r, code, out, [](int, std::size_t) {});
 }
 
 // Bulges make arcs; a polyline of straight segments keeps none.
@@ -472,9 +519,9 @@ bool Decoder::LightPolyline(const Record& r) {
   CadEntity* e = PolylineOf(r);
   if (!e) return true;
   CadDetail& polyline = e->Detail();
-  ReadPoints(r, 10, polyline.vertices, [&](const DxfPair& p) {
-    if (p.code == 10) polyline.bulges.push_back(0);
-    if (p.code == 42 && !polyline.bulges.empty()) polyline.bulges.back() = DxfReal(p.value);
+  ReadPoints(r, 10, polyline.vertices, [&](int code, std::size_t i) {
+    if (code == 10) polyline.bulges.push_back(0);
+    if (code == 42 && !polyline.bulges.empty()) polyline.bulges.back() = r.RealAt(i);
   });
   KeepBulges(polyline);
   return true;
@@ -493,9 +540,9 @@ bool Decoder::Spline(const Record& r) {
     spline.startTangent = r.Point(12);
     spline.endTangent = r.Point(13);
   }
-  ReadPoints(r, 10, spline.vertices, [&](const DxfPair& p) {
-    if (p.code == 40) spline.knots.push_back(DxfReal(p.value));
-    if (p.code == 41) spline.weights.push_back(DxfReal(p.value));
+  ReadPoints(r, 10, spline.vertices, [&](int code, std::size_t i) {
+    if (code == 40) spline.knots.push_back(r.RealAt(i));
+    if (code == 41) spline.weights.push_back(r.RealAt(i));
   });
   ReadPoints(r, 11, spline.fitPoints);
   spline.weights.resize(spline.vertices.size(), 1);
@@ -505,23 +552,23 @@ bool Decoder::Spline(const Record& r) {
 bool Decoder::Text(const Record& r) {
   CadEntity* e = Add(CadClass::Text, r);
   if (!e) return true;
-  SingleLine(*e, r, r.Int(72), r.Int(73), Alignment(r));
+  SingleLine(*e, r, r.Body(), r.Int(72), r.Int(73));
   e->text = Content(r.String(1), false);
   return true;
 }
 
 // Attributes follow their reference and stand in its container's
 // coordinates, through their own system (mirrored for a mirrored insert);
-// invisible ones (flag 1) are not drawn, by design. The horizontal
-// justification is the record's first code 72: later files repeat the code
-// for the attribute's own multi-line part.
+// invisible ones (flag 1) are not drawn, by design. The text's place and
+// justification are its AcDbText part's: later files repeat codes (72, 11,
+// 40 ...) in the attribute's part and in its embedded multi-line text.
 bool Decoder::Attribute(const Record& r) {
-  if (r.Int(70) & 1) return true;
+  const Record::Parts text = r.Subclass("AcDbText"), own = r.Subclass("AcDbAttribute");
+  if (r.Int(70, 0, own) & 1) return true;
   CadEntity* e = Add(CadClass::Text, r);
   if (!e) return true;
-  const std::string_view* horizontal = r.First(72);
-  SingleLine(*e, r, horizontal ? DxfInt(*horizontal) : 0, r.Int(74), Alignment(r));
-  e->text = Content(r.String(1), false);
+  SingleLine(*e, r, text, r.Int(72, 0, text), r.Int(74, 0, own));
+  e->text = Content(r.String(1, {}, text), false);
   return true;
 }
 
@@ -530,17 +577,18 @@ bool Decoder::Attribute(const Record& r) {
 // shows its tag.
 bool Decoder::AttributeDefinition(const Record& record) {
   const Record& r = Trimmed(record);
-  if ((r.Int(70) & 1) || !r.Has(2)) return true;
+  const Record::Parts text = r.Subclass("AcDbText"), own = r.Subclass("AcDbAttributeDefinition");
+  if ((r.Int(70, 0, own) & 1) || !r.Has(2, own)) return true;
   const bool model = target_ == &doc_.entities;
   CadEntity* e = Add(CadClass::Attdef, r);
   if (!e) return true;
-  const std::string tag = Content(*r.First(2), false);
-  if (!model && r.Has(5)) tagOfDefinition_[UpperName(std::string(*r.First(5)))] = tag;
+  const std::string tag = Content(r.String(2, {}, own), false);
+  if (!model && r.Has(5)) tagOfDefinition_[UpperName(std::string(r.String(5)))] = tag;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const CadPoint normal{r.FirstReal(210), r.FirstReal(220), r.FirstReal(230, 1)};
-  SetSingleLineText(*e, normal, r.FirstPoint(10), r.Has(11) ? r.FirstPoint(11) : CadPoint{nan, nan, nan},
-                    TextRadians(r.FirstReal(50)), int(r.FirstReal(72)), int(r.FirstReal(74)), int(r.FirstReal(71)));
-  e->height = r.FirstReal(40, 2.5);
+  SetSingleLineText(*e, r.Normal(text), r.Point(10, text),
+                    r.Has(11, text) ? r.Point(11, text) : CadPoint{nan, nan, nan}, TextRadians(r.Real(50, 0, text)),
+                    int(r.Real(72, 0, text)), int(r.Real(74, 0, own)), int(r.Real(71, 0, text)));
+  e->height = r.Real(40, 2.5, text);
   e->text = tag;
   return true;
 }
@@ -563,8 +611,9 @@ bool Decoder::MText(const Record& r) {
   if (below) e->Detail().mirroredText = true;
   // Long texts come in chunks (code 3) before their last part (code 1).
   std::string text;
-  for (const DxfPair& p : r.pairs)
-    if (p.code == 3) text += p.value;
+  const std::vector<DxfPair>& pairs = r.Pairs();
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs[i].code == 3 && r.InBody(i)) text += pairs[i].value;
   text += r.String(1);
   e->text = Content(text, true);
   SetMultiLine(*e, r.Int(71, 1), r.Real(44, 1));
@@ -605,7 +654,7 @@ bool Decoder::Leader(const Record& r) {
   // The size of its text when it gives one.
   const double size = r.Real(40);
   const double fallback = size > 0 ? size : arrowSize_;
-  e->radius = r.Int(71, 1) == 0 ? 0 : LeaderArrowSize(Trimmed(r).pairs, dimStyles_, fallback);
+  e->radius = r.Int(71, 1) == 0 ? 0 : LeaderArrowSize(Trimmed(r).Pairs(), dimStyles_, fallback);
   CadDetail& leader = e->Detail();
   if (r.Int(72) == 1) leader.splinePath = true;
   ReadPoints(r, 10, leader.vertices);
@@ -613,17 +662,12 @@ bool Decoder::Leader(const Record& r) {
 }
 
 bool Decoder::Hatch(const Record& r) {
+  r.CheckBody();
   CadEntity* e = Add(CadClass::Other, r);
   if (!e) return true;
   std::vector<HatchGroup> groups;
-  groups.reserve(r.pairs.size());
-  for (const DxfPair& p : r.pairs) {
-    const std::string text(p.value);
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    const bool numeric = end != text.c_str() && std::isfinite(v);
-    groups.push_back({p.code, numeric ? v : std::nan("")});
-  }
+  groups.reserve(r.Pairs().size());
+  for (const DxfPair& p : r.Pairs()) groups.push_back({p.code, HatchNumber(p.value)});
   SetHatch(*e, ReadHatchGroups(groups), false, hatchBudget_);
   if (e->kind == CadClass::Other) target_->pop_back();
   return true;
@@ -632,46 +676,50 @@ bool Decoder::Hatch(const Record& r) {
 // Its graphics are a block placed at its insertion point.
 bool Decoder::Table(const Record& record) {
   const Record& r = Trimmed(record);
-  if (!r.Has(2)) return true;
+  const Record::Parts reference = r.Subclass("AcDbBlockReference");
+  if (!r.Has(2, reference)) return true;
   CadEntity* e = Add(CadClass::Insert, r);
   if (!e) return true;
-  e->points[0] = r.FirstPoint(10);
-  e->Detail().block = Name(*r.First(2));
+  e->points[0] = r.Point(10, reference);
+  e->Detail().block = Name(r.String(2, {}, reference));
   return true;
 }
 
 // Its frames' texts, from the left middle of the first frame.
 bool Decoder::Tolerance(const Record& record) {
   const Record& r = Trimmed(record);
-  if (!r.Has(1)) return true;
+  const Record::Parts frames = r.Subclass("AcDbFcf");
+  if (!r.Has(1, frames)) return true;
   CadEntity* e = Add(CadClass::Text, r);
   if (!e) return true;
-  e->points[0] = r.FirstPoint(10);
+  e->points[0] = r.Point(10, frames);
   e->height = textSize_;
-  e->rotation = std::atan2(r.FirstReal(21), r.FirstReal(11, 1)) * 180 / M_PI;
-  e->text = PlainTolerance(Content(*r.First(1), true));
+  e->rotation = std::atan2(r.Real(21, 0, frames), r.Real(11, 1, frames)) * 180 / M_PI;
+  e->text = PlainTolerance(Content(r.String(1, {}, frames), true));
   SetMultiLine(*e, 4, 1);
   return true;
 }
 
 bool Decoder::MLine(const Record& record) {
   const Record& r = Trimmed(record);
+  r.CheckBody();
   CadEntity* e = Add(CadClass::Other, r);
   if (!e) return true;
   const CadEntity common = std::move(*e);
   target_->pop_back();
-  const cadkit::MLine mline = ParseDxfMLine(r.pairs);
+  const cadkit::MLine mline = ParseDxfMLine(r.Pairs());
   AppendMLine(mline, mlineStyles.Find(mline), common, *target_);
   return true;
 }
 
 bool Decoder::MLeader(const Record& record) {
   const Record& r = Trimmed(record);
+  r.CheckBody();
   CadEntity* e = Add(CadClass::Other, r);
   if (!e) return true;
   const CadEntity common = std::move(*e);
   target_->pop_back();
-  MLeaderContent content = ParseDxfMLeader(r.pairs);
+  MLeaderContent content = ParseDxfMLeader(r.Pairs());
   const auto block = blockOfHandle_.find(content.blockHandle);
   if (block != blockOfHandle_.end()) content.block = Name(block->second);
   for (const auto& [handle, value] : content.blockAttributes) {
@@ -682,55 +730,36 @@ bool Decoder::MLeader(const Record& record) {
   return true;
 }
 
-// Whether a value is a plain decimal without an exponent ("-12.5"), which is
-// always a finite number: most are, and need not be worked out to tell.
-bool PlainDecimal(std::string_view s) {
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
-  if (s.empty() || s.size() > 300) return false;
-  const std::size_t point = s.find('.');
-  const auto digits = [](std::string_view d) {
-    return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  return point == std::string_view::npos ? digits(s) : digits(s.substr(0, point)) && digits(s.substr(point + 1));
-}
-
-// Whether a value is what its code stands for: a finite number, or an
-// integer, where the code says one stands.
-bool ReadableValue(int code, std::string_view value) {
-  const auto integer = [](std::string_view s) {
-    s = TrimDxfLine(s);
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  const auto in = [&](int low, int high) { return code >= low && code <= high; };
-  if (in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059))
-    return PlainDecimal(TrimDxfLine(value)) || FiniteNumber(TrimDxfLine(value)).has_value();
-  if (in(60, 99) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) || in(1060, 1071))
-    return integer(value);
-  return true;
-}
-
 // Hands each record of the text over with the section it stands in, when
 // the next begins: at a code 0, or in the header at a code 9. A record the
 // text ends in is cut short and dropped. True when the end mark was met.
-// stopAtDamage: the first damage ends the text, within the record it is met in.
+// stopAtDamage: the first damage ends the text, within the record it is met
+// in: a code line that is no number, a value the handler reads (it returns
+// the line of the first that is not what its code stands for) or the line
+// stopAt.
 template <class Handle>
-bool ForEachRecord(DxfPairReader& reader, Handle handle, bool stopAtDamage) {
+bool ForEachRecord(DxfPairReader& reader, Handle handle, bool stopAtDamage, int stopAt = 0) {
   Record record;
+  record.SetStrict(stopAtDamage);
   std::string_view section, recordSection;
   bool sectionName = false, open = false;
   DxfTextPair p;
   while (reader.Next(p)) {
-    if (stopAtDamage && !ReadableValue(p.code, p.value)) reader.DamagedValue();
+    if (stopAtDamage && stopAt != 0 && reader.Lines() >= stopAt) reader.DamagedValue(stopAt);
     if (stopAtDamage && reader.DamagedAtLine() != 0) return false;
     if (p.code == 0 || (p.code == 9 && section == "HEADER")) {
-      if (open) handle(recordSection, record);
+      if (open) {
+        const int damage = handle(recordSection, record);
+        if (stopAtDamage && damage != 0) {
+          reader.DamagedValue(damage);
+          return false;
+        }
+      }
       const std::string_view type = TrimDxfLine(p.value);
       if (p.code == 0 && type == "EOF") return true;
       if (p.code == 0 && type == "SECTION") sectionName = true;
       if (p.code == 0 && type == "ENDSEC") section = {};
-      record.type = type;
-      record.pairs.clear();
+      record.Clear(type);
       recordSection = section;
       open = true;
       continue;
@@ -739,7 +768,7 @@ bool ForEachRecord(DxfPairReader& reader, Handle handle, bool stopAtDamage) {
       section = TrimDxfLine(p.value);
       sectionName = false;
     }
-    if (open) record.pairs.push_back({p.code, p.value});
+    if (open) record.Add(p.code, p.value, reader.Lines());
   }
   return false;
 }
@@ -770,15 +799,21 @@ CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
   }
   Decoder decoder(load.doc);
   // Multi-line styles are read before the entities that name them.
+  // The read stops where damage stopped that of the styles.
+  int stopAt = 0;
   if (text.find("MLINESTYLE") != std::string::npos) {
     DxfPairReader styles(text);
     ForEachRecord(styles, [&](std::string_view, const Record& r) {
-      if (r.type == "MLINESTYLE") decoder.mlineStyles.Add(ParseDxfMLineStyle(r.pairs));
+      if (r.type != "MLINESTYLE") return 0;
+      r.CheckBody();
+      if (r.DamagedAtLine() == 0) decoder.mlineStyles.Add(ParseDxfMLineStyle(r.Pairs()));
+      return r.DamagedAtLine();
     }, stopAtDamage);
+    stopAt = styles.DamagedAtLine();
   }
   DxfPairReader reader(text);
-  const auto take = [&](std::string_view section, const Record& r) { decoder.Take(section, r); };
-  const bool ended = ForEachRecord(reader, take, stopAtDamage);
+  const auto take = [&](std::string_view section, const Record& r) { return decoder.Take(section, r); };
+  const bool ended = ForEachRecord(reader, take, stopAtDamage, stopAt);
   decoder.Finish();
   // Damage: a code that is no number, or the end before the end mark.
   load.doc.damagedAtLine = reader.DamagedAtLine();

@@ -267,6 +267,77 @@ TEST_F(CadImportTest, ArcDimensionsAndLaterAttributesComeInAsTheirFilesMeanThem)
   }
 }
 
+// A code a record repeats means what the part it stands in says, as ezdxf
+// reads records subclass by subclass: an R2018 attribute is placed by its
+// AcDbText part, not by the codes its attribute part and embedded multi-line
+// text repeat; a multi-line text with columns by its own part, not by its
+// columns' object; a multi-leader's text and leader by its context data, not
+// by the codes outside it (records as ezdxf 2018 files hold them).
+TEST_F(CadImportTest, RepeatedCodesMeanWhatTheirPartSays) {
+  const struct {
+    const char* what;
+    const char* entities;
+    cadkit::CadPoint at, second;
+    double height, rotation;
+    int horizontal, attachment;
+  } cases[] = {
+      {"attribute",
+       "0\nINSERT\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockReference\n66\n1\n2\nB\n10\n0\n20\n0\n30\n0\n"
+       "0\nATTRIB\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n0\n20\n0\n30\n0\n40\n2\n1\nAB\n72\n1\n11\n10\n21\n0\n31\n0\n"
+       "100\nAcDbAttribute\n280\n0\n2\nTAG\n70\n0\n74\n0\n71\n2\n72\n0\n11\n1\n21\n2\n31\n0\n"
+       "101\nEmbedded Object\n10\n1\n20\n2\n30\n0\n40\n9\n41\n0\n46\n0\n71\n1\n72\n5\n1\nAB\n0\nSEQEND\n",
+       {0, 0, 0}, {10, 0, 0}, 2, 0, 1, 0},
+      {"multi-line text with columns",
+       "0\nMTEXT\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n5\n20\n6\n30\n0\n40\n2.5\n41\n10\n46\n20\n71\n5\n"
+       "1\nfirst\\Nsecond\n101\nEmbedded Object\n70\n1\n10\n1\n20\n0\n30\n0\n11\n5\n21\n6\n31\n0\n40\n10\n41\n20\n"
+       "42\n21\n43\n20\n71\n1\n72\n2\n44\n10\n45\n1\n73\n0\n74\n0\n",
+       {5, 6, 0}, {0, 0, 0}, 2.5, 0, 0, 5},
+      {"multi-leader",
+       "0\nMULTILEADER\n100\nAcDbEntity\n8\n0\n100\nAcDbMLeader\n270\n2\n300\nCONTEXT_DATA{\n40\n1\n10\n8\n20\n3.25\n"
+       "30\n0\n41\n3.5\n140\n4\n145\n2\n290\n1\n304\nHI\n11\n0\n21\n0\n31\n1\n12\n10\n22\n5\n32\n0\n13\n1\n23\n0\n33\n0\n"
+       "42\n0\n45\n1\n170\n1\n171\n1\n296\n0\n302\nLEADER{\n290\n1\n10\n0\n20\n3.25\n30\n0\n11\n1\n21\n0\n31\n0\n40\n8\n"
+       "304\nLEADER_LINE{\n10\n0\n20\n0\n30\n0\n10\n5\n20\n5\n30\n0\n305\n}\n303\n}\n301\n}\n340\n2C\n170\n1\n"
+       "41\n8\n42\n7\n172\n2\n10\n1\n20\n1\n30\n1\n43\n0\n45\n1\n",
+       {10, 5, 0}, {0, 0, 0}, 3.5, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    WriteFile("parts.dxf", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1032\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n"
+                           "2\nB\n10\n0\n20\n0\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                               std::string(c.entities) + "0\nENDSEC\n0\nEOF\n");
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path("parts.dxf"), true);
+    ASSERT_TRUE(load.ok) << c.what << ": " << load.reason;
+    EXPECT_EQ(load.doc.damagedAtLine, 0) << c.what;
+    const std::vector<cadkit::CadEntity>& model = load.doc.entities;
+    const auto text = std::find_if(model.begin(), model.end(), [](const cadkit::CadEntity& e) {
+      return e.kind == cadkit::CadClass::Text;
+    });
+    ASSERT_NE(text, model.end()) << c.what;
+    const cadkit::CadEntity* e = &*text;
+    EXPECT_EQ(e->points[0].x, c.at.x) << c.what;
+    EXPECT_EQ(e->points[0].y, c.at.y) << c.what;
+    EXPECT_EQ(e->height, c.height) << c.what;
+    EXPECT_NEAR(e->rotation, c.rotation, 1e-9) << c.what;
+    EXPECT_EQ(int(e->attachment), c.attachment) << c.what;
+    if (c.horizontal != 0) {
+      EXPECT_EQ(e->Detail().horizontal, c.horizontal) << c.what;
+      EXPECT_EQ(e->points[1].x, c.second.x) << c.what;
+      EXPECT_EQ(e->points[1].y, c.second.y) << c.what;
+    }
+  }
+  // The multi-leader's line: its own vertices, its last point and landing from
+  // the leader, its arrowhead from the context (140), not from outside it (42).
+  const cadkit::CadLoad load = cadkit::LoadDxf(Path("parts.dxf"), true);
+  ASSERT_FALSE(load.doc.entities.empty());
+  const cadkit::CadEntity& leader = load.doc.entities.front();
+  ASSERT_EQ(leader.kind, cadkit::CadClass::Leader);
+  EXPECT_EQ(leader.radius, 4);
+  const std::vector<cadkit::CadPoint>& path = leader.Detail().vertices;
+  ASSERT_EQ(path.size(), 4u);
+  EXPECT_EQ(path[1].x, 5);
+  EXPECT_EQ(path[3].x, 8);
+  EXPECT_EQ(path[3].y, 3.25);
+}
+
 TEST_F(CadImportTest, LayersBecomePagesInTheOrderMet) {
   ASSERT_TRUE(ImportCadInto(d_.get(), test::DataPath("cadkit/blocks.dxf"), true).read);
   auto pageOf = [&](const std::string& layer) {

@@ -581,6 +581,59 @@ TEST_F(DxfReaderTest, MissingFileAndErrors) {
   EXPECT_EQ(panel.RecordLength(), 1);
 }
 
+// A number that cannot be read stops the read where the reader uses it, and
+// costs nothing in a group it does not use: extended data, a viewport's
+// flags, the header's limits, an object.
+TEST_F(DxfReaderTest, UnreadableNumbersStopTheReadOnlyWhereTheyAreUsed) {
+  const std::string header = Lines({"0", "SECTION", "2", "HEADER", "9", "$LIMMIN", "10", "x", "20", "0", "0", "ENDSEC"});
+  const std::string objects = Lines({"0", "SECTION", "2", "OBJECTS", "0", "XRECORD", "40", "?", "0", "ENDSEC"});
+  const std::string unused = header +
+                             Lines({"0", "SECTION", "2", "ENTITIES"}) + LineEntity("0", 0, 0, 10, 0) +
+                             LineEntity("0", 0, 1, 10, 1) + Lines({"1001", "APP", "1040", "abc", "1070", "1.5"}) +
+                             Lines({"0", "VIEWPORT", "8", "0", "70", "x"}) + LineEntity("0", 0, 2, 10, 2) +
+                             Lines({"0", "ENDSEC"}) + objects + Lines({"0", "EOF"});
+  EXPECT_EQ(Read(unused), "");
+  EXPECT_EQ(CountKind(etLine), 3);
+  // The same number where a figure reads it: the read stops at its line,
+  // what came before kept.
+  const struct {
+    const char* what;
+    std::string text;
+    int line, kept;
+  } used[] = {
+      {"coordinate", Entities(LineEntity("0", 0, 0, 10, 0) + Lines({"0", "LINE", "8", "0", "10", "1", "20", "abc"})),
+       24, 1},
+      {"colour", Entities(LineEntity("0", 0, 0, 10, 0) + LineEntity("0", 0, 1, 10, 1, {"62", "x"})), 22, 1},
+      {"vertex", Entities(Lines({"0", "POLYLINE", "8", "0", "66", "1", "0", "VERTEX", "10", "0", "20", "0", "0",
+                                 "VERTEX", "10", "5", "20", "0", "0", "VERTEX", "10", "5", "20", "z", "0", "SEQEND"})),
+       28, 1},
+  };
+  for (const auto& c : used) {
+    EXPECT_EQ(Read(c.text), "DXF Syntax Error Line is : " + std::to_string(c.line)) << c.what;
+    EXPECT_EQ(panel.RecordLength(), c.kept) << c.what;
+  }
+}
+
+// Lines may end in LF, CR LF or CR alone: the three read alike.
+TEST_F(DxfReaderTest, LineEndsOfEveryKindReadAlike) {
+  const std::string text = Layers({"0", "LAYER", "2", "A", "62", "3"}) +
+                           Entities(LineEntity("A", 0, 0, 10, 0) +
+                                    Lines({"0", "TEXT", "8", "A", "10", "1", "20", "2", "40", "3", "1", "AB"}));
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    std::string lines;
+    for (const char c : text) lines += c == '\n' ? std::string(end) : std::string(1, c);
+    EXPECT_EQ(Read(lines), "") << int(end[0]) << int(end[1]);
+    ASSERT_EQ(panel.RecordLength(), 2) << int(end[0]) << int(end[1]);
+    double x1, y1, x2, y2, angle, height;
+    panel.ReadLine(0, x1, y1, x2, y2);
+    EXPECT_EQ(x2, 10);
+    std::string shown;
+    panel.ReadText(1, x1, y1, angle, height, shown);
+    EXPECT_EQ(shown, "AB");
+    EXPECT_EQ(height, 3);
+  }
+}
+
 TEST_F(DxfReaderTest, FilesLargerThanOneReadKeepEveryValue) {
   // Megabytes of CRLF lines of changing lengths, so that reads end at every
   // kind of place: inside a number, between CR and LF, inside a text longer
