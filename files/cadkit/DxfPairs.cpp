@@ -20,7 +20,7 @@ std::string_view TrimDxfLine(std::string_view s) {
   return s;
 }
 
-DxfPairReader::DxfPairReader(std::string_view text) : text_(text) {
+DxfPairReader::DxfPairReader(const std::string& text) : text_(text) {
   const std::size_t end = text.find_first_of("\r\n");
   if (end != std::string_view::npos && text[end] == '\r' && (end + 1 == text.size() || text[end + 1] != '\n'))
     end_ = '\r';
@@ -42,15 +42,17 @@ bool DxfPairReader::Next(DxfTextPair& pair) {
   int number = 0;
   for (;;) {
     if (at_ >= text_.size()) return false;
-    // Most code lines are a few digits between blanks: read where they stand.
+    // Most code lines are a few digits between blanks: read where they stand,
+    // up to the terminating NUL of the text.
     const char* p = text_.data() + at_;
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    while (*p == ' ' || *p == '\t') ++p;
     const char* const digits = p;
-    number = 0;
-    while (p < end && p - digits < 7 && *p >= '0' && *p <= '9') number = number * 10 + (*p++ - '0');
+    unsigned value10 = 0, digit;
+    while ((digit = unsigned(static_cast<unsigned char>(*p)) - '0') < 10 && p - digits < 7) value10 = value10 * 10 + digit, ++p;
     const std::ptrdiff_t count = p - digits;
-    while (p < end && (*p == ' ' || *p == '\t' || (*p == '\r' && end_ == '\n'))) ++p;
+    if (*p == '\r' && end_ == '\n') ++p;
     if (count > 0 && count <= 6 && (p == end || *p == end_)) {
+      number = int(value10);
       ++line_;
       at_ = std::size_t(p - text_.data()) + 1;
       if (!NextLine(value)) return false;
@@ -65,7 +67,7 @@ bool DxfPairReader::Next(DxfTextPair& pair) {
     if (damagedAtLine_ == 0) damagedAtLine_ = line_ - 1;
   }
   pair.code = number;
-  if (end_ == '\n')
+  if (end_ == '\n' && !value.empty() && value.back() == '\r')
     while (!value.empty() && value.back() == '\r') value.remove_suffix(1);
   pair.value = value;
   return true;
