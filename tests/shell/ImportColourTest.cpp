@@ -58,8 +58,11 @@ TEST_F(ImportColourTest, ColourSevenStandsOutOnScreenAndPrintsBlackThroughEveryI
       {"DXF", library, [](TKorvoForm* f) { f->DxfIn->trigger(); }},
       {"rescue", library, [](TKorvoForm* f) { f->DxfIn2Click(); }},
   };
+  // Without the DWG helper the other imports are still tried; on CI that fails.
   if (DwgUnready().empty())
     cases.push_back({"DWG", DwgCorpus() + "/2000_Line.dwg", [](TKorvoForm* f) { f->DwgInClick(); }});
+  else if (OnCi())
+    ADD_FAILURE() << "DWG import not tried: " << DwgUnready();
   else
     std::cout << "DWG import not tried: " << DwgUnready() << "\n";
 
