@@ -52,7 +52,7 @@ struct ImportCase {
 
 TEST_F(ImportColourTest, ColourSevenStandsOutOnScreenAndPrintsBlackThroughEveryImport) {
   const std::string library = "/usr/share/librecad/library/elektro/power/pe25.dxf";
-  if (!QFile::exists(QString::fromStdString(library))) GTEST_SKIP() << "librecad-data is missing";
+  if (!QFile::exists(QString::fromStdString(library))) KORVO_MISSING("librecad-data is missing");
   TKorvoForm* f = Open();
   std::vector<ImportCase> cases = {
       {"DXF", library, [](TKorvoForm* f) { f->DxfIn->trigger(); }},
