@@ -60,21 +60,24 @@ bool OnCi();
 
 }  // namespace korvo::test
 
+// Skips the test for the reason given; on CI, where a skip would pass for a
+// pass, fails it instead.
+#define KORVO_MISSING(why)                                                        \
+  do {                                                                            \
+    if (::korvo::test::OnCi()) FAIL() << (why);                                   \
+    GTEST_SKIP() << (why);                                                        \
+  } while (false)
+
 // Skips a test that reads DWG files when they cannot be read here, saying
 // why; on CI the test fails instead.
 #define KORVO_NEEDS_DWG()                                                         \
   do {                                                                            \
-    if (const std::string why_ = ::korvo::test::DwgUnready(); !why_.empty()) {    \
-      if (::korvo::test::OnCi()) FAIL() << why_;                                  \
-      GTEST_SKIP() << why_;                                                       \
-    }                                                                             \
+    if (const std::string why_ = ::korvo::test::DwgUnready(); !why_.empty())     \
+      KORVO_MISSING(why_);                                                        \
   } while (false)
 
 // The JWW fixtures in shared/fixtures/jww: skipped without them, failed under CI.
 #define KORVO_NEEDS_JWW()                                                         \
   do {                                                                            \
-    if (::korvo::test::JwwFixtures().empty()) {                                   \
-      if (::korvo::test::OnCi()) FAIL() << "shared/fixtures/jww is missing";      \
-      GTEST_SKIP() << "no shared/fixtures/jww";                                   \
-    }                                                                             \
+    if (::korvo::test::JwwFixtures().empty()) KORVO_MISSING("no shared/fixtures/jww");  \
   } while (false)

@@ -560,7 +560,7 @@ double InkFound(const QImage& from, const QImage& in) {
 TEST_F(DxfR2000Test, LibreCadPrintsWhatTheProgramPrints) {
   int code = -1;
   if (!test::RunTool("librecad", {"dxf2pdf", "--help"}, code) || code != 0)
-    GTEST_SKIP() << "LibreCAD with dxf2pdf is not installed";
+    KORVO_MISSING("LibreCAD with dxf2pdf is not installed (scripts/setup installs it)");
   WriteTitleFrame(false);
   WriteSymbols(ltSolid);
   w->Pages[0].Paper = paA3;

@@ -197,11 +197,11 @@ TEST_F(JwwImportTest, PensLineTypesWidthsPointsSolidsAndDimensionsComeAsThisProg
   w.Begin("CDataSolid");
   w.Line(0, 0, 0, 1);
   w.Line(1, 0, 1, 1);
-  // A triangle in a colour of its own, red.
+  // A triangle in a colour of its own, blue: pen 3, not the automatic pen 1.
   w.Begin("CDataSolid", 0, 0, 10);
   w.Line(0, 0, 1, 1);
   w.Line(1, 0, 1, 1);
-  w.Dword(0x0000FF);
+  w.Dword(0xFF0000);
   // A dimension: its line, text, extension lines (one of no length) and points.
   w.Begin("CDataSunpou");
   w.Base();
@@ -237,7 +237,7 @@ TEST_F(JwwImportTest, PensLineTypesWidthsPointsSolidsAndDimensionsComeAsThisProg
   EXPECT_EQ(std::vector<double>({s1.X1, s1.Y1, s1.X2, s1.Y2}), std::vector<double>({0, 0, 1, 0}));
   EXPECT_EQ(std::vector<double>({s2.X2, s2.Y2}), std::vector<double>({1, 1}));
   EXPECT_EQ(std::vector<double>({s4.X1, s4.Y1, s4.X2, s4.Y2}), std::vector<double>({0, 1, 0, 0}));
-  EXPECT_EQ(d_->ElementHeaders[lines[13]].Pen(), 1);
+  EXPECT_EQ(d_->ElementHeaders[lines[13]].Pen(), 3);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(GetPoolText(d_.get(), Rec(notes[0]).Int(4)), "10");
   EXPECT_DOUBLE_EQ(PointOf(Rec(points[3])).X, 10);
@@ -350,6 +350,20 @@ TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {
   ASSERT_TRUE(load.ok);
   EXPECT_TRUE(load.doc.partial);
   EXPECT_TRUE(load.doc.entities.empty());
+  // Three figures after a setting of -1, whose bytes stand where a wide
+  // count's 0xFFFF would: the count is the word before the class.
+  test::JwwWriter minus;
+  minus.Dword(0xFFFFFFFFu);
+  minus.Count(3);
+  for (int i = 0; i < 3; ++i) {
+    minus.Begin("CDataSen");
+    minus.Line(0, i, 1, i);
+  }
+  minus.Count(0);
+  const cadkit::CadLoad three = cadkit::DecodeJww(minus.Data());
+  ASSERT_TRUE(three.ok);
+  EXPECT_FALSE(three.doc.partial);
+  EXPECT_EQ(three.doc.entities.size(), 3u);
   // 65,536 figures: the count in a double word after 0xFFFF, every figure
   // after the first the same object again (its index, 2, after its class's).
   test::JwwWriter many;

@@ -52,14 +52,17 @@ struct ImportCase {
 
 TEST_F(ImportColourTest, ColourSevenStandsOutOnScreenAndPrintsBlackThroughEveryImport) {
   const std::string library = "/usr/share/librecad/library/elektro/power/pe25.dxf";
-  if (!QFile::exists(QString::fromStdString(library))) GTEST_SKIP() << "librecad-data is missing";
+  if (!QFile::exists(QString::fromStdString(library))) KORVO_MISSING("librecad-data is missing");
   TKorvoForm* f = Open();
   std::vector<ImportCase> cases = {
       {"DXF", library, [](TKorvoForm* f) { f->DxfIn->trigger(); }},
       {"rescue", library, [](TKorvoForm* f) { f->DxfIn2Click(); }},
   };
+  // Without the DWG helper the other imports are still tried; on CI that fails.
   if (DwgUnready().empty())
     cases.push_back({"DWG", DwgCorpus() + "/2000_Line.dwg", [](TKorvoForm* f) { f->DwgInClick(); }});
+  else if (OnCi())
+    ADD_FAILURE() << "DWG import not tried: " << DwgUnready();
   else
     std::cout << "DWG import not tried: " << DwgUnready() << "\n";
 
