@@ -482,6 +482,7 @@ class DrawingSink : public CadSink {
 
 std::string CadSink::NoteText(const std::string& text) const { return SpecialCharacters(text); }
 
+
 bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
                      ImportLeftOut* leftOut) {
   DrawingSink sink(d, layersToPages);
@@ -614,10 +615,6 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     d->PageShown[0] = 1;
   }
   bool full = false;
-  // Beyond what the file's own size grants, the walk may do the work of
-  // filling the store: nested references that multiply past that only make a
-  // file of a few bytes take minutes, whether they make elements or not.
-  const std::uint64_t work = kImportWorkPerElement * std::uint64_t(std::max(ElementCapacity, 0));
   // The page goes with the layer's string: a run of entities, or the copies
   // of a block, share it, so a long name is not compared at every visit.
   const char* pageLayer = nullptr;
@@ -634,7 +631,7 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     }
     if (!ImportCadEntity(d, it, visit, false, &result.leftOut)) full = true;
     return !full;
-  }, work);
+  });
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;
   result.cut = end.cut && !full;
   if (full && tell) WarnCapacity(d);
