@@ -6,6 +6,7 @@
 #include "core/model/TitleFrame.h"
 #include "core/view/Pens.h"
 #include "core/view/Repaint.h"
+#include "files/GrownStore.h"
 #include "files/dxf/DxfImport.h"
 #include "files/dxf/DxfWriter.h"
 #include "files/exchange/Bmi.h"
@@ -47,8 +48,9 @@ void RestoreSettings() {
   // A settings file that is not there gives the defaults.
   LoadSettings(IniFile(folderPath + "none.ini"));
   FixStartValues();
-  // A store of a few thousand elements: the outputs of a full one then stay
-  // well within an input's time under the sanitizers.
+  // A store of a few thousand elements in the window: a full store of the
+  // program's 320,000 takes half a minute to repaint and write under the
+  // sanitizers. The converter's path (FillAsConverter) grows its own.
   ElementCapacity = 20000;
   TextPoolCapacity = 6000;
   SymbolFolder = folderPath + kSymbolDir;
@@ -136,6 +138,17 @@ void AddSampleElements(TDrawing* d) {
   dim.SetInt(12, -1);
   AppendDimension(d, false, ekDimLinear, dim);
   AppendSymbol(d, false, "FUZZ.KVS", 150, 20, 0.5, 2);
+}
+
+void FillAsConverter(const std::function<bool(TChildForm*)>& fill, std::int64_t elements,
+                     const std::function<bool()>& fits) {
+  const std::int32_t window = ElementCapacity, texts = TextPoolCapacity;
+  // From the store of the program's Memory setting, as the converter starts.
+  ElementCapacity = Memory;
+  TextPoolCapacity = Memory * 3 / 10;
+  FillGrowingStore(fill, elements, fits);
+  ElementCapacity = window, TextPoolCapacity = texts;
+  dialog_seam::Clear();
 }
 
 namespace {

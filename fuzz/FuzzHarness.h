@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,12 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
 
 // A few elements of every figure, a dimension, a note and a symbol insert.
 void AddSampleElements(TDrawing* drawing);
+
+// Fills a drawing of its own as `korvo --convert` does, from the program's
+// default store up to the converter's largest as the file's work allows
+// (FillGrowingStore); the outputs are not sent it.
+void FillAsConverter(const std::function<bool(TChildForm*)>& fill, std::int64_t elements,
+                     const std::function<bool()>& fits);
 
 // Sends the window's drawing through the painters of the screen and the
 // printer, the DXF, BMI and BMW writers and a plot file of one command set.

@@ -5,6 +5,7 @@
 #include "core/ShellLink.h"
 #include "core/model/ElementStore.h"
 #include "files/DrawingFile.h"
+#include "files/GrownStore.h"
 #include "files/cadkit/CadKit.h"
 #include "files/dxf/CadImport.h"
 #include "files/dxf/DxfImport.h"
@@ -59,6 +60,9 @@ using Fill = std::function<bool(TChildForm*)>;
 struct Input {
   Fill fill;
   std::int64_t elements = 0;  // what the file is known to need, at least
+  // Whether all the work the file may do fits its bound, so that a larger
+  // store takes the file whole; a read bounded before the fill needs none.
+  std::function<bool()> fits = [] { return true; };
 };
 
 // Reads an input once; nothing when it cannot be read (said why).
@@ -104,11 +108,13 @@ std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages) {
     return std::nullopt;
   }
   return Input{[load, path, layersToPages](TChildForm* w) {
-    const CadImportResult result = ImportCadDocument(w, load->doc, layersToPages);
-    if (!FilledSomething(w, path, result.leftOut)) return false;
-    SayImported(QString::fromStdString(path), load->doc.partial, result.leftOut);
-    return !result.partial;
-  }};
+                 const CadImportResult result = ImportCadDocument(w, load->doc, layersToPages);
+                 if (!FilledSomething(w, path, result.leftOut)) return false;
+                 SayImported(QString::fromStdString(path), load->doc.partial, result.leftOut);
+                 return !result.partial;
+               },
+               // About an element for each entity of the drawing's own: one store, not a small one first.
+               std::int64_t(load->doc.entities.size()), [load] { return cadkit::WalkFits(load->doc); }};
 }
 
 std::optional<Input> ReadBmiInput(const std::string& path, bool doublePrecision) {
@@ -215,43 +221,19 @@ bool ChoosePages(TChildForm* w, const ConvertRequest& request, PageUse use) {
   return true;
 }
 
-// The largest store a drawing may have (the Memory setting's range).
-constexpr std::int64_t kMostElements = 100000000;
-
-// A drawing window of its own, never shown, with a store of the capacity.
-std::unique_ptr<TChildForm> NewDrawing(std::int64_t capacity) {
-  ElementCapacity = std::int32_t(capacity);
-  TextPoolCapacity = std::int32_t(capacity * 3 / 10);
-  ChildAllocFailed = false;
-  auto w = std::make_unique<TChildForm>();
-  // Owned here: a close must not delete it.
-  w->setAttribute(Qt::WA_DeleteOnClose, false);
-  if (ChildAllocFailed) return nullptr;
-  InitPage(w.get(), 0);
-  return w;
-}
-
-// The drawing of an input, in a store large enough for all of it: a store
-// that filled up is made four times larger and filled again. Nothing when
-// the input was not taken whole (said why).
+// The drawing of an input, in a store large enough for all of it
+// (FillGrowingStore); a file whose work does not fit its bound is told so
+// instead. Nothing when the input was not taken whole (said why).
 std::unique_ptr<TChildForm> Import(const std::string& path, const Input& input) {
-  const std::int32_t memory = ElementCapacity, texts = TextPoolCapacity;
-  std::int64_t capacity = std::max<std::int64_t>(memory, input.elements + input.elements / 4 + 1000);
-  std::unique_ptr<TChildForm> w;
-  for (;;) {
-    capacity = std::min(capacity, kMostElements);
-    w = NewDrawing(capacity);
-    const bool filled = w && input.fill(w.get());
-    const bool full = w && (StoreFull(w.get()) || PoolRoom(w.get()) == 0);
-    if (!full || capacity == kMostElements) {
-      ElementCapacity = memory, TextPoolCapacity = texts;
-      if (!SayTold(path) || !filled) return nullptr;
-      return w;
-    }
-    // What a store too small told is moot.
+  // What a store too small told is moot.
+  GrownDrawing grown = FillGrowingStore(input.fill, input.elements, input.fits, [] { dialog_console::Take(); });
+  if (grown.overWork) {
+    // No store takes what the file makes before its work runs out.
     dialog_console::Take();
-    capacity *= 4;
+    SayWorkBound();
   }
+  if (!SayTold(path) || !grown.filled) return nullptr;
+  return std::move(grown.window);
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ namespace {
 constexpr double kDeg = 180 / M_PI;
 constexpr int kGroups = 16, kLayers = 16;
 
+// A reference to an object read before takes two bytes of the file: the
+// copies references make may cost the walk's work (WalkWork) of a one-item
+// figure for every two bytes of the file, so that a figure of a thousand
+// items referenced again costs a thousand times what a point does.
+constexpr std::size_t kBytesPerCopyWork = 2;
+
 // Jw_cad's line colours 1-9 (as its printer draws them by default) as the
 // pens of the program, each by a colour that the import's pen table gives
 // that pen (0x00BBGGRR).
@@ -195,7 +201,8 @@ std::string LayerKey(int group, int layer) {
 
 class Decoder {
  public:
-  Decoder(Archive& ar, std::uint32_t version, const Layout& layout) : ar_(ar), version_(version), layout_(layout) {
+  Decoder(Archive& ar, std::uint32_t version, const Layout& layout)
+      : ar_(ar), version_(version), layout_(layout), copyWork_(ar.Bytes().size() / kBytesPerCopyWork) {
     for (int g = 0; g < kGroups; ++g)
       for (int l = 0; l < kLayers; ++l) layers_[g][l] = CadName(LayerKey(g, l));
     inBlock_ = CadName("0");
@@ -204,11 +211,12 @@ class Decoder {
   }
 
   // The figures (into the document's model space) and the block
-  // definitions; false where damage or an unknown class stopped the reading.
+  // definitions; false where damage or an unknown class stopped the reading,
+  // or where references to an object made more copies than the file pays for.
   bool Read(CadDocument& doc) {
     if (!List(doc.entities, nullptr, false)) return false;
-    if (ar_.Left() == 0) return true;
-    return List(doc.entities, &doc, false);
+    if (ar_.Left() > 0 && !List(doc.entities, &doc, false)) return false;
+    return !copiesLeftOut_;
   }
 
  private:
@@ -252,13 +260,22 @@ class Decoder {
       if (index >= map_.size() || !map_[index].isClass) return false;
       kind = map_[index].kind;
     } else {
-      // The same object again: its figures once more.
+      // The same object again: its figures once more, each paid for from
+      // what the file's bytes allow; those past that are left out.
       if (tag == 0 || tag >= map_.size() || map_[tag].isClass) return tag == 0;
       const Entry& e = map_[tag];
       if (!e.list) return true;
       const std::vector<CadEntity>& list = *e.list;
       const std::size_t to = std::min(e.to, list.size());
-      for (std::size_t i = e.from; i < to; ++i) out.push_back(CadEntity(list[i]));
+      for (std::size_t i = e.from; i < to; ++i) {
+        const std::uint64_t work = WalkWork(list[i]);
+        if (work > copyWork_) {
+          copiesLeftOut_ = true;
+          return true;
+        }
+        copyWork_ -= work;
+        out.push_back(CadEntity(list[i]));
+      }
       return true;
     }
     // Definitions stand in their own list and nowhere else.
@@ -526,6 +543,10 @@ class Decoder {
   CadName inBlock_;
   std::array<CadName, kLineTypes.size()> lineTypes_;
   std::vector<Entry> map_;
+  // The walk's work the copies of objects referenced again may still make,
+  // and whether some were left out for want of it.
+  std::uint64_t copyWork_;
+  bool copiesLeftOut_ = false;
 };
 
 // The header up to the names of the groups and layers.

@@ -328,6 +328,10 @@ CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uin
   return walker.end;
 }
 
+bool WalkFits(const CadDocument& doc) {
+  return !Iterate(doc, [](const CadIterate&, const CadVisit&) { return true; }).cut;
+}
+
 std::uint32_t AciColor(int index) { return index >= 0 && index < 256 ? kAciColors[index] : kWhite; }
 
 int LayerColorIndex(int index) { return index > -256 && index < 256 ? index : 7; }

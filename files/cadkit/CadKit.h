@@ -230,14 +230,16 @@ struct CadWalkEnd {
   int selfInserts = 0;     // references to a block inside itself, not expanded
 };
 
-// The work a walk may do beyond what the caller grants (the work of filling
-// its store): this many times the document's own work, one visit of every
-// entity it holds. Nested references multiply a small file into more than any
-// drawing takes, drawn or not; the bound grows with the file instead.
+// The work a walk may do is the file's, whatever store its figures go into:
+// kWalkWork, and this many times the document's own work (one visit of every
+// entity it holds). Nested references multiply a small file into more than any
+// drawing takes, drawn or not; the bound grows with the file instead, and a
+// larger store buys no more of it.
 inline constexpr std::uint64_t kWalkWorkPerFileWork = 16;
 // The work of placing one cell of a reference's array, beside its block's entities.
 inline constexpr std::uint64_t kWalkCellWork = 4;
-// What a caller without a store of its own (a sweep over files) grants.
+// The work any file may do beyond its own: some two million copies of a
+// figure, more than the program's default store holds.
 inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 21;
 
 // The work one visit of the entity costs: one, and one more for each item
@@ -250,9 +252,14 @@ std::uint64_t WalkWork(const CadEntity& e);
 // entity of class Other with a type name comes too, for the import to count.
 // A block referenced inside itself, at any depth, is expanded once: the
 // reference inside it is passed over and counted. The walk stops (cut) when
-// it has done budget and kWalkWorkPerFileWork times the document's own work
-// beyond one visit of every entity in model space.
+// it has done budget (tests give less) and kWalkWorkPerFileWork times the
+// document's own work beyond one visit of every entity in model space.
 CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget = kWalkWork);
+
+// Whether a walk of the document that stops nowhere ends before its work
+// runs out, so that a store large enough takes all of it: the walk alone,
+// which is a fraction of an import's time.
+bool WalkFits(const CadDocument& doc);
 
 // The standard colour of an index 1-255 as 0x00BBGGRR (8 grey 128, 9 grey 192).
 std::uint32_t AciColor(int index);

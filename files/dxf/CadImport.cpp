@@ -174,6 +174,27 @@ bool AddNote(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& at, do
   return sink.Note(note, text);
 }
 
+// The lines of a multi-line text that hold characters, as cadkit::LayOutMText
+// places them. The last text's lines are kept: the copies of a block's text
+// take them again instead of laying it out once a copy, which for a text of
+// many empty lines was most of an import's time.
+const std::vector<cadkit::MTextLine>& LaidOut(const std::string& text, int attachment, double height,
+                                              double lineSpacing) {
+  struct Layout {
+    std::string text;
+    int attachment = 0;
+    double height = 0, lineSpacing = 0;
+    std::vector<cadkit::MTextLine> lines;
+  };
+  thread_local Layout last;
+  if (last.text == text && last.attachment == attachment && last.height == height &&
+      last.lineSpacing == lineSpacing)
+    return last.lines;
+  last = {text, attachment, height, lineSpacing, cadkit::LayOutMText(text, attachment, height, lineSpacing)};
+  std::erase_if(last.lines, [](const cadkit::MTextLine& line) { return line.text.empty(); });
+  return last.lines;
+}
+
 // A single-line text stands by its justification, a multi-line text becomes a note a line.
 bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const std::string text = sink.NoteText(e.text);
@@ -187,7 +208,7 @@ bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEn
     return AddNote(sink, it, {note.x, note.y, e.points[0].z}, rotation, note.height, detail.mirroredText, text);
   }
   const double a = DegToRadian(e.rotation), c = std::cos(a), s = std::sin(a), up = detail.mirroredText ? -1 : 1;
-  for (const cadkit::MTextLine& line : cadkit::LayOutMText(text, e.attachment, e.height, detail.lineSpacing)) {
+  for (const cadkit::MTextLine& line : LaidOut(text, e.attachment, e.height, detail.lineSpacing)) {
     const CadPoint at{e.points[0].x + line.x * c - up * line.y * s, e.points[0].y + line.x * s + up * line.y * c,
                       e.points[0].z};
     if (!AddNote(sink, it, at, e.rotation, e.height, detail.mirroredText, line.text)) return false;
@@ -482,6 +503,7 @@ class DrawingSink : public CadSink {
 
 std::string CadSink::NoteText(const std::string& text) const { return SpecialCharacters(text); }
 
+
 bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
                      ImportLeftOut* leftOut) {
   DrawingSink sink(d, layersToPages);
@@ -614,10 +636,6 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     d->PageShown[0] = 1;
   }
   bool full = false;
-  // Beyond what the file's own size grants, the walk may do the work of
-  // filling the store: nested references that multiply past that only make a
-  // file of a few bytes take minutes, whether they make elements or not.
-  const std::uint64_t work = kImportWorkPerElement * std::uint64_t(std::max(ElementCapacity, 0));
   // The page goes with the layer's string: a run of entities, or the copies
   // of a block, share it, so a long name is not compared at every visit.
   const char* pageLayer = nullptr;
@@ -634,7 +652,7 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     }
     if (!ImportCadEntity(d, it, visit, false, &result.leftOut)) full = true;
     return !full;
-  }, work);
+  });
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;
   result.cut = end.cut && !full;
   if (full && tell) WarnCapacity(d);

@@ -41,13 +41,6 @@ struct CadImportResult {
   bool cut = false;       // the walk ran out of work before the store filled
 };
 
-// The walk's work an import allows for each element the store can take,
-// beyond one visit of each of the file's entities: a note of some sixty
-// characters, well over a drawing's usual, so that filling the store with
-// copies of a block's texts ends as a full store, while copies that make
-// nothing end within seconds at any store size the settings offer by default.
-inline constexpr std::uint64_t kImportWorkPerElement = 64;
-
 // Adds a loaded document's entities to the drawing (page 0 set up as a new
 // import's unless layers go to pages). The current attributes are kept. A
 // full store, or else a walk that ran out of work, is told unless tell is

@@ -112,16 +112,12 @@ constexpr std::size_t kStoreBudgetPerFileByte = 32;
 PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int32_t capacity,
                            const PanelSinkSettings& settings) {
   PanelSink sink(panel, capacity, settings);
-  // What the panel reads goes on into a drawing of ElementCapacity elements:
-  // the walk does no more work than filling that takes, as the rescue read.
-  const std::int32_t store = ElementCapacity > 0 ? std::min(capacity, ElementCapacity) : capacity;
-  const std::uint64_t work = kImportWorkPerElement * std::uint64_t(std::max(store, 0));
   PanelWalkEnd end;
   const cadkit::CadWalkEnd walk = cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
     if (SendCadEntity(sink, it, visit, &panel.LeftOut)) return true;
     end.full = true;
     return false;
-  }, work);
+  });
   if (walk.selfInserts > 0) panel.LeftOut[kSelfInsertKind] += walk.selfInserts;
   end.cut = walk.cut && !end.full;
   return end;

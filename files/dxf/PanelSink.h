@@ -34,7 +34,7 @@ struct PanelWalkEnd {
 };
 
 // Adds the document's figures to the panel, at most capacity of them, the
-// walk's work bounded as an import's into a store of that capacity.
+// walk's work bounded by the file as an import's.
 PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int32_t capacity,
                            const PanelSinkSettings& settings = {});
 

@@ -152,6 +152,8 @@ void WriteRegression() {
   for (const test::NamedFile& file : test::HostileDwgJsons())
     Regression("dwg_json", QString::fromStdString(file.name), file.bytes);
   Regression("jww", "hostile-numbers.jww", test::HostileJww());
+  for (const test::NamedFile& file : test::HostileJwws())
+    Regression("jww", QString::fromStdString(file.name), file.bytes);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // DWG読込み past its helper process: the helper's JSON read into the
-// CAD-import layer's document and walked into the drawing.
+// CAD-import layer's document and walked into the drawing, at the store of
+// the program's settings and as the converter grows it.
 
 #include "core/Child.h"
 #include "files/cadkit/CadKit.h"
@@ -14,5 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!load.ok) return 0;
   ImportCadPicture(w, load.doc, size % 2 == 1);
   fuzz::SendToOutputs(w);
+  fuzz::FillAsConverter([&](TChildForm* c) { return !ImportCadDocument(c, load.doc, false).partial; }, 0,
+                        [&] { return cadkit::WalkFits(load.doc); });
   return 0;
 }

@@ -1,5 +1,6 @@
 // DXF読込み: the viewer's DXF reader, the open dialog's preview of what it
-// read, and the import of the viewer's records into the drawing.
+// read, and the import of the viewer's records into the drawing; then the
+// whole file as the converter reads it, into a store as large as it needs.
 
 #include "core/Child.h"
 #include "files/dxf/DxfImport.h"
@@ -19,5 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Layers to pages or not, as the input's length falls.
   ImportPanelRecords(w, panel, size % 2 == 1, &leftOut);
   fuzz::SendToOutputs(w);
+  // As the converter reads it: the whole file, into a store as large as it needs.
+  TCADPanel& whole = fuzz::Panel();
+  whole.ReadDXF(path, error);
+  if (error.empty())
+    fuzz::FillAsConverter([&](TChildForm* c) { return ConvertPanelRecords(c, whole, false); }, whole.RecordLength(),
+                          [] { return true; });
   return 0;
 }

@@ -1,5 +1,6 @@
 // JWW読込み: a Jw_cad drawing decoded into the CAD-import layer's document
-// and walked into the drawing with its layers on their pages.
+// and walked into the drawing with its layers on their pages, at the store of
+// the program's settings and as the converter grows it.
 
 #include "core/Child.h"
 #include "files/cadkit/CadJww.h"
@@ -14,5 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!load.ok) return 0;
   ImportCadPicture(w, load.doc, true);
   fuzz::SendToOutputs(w);
+  fuzz::FillAsConverter([&](TChildForm* c) { return !ImportCadDocument(c, load.doc, true).partial; }, 0,
+                        [&] { return cadkit::WalkFits(load.doc); });
   return 0;
 }

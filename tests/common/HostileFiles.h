@@ -12,6 +12,8 @@
 #include "core/model/SymbolFile.h"
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
@@ -141,6 +143,68 @@ inline std::string HostileJww() {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// Jw_cad drawings whose figures multiply: one archived once and then
+// referenced again as often as two bytes a reference make a megabyte (a text
+// of one, a thousand or a hundred thousand bytes; a dimension of two lines, a
+// text and two points), and thirty block definitions each placing the next
+// three times and itself once beside ten lines of its own.
+inline std::string JwwBytes(const JwwWriter& jww) { return std::string(jww.Data().begin(), jww.Data().end()); }
+
+inline std::string JwwReferencedText(std::size_t textBytes, std::uint32_t references = 500000) {
+  JwwWriter jww;
+  jww.Count(references + 1);
+  const std::uint32_t text = jww.Begin("CDataMoji");
+  jww.Text(0, 0, 5, 0, std::string(textBytes, 'x'));
+  for (std::uint32_t i = 0; i < references; ++i) jww.Reference(text);
+  jww.Count(0);
+  return JwwBytes(jww);
+}
+
+inline std::string JwwReferencedDimension(std::uint32_t references = 500000) {
+  JwwWriter jww;
+  jww.Count(references + 1);
+  const std::uint32_t dimension = jww.Begin("CDataSunpou");
+  jww.Base();
+  jww.Line(0, 0, 100, 0);
+  jww.Base();
+  jww.Text(40, 2, 3, 0, "100");
+  jww.Word(0);  // the SXF mode
+  for (int i = 0; i < 2; ++i) {
+    jww.Base();
+    jww.Line(100 * i, -10, 100 * i, 0);
+  }
+  for (int i = 0; i < 4; ++i) {
+    jww.Base();
+    jww.Point(100 * (i % 2), 0, false);
+  }
+  for (std::uint32_t i = 0; i < references; ++i) jww.Reference(dimension);
+  jww.Count(0);
+  return JwwBytes(jww);
+}
+
+inline std::string JwwNestedBlocks() {
+  JwwWriter jww;
+  jww.Count(1);
+  jww.Begin("CDataBlock");
+  jww.Block(0, 0, 1, 1, 0, 0);
+  jww.Count(30);
+  for (std::uint32_t k = 0; k < 30; ++k) {
+    jww.Begin("CDataList");
+    jww.Definition(k, "B" + std::to_string(k));
+    jww.Count(14);
+    for (int i = 0; i < 10; ++i) {
+      jww.Begin("CDataSen");
+      jww.Line(i, 0, i, 10);
+    }
+    for (int i = 0; i < 3; ++i) {
+      jww.Begin("CDataBlock");
+      jww.Block(20 * i, 0, 0.5, 0.5, 0, std::min<std::uint32_t>(k + 1, 29));
+    }
+    jww.Begin("CDataBlock");
+    jww.Block(0, 50, 1, 1, 0, k);
+  }
+  return JwwBytes(jww);
+}
 
 // Lines of a text file, each ended by a line feed: a DXF file's group codes and values.
 inline std::string Lines(std::initializer_list<std::string> lines) {
@@ -303,6 +367,14 @@ inline std::string InsertLoopDxf() {
   return DxfFile(DxfBlock("A", line + DxfInsert("B")) + DxfBlock("B", line + DxfInsert("A")), DxfInsert("A"));
 }
 
+// Two blocks that insert each other in arrays of a million copies: a
+// million and three lines, the loop passed over.
+inline std::string InsertLoopArraysDxf() {
+  const std::string line = DxfLine(0, 0, 10, 10);
+  return DxfFile(DxfBlock("A", line + DxfInsert("B", 1000)) + DxfBlock("B", line + DxfInsert("A", 1000)),
+                 DxfInsert("A"));
+}
+
 inline std::string InsertArraysDxf() {
   return DxfFile(DxfBlock("E", "") + DxfBlock("A", DxfInsert("E", 1000)), DxfLine(0, 0, 10, 10) + DxfInsert("A", 1000));
 }
@@ -317,6 +389,19 @@ inline std::string InsertLoopJson() {
   return DwgJson(DwgJsonBlock("A", kDwgJsonLine + "," + DwgJsonInsert("B")) + "," +
                      DwgJsonBlock("B", kDwgJsonLine + "," + DwgJsonInsert("A")),
                  DwgJsonInsert("A"));
+}
+
+// A drawing's every insert in an array of a million copies: a block of lines,
+// circles and a text, and the block holding it, each inserted so.
+inline std::string ArrayedDrawingJson() {
+  std::string part;
+  for (int i = 0; i < 50; ++i)
+    part += (i ? "," : "") + std::string(R"({"type":"LINE","layer":"0","startPoint":{"x":)") + std::to_string(i) +
+            R"(,"y":0},"endPoint":{"x":)" + std::to_string(i) + R"(,"y":5}},{"type":"CIRCLE","layer":"0",)"
+            R"("center":{"x":)" + std::to_string(i) + R"(,"y":8},"radius":0.5})";
+  part += R"(,{"type":"TEXT","layer":"0","startPoint":{"x":0,"y":10},"textHeight":2.5,"text":"PART"})";
+  return DwgJson(DwgJsonBlock("P", part) + "," + DwgJsonBlock("Q", kDwgJsonLine + "," + DwgJsonInsert("P", 1000)),
+                 kDwgJsonLine + "," + DwgJsonInsert("P", 1000) + "," + DwgJsonInsert("Q", 1000));
 }
 
 inline std::string InsertArraysJson() {
@@ -516,6 +601,7 @@ inline std::vector<NamedFile> HostileImportDxfs() {
   out.push_back({"insert-self.dxf", InsertSelfDxf()});
   out.push_back({"insert-loop.dxf", InsertLoopDxf()});
   out.push_back({"insert-arrays.dxf", InsertArraysDxf()});
+  out.push_back({"insert-loop-arrays.dxf", InsertLoopArraysDxf()});
   out.push_back({"layer-name-4mb.dxf", LongLayerDxf()});
   out.push_back({"hatches-nested.dxf", NestedHatchesDxf()});
   // Inserts that multiply a few kilobytes past any store: polylines, points, nothing, a long text.
@@ -535,10 +621,19 @@ inline std::vector<NamedFile> HostileDwgJsons() {
   return {{"insert-self.json", InsertSelfJson()},
           {"insert-loop.json", InsertLoopJson()},
           {"insert-arrays.json", InsertArraysJson()},
+          {"arrayed-drawing.json", ArrayedDrawingJson()},
           {"layer-name-4mb.json", LongLayerJson()},
           {"mtext-line-breaks-arrayed.json", ArrayedLineBreaksJson()},
           {"spline-weights-1e300.json", DwgJson("", DwgJsonSpline("0", "10", "1e300,1,1e300,1"))},
           {"splines-1e15.json", DwgJson("", squares)}};
+}
+
+inline std::vector<NamedFile> HostileJwws() {
+  return {{"text-1-referenced.jww", JwwReferencedText(1)},
+          {"text-1000-referenced.jww", JwwReferencedText(1000)},
+          {"text-100000-referenced.jww", JwwReferencedText(100000)},
+          {"dimension-referenced.jww", JwwReferencedDimension()},
+          {"nested-blocks.jww", JwwNestedBlocks()}};
 }
 
 }  // namespace korvo::test

@@ -40,9 +40,16 @@ class JwwWriter {
     Double(1);  // settings the reader passes over
   }
 
-  void Count(std::uint32_t n) { Word(std::uint16_t(n)); }
-  // A figure's class tag and common members.
-  void Begin(const std::string& name, int layer = 0, int group = 0, int color = 2, int style = 1, int width = 0) {
+  // An object count: a word, or 0xFFFF and a double word.
+  void Count(std::uint32_t n) {
+    if (n < 0xFFFF) return Word(std::uint16_t(n));
+    Word(0xFFFF);
+    Dword(n);
+  }
+  // A figure's class tag and common members; the object's index, which
+  // Reference writes to archive the object again.
+  std::uint32_t Begin(const std::string& name, int layer = 0, int group = 0, int color = 2, int style = 1,
+                      int width = 0) {
     const auto known = classes_.find(name);
     if (known == classes_.end()) {
       Word(0xFFFF);
@@ -53,9 +60,11 @@ class JwwWriter {
     } else {
       Word(std::uint16_t(0x8000 | known->second));
     }
-    ++next_;
+    const std::uint32_t index = next_++;
     Base(layer, group, color, style, width);
+    return index;
   }
+  void Reference(std::uint32_t index) { Word(std::uint16_t(index)); }
   void Base(int layer = 0, int group = 0, int color = 2, int style = 1, int width = 0) {
     Dword(0);
     bytes_.push_back(std::uint8_t(style));
@@ -87,9 +96,20 @@ class JwwWriter {
   void Word(std::uint16_t v) { Bytes(&v, 2); }
   void Dword(std::uint32_t v) { Bytes(&v, 4); }
   void Double(double v) { Bytes(&v, 8); }
+  // A string's length: a byte, 0xFF then a word, 0xFFFF then a double word.
   void String(const std::string& utf8) {
     const std::string sjis = U8ToSjis(utf8);
-    bytes_.push_back(std::uint8_t(sjis.size()));
+    if (sjis.size() < 0xFF) {
+      bytes_.push_back(std::uint8_t(sjis.size()));
+    } else {
+      bytes_.push_back(0xFF);
+      if (sjis.size() < 0xFFFE) {
+        Word(std::uint16_t(sjis.size()));
+      } else {
+        Word(0xFFFF);
+        Dword(std::uint32_t(sjis.size()));
+      }
+    }
     bytes_.insert(bytes_.end(), sjis.begin(), sjis.end());
   }
 

@@ -842,6 +842,33 @@ TEST_F(CadImportTest, TheWalkBoundGrowsWithTheFile) {
   }
 }
 
+// The work a walk may do is the file's: a larger store buys no more of it.
+// An array of a million copies of a line ends cut short, as many lines made,
+// whether the store would take half a million of them or two million.
+TEST_F(CadImportTest, AStoreLargerThanTheFilesWorkMakesNoMore) {
+  cadkit::CadDocument doc;
+  doc.blocks["B"].entities.emplace_back().kind = cadkit::CadClass::Line;
+  doc.blocks["B"].entities.back().points[1] = {1, 1, 0};
+  cadkit::CadEntity& insert = doc.entities.emplace_back();
+  insert.kind = cadkit::CadClass::Insert;
+  insert.Detail().block = "B";
+  insert.Detail().columns = insert.Detail().rows = 1000;
+  insert.Detail().columnSpacing = insert.Detail().rowSpacing = 2;
+  std::vector<std::int32_t> made;
+  for (const std::int32_t capacity : {500000, 2000000}) {
+    ElementCapacity = capacity;
+    const std::unique_ptr<TDrawing> d = test::EmptyDrawing();
+    const CadImportResult result = ImportCadDocument(d.get(), doc, false, false);
+    EXPECT_TRUE(result.cut) << capacity;
+    made.push_back(d->ElementCount);
+  }
+  EXPECT_EQ(made[0], made[1]);
+  EXPECT_LT(made[0], 500000);
+  EXPECT_FALSE(cadkit::WalkFits(doc));
+  insert.Detail().columns = insert.Detail().rows = 100;
+  EXPECT_TRUE(cadkit::WalkFits(doc));
+}
+
 // A multi-line text, as DXF and as the DWG helper's JSON give it: the notes
 // it becomes, each paragraph a line of its own (the line pitch 5/3 of the
 // height times the text's spacing factor, a line as wide as its characters

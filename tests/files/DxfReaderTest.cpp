@@ -383,7 +383,8 @@ TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
     EXPECT_EQ(x1, -5) << c.what << ": the drawing's own line before the inserts";
     EXPECT_LT(panel.RecordLength(), (256 << 20) / int(sizeof(TDrawBase))) << c.what;
   }
-  EXPECT_GT(panel.RecordLength(), 100) << "the texts that fitted stay";
+  // The file's work pays for some 25 copies of its text of 200 KB, whatever the store.
+  EXPECT_GT(panel.RecordLength(), 20) << "the texts that fitted stay";
 }
 
 // A block's parts are held whether or not anything places them: hatches

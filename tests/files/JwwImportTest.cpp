@@ -3,6 +3,7 @@
 // figures the fixtures lack and for damage.
 
 #include "common/DrawingWindowFixture.h"
+#include "common/HostileFiles.h"
 #include "common/JwwWriter.h"
 #include "common/TestSupport.h"
 #include "core/Settings.h"
@@ -316,6 +317,22 @@ TEST_F(JwwImportTest, BlocksExpandNestedByTheirPlacementAndOneInsideItselfOnlyOn
   EXPECT_NEAR(l.Y2, 20, 1e-9);
   EXPECT_EQ(r.leftOut.at(kSelfInsertKind), 1);
   EXPECT_EQ(r.leftOut.at(cadkit::kJwwImageKind), 1);
+}
+
+// An object archived again is copied at the walk's work it costs (a text
+// one and a unit a byte), from what the file's bytes pay for (a unit for each
+// two bytes): references stop where that runs out, the read said to be
+// partial; a line's two-byte references all come (see below).
+TEST_F(JwwImportTest, FiguresReferencedAgainCostTheirSizeEveryTime) {
+  for (const std::size_t textBytes : {1, 1000, 100000}) {
+    const std::string bytes = test::JwwReferencedText(textBytes, 10000);
+    const cadkit::CadLoad load = cadkit::DecodeJww({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    ASSERT_TRUE(load.ok) << textBytes;
+    EXPECT_TRUE(load.doc.partial) << textBytes;
+    const std::size_t copies = bytes.size() / 2 / (textBytes + 1);
+    EXPECT_EQ(load.doc.entities.size(), 1 + copies) << textBytes;
+    EXPECT_EQ(load.doc.entities.back().text.size(), textBytes);
+  }
 }
 
 TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {

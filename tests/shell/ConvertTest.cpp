@@ -5,6 +5,7 @@
 // never hears of a conversion; the help and wrong arguments.
 
 #include "ShellFixture.h"
+#include "common/HostileFiles.h"
 #include "core/model/ElementStore.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -178,6 +179,42 @@ TEST_F(ConvertTest, NoticesAndPageChoices) {
     EXPECT_EQ(QFile::exists(P(c.output)), c.code == 0);
     if (c.code != 0) EXPECT_FALSE(o.err.isEmpty());
   }
+}
+
+// A store that fills grows to what the file makes only when the work the
+// file may do fits its bound: nested Jw_cad blocks of 400,000 lines in all
+// come whole, in a store larger than the program's 320,000 elements, while
+// blocks that each place the next three times, thirty deep, are told as too
+// many figures at the program's store instead of filling stores four times
+// larger until memory runs out.
+TEST_F(ConvertTest, AStoreGrowsOnlyForAFileWhoseWorkFits) {
+  JwwWriter nested;
+  nested.Count(1);
+  nested.Begin("CDataBlock");
+  nested.Block(0, 0, 1, 1, 0, 2);
+  nested.Count(3);
+  for (const auto& [number, parts] : {std::pair{0u, 10}, {1u, 100}, {2u, 400}}) {
+    nested.Begin("CDataList");
+    nested.Definition(number, "B" + std::to_string(number));
+    nested.Count(std::uint32_t(parts));
+    for (int i = 0; i < parts; ++i) {
+      if (number == 0) {
+        nested.Begin("CDataSen");
+        nested.Line(i, 0, i, 10);
+      } else {
+        nested.Begin("CDataBlock");
+        nested.Block(i * 20, number * 1000.0, 1, 1, 0, number - 1);
+      }
+    }
+  }
+  WriteFile("IN/FITS.JWW", JwwBytes(nested));
+  WriteFile("IN/DEEP.JWW", JwwNestedBlocks());
+  const ProgramRun o = Convert({"--convert", P("IN/FITS.JWW"), P("OUT/FITS.DG4"), P("IN/DEEP.JWW"), P("OUT/DEEP.PDF")});
+  EXPECT_EQ(o.code, 1) << o.err.toStdString();
+  EXPECT_EQ(ElementsOf("OUT/FITS.DG4"), 400000);
+  EXPECT_FALSE(QFile::exists(P("OUT/DEEP.PDF")));
+  EXPECT_TRUE(o.err.contains(QString::fromUtf8("DEEP.JWW: 図形が多すぎるため"))) << o.err.toStdString();
+  EXPECT_FALSE(o.err.contains(QString::fromUtf8("メモリー"))) << o.err.toStdString();
 }
 
 // A program already running for this program folder is never handed
