@@ -185,6 +185,10 @@ struct CadDocument {
   // The line of a DXF text where reading met damage first (a pair it cannot
   // read, or the end before the end mark); 0 for a whole file.
   int damagedAtLine = 0;
+  // The line type kConstructionLineType draws construction lines: a Jw_cad
+  // drawing's line type 9. A DXF or DWG line type of that name is read by
+  // its name as any other.
+  bool constructionLines = false;
 };
 
 // The iteration parameters: three rows of linear coefficients and a
@@ -260,10 +264,11 @@ std::uint32_t AciColor(int index);
 // turned off, when its magnitude is 0-255; anything else names no colour and
 // gives the default 7.
 int LayerColorIndex(int index);
-// Line style code of a line type name: 0 solid, 1 dashed, 2 dotted, 3 chain, 4 double chain,
-// 6 construction (the name kConstructionLineType alone).
+// Line style code of a line type name: 0 solid, 1 dashed, 2 dotted, 3 chain, 4 double chain.
 int LinetypeCode(const std::string& name);
+// The line type of a document's construction lines (see CadDocument::constructionLines), style code 6.
 inline constexpr char kConstructionLineType[] = "CONSTRUCTION";
+inline constexpr int kConstructionStyle = 6;
 
 // The result of loading a file.
 struct CadLoad {

@@ -1,0 +1,98 @@
+// What the DXF, DWG and JWW imports keep of a file in a form of their own or
+// leave out, and how their notice tells it: a DXF line type keeps its DXF
+// reading.
+
+#include "common/DrawingWindowFixture.h"
+#include "common/HostileFiles.h"
+#include "common/TestSupport.h"
+#include "core/model/Drawing.h"
+#include "core/model/ElementStore.h"
+#include "files/cadkit/CadKit.h"
+#include "files/dxf/CadImport.h"
+#include "files/dxf/DxfImport.h"
+#include "files/viewer/CADPanel.h"
+#include "files/viewer/DxfReader.h"
+#include "platform/Sjis.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvo {
+namespace {
+
+using test::Lines;
+
+class ImportNoticeTest : public test::ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ProgramFolderTest::SetUp();
+    test::SetImportDefaults(20000);
+    cadkit::DwgHelperSettings() = cadkit::DwgHelper{};
+  }
+
+  struct Outcome {
+    std::string import;
+    std::unique_ptr<TDrawing> d;
+    ImportLeftOut leftOut;
+    std::vector<std::string> Notes() const {
+      std::vector<std::string> out;
+      for (int i : test::ElementsOfKind(*d, ekNote)) out.push_back(GetPoolText(d.get(), d->ElementRecords[i].Int(4)));
+      return out;
+    }
+  };
+
+  // The file through DXF読込み as its command reads it (the viewer read no
+  // further than the drawing takes) and through the rescue read.
+  std::vector<Outcome> BothDxf(const std::string& dxf) {
+    WriteFile("in.dxf", dxf);
+    std::vector<Outcome> out;
+    Outcome viewer{"DXF読込み", test::EmptyDrawing(), {}};
+    TCADPanel panel;
+    std::string error;
+    panel.ReadDXF(Path("in.dxf"), error, PanelRecordsForImport());
+    EXPECT_EQ(error, "");
+    viewer.leftOut = panel.LeftOut;
+    ConvertPanelRecords(viewer.d.get(), panel, false, &viewer.leftOut);
+    out.push_back(std::move(viewer));
+    Outcome rescue{"DXF救済読込み", test::EmptyDrawing(), {}};
+    const CadImportResult r = ImportCadInto(rescue.d.get(), Path("in.dxf"), false);
+    EXPECT_TRUE(r.read) << r.reason;
+    rescue.leftOut = r.leftOut;
+    out.push_back(std::move(rescue));
+    return out;
+  }
+
+  Outcome Dwg(const std::string& json) {
+    Outcome o{"DWG (JSON)", test::EmptyDrawing(), {}};
+    const cadkit::CadLoad load = cadkit::ParseDwgJson(json);
+    EXPECT_TRUE(load.ok) << load.reason;
+    o.leftOut = ImportCadDocument(o.d.get(), load.doc, false).leftOut;
+    return o;
+  }
+};
+
+// A line type named CONSTRUCTION is a DXF line type like any other: its
+// lines print and export. Only a Jw_cad drawing's line type 9 makes
+// construction lines (JwwImportTest).
+TEST_F(ImportNoticeTest, ADxfLineTypeNamedConstructionKeepsTheDxfReading) {
+  const std::string layers = Lines({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER", "0", "LAYER", "2", "C",
+                                    "70", "0", "62", "7", "6", "CONSTRUCTION", "0", "ENDTAB", "0", "ENDSEC"});
+  const auto line = [](const char* layer, const char* type, int y) {
+    return Lines({"0", "LINE", "8", layer, "6", type, "10", "0", "20", std::to_string(y), "11", "10", "21",
+                  std::to_string(y)});
+  };
+  const std::string dxf = layers + Lines({"0", "SECTION", "2", "ENTITIES"}) + line("0", "CONSTRUCTION", 0) +
+                          line("C", "BYLAYER", 1) + line("0", "construction", 2) + line("0", "DASHED", 3) +
+                          Lines({"0", "ENDSEC", "0", "EOF"});
+  for (const Outcome& o : BothDxf(dxf)) {
+    const std::vector<int> lines = test::ElementsOfKind(*o.d, ekLine);
+    ASSERT_EQ(lines.size(), 4u) << o.import;
+    const int types[] = {ltSolid, ltSolid, ltSolid, ltDashed};
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(o.d->ElementHeaders[lines[i]].LineType(), types[i]) << o.import << " line " << i;
+  }
+}
+
+}  // namespace
+}  // namespace korvo
