@@ -1,6 +1,6 @@
 // What the DXF, DWG and JWW imports keep of a file in a form of their own or
 // leave out, and how their notice tells it: a DXF line type keeps its DXF
-// reading.
+// reading, and the records that make no element do not fill the drawing.
 
 #include "common/DrawingWindowFixture.h"
 #include "common/HostileFiles.h"
@@ -91,6 +91,33 @@ TEST_F(ImportNoticeTest, ADxfLineTypeNamedConstructionKeepsTheDxfReading) {
     const int types[] = {ltSolid, ltSolid, ltSolid, ltDashed};
     for (std::size_t i = 0; i < lines.size(); ++i)
       EXPECT_EQ(o.d->ElementHeaders[lines[i]].LineType(), types[i]) << o.import << " line " << i;
+  }
+}
+
+// DXF読込み's viewer reads as many records as land in the drawing, one more to
+// tell it full: lines shorter and circles smaller than the store keeps (the
+// viewer keeps them down to half that size) do not count, so the figures
+// after them still come in, and a store that fills is still told as full.
+TEST_F(ImportNoticeTest, DxfReadingCountsOnlyTheRecordsThatLand) {
+  ElementCapacity = 1000;
+  const struct {
+    int tiny, real, elements;
+    bool complete;
+  } cases[] = {{1000, 10, 10, true}, {600, 1005, 1000, false}};
+  for (const auto& c : cases) {
+    std::string entities;
+    for (int i = 0; i < c.tiny; ++i)
+      entities += i % 2 ? test::DxfLine(i, 0, i + 0.00007, 0)
+                        : Lines({"0", "CIRCLE", "8", "0", "10", std::to_string(i), "20", "0", "40", "0.00007"});
+    for (int i = 0; i < c.real; ++i) entities += test::DxfLine(0, i, 10, i);
+    WriteFile("tiny.dxf", test::DxfFile("", entities));
+    TCADPanel panel;
+    std::string error;
+    panel.ReadDXF(Path("tiny.dxf"), error, PanelRecordsForImport());
+    std::unique_ptr<TDrawing> d = test::EmptyDrawing();
+    EXPECT_EQ(ConvertPanelRecords(d.get(), panel, false), c.complete) << c.tiny << " + " << c.real;
+    EXPECT_EQ(d->ElementCount, c.elements) << c.tiny << " + " << c.real;
+    EXPECT_EQ(error, c.complete ? std::string() : std::string(kDxfTooMuch)) << c.tiny << " + " << c.real;
   }
 }
 
