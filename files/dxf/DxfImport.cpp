@@ -148,7 +148,7 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
         d.SetFloat(2, float(angle));
         d.SetFloat(3, float(height));
         d.SetInt(4, AddPoolText(drawing, text));
-        AppendNote(drawing, false, ekNote, d);
+        if (AppendNote(drawing, false, ekNote, d) >= 0) CountCutText(text, leftOut);
         break;
       }
       default:

@@ -1,6 +1,7 @@
 // What the DXF, DWG and JWW imports keep of a file in a form of their own or
 // leave out, and how their notice tells it: a DXF line type keeps its DXF
-// reading, and the records that make no element do not fill the drawing.
+// reading, the records that make no element do not fill the drawing, and
+// texts are cut to what a drawing holds.
 
 #include "common/DrawingWindowFixture.h"
 #include "common/HostileFiles.h"
@@ -118,6 +119,31 @@ TEST_F(ImportNoticeTest, DxfReadingCountsOnlyTheRecordsThatLand) {
     EXPECT_EQ(ConvertPanelRecords(d.get(), panel, false), c.complete) << c.tiny << " + " << c.real;
     EXPECT_EQ(d->ElementCount, c.elements) << c.tiny << " + " << c.real;
     EXPECT_EQ(error, c.complete ? std::string() : std::string(kDxfTooMuch)) << c.tiny << " + " << c.real;
+  }
+}
+
+// A drawing keeps 254 bytes of a text (127 full-width characters): a longer
+// one is cut there, by the drawing's file format, and the notice tells how
+// many were.
+TEST_F(ImportNoticeTest, TextsCutToWhatADrawingHoldsAreTold) {
+  std::string japanese;
+  for (int i = 0; i < 200; ++i) japanese += "あ";
+  const auto text = [](const std::string& value, int y) {
+    return Lines({"0", "TEXT", "8", "0", "10", "0", "20", std::to_string(y), "40", "2.5", "1", value});
+  };
+  const std::string dxf = Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1021", "0", "ENDSEC"}) +
+                          Lines({"0", "SECTION", "2", "ENTITIES"}) + text(std::string(2000, 'a'), 0) +
+                          Lines({"0", "MTEXT", "8", "0", "10", "0", "20", "10", "40", "2.5", "1", japanese}) +
+                          text(std::string(254, 'b'), 20) + Lines({"0", "ENDSEC", "0", "EOF"});
+  std::string kept;
+  for (int i = 0; i < 127; ++i) kept += "あ";
+  for (const Outcome& o : BothDxf(dxf)) {
+    EXPECT_EQ(o.Notes(), (std::vector<std::string>{std::string(254, 'a'), U8ToSjis(kept), std::string(254, 'b')}))
+        << o.import;
+    EXPECT_EQ(o.leftOut, (ImportLeftOut{{kCutTextKind, 2}})) << o.import;
+    EXPECT_EQ(LeftOutText(o.leftOut),
+              QString::fromUtf8("254 バイト (全角 127 文字) を超える文字列 2 個は、そこまでを読み込みました。"))
+        << o.import;
   }
 }
 
