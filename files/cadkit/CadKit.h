@@ -224,6 +224,12 @@ struct CadVisit {
 
 // The kind under which a reference to a block the file lacks is left out.
 inline constexpr char kMissingBlockKind[] = "INSERT (no block)";
+// The kinds (UTF-8, as the notice shows them) under which a decoder tells
+// what it leaves out on purpose: a figure of paper space, an invisible one,
+// and the copies of an R1.x array (REPEAT), whose figures come in once.
+inline constexpr char kPaperSpaceKind[] = "ペーパー空間の図形";
+inline constexpr char kInvisibleKind[] = "非表示の図形";
+inline constexpr char kRepeatKind[] = "REPEAT の配列 (1 つ目だけ読込み)";
 
 // Returns false to stop the walk.
 using CadCallback = std::function<bool(const CadIterate&, const CadVisit&)>;

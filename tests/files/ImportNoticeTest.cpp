@@ -1,7 +1,9 @@
 // What the DXF, DWG and JWW imports keep of a file in a form of their own or
 // leave out, and how their notice tells it: a DXF line type keeps its DXF
-// reading, the records that make no element do not fill the drawing, and
-// texts are cut to what a drawing holds.
+// reading, the records that make no element do not fill the drawing, texts
+// cut to what a drawing holds, paper-space and invisible figures and R1.x
+// arrays are told, and a DWG text shows "・" for a character the code page
+// lacks, as a DXF text does.
 
 #include "common/DrawingWindowFixture.h"
 #include "common/HostileFiles.h"
@@ -144,6 +146,67 @@ TEST_F(ImportNoticeTest, TextsCutToWhatADrawingHoldsAreTold) {
     EXPECT_EQ(LeftOutText(o.leftOut),
               QString::fromUtf8("254 バイト (全角 127 文字) を超える文字列 2 個は、そこまでを読み込みました。"))
         << o.import;
+  }
+}
+
+// Figures of paper space and invisible ones are left out and told, in each
+// import alike; a view is no figure. Beside other kinds they come after the
+// kinds a file names.
+TEST_F(ImportNoticeTest, PaperSpaceAndInvisibleFiguresAreTold) {
+  const auto figure = [](const char* type, const char* mark, const char* value) {
+    return Lines({"0", type, "8", "0", mark, value, "10", "0", "20", "0", "11", "9", "21", "9", "40", "1"});
+  };
+  const std::string dxf = test::DxfFile(
+      test::DxfBlock("B", figure("LINE", "60", "1")),
+      figure("LINE", "67", "0") + figure("LINE", "67", "1") + figure("CIRCLE", "67", "1") + figure("RAY", "67", "1") +
+          figure("VIEWPORT", "67", "1") + figure("CIRCLE", "60", "1") + test::DxfInsert("B") + test::DxfInsert("B"));
+  const std::string json = R"({"layers":[{"name":"0","colorIndex":7}],
+    "blocks":[{"name":"B","basePoint":{"x":0,"y":0,"z":0},"entities":[
+        {"type":"LINE","layer":"0","isVisible":false,"startPoint":{"x":0,"y":0},"endPoint":{"x":9,"y":9}}]}],
+    "entities":[
+      {"type":"LINE","layer":"0","startPoint":{"x":0,"y":0},"endPoint":{"x":9,"y":9}},
+      {"type":"LINE","layer":"0","isInPaperSpace":true,"startPoint":{"x":0,"y":0},"endPoint":{"x":9,"y":9}},
+      {"type":"CIRCLE","layer":"0","isInPaperSpace":true,"center":{"x":0,"y":0},"radius":1},
+      {"type":"RAY","layer":"0","isInPaperSpace":true},
+      {"type":"VIEWPORT","layer":"0","isInPaperSpace":true},
+      {"type":"CIRCLE","layer":"0","isVisible":false,"center":{"x":0,"y":0},"radius":1},
+      {"type":"INSERT","name":"B","layer":"0","insertionPoint":{"x":0,"y":0}},
+      {"type":"INSERT","name":"B","layer":"0","insertionPoint":{"x":0,"y":0}}]})";
+  std::vector<Outcome> outcomes = BothDxf(dxf);
+  outcomes.push_back(Dwg(json));
+  for (const Outcome& o : outcomes) {
+    EXPECT_EQ(o.d->ElementCount, 1) << o.import;
+    EXPECT_EQ(o.leftOut, (ImportLeftOut{{cadkit::kPaperSpaceKind, 3}, {cadkit::kInvisibleKind, 3}})) << o.import;
+    EXPECT_EQ(LeftOutText(o.leftOut), QString::fromUtf8("読み込めない要素 6 個は読み込んでいません。\n"
+                                                        "ペーパー空間の図形 3 個\n非表示の図形 3 個"))
+        << o.import;
+  }
+}
+
+// A DWG text, layer or block name shows "・" for a character the code page
+// lacks, as a DXF one does, where a '?' would pass for one the text has.
+TEST_F(ImportNoticeTest, DwgTextsShowAMiddleDotForACharacterOutsideTheCodePage) {
+  const Outcome o = Dwg(R"({"layers":[{"name":"层","colorIndex":7}],
+    "blocks":[{"name":"块","basePoint":{"x":0,"y":0,"z":0},"entities":[
+        {"type":"TEXT","layer":"0","text":"?这","startPoint":{"x":0,"y":0},"textHeight":1}]}],
+    "entities":[
+      {"type":"TEXT","layer":"层","text":"a这b","startPoint":{"x":0,"y":0},"textHeight":1},
+      {"type":"MTEXT","layer":"0","text":"这\\P図","insertionPoint":{"x":0,"y":0},"textHeight":1},
+      {"type":"INSERT","name":"块","layer":"0","insertionPoint":{"x":0,"y":0}}]})");
+  EXPECT_EQ(o.Notes(), (std::vector<std::string>{U8ToSjis("a・b"), U8ToSjis("・"), U8ToSjis("図"), U8ToSjis("?・")}));
+  EXPECT_TRUE(o.leftOut.empty());
+}
+
+// The R1.x files of the corpus place a point in an array (REPEAT): it comes
+// in once, and the notice says so.
+TEST_F(ImportNoticeTest, AnR1ArrayIsToldAsComingInOnce) {
+  KORVO_NEEDS_DWG();
+  for (const char* file : {"r1.4_entities.dwg", "r2.10_entities.dwg"}) {
+    std::unique_ptr<TDrawing> d = test::EmptyDrawing();
+    const CadImportResult r = ImportCadInto(d.get(), test::DwgCorpus() + "/" + file, false);
+    ASSERT_TRUE(r.read) << file << ": " << r.reason;
+    EXPECT_EQ(r.leftOut.count(cadkit::kRepeatKind) ? r.leftOut.at(cadkit::kRepeatKind) : 0, 1) << file;
+    EXPECT_TRUE(LeftOutText(r.leftOut).contains(QString::fromUtf8("\nREPEAT の配列 (1 つ目だけ読込み) 1 個"))) << file;
   }
 }
 
