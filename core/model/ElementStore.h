@@ -25,6 +25,9 @@ extern std::int32_t CurrentLineWidth;  // 0 normal, 1 thick
 // semi-axis b, start, end.
 using EllipseValues = std::array<double, 7>;
 
+// Lines shorter, and circles and arcs of a smaller radius, are not stored.
+inline constexpr double kLeastStoredSize = 0.0001;
+
 std::int32_t AppendPoint(TDrawing* window, bool draw, double x, double y);
 std::int32_t AppendLine(TDrawing* window, bool draw, double x1, double y1, double x2, double y2);
 std::int32_t AppendCircle(TDrawing* window, bool draw, double cx, double cy, double r);

@@ -36,10 +36,18 @@ CadPoint Point(const QJsonValue& v) {
   return {o.value(u"x").toDouble(), o.value(u"y").toDouble(), o.value(u"z").toDouble()};
 }
 
-std::string Sjis(const QJsonValue& v) { return ToSjis(ResolveCadEscapes(v.toString(), false)); }
+// Characters outside the code page read "・", as in a DXF file.
+std::string Sjis(const QJsonValue& v) { return ToShownSjis(ResolveCadEscapes(v.toString(), false)); }
 // A text's contents: its diameter signs become the program's.
 std::string Content(const QJsonValue& v, bool mtext = false) {
-  return ToSjis(DiameterSigns(ResolveCadEscapes(v.toString(), mtext)));
+  return ToShownSjis(DiameterSigns(ResolveCadEscapes(v.toString(), mtext)));
+}
+
+// The kind under which a figure of paper space or an invisible one is told; null for one that is drawn.
+const char* NotDrawn(const QJsonObject& o) {
+  if (o.value(u"isInPaperSpace").toBool()) return kPaperSpaceKind;
+  if (o.value(u"isVisible").toBool(true) == false) return kInvisibleKind;
+  return nullptr;
 }
 
 std::int32_t Bgr(std::int64_t rgb) {
@@ -193,7 +201,6 @@ double LeaderArrow(const QJsonObject& o) {
 void MLineOf(const QJsonObject& o, std::vector<CadEntity>& out) {
   CadEntity common;
   Common(o, common);
-  if (o.value(u"isInPaperSpace").toBool() || o.value(u"isVisible").toBool(true) == false) return;
   MLine mline;
   mline.closed = (o.value(u"flags").toInt() & 2) != 0;
   mline.fromBelow = o.contains(u"extrusionDirection") && FlippedExtrusion(Point(o.value(u"extrusionDirection")).z);
@@ -228,7 +235,6 @@ void MLineOf(const QJsonObject& o, std::vector<CadEntity>& out) {
 void MLeader(const Reading& reading, const QJsonObject& o, std::vector<CadEntity>& out) {
   CadEntity common;
   Common(o, common);
-  if (o.value(u"isInPaperSpace").toBool() || o.value(u"isVisible").toBool(true) == false) return;
   MLeaderContent content;
   content.arrowSize = o.value(u"arrowheadSize").toDouble();
   for (const QJsonValue& section : o.value(u"leaderSections").toArray()) {
@@ -270,7 +276,6 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
   CadEntity e;
   Common(o, e);
   const QString type = o.value(u"type").toString();
-  if (o.value(u"isInPaperSpace").toBool() || o.value(u"isVisible").toBool(true) == false) return e;
   if (type == "LINE") {
     e.kind = CadClass::Line;
     e.points[0] = Point(o.value(u"startPoint"));
@@ -409,7 +414,9 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     e.Detail().block = Sjis(o.value(u"name"));
   } else if (type == "HATCH") {
     SetHatch(e, ReadHatchGroups(HatchGroups(o)), false, reading.hatches);
-  } else if (type != "VIEWPORT") {
+  } else if (type == "REPEAT") {
+    e.text = kRepeatKind;
+  } else {
     e.text = type.toStdString();  // a figure of a kind no import takes: counted where it is placed
   }
   return e;
@@ -420,7 +427,11 @@ std::vector<CadEntity> Entities(const Reading& reading, const QJsonArray& list, 
   out.reserve(std::size_t(list.size()));
   for (const QJsonValue& v : list) {
     const QString type = v.toObject().value(u"type").toString();
-    if (!attribs && type == u"ATTRIB") continue;
+    if ((!attribs && type == u"ATTRIB") || type == u"VIEWPORT") continue;
+    if (const char* kind = NotDrawn(v.toObject())) {
+      out.emplace_back().text = kind;
+      continue;
+    }
     if (type == u"MULTILEADER") {
       MLeader(reading, v.toObject(), out);
       continue;

@@ -215,11 +215,15 @@ class Decoder {
 
   // A new entity of the record in the current block or model space, with its
   // layer, colour and line type; none for a figure of paper space or an
-  // invisible one.
+  // invisible one, which leaves a mark of its kind for the import to tell.
   CadEntity* Add(CadClass kind, const Record& r) {
     ClosePolyline();
-    if ((r.Int(67) != 0 && target_ == &doc_.entities) || r.Int(60) != 0) return nullptr;
+    const bool paper = r.Int(67) != 0 && target_ == &doc_.entities;
     MakeRoom(*target_);
+    if (paper || r.Int(60) != 0) {
+      target_->emplace_back().text = paper ? kPaperSpaceKind : kInvisibleKind;
+      return nullptr;
+    }
     CadEntity& e = target_->emplace_back();
     e.kind = kind;
     e.layer = LayerName(r.String(8, "0"));
@@ -324,13 +328,13 @@ void Decoder::TakeRecord(std::string_view section, const Record& r) {
   const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const Kind& k) { return k.type == r.type; });
   if (kind != std::end(kKinds) && (this->*kind->read)(r)) return;
   // A figure the import cannot draw, not the marks that end polylines and
-  // blocks, a view or a paper-space figure.
+  // blocks or a view; one of paper space is told as such.
   const bool entities = section == "ENTITIES", blocks = section == "BLOCKS";
   if ((!entities && !blocks) || r.type == "VIEWPORT" || r.type == "SEQEND" || r.type == "VERTEX") return;
-  if (entities && r.Has(67) && TrimDxfLine(r.String(67)) != "0") return;
+  const bool paper = entities && r.Has(67) && TrimDxfLine(r.String(67)) != "0";
   ClosePolyline();
   MakeRoom(*target_);
-  target_->emplace_back().text = std::string(r.type);
+  target_->emplace_back().text = paper ? kPaperSpaceKind : std::string(r.type);
 }
 
 void Decoder::Variable(const Record& r) {

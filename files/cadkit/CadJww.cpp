@@ -622,7 +622,9 @@ std::string PageName(const Layout& layout, int g, int l) {
 
 int JwwPen(int color) { return color >= 0 && color < int(kColors.size()) ? kColors[std::size_t(color)].pen : -1; }
 
-int JwwLineType(int style) { return LinetypeCode(kLineTypes[style >= 1 && style <= 9 ? std::size_t(style) : 1]); }
+int JwwLineType(int style) {
+  return style == 9 ? kConstructionStyle : LinetypeCode(kLineTypes[style >= 1 && style <= 9 ? std::size_t(style) : 1]);
+}
 
 CadLoad DecodeJww(std::span<const std::uint8_t> bytes) {
   CadLoad load;
@@ -640,6 +642,7 @@ CadLoad DecodeJww(std::span<const std::uint8_t> bytes) {
     return load;
   }
   CadDocument& doc = load.doc;
+  doc.constructionLines = true;
   for (int g = 0; g < kGroups; ++g)
     for (int l = 0; l < kLayers; ++l)
       doc.layerPages[LayerKey(g, l)] = {16 * g + l, PageName(layout, g, l), 1 / layout.scale[g], layout.paper,

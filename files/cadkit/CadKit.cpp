@@ -142,9 +142,11 @@ struct Walker {
   }
 
   const LineTypeName& LineType(std::string_view name) {
-    return lineTypes.Get(name, [](const std::string& n) {
+    return lineTypes.Get(name, [&](const std::string& n) {
       const std::string upper = UpperName(n);
-      return LineTypeName{upper.empty() || upper == "BYLAYER", upper == "BYBLOCK", LinetypeCode(n)};
+      const bool construction = doc.constructionLines && upper == kConstructionLineType;
+      return LineTypeName{upper.empty() || upper == "BYLAYER", upper == "BYBLOCK",
+                          construction ? kConstructionStyle : LinetypeCode(n)};
     });
   }
 
@@ -339,7 +341,6 @@ int LayerColorIndex(int index) { return index > -256 && index < 256 ? index : 7;
 int LinetypeCode(const std::string& name) {
   const std::string n = UpperName(name);
   auto has = [&](const char* part) { return n.find(part) != std::string::npos; };
-  if (n == kConstructionLineType) return 6;
   if (has("SOLID") || has("CONTINUOUS")) return 0;
   if (has("HIDDEN") || has("DASHED")) return 1;
   if (has("DASHDOTDOT")) return 4;

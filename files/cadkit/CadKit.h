@@ -185,6 +185,10 @@ struct CadDocument {
   // The line of a DXF text where reading met damage first (a pair it cannot
   // read, or the end before the end mark); 0 for a whole file.
   int damagedAtLine = 0;
+  // The line type kConstructionLineType draws construction lines: a Jw_cad
+  // drawing's line type 9. A DXF or DWG line type of that name is read by
+  // its name as any other.
+  bool constructionLines = false;
 };
 
 // The iteration parameters: three rows of linear coefficients and a
@@ -220,6 +224,12 @@ struct CadVisit {
 
 // The kind under which a reference to a block the file lacks is left out.
 inline constexpr char kMissingBlockKind[] = "INSERT (no block)";
+// The kinds (UTF-8, as the notice shows them) under which a decoder tells
+// what it leaves out on purpose: a figure of paper space, an invisible one,
+// and the copies of an R1.x array (REPEAT), whose figures come in once.
+inline constexpr char kPaperSpaceKind[] = "ペーパー空間の図形";
+inline constexpr char kInvisibleKind[] = "非表示の図形";
+inline constexpr char kRepeatKind[] = "REPEAT の配列 (1 つ目だけ読込み)";
 
 // Returns false to stop the walk.
 using CadCallback = std::function<bool(const CadIterate&, const CadVisit&)>;
@@ -267,10 +277,11 @@ std::uint32_t AciColor(int index);
 // turned off, when its magnitude is 0-255; anything else names no colour and
 // gives the default 7.
 int LayerColorIndex(int index);
-// Line style code of a line type name: 0 solid, 1 dashed, 2 dotted, 3 chain, 4 double chain,
-// 6 construction (the name kConstructionLineType alone).
+// Line style code of a line type name: 0 solid, 1 dashed, 2 dotted, 3 chain, 4 double chain.
 int LinetypeCode(const std::string& name);
+// The line type of a document's construction lines (see CadDocument::constructionLines), style code 6.
 inline constexpr char kConstructionLineType[] = "CONSTRUCTION";
+inline constexpr int kConstructionStyle = 6;
 
 // The result of loading a file.
 struct CadLoad {

@@ -462,10 +462,12 @@ int ImportPen(std::uint32_t color) {
 namespace {
 
 // The drawing's store: each entity's figures in its pen and line style, on
-// its layer's page when layers go to pages.
+// its layer's page when layers go to pages; the texts it cuts are counted
+// into leftOut.
 class DrawingSink : public CadSink {
  public:
-  DrawingSink(TDrawing* d, bool layersToPages) : d_(d), layersToPages_(layersToPages) {}
+  DrawingSink(TDrawing* d, bool layersToPages, ImportLeftOut* leftOut)
+      : d_(d), layersToPages_(layersToPages), leftOut_(leftOut) {}
   bool Full() const override { return StoreFull(d_); }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
     CurrentPen = ImportPen(visit.color);
@@ -488,6 +490,7 @@ class DrawingSink : public CadSink {
     r.SetFloat(3, float(note.height));
     const std::int32_t index = AddPoolText(d_, text);
     if (index < 0) return false;
+    CountCutText(text, leftOut_);
     r.SetInt(4, index);
     AppendNote(d_, false, ekNote, r);
     return true;
@@ -497,6 +500,7 @@ class DrawingSink : public CadSink {
  private:
   TDrawing* d_;
   bool layersToPages_;
+  ImportLeftOut* leftOut_;
 };
 
 }  // namespace
@@ -506,7 +510,7 @@ std::string CadSink::NoteText(const std::string& text) const { return SpecialCha
 
 bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
                      ImportLeftOut* leftOut) {
-  DrawingSink sink(d, layersToPages);
+  DrawingSink sink(d, layersToPages, leftOut);
   return SendCadEntity(sink, it, visit, leftOut);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Child.h"
 #include "core/Settings.h"
 #include "core/ShellLink.h"
+#include "core/geometry/Geometry.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "core/view/Repaint.h"
@@ -11,6 +12,7 @@
 #include "files/viewer/CADPanel.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace korvo {
@@ -146,7 +148,7 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
         d.SetFloat(2, float(angle));
         d.SetFloat(3, float(height));
         d.SetInt(4, AddPoolText(drawing, text));
-        AppendNote(drawing, false, ekNote, d);
+        if (AppendNote(drawing, false, ekNote, d) >= 0) CountCutText(text, leftOut);
         break;
       }
       default:
@@ -163,6 +165,49 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
 }
 
 std::int32_t PanelRecordsForImport() { return ElementCapacity > 0 ? ElementCapacity + 1 : 0; }
+
+bool PanelRecordLands(const TCADPanel& panel, std::int32_t i) {
+  const double ox = ExtentOffset(panel.ExtMinX), oy = ExtentOffset(panel.ExtMinY);
+  // As AppendLine takes it, the extents corner subtracted.
+  const auto kept = [&](double x1, double y1, double x2, double y2) {
+    return PointDistance(x1 - ox, y1 - oy, x2 - ox, y2 - oy) >= kLeastStoredSize;
+  };
+  double x1, y1, x2, y2, x3, y3, x4, y4, r, start, end;
+  switch (panel.Entity(i).Kind) {
+    case etPoint:
+    case etElps:
+    case etText:
+      return true;
+    case etLine:
+      panel.ReadLine(i, x1, y1, x2, y2);
+      return kept(x1, y1, x2, y2);
+    case etCircle:
+      panel.ReadCircle(i, x1, y1, r);
+      return r >= kLeastStoredSize;
+    case etArc:
+      panel.ReadArc(i, x1, y1, r, start, end);
+      return r >= kLeastStoredSize && start < end && end - start <= kTwoPi;
+    case etSolid:
+      panel.ReadSolid(i, x1, y1, x2, y2, x3, y3, x4, y4);
+      return kept(x1, y1, x2, y2) || kept(x2, y2, x3, y3) || kept(x3, y3, x4, y4) || kept(x4, y4, x1, y1);
+    case etSpln: {
+      // Two samples apart, as AppendSampledSpline keeps them.
+      TArrayDPoint points;
+      bool closed = false;
+      panel.ReadSpline(i, points, closed);
+      std::optional<PlanePoint> first;
+      for (const TDPoint& p : points) {
+        const double x = p.X - ox, y = p.Y - oy;
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        if (!first) first = PlanePoint{x, y};
+        else if (x != first->X || y != first->Y) return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
 
 bool ImportPanelRecords(TChildForm* window, const TCADPanel& panel, bool layersToPages, ImportLeftOut* leftOut) {
   bool complete = ConvertPanelRecords(window, panel, layersToPages, leftOut);

@@ -36,9 +36,15 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
                          ImportLeftOut* leftOut = nullptr);
 
 // The records a viewer read whose records go on into a drawing need (0: no
-// bound): one past the drawing's capacity tells ConvertPanelRecords that it
-// is full, and the rest would only be read to be refused.
+// bound), counted as PanelRecordLands counts them: one past the drawing's
+// capacity tells ConvertPanelRecords that it is full, and the rest would
+// only be read to be refused.
 std::int32_t PanelRecordsForImport();
+
+// Whether ConvertPanelRecords makes an element of the viewer's record i:
+// records of kinds no element takes, lines shorter and circles and arcs
+// smaller than the store keeps make none.
+bool PanelRecordLands(const TCADPanel& panel, std::int32_t i);
 
 // ConvertPanelRecords into a drawing window, then page 0, the paper fitted
 // into the view, a repaint and the page list.

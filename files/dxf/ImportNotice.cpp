@@ -2,6 +2,7 @@
 
 #include "files/cadkit/CadKit.h"
 #include "platform/Dialogs.h"
+#include "platform/Sjis.h"
 
 #include <QString>
 
@@ -13,7 +14,7 @@ QString Kinds(const ImportLeftOut& leftOut, int& total) {
   QString list;
   total = 0;
   for (const auto& [kind, count] : leftOut) {
-    if (count <= 0) continue;
+    if (count <= 0 || kind == kCutTextKind) continue;
     total += count;
     const QString name = kind == kSelfInsertKind      ? QString::fromUtf8("INSERT (自身を含むブロックか深すぎる入れ子)")
                          : kind == cadkit::kMissingBlockKind ? QString::fromUtf8("INSERT (定義のないブロック)")
@@ -25,11 +26,22 @@ QString Kinds(const ImportLeftOut& leftOut, int& total) {
 
 }  // namespace
 
+void CountCutText(const std::string& text, ImportLeftOut* leftOut) {
+  if (leftOut && text.size() > kMaxStoredText) ++(*leftOut)[kCutTextKind];
+}
+
 QString LeftOutText(const ImportLeftOut& leftOut) {
   int total = 0;
   const QString list = Kinds(leftOut, total);
-  if (total == 0) return {};
-  return QString::fromUtf8("読み込めない要素 %1 個は読み込んでいません。").arg(total) + list;
+  QString text;
+  if (total > 0) text = QString::fromUtf8("読み込めない要素 %1 個は読み込んでいません。").arg(total) + list;
+  const auto cut = leftOut.find(kCutTextKind);
+  if (cut == leftOut.end() || cut->second <= 0) return text;
+  if (!text.isEmpty()) text += QStringLiteral("\n");
+  return text + QString::fromUtf8("%1 バイト (全角 %2 文字) を超える文字列 %3 個は、そこまでを読み込みました。")
+                    .arg(kMaxStoredText)
+                    .arg(kMaxStoredText / 2)
+                    .arg(cut->second);
 }
 
 namespace {

@@ -17,10 +17,17 @@ using ImportLeftOut = std::map<std::string, int>;
 // block it references (at any depth), or one nested deeper than imports go.
 inline constexpr char kSelfInsertKind[] = "INSERT";
 
-// The notice's text, or empty when nothing was left out.
+// Texts longer than a drawing keeps (kMaxStoredText bytes), which the
+// import cuts there: told apart from what was left out, by their count.
+inline constexpr char kCutTextKind[] = "(cut text)";
+
+// Counts a text the drawing keeps only in part.
+void CountCutText(const std::string& text, ImportLeftOut* leftOut);
+
+// The notice's text, or empty when nothing was left out or cut.
 QString LeftOutText(const ImportLeftOut& leftOut);
 
-// A notice (no beep) of what was left out; nothing when nothing was.
+// A notice (no beep) of what was left out or cut; nothing when nothing was.
 void SayLeftOut(const ImportLeftOut& leftOut);
 
 // The end of an import that gave elements: for a damaged file one warning

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "files/dxf/CadImport.h"
 #include "files/dxf/CadSink.h"
+#include "files/dxf/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/DxfReader.h"
 #include "platform/SafeFile.h"
@@ -20,7 +21,11 @@ class PanelSink : public CadSink {
   PanelSink(TCADPanel& panel, std::int32_t capacity, const PanelSinkSettings& settings)
       : panel_(panel), capacity_(capacity), settings_(settings) {}
   bool Full() const override {
-    return panel_.RecordLength() >= capacity_ || (settings_.storeBytes > 0 && spent_ > settings_.storeBytes);
+    if (settings_.storeBytes > 0 && spent_ > settings_.storeBytes) return true;
+    if (!settings_.landing) return panel_.RecordLength() >= capacity_;
+    for (; checked_ < panel_.RecordLength(); ++checked_)
+      if (PanelRecordLands(panel_, checked_)) ++landed_;
+    return landed_ >= capacity_;
   }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
     if (settings_.dxfColors) {
@@ -95,6 +100,8 @@ class PanelSink : public CadSink {
   std::int32_t capacity_;
   const PanelSinkSettings& settings_;
   std::size_t spent_ = 0;
+  // The records looked at so far, and those of them that land in a drawing.
+  mutable std::int32_t checked_ = 0, landed_ = 0;
   int color_ = 0, style_ = 0, width_ = 1;
   const char* layerPlace_ = nullptr;
   const std::string* layer_ = nullptr;
@@ -142,6 +149,7 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::i
     settings.storeBytes = std::max(kStoreBudget, size * kStoreBudgetPerFileByte);
     std::size_t elements = settings.storeBytes / sizeof(TDrawBase);
     if (records > 0) elements = std::min(elements, std::size_t(records));
+    settings.landing = records > 0;
     end = WalkIntoPanel(doc, panel, std::int32_t(std::min<std::size_t>(elements, std::numeric_limits<std::int32_t>::max())),
                         settings);
   }

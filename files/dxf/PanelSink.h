@@ -25,6 +25,9 @@ struct PanelSinkSettings {
   // What the figures may add to the store, in bytes of entities, points and
   // texts; 0: the capacity bounds them.
   std::size_t storeBytes = 0;
+  // The capacity counts only the records that make a drawing's elements
+  // (PanelRecordLands): the records go on into a drawing.
+  bool landing = false;
 };
 
 // How a walk into the panel ended.
@@ -43,7 +46,8 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
 // the layer table in its order and the extents corner, within the viewer's
 // store bytes (at least 256 MB, 32 times the file's size). Returns the error
 // text: the line where damage was met (what came before stays), kDxfTooMuch,
-// or empty.
+// or empty. A read whose records go on into a drawing stops past `records`
+// of those that land there (0: no such bound).
 std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records = 0);
 
 }  // namespace korvo

@@ -205,8 +205,9 @@ class TCADPanel : public QWidget {
 
   // ---- readers (DxfReader.cpp, DrawingPreview.cpp) ----
   // Reads a DXF file; the error text is empty after a clean read. A read
-  // whose records go on into a drawing stops at `records` of them (0: no
-  // such bound): the rest would only be read to be refused.
+  // whose records go on into a drawing stops at `records` of those that
+  // make its elements (0: no such bound): the rest would only be read to be
+  // refused.
   void ReadDXF(const std::string& path, std::string& error, std::int32_t records = 0);
   // Reads a drawing file (page 0 only with page0Only); an error text or empty.
   std::string ReadDG4(const std::string& fileName, bool page0Only);

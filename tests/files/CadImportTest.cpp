@@ -465,7 +465,7 @@ TEST_F(CadImportTest, DwgPreviewShowsTheFiguresTheImportMakes) {
 }
 
 // What the DWG import leaves out comes back by the JSON's type names, each
-// placed copy counted: views and paper-space figures are no loss.
+// placed copy counted: a view is no loss, a paper-space figure is told as one.
 TEST_F(CadImportTest, DwgFiguresOfNoKindAreCountedWherePlaced) {
   const std::string json = R"({"layers":[{"name":"0","colorIndex":7}],
     "blocks":[{"name":"B","basePoint":{"x":0,"y":0,"z":0},"entities":[
@@ -487,7 +487,8 @@ TEST_F(CadImportTest, DwgFiguresOfNoKindAreCountedWherePlaced) {
   EXPECT_EQ(OfKind(ekNote).size(), 1u) << "the attribute of the insert whose block is missing";
   // References to blocks the file lacks are told too.
   EXPECT_EQ(r.leftOut,
-            (ImportLeftOut{{"DIMENSION", 1}, {cadkit::kMissingBlockKind, 1}, {"RAY", 1}, {"WIPEOUT", 2}}));
+            (ImportLeftOut{{"DIMENSION", 1}, {cadkit::kMissingBlockKind, 1}, {"RAY", 1}, {"WIPEOUT", 2},
+                           {cadkit::kPaperSpaceKind, 1}}));
   EXPECT_TRUE(LeftOutText(r.leftOut).contains(QString::fromUtf8("\nINSERT (定義のないブロック) 1 個")));
 }
 

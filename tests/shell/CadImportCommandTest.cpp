@@ -27,9 +27,9 @@ namespace {
 using CadImportCommandTest = ShellTest;
 
 // Both DXF imports end with one notice of what they left out, by the file's
-// type names and counts, each placed copy counted; the marks of polylines and
-// blocks, views, attribute templates and paper-space figures are no loss. A
-// file that gives no element opens no window and says so.
+// type names and counts, each placed copy counted, and a paper-space figure
+// as one; the marks of polylines and blocks, views and attribute templates are
+// no loss. A file that gives no element opens no window and says so.
 TEST_F(CadImportCommandTest, DxfImportsSayWhatTheyLeftOutOnceAtTheEnd) {
   TKorvoForm* f = Open();
   const std::string ray = Lines({"0", "RAY", "8", "0", "10", "0", "20", "0", "11", "1", "21", "0"});
@@ -46,7 +46,8 @@ TEST_F(CadImportCommandTest, DxfImportsSayWhatTheyLeftOutOnceAtTheEnd) {
                        "8", "0", "67", "1", "10", "0", "20", "0", "0", "ENDSEC", "0", "EOF"}));
   WriteFile("IN/ONLY.DXF",
             Lines({"0", "SECTION", "2", "ENTITIES"}) + xline + xline + Lines({"0", "ENDSEC", "0", "EOF"}));
-  const QString leftOut = QString::fromUtf8("読み込めない要素 5 個は読み込んでいません。\nRAY 2 個\nWIPEOUT 2 個\nXLINE 1 個");
+  const QString leftOut = QString::fromUtf8(
+      "読み込めない要素 6 個は読み込んでいません。\nRAY 2 個\nWIPEOUT 2 個\nXLINE 1 個\nペーパー空間の図形 1 個");
   const QString nothing = QString::fromStdString(Path("IN/ONLY.DXF")) +
                           QString::fromUtf8("\n読み込める要素がありません。\n読み込めない要素 2 個は読み込んでいません。\nXLINE 2 個");
   const std::function<void()> imports[] = {[f] { f->DxfIn->trigger(); }, [f] { f->DxfIn2Click(); }};

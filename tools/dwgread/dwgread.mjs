@@ -340,6 +340,17 @@ function inlineBlocks(libredwg, wasm, dwg, db) {
   });
 }
 
+// Files of R1.x place the figures between a REPEAT and its ENDREP in an
+// array, which the converter passes over: the figures come in once, and each
+// array is named among the entities for the import to tell.
+function repeats(libredwg, wasm, dwg, db) {
+  const count = libredwg.dwg_get_num_objects(dwg);
+  for (let i = 0; i < count; ++i) {
+    if (wasm.dwg_object_get_fixedtype(libredwg.dwg_get_object(dwg, i)) === Type.DWG_TYPE_REPEAT)
+      (db.entities ??= []).push({ type: 'REPEAT' });
+  }
+}
+
 // Whether the reader lost an entity that a block or model space holds: one
 // that the owner's list of entities, or its neighbour's link, names by a
 // handle that no object read has. LibreDWG flags a reading for any value out
@@ -402,7 +413,10 @@ try {
   const version = String.fromCharCode(...bytes.subarray(0, 6));  // R2007 and later write "AC1021" and up
   const db = LibreDwg.prototype.convert.call(tablesOnly(libredwg, wasm, dwg, beforeR13(bytes), version < 'AC1021', traces, renames), dwg);
   for (const rename of renames) rename(db.tables.BLOCK_RECORD?.entries ?? []);
-  if (beforeR13(bytes)) inlineBlocks(libredwg, wasm, dwg, db);
+  if (beforeR13(bytes)) {
+    inlineBlocks(libredwg, wasm, dwg, db);
+    repeats(libredwg, wasm, dwg, db);
+  }
   nameTraces(db.entities, traces);
   for (const b of db.tables.BLOCK_RECORD?.entries ?? []) nameTraces(b.entities, traces);
   const entityLists = [db.entities, ...(db.tables.BLOCK_RECORD?.entries ?? []).map((b) => b.entities)];
