@@ -23,7 +23,7 @@
 #include "files/dxf/CurveImport.h"
 #include "files/dxf/DxfImport.h"
 #include "files/dxf/DxfOutOp.h"
-#include "files/dxf/DxfPairs.h"
+#include "files/dxf/DxfGroupWriter.h"
 #include "files/viewer/CADPanel.h"
 #include "output/pdf/PdfExport.h"
 #include "files/dxf/DxfWriter.h"
