@@ -38,44 +38,54 @@ std::string_view Code(char (&buf)[3], int code) {
 
 }  // namespace
 
+DxfGroupWriter::DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals)
+    : text_(text), file_(file), spill_(spill), reals_(reals), block_(new char[block]), size_(block) {}
+
 DxfGroupWriter::DxfGroupWriter(std::string& text, DxfReals reals)
-    : text_(&text), limit_(std::string::npos), reals_(reals) {}
+    : DxfGroupWriter(&text, nullptr, false, kFileBlock, reals) {}
 
 DxfGroupWriter::DxfGroupWriter(std::FILE* file, DxfReals reals)
-    : text_(&own_), file_(file), limit_(kFileBlock), reals_(reals) {
-  own_.reserve(kFileBlock + 4096);
-}
+    : DxfGroupWriter(nullptr, file, false, kFileBlock, reals) {}
 
-DxfGroupWriter::DxfGroupWriter(DxfReals reals) : text_(&own_), spill_(true), limit_(kSpillBlock), reals_(reals) {}
+DxfGroupWriter::DxfGroupWriter(DxfReals reals) : DxfGroupWriter(nullptr, nullptr, true, kSpillBlock, reals) {}
 
 DxfGroupWriter::~DxfGroupWriter() {
   if (spill_ && file_) std::fclose(file_);
 }
 
-void DxfGroupWriter::Write(std::string_view bytes) {
-  if (!file_ && spill_) {
-    file_ = std::tmpfile();
-    failed_ = failed_ || !file_;
+void DxfGroupWriter::Deliver(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (text_) {
+    text_->append(bytes);
+    return;
   }
-  if (file_ && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (!file_ && spill_) file_ = std::tmpfile();
+  if (!file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
 }
 
 void DxfGroupWriter::Drain() {
-  if (!file_ && !spill_) return;  // a text keeps everything
-  Write(*text_);
-  text_->clear();
-}
-
-void DxfGroupWriter::Line(std::string_view text) {
-  text_->append(text);
-  text_->append("\r\n", 2);
-  if (text_->size() >= limit_) Drain();
+  Deliver({block_.get(), used_});
+  used_ = 0;
 }
 
 void DxfGroupWriter::Pair(std::string_view code, std::string_view value) {
-  text_->append(code);
-  text_->append("\r\n", 2);
-  Line(value);
+  const std::size_t n = code.size() + value.size() + 4;
+  if (n > size_ - used_) {
+    Drain();
+    if (n > size_) {  // longer than a block: as it is
+      for (const std::string_view part : {code, std::string_view("\r\n"), value, std::string_view("\r\n")})
+        Deliver(part);
+      return;
+    }
+  }
+  char* at = block_.get() + used_;
+  std::memcpy(at, code.data(), code.size());
+  at += code.size();
+  *at++ = '\r', *at++ = '\n';
+  std::memcpy(at, value.data(), value.size());
+  at += value.size();
+  *at++ = '\r', *at++ = '\n';
+  used_ = std::size_t(at - block_.get());
 }
 
 void DxfGroupWriter::Real(std::string_view code, double v) {
@@ -123,26 +133,21 @@ void DxfGroupWriter::Handle(std::string_view code, unsigned handle) {
 }
 
 void DxfGroupWriter::Append(DxfGroupWriter& spill) {
+  Drain();
   failed_ = failed_ || spill.failed_;
   if (spill.file_) {
-    Drain();
-    char block[kFileBlock];
     std::rewind(spill.file_);
-    for (std::size_t n; (n = std::fread(block, 1, sizeof block, spill.file_)) > 0;) {
-      if (file_ || spill_) Write(std::string_view(block, n));
-      else text_->append(block, n);
-    }
+    for (std::size_t n; (n = std::fread(block_.get(), 1, size_, spill.file_)) > 0;) Deliver({block_.get(), n});
     failed_ = failed_ || std::ferror(spill.file_);
     std::fclose(spill.file_);
     spill.file_ = nullptr;
   }
-  text_->append(*spill.text_);
-  spill.text_->clear();
-  if (text_->size() >= limit_) Drain();
+  Deliver({spill.block_.get(), spill.used_});
+  spill.used_ = 0;
 }
 
 bool DxfGroupWriter::Flush() {
-  if (file_) Drain();
+  Drain();
   return !failed_;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,7 +39,6 @@ class DxfGroupWriter {
   DxfGroupWriter(const DxfGroupWriter&) = delete;
   DxfGroupWriter& operator=(const DxfGroupWriter&) = delete;
 
-  void Line(std::string_view text);
   void Pair(std::string_view code, std::string_view value);
   // A finite value; in Fixed12 from 1e15 on, where twelve decimals run to
   // hundreds of digits that readers refuse, with an exponent.
@@ -57,16 +57,17 @@ class DxfGroupWriter {
   bool Flush();
 
  private:
+  DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals);
   void Drain();
-  void Write(std::string_view bytes);
+  void Deliver(std::string_view bytes);
 
-  std::string own_;
   std::string* text_;
-  std::FILE* file_ = nullptr;
-  bool spill_ = false;
+  std::FILE* file_;
+  bool spill_;
   bool failed_ = false;
-  std::size_t limit_;
   DxfReals reals_;
+  std::unique_ptr<char[]> block_;  // what is kept back, up to size_
+  std::size_t size_, used_ = 0;
 };
 
 // Whether every value is finite: a record holding one that is not (a damaged
