@@ -217,7 +217,7 @@ int PenToAci(int pen) {
   return pen >= 0 && pen < 16 ? table[pen] : 8;
 }
 
-int PenToAciR2000(int pen) { return PenToAci(pen); }
+int PenToAciR2000(int pen) { return pen == 0 ? 7 : PenToAci(pen); }
 
 const char* LinetypeName(int linetype) {
   switch (linetype) {

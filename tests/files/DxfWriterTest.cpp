@@ -109,6 +109,28 @@ TEST_F(DxfWriterTest, PrologueAndOneSolidLineByteForByte) {
   EXPECT_STREQ(LinetypeName(6), "CONTINUOUS");
 }
 
+// The black pen is colour 7 in the AutoCAD 2000 form, which readers draw
+// black on a light background and white on a dark one, not 8 (grey); the
+// R12 form keeps the colour table it was defined with.
+TEST_F(DxfWriterTest, PenColourOfEachForm) {
+  const struct {
+    DxfForm form;
+    int pen;
+    const char* aci;
+  } cases[] = {{DxfForm::R2000, 0, "7"}, {DxfForm::R2000, 7, "7"}, {DxfForm::R2000, 1, "1"},
+               {DxfForm::R2000, 9, "8"}, {DxfForm::R12, 0, "8"},   {DxfForm::R12, 7, "7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.form == DxfForm::R12 ? "R12" : "AC1015") + " pen " + std::to_string(c.pen));
+    w = test::NewPagedWindow(400, 300);
+    Stamp(AppendLine(w.get(), false, 0, 0, 10, 0), 0, c.pen, 0);
+    DxfOptions options;
+    options.Form = c.form;
+    const auto lines = Records(DxfFileText(w.get(), options), "LINE");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Value(lines[0], " 62"), c.aci);
+  }
+}
+
 TEST_F(DxfWriterTest, PagesLayersAndFigureCases) {
   w->PageUsed[3] = 1;
   w->Pages[3] = w->Pages[0];
