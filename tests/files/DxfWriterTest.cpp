@@ -449,6 +449,31 @@ TEST_F(DxfWriterTest, ExistingFileKeptOnNoAndWhenUnwritable) {
   EXPECT_TRUE(dialog_seam::Shown().back().text.endsWith(QString::fromUtf8(" に書き込めません。")));
 }
 
+// A section larger than the writer keeps in memory goes through a temporary
+// file of its own and comes out whole, in its place: 12,000 lines of model
+// space (1.6 MB) behind the header and tables that count them, in the text and
+// in the file alike.
+TEST_F(DxfWriterTest, AutoCad2000SectionsLargerThanMemoryComeOutWhole) {
+  ElementCapacity = 13000;
+  w = test::NewPagedWindow(400, 300);
+  constexpr int kLines = 12000;
+  for (int i = 0; i < kLines; ++i) Stamp(AppendLine(w.get(), false, i * 0.25, 0, i * 0.25, 10), 0, 1, 0);
+  DxfOptions options;
+  options.Form = DxfForm::R2000;
+  const std::string text = DxfFileText(w.get(), options);
+  ASSERT_GT(text.size(), 1u << 20);
+  const auto lines = Records(text, "LINE");
+  ASSERT_EQ(lines.size(), std::size_t(kLines));
+  EXPECT_EQ(Value(lines.front(), " 11"), "0");
+  EXPECT_EQ(Value(lines.back(), " 11"), "2999.75");
+  EXPECT_TRUE(text.ends_with("  0\r\nENDSEC\r\n  0\r\nEOF\r\n"));
+  const std::string path = Path("LARGE.DXF");
+  ASSERT_TRUE(SaveDxfFile(w.get(), path, options));
+  std::string bytes;
+  ASSERT_TRUE(ReadRegularFile(path, bytes));
+  EXPECT_TRUE(bytes == text) << bytes.size() << " bytes written, " << text.size() << " made";
+}
+
 TEST_F(DxfWriterTest, OptionsDialogKeepsItsBoxes) {
   TDxfOutOpDlg& dialog = DxfOutOpDlg();
   EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("ＤＸＦ出力オプション"));
