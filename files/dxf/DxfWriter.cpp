@@ -268,6 +268,7 @@ DxfReals RealsOf(const DxfOptions& options) {
 
 std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
   std::string text;
+  text.reserve(std::size_t(form->ElementCount) * 160 + 4096);
   DxfOut out(text, RealsOf(options));
   WriteDxf(form, options, out);
   return text;
