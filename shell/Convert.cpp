@@ -156,7 +156,7 @@ bool WriteDxfOutput(TChildForm* w, const std::string& path, const ConvertRequest
   DxfOptions options;
   options.AllPages = request.allPages;
   options.Form = request.dxf;
-  return exchange::WriteText(path, DxfFileText(w, options));
+  return SaveDxfFile(w, path, options);
 }
 
 bool WriteBmiOutput(TChildForm* w, const std::string& path, bool doublePrecision) {

@@ -14,7 +14,7 @@
 #include "core/view/TitleFrameLayout.h"
 #include "core/view/ViewFit.h"
 #include "files/dxf/DxfDimensionDefs.h"
-#include "files/dxf/DxfPairs.h"
+#include "files/dxf/DxfGroupWriter.h"
 #include "files/dxf/DxfR2000Document.h"
 #include "files/dxf/DxfWriter.h"
 #include "platform/SjisLead.h"
@@ -129,7 +129,7 @@ class Writer {
   void Figure(std::int32_t& i) {
     const ElementHeader& h = form_->ElementHeaders[i];
     const ElementData& d = form_->ElementRecords[i];
-    DxfEntities model = Model(PenToAci(h.Pen()));
+    DxfEntities model = Model(PenToAciR2000(h.Pen()));
     model.stroke = {h.LineType(), h.Thick()};
     switch (h.Kind()) {
       case ekEllipse: {
@@ -160,7 +160,7 @@ class Writer {
   }
 
   void Note(std::int32_t& i) {
-    DxfEntities model = Model(PenToAci(form_->ElementHeaders[i].Pen()));
+    DxfEntities model = Model(PenToAciR2000(form_->ElementHeaders[i].Pen()));
     EntitySink sink(model, layout_.DimScale);
     EmitElement(sink, kFigures, &layout_, form_, i);
   }
@@ -170,7 +170,7 @@ class Writer {
   // otherwise.
   void Drawn(std::int32_t& i) {
     const ElementHeader& h = form_->ElementHeaders[i];
-    const int colour = PenToAci(h.Pen());
+    const int colour = PenToAciR2000(h.Pen());
     const std::optional<DxfDimensionDef> def =
         IsDimensionKind(h.Kind()) ? DxfDimensionOf(form_, h, form_->ElementRecords[i]) : std::nullopt;
     DxfDocument::Block& block = doc.NewAnonymousBlock(def ? 'D' : 'U');
@@ -321,7 +321,7 @@ DxfDocument::Sheet SheetOf(const TChildForm* form, const PageRecord& page) {
 
 }  // namespace
 
-std::string DxfR2000FileText(TChildForm* form, const DxfOptions& options) {
+void WriteDxfR2000(TChildForm* form, const DxfOptions& options, DxfGroupWriter& out) {
   Writer writer(form, options);
   const std::vector<int> pages = DxfExportedPages(form, options);
   const std::vector<std::string> layers = DxfLayerNames(form, pages, options.PageNameOut);
@@ -329,7 +329,7 @@ std::string DxfR2000FileText(TChildForm* form, const DxfOptions& options) {
     const SymbolReadScope symbolFiles;
     for (std::size_t k = 0; k < pages.size(); ++k) writer.Page(pages[k], layers[k]);
   }
-  return writer.doc.Finish(layers, SheetOf(form, form->Pages[std::clamp(int(form->CurrentPage), 0, kPageCount - 1)]));
+  writer.doc.Finish(out, layers, SheetOf(form, form->Pages[std::clamp(int(form->CurrentPage), 0, kPageCount - 1)]));
 }
 
 }  // namespace korvo

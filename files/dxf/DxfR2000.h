@@ -5,14 +5,13 @@
 // dimensions as DIMENSION with their measurement and their drawn strokes as
 // the block, notes as TEXT, leaders, arrows and balloons as blocks.
 
-#include <string>
-
 namespace korvo {
 
+class DxfGroupWriter;
 class TChildForm;
 struct DxfOptions;
 
-// The whole file's text (CR LF line ends).
-std::string DxfR2000FileText(TChildForm* form, const DxfOptions& options);
+// The whole file into out (CR LF line ends).
+void WriteDxfR2000(TChildForm* form, const DxfOptions& options, DxfGroupWriter& out);
 
 }  // namespace korvo

@@ -40,19 +40,57 @@ DxfDocument::DxfDocument() {
   dimStyle_ = handles_.New();
 }
 
-DxfDocument::Block& DxfDocument::NewBlock(const std::string& name) {
+namespace {
+
+// An object's opening: type, handle, owner and first subclass.
+void Object(DxfGroupWriter& p, const char* type, unsigned handle, unsigned owner, const char* subclass) {
+  p.Pair("  0", type);
+  p.Handle("  5", handle);
+  p.Handle("330", owner);
+  p.Pair("100", subclass);
+}
+
+void BlockBegin(DxfGroupWriter& p, const DxfDocument::Block& b) {
+  Object(p, "BLOCK", b.begin, b.record, "AcDbEntity");
+  p.Pair("  8", "0");
+  p.Pair("100", "AcDbBlockBegin");
+  p.Pair("  2", b.name);
+  p.Int(" 70", b.anonymous ? 1 : 0);
+  p.Point(10, 0, 0);
+  p.Pair("  3", b.name);
+  p.Pair("  1", "");
+}
+
+void BlockEnd(DxfGroupWriter& p, const DxfDocument::Block& b) {
+  Object(p, "ENDBLK", b.end, b.record, "AcDbEntity");
+  p.Pair("  8", "0");
+  p.Pair("100", "AcDbBlockEnd");
+}
+
+}  // namespace
+
+DxfDocument::Block& DxfDocument::NewBlock(const std::string& name) { return NewBlock(name, false); }
+
+DxfDocument::Block& DxfDocument::NewAnonymousBlock(char prefix) {
+  return NewBlock(std::string("*") + prefix + std::to_string(++anonymous_), true);
+}
+
+DxfDocument::Block& DxfDocument::NewBlock(const std::string& name, bool anonymous) {
+  EndBlock();
   Block& b = blocks_.emplace_back();
   b.name = name;
+  b.anonymous = anonymous;
   b.record = handles_.New();
   b.begin = handles_.New();
   b.end = handles_.New();
+  BlockBegin(blockText_, b);
+  blockOpen_ = true;
   return b;
 }
 
-DxfDocument::Block& DxfDocument::NewAnonymousBlock(char prefix) {
-  Block& b = NewBlock(std::string("*") + prefix + std::to_string(++anonymous_));
-  b.anonymous = true;
-  return b;
+void DxfDocument::EndBlock() {
+  if (blockOpen_) BlockEnd(blockText_, blocks_.back());
+  blockOpen_ = false;
 }
 
 namespace {
@@ -60,15 +98,11 @@ namespace {
 // The writer of one file's tables and sections.
 class DocumentText {
  public:
-  explicit DocumentText(std::string& out) : p(out) {}
-  DxfPairs p;
+  explicit DocumentText(DxfGroupWriter& out) : p(out) {}
+  DxfGroupWriter& p;
 
-  // An object's opening: type, handle, owner and first subclass.
   void Object(const char* type, unsigned handle, unsigned owner, const char* subclass) {
-    p.Pair("  0", type);
-    p.Handle("  5", handle);
-    p.Handle("330", owner);
-    p.Pair("100", subclass);
+    korvo::Object(p, type, handle, owner, subclass);
   }
   void Section(const char* name) {
     p.Pair("  0", "SECTION");
@@ -142,28 +176,26 @@ class DocumentText {
 
 }  // namespace
 
-std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sheet& sheet) {
-  // The tables' handles, and those of the objects.
-  const unsigned vportTable = handles_.New(), ltypeTable = handles_.New(), layerTable = handles_.New(),
-                 styleTable = handles_.New(), viewTable = handles_.New(), ucsTable = handles_.New(),
-                 appidTable = handles_.New(), dimstyleTable = handles_.New(), recordTable = handles_.New();
-  const unsigned vport = handles_.New(), appid = handles_.New(), standardStyle = handles_.New();
-  const unsigned root = handles_.New(), groups = handles_.New(), layouts = handles_.New();
-  const unsigned modelBegin = handles_.New(), modelEnd = handles_.New(), paperBegin = handles_.New(),
-                 paperEnd = handles_.New();
-  std::vector<unsigned> ltypes, layerHandles;
-  for (std::size_t i = 0; i < Ltypes().size() + 2; ++i) ltypes.push_back(handles_.New());
-  std::vector<std::string> allLayers{"0"};
-  for (const std::string& layer : layers)
-    if (layer != "0") allLayers.push_back(layer);
-  for (std::size_t i = 0; i < allLayers.size(); ++i) layerHandles.push_back(handles_.New());
+// The handles of the tables and objects, given out when the file is finished.
+struct DxfDocument::Handles {
+  explicit Handles(DxfHandles& h, std::size_t ltypeCount, std::size_t layerCount) {
+    for (unsigned* t : {&vportTable, &ltypeTable, &layerTable, &styleTable, &viewTable, &ucsTable, &appidTable,
+                        &dimstyleTable, &recordTable, &vport, &appid, &standardStyle, &root, &groups, &layouts,
+                        &modelBegin, &modelEnd, &paperBegin, &paperEnd})
+      *t = h.New();
+    for (std::size_t i = 0; i < ltypeCount; ++i) ltypes.push_back(h.New());
+    for (std::size_t i = 0; i < layerCount; ++i) layers.push_back(h.New());
+  }
+  unsigned vportTable, ltypeTable, layerTable, styleTable, viewTable, ucsTable, appidTable, dimstyleTable,
+      recordTable;
+  unsigned vport, appid, standardStyle;
+  unsigned root, groups, layouts;
+  unsigned modelBegin, modelEnd, paperBegin, paperEnd;
+  std::vector<unsigned> ltypes, layers;
+};
 
-  std::string text;
-  text.reserve(model_.size() + 65536);
-  DocumentText d(text);
-  DxfPairs& p = d.p;
-  const DxfBox box = extents_.Empty() ? DxfBox{0, 0, 0, 0} : extents_;
-
+void DxfDocument::Header(DxfGroupWriter& p, const Sheet& sheet, const DxfBox& box) {
+  DocumentText d(p);
   d.Section("HEADER");
   d.Variable("$ACADVER");
   p.Pair("  1", "AC1015");
@@ -205,13 +237,14 @@ std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sh
   d.Variable("$HANDSEED");
   p.Handle("  5", handles_.Next());
   d.EndSection();
+}
 
-  d.Section("CLASSES");
-  d.EndSection();
-
+void DxfDocument::Tables(DxfGroupWriter& p, const Handles& h, const std::vector<std::string>& allLayers,
+                         const Sheet& sheet, const DxfBox& box) {
+  DocumentText d(p);
   d.Section("TABLES");
-  d.Table("VPORT", vportTable, 1);
-  d.Record("VPORT", vport, vportTable, "AcDbViewportTableRecord");
+  d.Table("VPORT", h.vportTable, 1);
+  d.Record("VPORT", h.vport, h.vportTable, "AcDbViewportTableRecord");
   p.Pair("  2", "*Active");
   p.Int(" 70", 0);
   p.Real(" 10", 0), p.Real(" 20", 0), p.Real(" 11", 1), p.Real(" 21", 1);
@@ -228,9 +261,9 @@ std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sh
       p.Int(" 77", 0), p.Int(" 78", 0);
   p.Pair("  0", "ENDTAB");
 
-  d.Table("LTYPE", ltypeTable, int(ltypes.size()));
+  d.Table("LTYPE", h.ltypeTable, int(h.ltypes.size()));
   auto ltype = [&](unsigned handle, const char* name, const char* description, const std::vector<int>& elements) {
-    d.Record("LTYPE", handle, ltypeTable, "AcDbLinetypeTableRecord");
+    d.Record("LTYPE", handle, h.ltypeTable, "AcDbLinetypeTableRecord");
     p.Pair("  2", name);
     p.Int(" 70", 0);
     p.Pair("  3", description);
@@ -244,15 +277,15 @@ std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sh
       p.Int(" 74", 0);
     }
   };
-  ltype(ltypes[0], "ByBlock", "", {});
-  ltype(ltypes[1], "ByLayer", "", {});
+  ltype(h.ltypes[0], "ByBlock", "", {});
+  ltype(h.ltypes[1], "ByLayer", "", {});
   for (std::size_t i = 0; i < Ltypes().size(); ++i)
-    ltype(ltypes[i + 2], DxfR2000Linetype(Ltypes()[i].linetype), Ltypes()[i].description, Ltypes()[i].elements);
+    ltype(h.ltypes[i + 2], DxfR2000Linetype(Ltypes()[i].linetype), Ltypes()[i].description, Ltypes()[i].elements);
   p.Pair("  0", "ENDTAB");
 
-  d.Table("LAYER", layerTable, int(allLayers.size()));
+  d.Table("LAYER", h.layerTable, int(allLayers.size()));
   for (std::size_t i = 0; i < allLayers.size(); ++i) {
-    d.Record("LAYER", layerHandles[i], layerTable, "AcDbLayerTableRecord");
+    d.Record("LAYER", h.layers[i], h.layerTable, "AcDbLayerTableRecord");
     p.Pair("  2", allLayers[i]);
     p.Int(" 70", 0);
     p.Int(" 62", 7);
@@ -261,9 +294,9 @@ std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sh
   }
   p.Pair("  0", "ENDTAB");
 
-  d.Table("STYLE", styleTable, 2);
+  d.Table("STYLE", h.styleTable, 2);
   auto style = [&](unsigned handle, const char* name, const char* font) {
-    d.Record("STYLE", handle, styleTable, "AcDbTextStyleTableRecord");
+    d.Record("STYLE", handle, h.styleTable, "AcDbTextStyleTableRecord");
     p.Pair("  2", name);
     p.Int(" 70", 0);
     p.Real(" 40", 0);
@@ -274,25 +307,25 @@ std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sh
     p.Pair("  3", font);
     p.Pair("  4", "");
   };
-  style(standardStyle, "Standard", "txt");
+  style(h.standardStyle, "Standard", "txt");
   // Texts are Japanese: a font that holds the code page's characters.
   style(textStyle_, "KORVO", "msgothic.ttc");
   p.Pair("  0", "ENDTAB");
 
-  d.Table("VIEW", viewTable, 0);
+  d.Table("VIEW", h.viewTable, 0);
   p.Pair("  0", "ENDTAB");
-  d.Table("UCS", ucsTable, 0);
+  d.Table("UCS", h.ucsTable, 0);
   p.Pair("  0", "ENDTAB");
 
-  d.Table("APPID", appidTable, 1);
-  d.Record("APPID", appid, appidTable, "AcDbRegAppTableRecord");
+  d.Table("APPID", h.appidTable, 1);
+  d.Record("APPID", h.appid, h.appidTable, "AcDbRegAppTableRecord");
   p.Pair("  2", "ACAD");
   p.Int(" 70", 0);
   p.Pair("  0", "ENDTAB");
 
-  d.Table("DIMSTYLE", dimstyleTable, 1);
+  d.Table("DIMSTYLE", h.dimstyleTable, 1);
   p.Pair("100", "AcDbDimStyleTable");
-  d.Record("DIMSTYLE", dimStyle_, dimstyleTable, "AcDbDimStyleTableRecord");
+  d.Record("DIMSTYLE", dimStyle_, h.dimstyleTable, "AcDbDimStyleTableRecord");
   p.Pair("  2", "Standard");
   p.Int(" 70", 0);
   p.Real(" 41", sheet.arrow);
@@ -309,9 +342,9 @@ std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sh
   p.Handle("340", textStyle_);
   p.Pair("  0", "ENDTAB");
 
-  d.Table("BLOCK_RECORD", recordTable, int(blocks_.size() + 2));
+  d.Table("BLOCK_RECORD", h.recordTable, int(blocks_.size() + 2));
   auto record = [&](unsigned handle, const std::string& name, unsigned layout) {
-    d.Record("BLOCK_RECORD", handle, recordTable, "AcDbBlockTableRecord");
+    d.Record("BLOCK_RECORD", handle, h.recordTable, "AcDbBlockTableRecord");
     p.Pair("  2", name);
     p.Handle("340", layout);
     p.Int(" 70", 0);
@@ -323,41 +356,42 @@ std::string DxfDocument::Finish(const std::vector<std::string>& layers, const Sh
   for (const Block& b : blocks_) record(b.record, b.name, 0);
   p.Pair("  0", "ENDTAB");
   d.EndSection();
+}
+
+void DxfDocument::Finish(DxfGroupWriter& out, const std::vector<std::string>& layers, const Sheet& sheet) {
+  EndBlock();
+  std::vector<std::string> allLayers{"0"};
+  for (const std::string& layer : layers)
+    if (layer != "0") allLayers.push_back(layer);
+  const Handles h(handles_, Ltypes().size() + 2, allLayers.size());
+  const DxfBox box = extents_.Empty() ? DxfBox{0, 0, 0, 0} : extents_;
+  DocumentText d(out);
+  Header(out, sheet, box);
+  d.Section("CLASSES");
+  d.EndSection();
+  Tables(out, h, allLayers, sheet, box);
 
   d.Section("BLOCKS");
-  auto block = [&](const std::string& name, unsigned rec, unsigned begin, unsigned end, bool anonymous,
-                   const std::string& body) {
-    d.Object("BLOCK", begin, rec, "AcDbEntity");
-    p.Pair("  8", "0");
-    p.Pair("100", "AcDbBlockBegin");
-    p.Pair("  2", name);
-    p.Int(" 70", anonymous ? 1 : 0);
-    p.Point(10, 0, 0);
-    p.Pair("  3", name);
-    p.Pair("  1", "");
-    text += body;
-    d.Object("ENDBLK", end, rec, "AcDbEntity");
-    p.Pair("  8", "0");
-    p.Pair("100", "AcDbBlockEnd");
-  };
-  block("*Model_Space", modelRecord_, modelBegin, modelEnd, false, {});
-  block("*Paper_Space", paperRecord_, paperBegin, paperEnd, false, {});
-  for (const Block& b : blocks_) block(b.name, b.record, b.begin, b.end, b.anonymous, b.body);
+  for (const Block& space : {Block{"*Model_Space", false, modelRecord_, h.modelBegin, h.modelEnd, {}},
+                             Block{"*Paper_Space", false, paperRecord_, h.paperBegin, h.paperEnd, {}}}) {
+    BlockBegin(out, space);
+    BlockEnd(out, space);
+  }
+  out.Append(blockText_);
   d.EndSection();
 
   d.Section("ENTITIES");
-  text += model_;
+  out.Append(model_);
   d.EndSection();
 
   d.Section("OBJECTS");
-  d.Dictionary(root, 0, {{"ACAD_GROUP", groups}, {"ACAD_LAYOUT", layouts}});
-  d.Dictionary(groups, root, {});
-  d.Dictionary(layouts, root, {{"Layout1", paperLayout_}, {"Model", modelLayout_}});
-  d.Layout(modelLayout_, layouts, "Model", 0, modelRecord_);
-  d.Layout(paperLayout_, layouts, "Layout1", 1, paperRecord_);
+  d.Dictionary(h.root, 0, {{"ACAD_GROUP", h.groups}, {"ACAD_LAYOUT", h.layouts}});
+  d.Dictionary(h.groups, h.root, {});
+  d.Dictionary(h.layouts, h.root, {{"Layout1", paperLayout_}, {"Model", modelLayout_}});
+  d.Layout(modelLayout_, h.layouts, "Model", 0, modelRecord_);
+  d.Layout(paperLayout_, h.layouts, "Layout1", 1, paperRecord_);
   d.EndSection();
-  p.Pair("  0", "EOF");
-  return text;
+  out.Pair("  0", "EOF");
 }
 
 }  // namespace korvo

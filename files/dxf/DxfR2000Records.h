@@ -4,7 +4,7 @@
 // what its owner holds.
 
 #include "files/dxf/DxfDimensionDefs.h"
-#include "files/dxf/DxfPairs.h"
+#include "files/dxf/DxfGroupWriter.h"
 
 #include <limits>
 #include <span>
@@ -45,8 +45,8 @@ class DxfHandles {
 // current layer, in the current colour (0: the colour of the block's insert).
 class DxfEntities {
  public:
-  DxfEntities(DxfHandles& handles, std::string& out, unsigned owner, DxfBox& box)
-      : handles_(handles), out_(out), owner_(owner), box_(box) {}
+  DxfEntities(DxfHandles& handles, DxfGroupWriter& out, unsigned owner, DxfBox& box)
+      : handles_(handles), pairs_(out), owner_(owner), box_(box) {}
 
   std::string layer = "0";
   int colour = 0;
@@ -73,7 +73,6 @@ class DxfEntities {
   // A dimension drawn by block name, its text's middle at (tx, ty).
   void Dimension(std::string_view name, const DxfDimensionDef& def, double tx, double ty);
 
-  DxfPairs& Pairs() { return pairs_; }
   // The entity's opening: type, handle, owner, layer, colour, and the stroke
   // when strokes is set.
   void Head(std::string_view type, bool strokes);
@@ -81,8 +80,7 @@ class DxfEntities {
 
  private:
   DxfHandles& handles_;
-  std::string& out_;
-  DxfPairs pairs_{out_};
+  DxfGroupWriter& pairs_;
   unsigned owner_;
   DxfBox& box_;
 };

@@ -1,6 +1,6 @@
 #include "files/dxf/DxfWriter.h"
 
-#include "files/dxf/DxfPairs.h"
+#include "files/dxf/DxfGroupWriter.h"
 #include "files/dxf/DxfR2000.h"
 
 #include "core/Child.h"
@@ -28,9 +28,9 @@ namespace {
 constexpr double kRadianToDeg = 57.295779513082321;
 
 // The R12 records: each on the page's layer, in its line type and colour.
-class DxfOut : public DxfPairs {
+class DxfOut : public DxfGroupWriter {
  public:
-  using DxfPairs::DxfPairs;
+  using DxfGroupWriter::DxfGroupWriter;
 
   std::string Layer;
 
@@ -217,6 +217,8 @@ int PenToAci(int pen) {
   return pen >= 0 && pen < 16 ? table[pen] : 8;
 }
 
+int PenToAciR2000(int pen) { return pen == 0 ? 7 : PenToAci(pen); }
+
 const char* LinetypeName(int linetype) {
   switch (linetype) {
     case 1: return "DASHED";
@@ -227,11 +229,9 @@ const char* LinetypeName(int linetype) {
   }
 }
 
-std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
-  if (options.Form == DxfForm::R2000) return DxfR2000FileText(form, options);
-  std::string text;
-  text.reserve(std::size_t(form->ElementCount) * 160 + 4096);
-  DxfOut out(text);
+namespace {
+
+void WriteDxfR12(TChildForm* form, const DxfOptions& options, DxfOut& out) {
   const std::vector<int> pages = DxfExportedPages(form, options);
   WritePrologue(out);
   const std::vector<std::string> layers = DxfLayerNames(form, pages, options.PageNameOut);
@@ -251,17 +251,39 @@ std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
   for (std::size_t k = 0; k < pages.size(); ++k) writer.Page(pages[k], layers[k]);
   out.Pair("  0", "ENDSEC");
   out.Pair("  0", "EOF");
+}
+
+// The file in the options' form into out; false when writing failed.
+bool WriteDxf(TChildForm* form, const DxfOptions& options, DxfOut& out) {
+  if (options.Form == DxfForm::R2000) WriteDxfR2000(form, options, out);
+  else WriteDxfR12(form, options, out);
+  return out.Flush();
+}
+
+DxfReals RealsOf(const DxfOptions& options) {
+  return options.Form == DxfForm::R2000 ? DxfReals::Shortest : DxfReals::Fixed12;
+}
+
+}  // namespace
+
+std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
+  std::string text;
+  text.reserve(std::size_t(form->ElementCount) * 160 + 4096);
+  DxfOut out(text, RealsOf(options));
+  WriteDxf(form, options, out);
   return text;
 }
 
+bool SaveDxfFile(TChildForm* window, const std::string& path, const DxfOptions& options) {
+  BusyCursor busy;
+  return exchange::WriteStream(path, [&](std::FILE* file) {
+    DxfOut out(file, RealsOf(options));
+    return WriteDxf(window, options, out);
+  });
+}
+
 bool WriteDxfFile(TChildForm* window, const std::string& path, const DxfOptions& options) {
-  if (!window || !exchange::MayOverwrite(path)) return false;
-  std::string text;
-  {
-    BusyCursor busy;
-    text = DxfFileText(window, options);
-  }
-  return exchange::WriteText(path, text);
+  return window && exchange::MayOverwrite(path) && SaveDxfFile(window, path, options);
 }
 
 }  // namespace korvo

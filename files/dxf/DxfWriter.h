@@ -31,13 +31,22 @@ struct DxfOptions {
   DxfForm Form = DxfForm::R12;
 };
 
-// The DXF colour number of a pen.
+// The DXF colour number of a pen in the R12 form.
 int PenToAci(int pen);
+// The same in the AutoCAD 2000 form, where the black pen is colour 7, which
+// readers draw black on a light background and white on a dark one (8 is
+// grey).
+int PenToAciR2000(int pen);
 // The DXF line type name of a line type code.
 const char* LinetypeName(int linetype);
 
 // The whole file's text in the options' form (CR LF line ends).
 std::string DxfFileText(TChildForm* window, const DxfOptions& options);
+
+// Writes the file as it is made, in blocks, to a temporary file that then
+// replaces path, without asking; false when it could not be written, which
+// was said.
+bool SaveDxfFile(TChildForm* window, const std::string& path, const DxfOptions& options);
 
 // Asks before replacing an existing file and writes it safely; false when
 // nothing was written (No, or the file could not be written, which was said).

@@ -97,7 +97,13 @@ bool MayOverwrite(const std::string& path) {
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
-  if (WriteFileSafely(path, text)) return true;
+  return WriteStream(path, [&](std::FILE* f) {
+    return text.empty() || std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  });
+}
+
+bool WriteStream(const std::string& path, const std::function<bool(std::FILE*)>& writer) {
+  if (WriteFileSafely(path, writer)) return true;
   WarningBox(QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。"));
   return false;
 }

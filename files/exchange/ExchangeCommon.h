@@ -4,6 +4,7 @@
 // safe write, and the reading state every import restores.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -39,6 +40,8 @@ bool MayOverwrite(const std::string& path);
 // Writes the text through a temporary file; on failure says
 // "<path> に書き込めません。" and keeps the old file.
 bool WriteText(const std::string& path, const std::string& text);
+// The same for a writer that streams into the temporary file (false abandons it).
+bool WriteStream(const std::string& path, const std::function<bool(std::FILE*)>& writer);
 
 // The mark a BMI file of the double-precision form carries in its first line;
 // the single-precision reader stops at it on any line.

@@ -23,7 +23,7 @@
 #include "files/dxf/CurveImport.h"
 #include "files/dxf/DxfImport.h"
 #include "files/dxf/DxfOutOp.h"
-#include "files/dxf/DxfPairs.h"
+#include "files/dxf/DxfGroupWriter.h"
 #include "files/viewer/CADPanel.h"
 #include "output/pdf/PdfExport.h"
 #include "files/dxf/DxfWriter.h"
@@ -495,8 +495,8 @@ TEST_F(DxfR2000Test, HostileFiguresLeaveTheFileClean) {
 // Both imports read the file back to the drawing: the same strokes, points
 // and texts where they are drawn, ellipses as ellipses, curves as curves on
 // the drawing's own (within the import's tolerance of a spline; the file's
-// is exact). DXF救済読込み moves a file's drawing by its extents corner,
-// which is the drawing's lower left.
+// is exact). DXF読込み, through the viewer, moves a file's drawing by its
+// extents corner, which is the drawing's lower left.
 TEST_F(DxfR2000Test, BothImportsReadTheDrawingBack) {
   const std::string path = Path("BACK.DXF");
   ASSERT_TRUE(WriteDxfFile(w.get(), path, AllPages(DxfForm::R2000)));
@@ -505,7 +505,7 @@ TEST_F(DxfR2000Test, BothImportsReadTheDrawingBack) {
   ASSERT_EQ(wantCurves.size(), 1u);
 
   for (const bool viewer : {false, true}) {
-    SCOPED_TRACE(viewer ? "DXF救済読込み" : "DXF読込み");
+    SCOPED_TRACE(viewer ? "DXF読込み" : "DXF救済読込み");
     const std::unique_ptr<TChildForm> back = test::NewPagedWindow(400, 300);
     P moved{0, 0};
     if (viewer) {

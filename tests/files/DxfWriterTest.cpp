@@ -109,6 +109,28 @@ TEST_F(DxfWriterTest, PrologueAndOneSolidLineByteForByte) {
   EXPECT_STREQ(LinetypeName(6), "CONTINUOUS");
 }
 
+// The black pen is colour 7 in the AutoCAD 2000 form, which readers draw
+// black on a light background and white on a dark one, not 8 (grey); the
+// R12 form keeps the colour table it was defined with.
+TEST_F(DxfWriterTest, PenColourOfEachForm) {
+  const struct {
+    DxfForm form;
+    int pen;
+    const char* aci;
+  } cases[] = {{DxfForm::R2000, 0, "7"}, {DxfForm::R2000, 7, "7"}, {DxfForm::R2000, 1, "1"},
+               {DxfForm::R2000, 9, "8"}, {DxfForm::R12, 0, "8"},   {DxfForm::R12, 7, "7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.form == DxfForm::R12 ? "R12" : "AC1015") + " pen " + std::to_string(c.pen));
+    w = test::NewPagedWindow(400, 300);
+    Stamp(AppendLine(w.get(), false, 0, 0, 10, 0), 0, c.pen, 0);
+    DxfOptions options;
+    options.Form = c.form;
+    const auto lines = Records(DxfFileText(w.get(), options), "LINE");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Value(lines[0], " 62"), c.aci);
+  }
+}
+
 TEST_F(DxfWriterTest, PagesLayersAndFigureCases) {
   w->PageUsed[3] = 1;
   w->Pages[3] = w->Pages[0];
@@ -425,6 +447,31 @@ TEST_F(DxfWriterTest, ExistingFileKeptOnNoAndWhenUnwritable) {
   EXPECT_FALSE(WriteDxfFile(w.get(), missing, DxfOptions{}));
   ASSERT_FALSE(dialog_seam::Shown().empty());
   EXPECT_TRUE(dialog_seam::Shown().back().text.endsWith(QString::fromUtf8(" に書き込めません。")));
+}
+
+// A section larger than the writer keeps in memory goes through a temporary
+// file of its own and comes out whole, in its place: 12,000 lines of model
+// space (1.6 MB) behind the header and tables that count them, in the text and
+// in the file alike.
+TEST_F(DxfWriterTest, AutoCad2000SectionsLargerThanMemoryComeOutWhole) {
+  ElementCapacity = 13000;
+  w = test::NewPagedWindow(400, 300);
+  constexpr int kLines = 12000;
+  for (int i = 0; i < kLines; ++i) Stamp(AppendLine(w.get(), false, i * 0.25, 0, i * 0.25, 10), 0, 1, 0);
+  DxfOptions options;
+  options.Form = DxfForm::R2000;
+  const std::string text = DxfFileText(w.get(), options);
+  ASSERT_GT(text.size(), 1u << 20);
+  const auto lines = Records(text, "LINE");
+  ASSERT_EQ(lines.size(), std::size_t(kLines));
+  EXPECT_EQ(Value(lines.front(), " 11"), "0");
+  EXPECT_EQ(Value(lines.back(), " 11"), "2999.75");
+  EXPECT_TRUE(text.ends_with("  0\r\nENDSEC\r\n  0\r\nEOF\r\n"));
+  const std::string path = Path("LARGE.DXF");
+  ASSERT_TRUE(SaveDxfFile(w.get(), path, options));
+  std::string bytes;
+  ASSERT_TRUE(ReadRegularFile(path, bytes));
+  EXPECT_TRUE(bytes == text) << bytes.size() << " bytes written, " << text.size() << " made";
 }
 
 TEST_F(DxfWriterTest, OptionsDialogKeepsItsBoxes) {

@@ -1,9 +1,12 @@
 #pragma once
-// What both DXF forms share: group-code and value lines with CR LF, reals in
-// fixed notation, texts that keep their Shift-JIS bytes without breaking the
-// file, table names, and the pages an export covers with their layers.
+// What both DXF forms share: the group writer, which spells group codes and
+// values as lines with CR LF and streams them to the file in blocks, texts
+// that keep their Shift-JIS bytes without breaking the file, table names,
+// and the pages an export covers with their layers.
 
+#include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,14 +22,26 @@ struct SheetFilter;
 // Title frames have one colour of their own.
 inline constexpr int kDxfTitleAci = 8;
 
-class DxfPairs {
- public:
-  explicit DxfPairs(std::string& out) : out_(out) {}
+// How reals are spelled: the R12 form's twelve decimals, or the shortest
+// text that reads back as the value, a float's own where the value is one
+// (as a drawing's stored coordinates are), as ezdxf spells them.
+enum class DxfReals { Fixed12, Shortest };
 
-  void Line(std::string_view text);
+// Group codes and values as lines, into a text, a file or a spill: a
+// section the file needs behind others, kept in memory up to a block and
+// in a temporary file of its own beyond.
+class DxfGroupWriter {
+ public:
+  DxfGroupWriter(std::string& text, DxfReals reals);
+  DxfGroupWriter(std::FILE* file, DxfReals reals);
+  explicit DxfGroupWriter(DxfReals reals);  // a spill
+  ~DxfGroupWriter();
+  DxfGroupWriter(const DxfGroupWriter&) = delete;
+  DxfGroupWriter& operator=(const DxfGroupWriter&) = delete;
+
   void Pair(std::string_view code, std::string_view value);
-  // A finite value in fixed notation with twelve decimals; from 1e15 on, where
-  // that runs to hundreds of digits that readers refuse, with an exponent.
+  // A finite value; in Fixed12 from 1e15 on, where twelve decimals run to
+  // hundreds of digits that readers refuse, with an exponent.
   void Real(std::string_view code, double v);
   void Int(std::string_view code, int v);
   // A point of the plane in space: x, y and z 0 under code, code + 10 and
@@ -35,10 +50,24 @@ class DxfPairs {
   // A handle in upper-case hexadecimal.
   void Handle(std::string_view code, unsigned handle);
 
-  std::string& Text() { return out_; }
+  // Everything a spill holds, appended; the spill is left empty.
+  void Append(DxfGroupWriter& spill);
+  // Writes out what is kept back; false when any write of this writer or of
+  // a spill appended to it failed.
+  bool Flush();
 
  private:
-  std::string& out_;
+  DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals);
+  void Drain();
+  void Deliver(std::string_view bytes);
+
+  std::string* text_;
+  std::FILE* file_;
+  bool spill_;
+  bool failed_ = false;
+  DxfReals reals_;
+  std::unique_ptr<char[]> block_;  // what is kept back, up to size_
+  std::size_t size_, used_ = 0;
 };
 
 // Whether every value is finite: a record holding one that is not (a damaged

@@ -1,4 +1,4 @@
-#include "files/dxf/DxfPairs.h"
+#include "files/dxf/DxfGroupWriter.h"
 
 #include "core/Child.h"
 #include "core/Helpers.h"
@@ -16,53 +16,139 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace korvo {
 
-void DxfPairs::Line(std::string_view text) {
-  out_.append(text);
-  out_.append("\r\n");
+namespace {
+
+// A file's writes go out in blocks of this size; a spill keeps this much in
+// memory before it takes a temporary file.
+constexpr std::size_t kFileBlock = 1 << 16;
+constexpr std::size_t kSpillBlock = 1 << 20;
+
+// A group code right-aligned in three characters.
+std::string_view Code(char (&buf)[3], int code) {
+  buf[0] = code >= 100 ? char('0' + code / 100 % 10) : ' ';
+  buf[1] = code >= 10 ? char('0' + code / 10 % 10) : ' ';
+  buf[2] = char('0' + code % 10);
+  return {buf, 3};
 }
 
-void DxfPairs::Pair(std::string_view code, std::string_view value) {
-  Line(code);
-  Line(value);
+}  // namespace
+
+DxfGroupWriter::DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals)
+    : text_(text), file_(file), spill_(spill), reals_(reals), block_(new char[block]), size_(block) {}
+
+DxfGroupWriter::DxfGroupWriter(std::string& text, DxfReals reals)
+    : DxfGroupWriter(&text, nullptr, false, kFileBlock, reals) {}
+
+DxfGroupWriter::DxfGroupWriter(std::FILE* file, DxfReals reals)
+    : DxfGroupWriter(nullptr, file, false, kFileBlock, reals) {}
+
+DxfGroupWriter::DxfGroupWriter(DxfReals reals) : DxfGroupWriter(nullptr, nullptr, true, kSpillBlock, reals) {}
+
+DxfGroupWriter::~DxfGroupWriter() {
+  if (spill_ && file_) std::fclose(file_);
 }
 
-void DxfPairs::Real(std::string_view code, double v) {
-  Line(code);
-  char buf[48];
-  const bool fixed = std::fabs(v) < 1e15;
-  const auto r = std::to_chars(buf, buf + sizeof buf, v,
-                               fixed ? std::chars_format::fixed : std::chars_format::scientific, 12);
-  std::size_t n = r.ec == std::errc() ? std::size_t(r.ptr - buf) : 0;
-  if (!fixed) std::replace(buf, buf + n, 'e', 'E');
-  Line(std::string_view(buf, n));
-}
-
-void DxfPairs::Int(std::string_view code, int v) {
-  Line(code);
-  char buf[16];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  Line(std::string_view(buf, std::size_t(r.ptr - buf)));
-}
-
-void DxfPairs::Point(int code, double x, double y) {
-  const double values[3] = {x, y, 0};
-  for (int k = 0; k < 3; ++k) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%3d", code + 10 * k);
-    Real(buf, values[k]);
+void DxfGroupWriter::Deliver(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (text_) {
+    text_->append(bytes);
+    return;
   }
+  if (!file_ && spill_) file_ = std::tmpfile();
+  if (!file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
 }
 
-void DxfPairs::Handle(std::string_view code, unsigned handle) {
-  Line(code);
+void DxfGroupWriter::Drain() {
+  Deliver({block_.get(), used_});
+  used_ = 0;
+}
+
+void DxfGroupWriter::Pair(std::string_view code, std::string_view value) {
+  const std::size_t n = code.size() + value.size() + 4;
+  if (n > size_ - used_) {
+    Drain();
+    if (n > size_) {  // longer than a block: as it is
+      for (const std::string_view part : {code, std::string_view("\r\n"), value, std::string_view("\r\n")})
+        Deliver(part);
+      return;
+    }
+  }
+  char* at = block_.get() + used_;
+  std::memcpy(at, code.data(), code.size());
+  at += code.size();
+  *at++ = '\r', *at++ = '\n';
+  std::memcpy(at, value.data(), value.size());
+  at += value.size();
+  *at++ = '\r', *at++ = '\n';
+  used_ = std::size_t(at - block_.get());
+}
+
+void DxfGroupWriter::Real(std::string_view code, double v) {
+  char buf[48];
+  std::to_chars_result r{buf, std::errc()};
+  bool exponent = true;
+  if (reals_ == DxfReals::Fixed12) {
+    exponent = !(std::fabs(v) < 1e15);
+    r = std::to_chars(buf, buf + sizeof buf, v, exponent ? std::chars_format::scientific : std::chars_format::fixed,
+                      12);
+  } else if (v == 0) {
+    *r.ptr++ = '0';
+  } else if (std::fabs(v) <= std::numeric_limits<float>::max() && double(float(v)) == v) {
+    r = std::to_chars(buf, buf + sizeof buf, float(v));
+  } else {
+    r = std::to_chars(buf, buf + sizeof buf, v);
+  }
+  const std::size_t n = r.ec == std::errc() ? std::size_t(r.ptr - buf) : 0;
+  if (exponent)
+    if (auto* e = static_cast<char*>(std::memchr(buf, 'e', n))) *e = 'E';
+  Pair(code, std::string_view(buf, n));
+}
+
+void DxfGroupWriter::Int(std::string_view code, int v) {
   char buf[16];
-  auto r = std::to_chars(buf, buf + sizeof buf, handle, 16);
-  std::transform(buf, r.ptr, buf, [](char c) { return char(std::toupper(static_cast<unsigned char>(c))); });
-  Line(std::string_view(buf, std::size_t(r.ptr - buf)));
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  Pair(code, std::string_view(buf, std::size_t(r.ptr - buf)));
+}
+
+void DxfGroupWriter::Point(int code, double x, double y) {
+  char c[3];
+  Real(Code(c, code), x);
+  Real(Code(c, code + 10), y);
+  Pair(Code(c, code + 20), "0");
+}
+
+void DxfGroupWriter::Handle(std::string_view code, unsigned handle) {
+  char buf[8];
+  char* at = buf + sizeof buf;
+  do {
+    *--at = "0123456789ABCDEF"[handle & 15];
+    handle >>= 4;
+  } while (handle);
+  Pair(code, std::string_view(at, std::size_t(buf + sizeof buf - at)));
+}
+
+void DxfGroupWriter::Append(DxfGroupWriter& spill) {
+  Drain();
+  failed_ = failed_ || spill.failed_;
+  if (spill.file_) {
+    std::rewind(spill.file_);
+    for (std::size_t n; (n = std::fread(block_.get(), 1, size_, spill.file_)) > 0;) Deliver({block_.get(), n});
+    failed_ = failed_ || std::ferror(spill.file_);
+    std::fclose(spill.file_);
+    spill.file_ = nullptr;
+  }
+  Deliver({spill.block_.get(), spill.used_});
+  spill.used_ = 0;
+}
+
+bool DxfGroupWriter::Flush() {
+  Drain();
+  return !failed_;
 }
 
 bool DxfFinite(std::initializer_list<double> values) {
