@@ -121,6 +121,7 @@ struct CadEntity {
   CadName lineType;             // name, "BYLAYER" or "BYBLOCK"; empty means BYLAYER
   CadPoint points[2];           // line ends, solid's first corners, centre, text position, insertion point, point
   double thickness = 0;
+  int lineWeight = -1;  // hundredths of a millimetre (DXF 370); negative: by layer or block, or the default
   double radius = 0;                    // leader: its arrowhead's size (0 none)
   double startAngle = 0, endAngle = 0;  // degrees (ellipse: parameters in radians)
   double rotation = 0, height = 0;      // degrees; text height

@@ -34,7 +34,8 @@ class PanelSink : public CadSink {
       color_ = ImportPen(visit.color) + 1;
       style_ = StyleOfLinetype(visit.style);
     }
-    width_ = thick && settings_.thickLines ? 2 : 1;
+    const bool weighty = settings_.lineWeights && visit.entity->lineWeight >= kThickLineWeight;
+    width_ = (thick && settings_.thickLines) || weighty ? 2 : 1;
     // Runs of entities share their layer's string.
     if (visit.layer.data() != layerPlace_) {
       layerPlace_ = visit.layer.data();
@@ -127,7 +128,7 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
   return end;
 }
 
-std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records) {
+std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records, bool thickLines) {
   // Only a regular file is read: a FIFO or a device would hold the program.
   std::size_t size = 0;
   const int fd = OpenRegularFile(path, size);
@@ -142,7 +143,7 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::i
   if (load.ok) {
     PanelSinkSettings settings;
     settings.dxfColors = settings.solids = settings.dxfTexts = true;
-    settings.thickLines = false;
+    settings.thickLines = settings.lineWeights = thickLines;
     settings.storeBytes = std::max(kStoreBudget, size * kStoreBudgetPerFileByte);
     std::size_t elements = settings.storeBytes / sizeof(TDrawBase);
     if (records > 0) elements = std::min(elements, std::size_t(records));

@@ -22,10 +22,15 @@ struct PanelSinkSettings {
   bool solids = false;      // solids filled instead of their outlines
   bool dxfTexts = false;    // texts through ConvertDxfText instead of full width
   bool thickLines = true;   // a line with thickness drawn thick
+  bool lineWeights = false;  // a figure of kThickLineWeight or more drawn thick too
   // What the figures may add to the store, in bytes of entities, points and
   // texts; 0: the capacity bounds them.
   std::size_t storeBytes = 0;
 };
+
+// The least line weight (hundredths of a millimetre) of a thick line: the
+// thick lines of a drawing are 0.5 or 0.7 mm, its thin ones 0.35 mm or less.
+inline constexpr int kThickLineWeight = 50;
 
 // How a walk into the panel ended.
 struct PanelWalkEnd {
@@ -43,7 +48,10 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
 // the layer table in its order and the extents corner, within the viewer's
 // store bytes (at least 256 MB, 32 times the file's size). Returns the error
 // text: the line where damage was met (what came before stays), kDxfTooMuch,
-// or empty.
-std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records = 0);
+// or empty. thickLines: lines with thickness, and figures of a thick line
+// weight, keep their width, which the viewer does not draw and DXF読込み
+// does not take.
+std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records = 0,
+                               bool thickLines = false);
 
 }  // namespace korvo
