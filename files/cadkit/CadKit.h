@@ -117,11 +117,12 @@ struct CadEntity {
   // A multi-line text's attachment point, 1-9 (top, middle, bottom rows of
   // left, centre, right); 0 for a single-line text, placed by its start.
   std::uint8_t attachment = 0;
+  // Hundredths of a millimetre (DXF 370); negative: by layer or block, or the default.
+  std::int16_t lineWeight = -1;
   CadName layer;                // as the file has it (UTF-8 from DWG, decoded bytes from DXF)
   CadName lineType;             // name, "BYLAYER" or "BYBLOCK"; empty means BYLAYER
   CadPoint points[2];           // line ends, solid's first corners, centre, text position, insertion point, point
   double thickness = 0;
-  int lineWeight = -1;  // hundredths of a millimetre (DXF 370); negative: by layer or block, or the default
   double radius = 0;                    // leader: its arrowhead's size (0 none)
   double startAngle = 0, endAngle = 0;  // degrees (ellipse: parameters in radians)
   double rotation = 0, height = 0;      // degrees; text height

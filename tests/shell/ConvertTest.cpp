@@ -258,8 +258,8 @@ TEST_F(ConvertTest, AnOutputReplacesTheOldFileInsteadOfWritingIntoIt) {
   ASSERT_EQ(o.code, 0) << o.err.toStdString();
   for (const char* form : forms) {
     SCOPED_TRACE(form);
-    EXPECT_EQ(ReadFile(std::string("B/A.") + form), "old");
-    EXPECT_NE(ReadFile(std::string("OUT/A.") + form), "old");
+    EXPECT_TRUE(ReadFile(std::string("B/A.") + form) == "old") << "written into the old file";
+    EXPECT_TRUE(ReadFile(std::string("OUT/A.") + form) != "old") << "not written";
   }
 }
 
@@ -419,21 +419,19 @@ TEST_F(ConvertTest, ShippedPartsArriveAndMissingOnesAreTold) {
 // damaged or unreadable Jw_cad file; an unknown option prints the usage
 // with no display to be had, and --version the version.
 TEST_F(ConvertTest, MessagesOfTheCommandLine) {
-  test::JwwWriter lines;
-  lines.Count(3);
-  for (int i = 0; i < 3; ++i) {
-    lines.Begin("CDataSen");
-    lines.Line(0, i, 1, i);
-  }
-  lines.Count(0);
-  const std::vector<std::uint8_t>& whole = lines.Data();
+  auto lines = [](std::uint32_t version) {
+    test::JwwWriter w(version);
+    w.Count(3);
+    for (int i = 0; i < 3; ++i) {
+      w.Begin("CDataSen");
+      w.Line(0, i, 1, i);
+    }
+    w.Count(0);
+    return w.Data();
+  };
+  const std::vector<std::uint8_t> whole = lines(600), odd = lines(1);  // a version no reader knows
   WriteFile("IN/CUT.JWW", std::string(whole.begin(), whole.end() - 40));
-  test::JwwWriter odd(1);  // a version no reader knows
-  odd.Count(1);
-  odd.Begin("CDataSen");
-  odd.Line(0, 0, 1, 1);
-  odd.Count(0);
-  WriteFile("IN/ODD.JWW", std::string(odd.Data().begin(), odd.Data().end()));
+  WriteFile("IN/ODD.JWW", std::string(odd.begin(), odd.end()));
   WriteFile("IN/EMPTY.JWW", std::string(whole.begin(), whole.begin() + 30));
 
   struct Case {
