@@ -118,7 +118,7 @@ std::optional<Input> ReadDxfInput(const std::string& path) {
                  if (!complete) WarnCapacity(w);
                  SayLeftOut(leftOut);
                  if (solids > 0)
-                   MessageBox(U("塗りつぶし (SOLID) %1 個は、図面に塗りつぶしがないため輪郭で読み込みました。").arg(solids),
+                   MessageBox(U("塗りつぶし %1 個は、図面に塗りつぶしがないため輪郭で読み込みました。").arg(solids),
                               MessageCaption, MsgIcon::Information, MsgButtons::Ok);
                  return complete;
                },

@@ -311,7 +311,7 @@ TEST_F(ConvertTest, ADxfFileKeepsItsCoordinatesAndThickLinesAndTellsItsFills) {
                             "0\nENDSEC\n0\nEOF\n");
   const ProgramRun o = Convert({"--convert", P("IN/W.DXF"), P("OUT/W.DG4"), P("IN/W.DXF"), P("OUT/W.DXF")});
   ASSERT_EQ(o.code, 0) << o.err.toStdString();
-  EXPECT_EQ(o.err.count("SOLID"), 2) << o.err.toStdString();
+  EXPECT_EQ(o.err.count(QString::fromUtf8("塗りつぶし 1 個")), 2) << o.err.toStdString();
   const bool thick[5] = {false, false, true, true, true};
   for (const char* out : {"OUT/W.DG4", "OUT/W.DXF"}) {
     SCOPED_TRACE(out);
