@@ -34,7 +34,8 @@ class PanelSink : public CadSink {
       color_ = ImportPen(visit.color) + 1;
       style_ = StyleOfLinetype(visit.style);
     }
-    const bool weighty = settings_.lineWeights && visit.entity->lineWeight >= kThickLineWeight;
+    const std::uint8_t weight = visit.entity->lineWeight;
+    const bool weighty = settings_.lineWeights && weight != cadkit::kNoLineWeight && weight >= kThickLineWeight;
     width_ = (thick && settings_.thickLines) || weighty ? 2 : 1;
     // Runs of entities share their layer's string.
     if (visit.layer.data() != layerPlace_) {
