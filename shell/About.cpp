@@ -27,6 +27,8 @@ QFrame* Bevel(QWidget* parent, int y) {
 
 }  // namespace
 
+QString ProgramVersion() { return QStringLiteral("Ver6.20"); }
+
 QString AboutLink() { return QUrl::fromLocalFile(QString::fromStdString(ProgramFolder)).toString(); }
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
@@ -42,7 +44,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   title->setFont(big);
   title->setGeometry(72, 14, 250, 30);
 
-  Version = new QLabel(QStringLiteral("Ver6.20"), this);
+  Version = new QLabel(ProgramVersion(), this);
   Version->setObjectName(QStringLiteral("Version"));
   QFont bold = Version->font();
   bold.setBold(true);

@@ -31,4 +31,7 @@ class TAboutBox : public QDialog {
 // What the link opens.
 QString AboutLink();
 
+// The program's version as the box shows it ("Ver6.20").
+QString ProgramVersion();
+
 }  // namespace korvo

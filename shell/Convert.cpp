@@ -3,7 +3,14 @@
 #include "core/Child.h"
 #include "core/Settings.h"
 #include "core/ShellLink.h"
+#include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
+#include "core/model/TitleFrame.h"
+#include "core/view/DimensionPainters.h"
+#include "core/view/FigureEmitter.h"
+#include "core/view/GeometrySink.h"
+#include "core/view/SheetWalk.h"
+#include "core/view/ViewFit.h"
 #include "files/DrawingFile.h"
 #include "files/GrownStore.h"
 #include "files/cadkit/CadKit.h"
@@ -11,6 +18,7 @@
 #include "files/dxf/DxfImport.h"
 #include "files/dxf/DxfWriter.h"
 #include "files/dxf/ImportNotice.h"
+#include "files/dxf/PanelSink.h"
 #include "files/exchange/Bmi.h"
 #include "files/exchange/BmiDouble.h"
 #include "files/exchange/ExchangeCommon.h"
@@ -20,19 +28,26 @@
 #include "output/plot/PlotFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Sjis.h"
+#include "platform/SjisLead.h"
+#include "shell/About.h"
 #include "shell/Program.h"
 #include "shell/SettingsFile.h"
+#include "shell/ShippedParts.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
+#include <numbers>
 
 namespace korvo {
 
@@ -46,8 +61,12 @@ void Print(std::FILE* to, const QString& text) { std::fputs(text.toUtf8().constD
 // the file it is about; true when none of them told of a fault.
 bool SayTold(const std::string& path) {
   const dialog_console::Told told = dialog_console::Take();
-  for (QString text : told.texts)
-    Print(stderr, QString::fromStdString(path) + ": " + text.replace('\n', QStringLiteral("\n  ")) + "\n");
+  const QString name = QString::fromStdString(path);
+  for (QString text : told.texts) {
+    // A box that names the file on its first line names it once here.
+    if (text.startsWith(name + '\n')) text.remove(0, name.size() + 1);
+    Print(stderr, name + ": " + text.replace('\n', QStringLiteral("\n  ")) + "\n");
+  }
   return told.faults == 0;
 }
 
@@ -60,6 +79,7 @@ using Fill = std::function<bool(TChildForm*)>;
 struct Input {
   Fill fill;
   std::int64_t elements = 0;  // what the file is known to need, at least
+  bool paper = false;         // the file gives its pages their paper
   // Whether all the work the file may do fits its bound, so that a larger
   // store takes the file whole; a read bounded before the fill needs none.
   std::function<bool()> fits = [] { return true; };
@@ -75,25 +95,35 @@ bool FilledSomething(TChildForm* w, const std::string& path, const ImportLeftOut
 }
 
 std::optional<Input> ReadDrawingInput(const std::string& path) {
-  return Input{[path](TChildForm* w) { return ReadDrawing(w, path); }};
+  return Input{[path](TChildForm* w) { return ReadDrawing(w, path); }, 0, true};
 }
 
-// DXF読込み: the viewer reads the file, its entities become elements.
+// DXF読込み: the viewer reads the file, its entities become elements. A
+// drawing holds thick lines, which DXF読込み leaves thin, and they are kept;
+// it has no fills, and that is told.
 std::optional<Input> ReadDxfInput(const std::string& path) {
   auto panel = std::make_shared<TCADPanel>();
-  std::string error;
-  panel->ReadDXF(path, error);
+  const std::string error = ReadDxfThroughWalk(*panel, path, 0, true);
   // What was read before damage stays in a window, never in a converted file.
   if (!error.empty()) {
     WarningBox(QString::fromStdString(path) + "\n" + QString::fromStdString(error));
     return std::nullopt;
   }
-  return Input{[panel, path](TChildForm* w) {
+  // The file's coordinates are kept: the window's import moves a drawing by
+  // its lower extents corner onto the paper, a conversion lays the paper
+  // over the drawing instead (LayPaperOver).
+  panel->ExtMinX = panel->ExtMinY = 0;
+  std::int64_t solids = 0;
+  for (std::int32_t i = 0; i < panel->RecordLength(); ++i) solids += panel->Entity(i).Kind == etSolid;
+  return Input{[panel, path, solids](TChildForm* w) {
                  ImportLeftOut leftOut = panel->LeftOut;
                  const bool complete = ConvertPanelRecords(w, *panel, false, &leftOut);
                  if (!FilledSomething(w, path, leftOut)) return false;
                  if (!complete) WarnCapacity(w);
                  SayLeftOut(leftOut);
+                 if (solids > 0)
+                   MessageBox(U("塗りつぶし %1 個は、図面に塗りつぶしがないため輪郭で読み込みました。").arg(solids),
+                              MessageCaption, MsgIcon::Information, MsgButtons::Ok);
                  return complete;
                },
                panel->RecordLength()};
@@ -109,12 +139,20 @@ std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages) {
   }
   return Input{[load, path, layersToPages](TChildForm* w) {
                  const CadImportResult result = ImportCadDocument(w, load->doc, layersToPages);
+                 // As for DXF, what was read before damage is never converted:
+                 // the file is told damaged once, whatever was read of it.
+                 if (load->doc.partial) {
+                   WarningBox(QString::fromStdString(path) +
+                              (w->ElementCount > 0 ? U("\nファイルが壊れています。読めた部分だけを書き出すことはしません。")
+                                                   : U("\nファイルが壊れていて、読める要素がありません。")));
+                   return false;
+                 }
                  if (!FilledSomething(w, path, result.leftOut)) return false;
-                 SayImported(QString::fromStdString(path), load->doc.partial, result.leftOut);
+                 SayLeftOut(result.leftOut);
                  return !result.partial;
                },
                // About an element for each entity of the drawing's own: one store, not a small one first.
-               std::int64_t(load->doc.entities.size()), [load] { return cadkit::WalkFits(load->doc); }};
+               std::int64_t(load->doc.entities.size()), layersToPages, [load] { return cadkit::WalkFits(load->doc); }};
 }
 
 std::optional<Input> ReadBmiInput(const std::string& path, bool doublePrecision) {
@@ -154,7 +192,7 @@ using Write = std::function<bool(TChildForm*, const std::string& path, const Con
 
 bool WriteDxfOutput(TChildForm* w, const std::string& path, const ConvertRequest& request) {
   DxfOptions options;
-  options.AllPages = request.allPages;
+  options.AllPages = request.page < 0;
   options.Form = request.dxf;
   return SaveDxfFile(w, path, options);
 }
@@ -199,8 +237,9 @@ std::string ExtensionOf(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).suffix().toUpper().toStdString();
 }
 
-// Makes the page or pages asked for the ones the output takes; false when
-// the drawing has no such page or the output cannot take them (said why).
+// Makes the page asked for, or else every used page, the ones the output
+// takes; false when the drawing has no such page or the output cannot take
+// them all (said why).
 bool ChoosePages(TChildForm* w, const ConvertRequest& request, PageUse use) {
   if (request.page >= 0) {
     if (!w->PageUsed[request.page]) {
@@ -210,15 +249,217 @@ bool ChoosePages(TChildForm* w, const ConvertRequest& request, PageUse use) {
     w->CurrentPage = request.page;
     if (use == PageUse::Sheet)
       for (int p = 0; p < kPageCount; ++p) w->PageShown[p] = p == request.page;
-  } else if (request.allPages) {
-    if (use == PageUse::OnePage) {
-      WarningBox(U("ＢＭＩファイルには 1 ページしか書けません。--page で選んでください。"));
+    return true;
+  }
+  if (use == PageUse::OnePage) {
+    const int used = int(std::count(std::begin(w->PageUsed), std::end(w->PageUsed), 1));
+    if (used > 1 || request.allPages) {
+      WarningBox(U("ＢＭＩファイルには 1 ページしか書けません (図面は %1 ページを使っています)。--page で選んでください。").arg(used));
       return false;
     }
-    if (use == PageUse::Sheet)
-      for (int p = 0; p < kPageCount; ++p) w->PageShown[p] = w->PageUsed[p];
+    // The one used page, wherever it is.
+    const auto one = std::find(std::begin(w->PageUsed), std::end(w->PageUsed), 1);
+    if (one != std::end(w->PageUsed)) w->CurrentPage = int(one - std::begin(w->PageUsed));
+  }
+  if (use == PageUse::Sheet) {
+    // A sheet shows what the drawing shows, as its print would; a hidden
+    // page (a layer its file hides) is drawn only when every page is asked.
+    int hidden = 0;
+    for (int p = 0; p < kPageCount; ++p) {
+      if (request.allPages) w->PageShown[p] = w->PageUsed[p];
+      hidden += w->PageUsed[p] && !w->PageShown[p];
+    }
+    if (hidden > 0)
+      MessageBox(U("非表示のページ %1 枚は描いていません (--all-pages か --page で描けます)。").arg(hidden),
+                 MessageCaption, MsgIcon::Information, MsgButtons::Ok);
   }
   return true;
+}
+
+// The pages an output takes once ChoosePages has chosen them.
+bool PageTaken(const TChildForm* w, const ConvertRequest& request, PageUse use, int page) {
+  if (!w->PageUsed[page]) return false;
+  switch (use) {
+    case PageUse::Sheet: return w->PageShown[page] != 0;
+    case PageUse::DxfPages: return request.page < 0 || page == w->CurrentPage;
+    case PageUse::OnePage: return page == w->CurrentPage;
+    case PageUse::Whole: return true;
+  }
+  return true;
+}
+
+// ---- what an output draws from other files ----
+
+// Symbol and title-frame files an output's pages name that are not there (or
+// are no such files), each with the number of its uses. An output drawn
+// without them lacks their figures.
+struct MissingParts {
+  std::map<std::string, int> symbols, frames;
+};
+
+MissingParts FindMissingParts(const TChildForm* w, const ConvertRequest& request, PageUse use) {
+  MissingParts missing;
+  // A drawing file keeps the names, not the figures.
+  if (use == PageUse::Whole) return missing;
+  const SymbolReadScope symbolFiles;
+  for (std::int32_t i = 0; i < w->ElementCount; ++i) {
+    const ElementHeader& h = w->ElementHeaders[i];
+    if ((w->ElementStates[i] & esDeleted) || h.Kind() != ekSymbol || !PageTaken(w, request, use, h.Page())) continue;
+    const std::int32_t name = SymbolOf(w->ElementRecords[i]).NameIndex;
+    if (SymbolReach(w, name) < 0) ++missing.symbols[GetPoolText(w, name)];
+  }
+  // The sheet outputs draw the current page's frame, a DXF file each page's.
+  for (int p = 0; p < kPageCount; ++p) {
+    const bool framed = use == PageUse::Sheet ? p == w->CurrentPage : PageTaken(w, request, use, p);
+    const std::int32_t title = w->Pages[p].TitleIndex;
+    if (!framed || title == -1) continue;
+    const std::string& name = GetPoolText(w, title);
+    if (!CachedTitleFrame(name)) ++missing.frames[name];
+  }
+  return missing;
+}
+
+// Tells each missing file on standard error; true when there was one.
+bool SayMissingParts(const std::string& out, const MissingParts& missing) {
+  const struct {
+    const std::map<std::string, int>& names;
+    const char* what;
+    const std::string& folder;
+  } kinds[] = {{missing.symbols, "シンボルファイル", SymbolFolder}, {missing.frames, "図枠ファイル", TitleFolder}};
+  bool told = false;
+  for (const auto& kind : kinds)
+    for (const auto& [name, uses] : kind.names) {
+      Print(stderr, QString::fromStdString(out) + U(": %1 %2 (%3 か所) が %4 にないため、描かれていません。\n")
+                                                      .arg(U(kind.what), FromSjis(name))
+                                                      .arg(uses)
+                                                      .arg(QString::fromStdString(kind.folder)));
+      told = true;
+    }
+  return told;
+}
+
+// ---- the paper of a sheet ----
+
+// The extent of each element's geometry, with a text's cells, in drawing units.
+class ExtentSink final : public GeometrySink {
+ public:
+  struct Box {
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    bool Empty() const { return !(minX <= maxX && minY <= maxY); }
+    void Add(double x, double y) {
+      if (!std::isfinite(x) || !std::isfinite(y)) return;
+      minX = std::min(minX, x), maxX = std::max(maxX, x);
+      minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    void Add(const Box& b) {
+      if (!b.Empty()) Add(b.minX, b.minY), Add(b.maxX, b.maxY);
+    }
+  };
+
+  explicit ExtentSink(double dimScale) : dimScale_(dimScale) {}
+  // The box of the element that follows.
+  void Next() { boxes.emplace_back(); }
+
+  void Pen(int, int) override {}
+  bool Segment(double x1, double y1, double x2, double y2) override {
+    Add(x1, y1), Add(x2, y2);
+    return true;
+  }
+  bool Arc(double cx, double cy, double r, double start, double end) override {
+    // The ends and the quadrant points the arc passes.
+    const double tau = 2 * std::numbers::pi;
+    double sweep = std::fmod(end - start, tau);
+    if (sweep <= 0) sweep += tau;
+    Add(cx + r * std::cos(start), cy + r * std::sin(start));
+    Add(cx + r * std::cos(start + sweep), cy + r * std::sin(start + sweep));
+    for (int q = 0; q < 8; ++q) {
+      const double a = q * std::numbers::pi / 2;
+      if (std::fmod(a - start + 2 * tau, tau) <= sweep) Add(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return true;
+  }
+  bool Circle(double cx, double cy, double r) override {
+    Add(cx - r, cy - r), Add(cx + r, cy + r);
+    return true;
+  }
+  void Polyline(std::span<const SinkPoint> points) override {
+    for (const SinkPoint& p : points) Add(p.x, p.y);
+  }
+  void Rectangle(double x1, double y1, double x2, double y2) override { Add(x1, y1), Add(x2, y2); }
+  bool Text(bool, std::string_view text, double x, double y, double angle, double height) override {
+    // Every character takes a full-width cell on paper.
+    int cells = 0;
+    for (std::size_t k = 0; k < text.size(); ++k, ++cells)
+      if (IsSjisLeadByte(static_cast<unsigned char>(text[k]))) ++k;
+    const double h = height * dimScale_, wdt = cells * h, c = std::cos(angle), s = std::sin(angle);
+    Add(x, y), Add(x + wdt * c, y + wdt * s), Add(x - h * s, y + h * c), Add(x + wdt * c - h * s, y + wdt * s + h * c);
+    return true;
+  }
+  bool RefMark(double, double) override { return false; }
+  bool PointMark(double x, double y) override {
+    Add(x, y);
+    return true;
+  }
+  bool InsertionMark(double, double) override { return false; }
+  bool Inside(double, double) override { return true; }
+
+  std::vector<Box> boxes;
+
+ private:
+  void Add(double x, double y) {
+    if (!boxes.empty()) boxes.back().Add(x, y);
+  }
+  double dimScale_;
+};
+
+// The paper of the current page in drawing units: its lower left corner and size.
+ExtentSink::Box PaperBox(const PageRecord& page) {
+  PaperSizeMm paper = PaperDimensions[std::min<int>(page.Paper, paA4)];
+  if (page.Orientation == orPortrait) std::swap(paper.Width, paper.Height);
+  return {page.OriginX, page.OriginY, page.OriginX + paper.Width / page.DrawScale,
+          page.OriginY + paper.Height / page.DrawScale};
+}
+
+// Lays the current page's paper over what the sheet draws, for an input that
+// gives no paper of its own: in the middle of it, at the page's scale where
+// the drawing fits within the margins, made smaller where it does not, as
+// the window's fit shows it whole. Then tells how many elements still reach
+// beyond the paper, whose parts there are not drawn.
+void LayPaperOver(TChildForm* w, const std::string& out, bool inputPaper) {
+  PageRecord& page = w->Pages[w->CurrentPage];
+  if (!(page.DrawScale > 0) || !std::isfinite(page.DrawScale)) page.DrawScale = 1;
+  ExtentSink sink(page.DimScale);
+  const DimLayout layout = ExportDimLayout(w, page.DimScale);
+  const SymbolReadScope symbolFiles;
+  for (int p = 0; p < kPageCount; ++p)
+    if (w->PageUsed[p] && w->PageShown[p])
+      WalkSheet(w, kPdfSheet, p, kPdfFigures, &layout, [&](const ElementHeader&) -> GeometrySink& {
+        sink.Next();
+        return sink;
+      });
+  ExtentSink::Box all;
+  for (const ExtentSink::Box& box : sink.boxes) all.Add(box);
+  if (all.Empty()) return;
+  if (!inputPaper) {
+    constexpr double kMargin = 10;  // millimetres of paper on each side
+    const ExtentSink::Box paper = PaperBox(page);
+    const double width = (paper.maxX - paper.minX) * page.DrawScale, height = (paper.maxY - paper.minY) * page.DrawScale;
+    const double spanX = all.maxX - all.minX, spanY = all.maxY - all.minY;
+    const double fit = std::min((width - 2 * kMargin) / std::max(spanX, 1e-9), (height - 2 * kMargin) / std::max(spanY, 1e-9));
+    if (fit < page.DrawScale && fit > 0 && std::isfinite(fit)) page.DrawScale = fit;
+    page.OriginX = (all.minX + all.maxX) / 2 - width / 2 / page.DrawScale;
+    page.OriginY = (all.minY + all.maxY) / 2 - height / 2 / page.DrawScale;
+  }
+  const ExtentSink::Box paper = PaperBox(page);
+  // A hair beyond the edge is the rounding of the fit.
+  const double slack = (paper.maxX - paper.minX) * 1e-9;
+  const auto off = std::count_if(sink.boxes.begin(), sink.boxes.end(), [&](const ExtentSink::Box& b) {
+    return !b.Empty() && (b.minX < paper.minX - slack || b.maxX > paper.maxX + slack || b.minY < paper.minY - slack ||
+                          b.maxY > paper.maxY + slack);
+  });
+  if (off > 0)
+    Print(stderr, QString::fromStdString(out) +
+                      U(": 用紙からはみ出す要素が %1 個あり、はみ出した部分は描かれていません。\n").arg(off));
 }
 
 // The drawing of an input, in a store large enough for all of it
@@ -239,9 +480,10 @@ std::unique_ptr<TChildForm> Import(const std::string& path, const Input& input) 
 }  // namespace
 
 bool IsConvertCommandLine(int argc, char** argv) {
+  // An option the window does not know is answered here, without a display,
+  // instead of by the window that cannot start without one.
   for (int i = 1; i < argc; ++i)
-    if (!std::strcmp(argv[i], "--convert") || !std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
-      return true;
+    if (!std::strncmp(argv[i], "--", 2) || !std::strcmp(argv[i], "-h")) return true;
   return false;
 }
 
@@ -260,6 +502,8 @@ std::optional<ConvertRequest> ParseConvertArguments(const QStringList& arguments
       convert = true;
     } else if (a == "--help" || a == "-h") {
       r.help = true;
+    } else if (a == "--version") {
+      r.version = true;
     } else if (a == "--all-pages") {
       r.allPages = true;
     } else if (a == "--page") {
@@ -288,7 +532,7 @@ std::optional<ConvertRequest> ParseConvertArguments(const QStringList& arguments
       files.push_back(a.toStdString());
     }
   }
-  if (r.help) return r;
+  if (r.help || r.version) return r;
   if (page && r.allPages) {
     error = U("--page と --all-pages は一緒に使えません。");
     return std::nullopt;
@@ -304,22 +548,26 @@ std::optional<ConvertRequest> ParseConvertArguments(const QStringList& arguments
 QString ConvertUsage() {
   return U(
       "使い方: korvo --convert 入力 出力 [入力 出力 ...] [--page N | --all-pages] [--dxf r2000|r12]\n"
+      "        korvo --help | --version\n"
       "\n"
       "ウィンドウを開かずに図面を変換します。動いている korvo には渡しません。\n"
       "  入力         .DG4, .DXF, .DWG, .JWW, .BMI, .BMW, NC プログラム (.NC, .NCD)\n"
       "  出力         拡張子で形式を選びます: .PDF, .DXF, .PLT または .GL (HP-GL), .DG4, .BMI, .BMW\n"
-      "  --page N     ページ N (0-255) を書き出します\n"
-      "  --all-pages  使っているすべてのページを書き出します (BMI, BMW はできません)\n"
+      "  --page N     ページ N (0-255) だけを書き出します\n"
+      "  --all-pages  使っているすべてのページを書き出します (既定)\n"
       "  --dxf r2000  DXF を AutoCAD 2000 の形で書きます (既定)\n"
       "  --dxf r12    DXF を R12 の形で書きます\n"
       "  --help       この説明を出します\n"
+      "  --version    版を出します\n"
       "\n"
-      "ページを指定しないときは、図面の現在のページと表示しているページを書き出します。\n"
-      "読み込みのお知らせとエラーは標準エラーに出ます。出力はすべて書き終えたときだけ置き換わり、\n"
-      "終了コードはすべての出力を書き終えたときだけ 0 です (書けなかったとき 1, 引数の誤り 2)。\n");
+      "ページを指定しないときは、使っているすべてのページを書き出します (BMI, BMW は 1 ページの\n"
+      "図面だけです)。用紙を持たない入力 (DXF, DWG, BMI, NC) は、PDF と HP-GL では用紙に収めます。\n"
+      "読み込みのお知らせとエラーは標準エラーに出ます。出力はすべて書き終えたときだけ置き換わります。\n"
+      "終了コード: 0 すべて書き出した, 1 書き出せない出力があった, 2 引数の誤り,\n"
+      "3 すべて書き出したが、ないシンボルや図枠のファイルがあって欠けている出力がある。\n");
 }
 
-std::unique_ptr<TChildForm> ImportForConversion(const std::string& path) {
+std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* paper) {
   const std::string kind = ExtensionOf(path);
   const auto read =
       std::find_if(std::begin(kInputs), std::end(kInputs), [&](const auto& entry) { return kind == entry.first; });
@@ -327,37 +575,60 @@ std::unique_ptr<TChildForm> ImportForConversion(const std::string& path) {
     Print(stderr, QString::fromStdString(path) + U(": 読み込めない形式です。\n"));
     return nullptr;
   }
+  const QFileInfo file(QString::fromStdString(path));
+  if (!file.exists() || !file.isFile() || !file.isReadable()) {
+    Print(stderr, QString::fromStdString(path) + (!file.exists()  ? U(": ファイルがありません。\n")
+                                                  : !file.isFile() ? U(": ファイルではありません。\n")
+                                                                   : U(": ファイルを読めません。\n")));
+    return nullptr;
+  }
   const std::optional<Input> input = read->second(path);
   if (!SayTold(path) || !input) return nullptr;
+  if (paper) *paper = input->paper;
   return Import(path, *input);
 }
 
-bool ConvertFile(const std::string& in, const std::string& out, const ConvertRequest& request) {
+ConvertExit ConvertFile(const std::string& in, const std::string& out, const ConvertRequest& request) {
   const std::string outKind = ExtensionOf(out);
   const auto write = std::find_if(std::begin(kOutputs), std::end(kOutputs),
                                   [&](const Output& entry) { return outKind == entry.extension; });
   // Refused before the input is read, which may take long.
   if (write == std::end(kOutputs)) {
     Print(stderr, QString::fromStdString(out) + U(": 書き出せない形式です。\n"));
-    return false;
+    return kConvertFailed;
   }
-  const std::unique_ptr<TChildForm> w = ImportForConversion(in);
-  if (!w) return false;
+  bool paper = false;
+  const std::unique_ptr<TChildForm> w = ImportForConversion(in, &paper);
+  if (!w) return kConvertFailed;
   if (!ChoosePages(w.get(), request, write->pages)) {
     SayTold(out);
-    return false;
+    return kConvertFailed;
   }
+  if (write->pages == PageUse::Sheet) LayPaperOver(w.get(), out, paper);
+  const MissingParts missing = FindMissingParts(w.get(), request, write->pages);
   const bool written = write->write(w.get(), out, request);
-  return SayTold(out) && written;
+  if (!SayTold(out) || !written) return kConvertFailed;
+  return SayMissingParts(out, missing) ? kConvertIncomplete : kConvertDone;
 }
 
 namespace {
 
-// The conversions a parsed command line asks for: 0 when every output was
-// written whole, 1 otherwise.
+// The folders the settings name and the shipped title frames and symbols in
+// theirs, as the window's first start brings them, so that a conversion in a
+// program folder no window has started in draws the shipped parts.
+void MakeProgramFolders() {
+  const std::vector<std::string> unmade = MakeSettingFolders();
+  const std::vector<std::string> uncopied = InstallShippedParts();
+  QString text;
+  for (const std::string& folder : unmade) text += QString::fromStdString(folder) + U(" を作成できません。\n");
+  for (const std::string& folder : uncopied) text += QString::fromStdString(folder) + U(" に書き込めません。\n");
+  if (!text.isEmpty()) Print(stderr, text);
+}
+
+// The conversions a parsed command line asks for: the worst of their ends.
 int ConvertPairs(const ConvertRequest& request) {
   dialog_console::SetConsoleMode(true);
-  int failed = 0;
+  ConvertExit worst = kConvertDone;
   try {
     ProgramFolder = FindProgramFolder();
     IniFileName = ProgramFolder + SettingsFile;
@@ -365,23 +636,26 @@ int ConvertPairs(const ConvertRequest& request) {
     FixStartValues();
     InstallServices();
     SayTold(IniFileName);
+    MakeProgramFolders();
     const std::size_t n = request.pairs.size();
     for (std::size_t k = 0; k < n; ++k) {
       const auto& [in, out] = request.pairs[k];
-      const bool done = ConvertFile(in, out, request);
-      failed += !done;
+      const ConvertExit end = ConvertFile(in, out, request);
+      if (end == kConvertFailed || worst == kConvertDone) worst = end;
       Print(stdout, QStringLiteral("[%1/%2] %3 -> %4: ")
                         .arg(k + 1)
                         .arg(n)
                         .arg(QString::fromStdString(in), QString::fromStdString(out)) +
-                        (done ? U("書き出しました\n") : U("書き出せませんでした\n")));
+                        (end == kConvertDone         ? U("書き出しました\n")
+                         : end == kConvertIncomplete ? U("書き出しました (欠けた部品があります)\n")
+                                                     : U("書き出せませんでした\n")));
       std::fflush(stdout);
     }
   } catch (const std::exception& e) {
     Print(stderr, QString::fromLocal8Bit(e.what()) + "\n");
-    return 1;
+    return kConvertFailed;
   }
-  return failed ? 1 : 0;
+  return worst;
 }
 
 }  // namespace
@@ -396,12 +670,16 @@ int RunConvert(int argc, char** argv) {
   QString error;
   const std::optional<ConvertRequest> request = ParseConvertArguments(arguments, error);
   if (!request) {
-    Print(stderr, error + U("\n使い方は korvo --help で出ます。\n"));
-    return 2;
+    Print(stderr, error + "\n\n" + ConvertUsage());
+    return kConvertArguments;
   }
   if (request->help) {
     Print(stdout, ConvertUsage());
-    return 0;
+    return kConvertDone;
+  }
+  if (request->version) {
+    Print(stdout, QStringLiteral("korvo ") + ProgramVersion() + "\n");
+    return kConvertDone;
   }
   const int code = ConvertPairs(*request);
   // Every output is written and closed by now. Taking the application down

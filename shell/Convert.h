@@ -21,14 +21,23 @@ class TChildForm;
 
 struct ConvertRequest {
   std::vector<std::pair<std::string, std::string>> pairs;  // input, output
-  int page = -1;           // the page written; -1: the drawing's own current page
-  bool allPages = false;   // every used page
+  int page = -1;          // the page written; -1: every used page
+  bool allPages = false;  // asked for every used page by name: not for a form of one page
   DxfForm dxf = DxfForm::R2000;
   bool help = false;
+  bool version = false;
 };
 
-// Whether the command line asks for a conversion or its help rather than for
-// the program's window.
+// The exit codes of a conversion command line.
+enum ConvertExit : int {
+  kConvertDone = 0,        // every output written whole
+  kConvertFailed = 1,      // an output was not written
+  kConvertArguments = 2,   // arguments not understood
+  kConvertIncomplete = 3,  // every output written, one lacking symbol or title-frame files
+};
+
+// Whether the command line asks for a conversion, its help or the version
+// rather than for the program's window: any argument that is an option.
 bool IsConvertCommandLine(int argc, char** argv);
 
 // The request of the arguments after the program's name; nothing, with error
@@ -38,19 +47,20 @@ std::optional<ConvertRequest> ParseConvertArguments(const QStringList& arguments
 // The text of --help.
 QString ConvertUsage();
 
-// The drawing of an input file, read as its import command reads it, in a
-// store as large as it needs; nothing when it was not taken whole (said why
-// on standard error).
-std::unique_ptr<TChildForm> ImportForConversion(const std::string& path);
+// The drawing of an input file, read as its import command reads it (a DXF
+// file in its own coordinates, with its thick lines), in a store as large as
+// it needs; nothing when it was not taken whole (said why on standard error).
+// paper: whether the file gave its pages their paper.
+std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* paper = nullptr);
 
-// Reads one input and writes one output; false when the output was not
-// written whole (what went wrong was said on standard error).
-bool ConvertFile(const std::string& in, const std::string& out, const ConvertRequest& request);
+// Reads one input and writes one output: kConvertDone, kConvertFailed when
+// the output was not written whole, kConvertIncomplete when it was written
+// without symbol or title-frame files that are not there (each said on
+// standard error).
+ConvertExit ConvertFile(const std::string& in, const std::string& out, const ConvertRequest& request);
 
-// The whole run of a conversion command line: the exit code, 0 only when
-// every output was written whole, 1 when one was not, 2 for arguments that
-// are not understood. A run that converted ends the process itself, with
-// that code.
+// The whole run of a conversion command line: its ConvertExit, the worst of
+// its pairs'. A run that converted ends the process itself, with that code.
 int RunConvert(int argc, char** argv);
 
 }  // namespace korvo

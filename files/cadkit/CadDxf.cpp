@@ -231,6 +231,8 @@ class Decoder {
     const int rgb = r.Int(420, -1);
     if (rgb >= 0) e.trueColor = Bgr(rgb);
     e.lineType = LineType(r.String(6, "BYLAYER"));
+    const int weight = r.Int(370, -1);
+    if (weight >= 0 && weight <= 211) e.lineWeight = std::uint8_t(weight);
     return &e;
   }
   // An entity seen from below (extrusion 0,0,-1) is placed mirrored.

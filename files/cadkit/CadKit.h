@@ -105,6 +105,9 @@ struct CadDetail {
   std::shared_ptr<const CadHatch> hatch;
 };
 
+// An entity's line weight where its file gives none of its own.
+inline constexpr std::uint8_t kNoLineWeight = 255;
+
 // An entity as the file has it, in its block's coordinates.
 struct CadEntity {
   CadClass kind = CadClass::Other;
@@ -117,6 +120,9 @@ struct CadEntity {
   // A multi-line text's attachment point, 1-9 (top, middle, bottom rows of
   // left, centre, right); 0 for a single-line text, placed by its start.
   std::uint8_t attachment = 0;
+  // Hundredths of a millimetre (DXF 370, 0-211); kNoLineWeight: by layer or
+  // block, the default, or none given.
+  std::uint8_t lineWeight = kNoLineWeight;
   CadName layer;                // as the file has it (UTF-8 from DWG, decoded bytes from DXF)
   CadName lineType;             // name, "BYLAYER" or "BYBLOCK"; empty means BYLAYER
   CadPoint points[2];           // line ends, solid's first corners, centre, text position, insertion point, point

@@ -85,6 +85,7 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
     const int kind = e.Kind;
     int color = e.Color;
     CurrentLineType = e.Style;
+    CurrentLineWidth = e.Width == 2 ? 1 : 0;  // thick only where the panel was read with its widths
     if (BlackConvert && color == 1) color = AutoPenLine + 1;
     if (WhiteConvert && color == 8) color = AutoPenLine + 1;
     CurrentPen = color - 1;

@@ -39,7 +39,9 @@ class PanelSink : public CadSink {
       color_ = ImportPen(visit.color) + 1;
       style_ = StyleOfLinetype(visit.style);
     }
-    width_ = thick && settings_.thickLines ? 2 : 1;
+    const std::uint8_t weight = visit.entity->lineWeight;
+    const bool weighty = settings_.lineWeights && weight != cadkit::kNoLineWeight && weight >= kThickLineWeight;
+    width_ = (thick && settings_.thickLines) || weighty ? 2 : 1;
     // Runs of entities share their layer's string.
     if (visit.layer.data() != layerPlace_) {
       layerPlace_ = visit.layer.data();
@@ -130,7 +132,7 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
   return end;
 }
 
-std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records) {
+std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records, bool thickLines) {
   // Only a regular file is read: a FIFO or a device would hold the program.
   std::size_t size = 0;
   const int fd = OpenRegularFile(path, size);
@@ -145,7 +147,7 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::i
   if (load.ok) {
     PanelSinkSettings settings;
     settings.dxfColors = settings.solids = settings.dxfTexts = true;
-    settings.thickLines = false;
+    settings.thickLines = settings.lineWeights = thickLines;
     settings.storeBytes = std::max(kStoreBudget, size * kStoreBudgetPerFileByte);
     std::size_t elements = settings.storeBytes / sizeof(TDrawBase);
     if (records > 0) elements = std::min(elements, std::size_t(records));

@@ -22,6 +22,7 @@ struct PanelSinkSettings {
   bool solids = false;      // solids filled instead of their outlines
   bool dxfTexts = false;    // texts through ConvertDxfText instead of full width
   bool thickLines = true;   // a line with thickness drawn thick
+  bool lineWeights = false;  // a figure of kThickLineWeight or more drawn thick too
   // What the figures may add to the store, in bytes of entities, points and
   // texts; 0: the capacity bounds them.
   std::size_t storeBytes = 0;
@@ -29,6 +30,10 @@ struct PanelSinkSettings {
   // (PanelRecordLands): the records go on into a drawing.
   bool landing = false;
 };
+
+// The least line weight (hundredths of a millimetre) of a thick line: the
+// thick lines of a drawing are 0.5 or 0.7 mm, its thin ones 0.35 mm or less.
+inline constexpr int kThickLineWeight = 50;
 
 // How a walk into the panel ended.
 struct PanelWalkEnd {
@@ -47,7 +52,10 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
 // store bytes (at least 256 MB, 32 times the file's size). Returns the error
 // text: the line where damage was met (what came before stays), kDxfTooMuch,
 // or empty. A read whose records go on into a drawing stops past `records`
-// of those that land there (0: no such bound).
-std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records = 0);
+// of those that land there (0: no such bound). thickLines: lines with
+// thickness, and figures of a thick line weight, keep their width, which the
+// viewer does not draw and DXF読込み does not take.
+std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records = 0,
+                               bool thickLines = false);
 
 }  // namespace korvo

@@ -1,22 +1,34 @@
 // The command line's conversion: the real program in a process of its own
 // whose program folder is the test's. Every input form into every output
 // form in one call, outputs judged by their own readers and by qpdf and
-// hp2xx; damaged inputs that leave nothing behind; a running program that
-// never hears of a conversion; the help and wrong arguments.
+// hp2xx; damaged inputs that leave nothing behind; outputs replaced, never
+// written over; every page, the file's coordinates and thick lines kept;
+// the paper laid over a drawing that has none; the shipped parts a first
+// conversion brings; a running program that never hears of a conversion;
+// the help, the version and wrong arguments.
 
 #include "ShellFixture.h"
 #include "common/HostileFiles.h"
+#include "common/JwwWriter.h"
+#include "core/Settings.h"
+#include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
+#include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
+#include "platform/Sjis.h"
 #include "shell/Convert.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvo::test {
 namespace {
@@ -50,6 +62,28 @@ class ConvertTest : public ShellTest {
     dialog_seam::Clear();
     const std::unique_ptr<TChildForm> w = ImportForConversion(Path(relative));
     return w ? int(w->ElementCount) : -1;
+  }
+
+  // A drawing of lines (x1, y1, x2, y2) on the pages given, the current page
+  // 0, with what more the test puts into it.
+  void WriteDrawingOnPages(const std::string& relative,
+                           const std::vector<std::pair<int, std::array<double, 4>>>& lines,
+                           const std::function<void(TChildForm*)>& more = {}) {
+    const std::int32_t saved = ElementCapacity, savedTexts = TextPoolCapacity;
+    ElementCapacity = std::max<std::int32_t>(saved, 100);
+    TextPoolCapacity = std::max<std::int32_t>(savedTexts, 100);
+    TChildForm w;
+    InitPage(&w, 0);
+    for (const auto& [page, l] : lines) {
+      if (!w.PageUsed[page]) InitPage(&w, page);
+      w.CurrentPage = page;
+      AppendLine(&w, false, l[0], l[1], l[2], l[3]);
+    }
+    w.CurrentPage = 0;
+    if (more) more(&w);
+    const bool written = SaveDrawing(&w, Path(relative));
+    ElementCapacity = saved, TextPoolCapacity = savedTexts;
+    ASSERT_TRUE(written);
   }
 
   static bool Judged(const QString& tool, const QStringList& arguments, QString& said) {
@@ -242,6 +276,243 @@ TEST_F(ConvertTest, ARunningProgramIsLeftAlone) {
     EXPECT_FALSE(bad.err.isEmpty());
   }
   EXPECT_FALSE(QFile::exists(P("OUT/B.PDF")));
+}
+
+// An output is written beside its target and renamed over it: a second name
+// of the old file (a hard link) keeps the old bytes, whatever the form; a
+// writer that wrote into the target would change them.
+TEST_F(ConvertTest, AnOutputReplacesTheOldFileInsteadOfWritingIntoIt) {
+  WriteDrawing(Path("IN/A.DG4"), {{0, 0, 100, 0}, {0, 0, 0, 50}});
+  QStringList arguments = {"--convert"};
+  const char* forms[] = {"PDF", "DXF", "PLT", "DG4", "BMI", "BMW"};
+  for (const char* form : forms) {
+    const std::string out = std::string("OUT/A.") + form, kept = std::string("B/A.") + form;
+    WriteFile(out, "old");
+    ASSERT_EQ(::link(Path(out).c_str(), Path(kept).c_str()), 0);
+    arguments << P("IN/A.DG4") << P(out);
+  }
+  const ProgramRun o = Convert(arguments);
+  ASSERT_EQ(o.code, 0) << o.err.toStdString();
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    EXPECT_TRUE(ReadFile(std::string("B/A.") + form) == "old") << "written into the old file";
+    EXPECT_TRUE(ReadFile(std::string("OUT/A.") + form) != "old") << "not written";
+  }
+}
+
+// Without a page option every used page is written, not the current page
+// alone (a Jw_cad drawing brings its layers on pages); --page narrows it; a
+// BMI file, of one page, asks for one.
+TEST_F(ConvertTest, EveryUsedPageUnlessAPageIsAsked) {
+  WriteDrawingOnPages("IN/PAGES.DG4", {{0, {0, 0, 100, 0}}, {3, {0, 10, 100, 10}}, {3, {0, 20, 100, 20}}},
+                      [](TChildForm* w) { w->PageShown[3] = 0; });
+  struct Case {
+    QStringList options;
+    const char* output;
+    int code;
+    int elements;  // read back; -1 none written
+  } cases[] = {
+      {{}, "OUT/ALL.DXF", 0, 3},          {{"--all-pages"}, "OUT/ALL2.DXF", 0, 3}, {{"--page", "3"}, "OUT/P3.DXF", 0, 2},
+      {{}, "OUT/ALL.DG4", 0, 3},          {{}, "OUT/ALL.BMI", 1, -1},              {{"--page", "3"}, "OUT/P3.BMI", 0, 2},
+      {{"--page", "0"}, "OUT/P0.BMW", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const ProgramRun o = Convert(QStringList{"--convert", P("IN/PAGES.DG4"), P(c.output)} + c.options);
+    EXPECT_EQ(o.code, c.code) << o.err.toStdString();
+    EXPECT_EQ(ElementsOf(c.output), c.elements);
+    if (c.code != 0) {
+      EXPECT_TRUE(o.err.contains("--page")) << o.err.toStdString();
+    }
+  }
+  // A sheet draws the shown pages and tells the hidden one; --all-pages
+  // draws it too: the lines of page 3 are there.
+  const ProgramRun shown = Convert({"--convert", P("IN/PAGES.DG4"), P("OUT/SHOWN.PDF")});
+  ASSERT_EQ(shown.code, 0);
+  EXPECT_TRUE(shown.err.contains(QString::fromUtf8("非表示のページ 1 枚"))) << shown.err.toStdString();
+  ASSERT_EQ(Convert({"--convert", P("IN/PAGES.DG4"), P("OUT/ALL.PDF"), "--all-pages"}).code, 0);
+  ASSERT_EQ(Convert({"--convert", P("IN/PAGES.DG4"), P("OUT/P0.PDF"), "--page", "0"}).code, 0);
+  EXPECT_GT(ReadFile("OUT/ALL.PDF").size(), ReadFile("OUT/SHOWN.PDF").size());
+  EXPECT_GT(ReadFile("OUT/ALL.PDF").size(), ReadFile("OUT/P0.PDF").size());
+}
+
+// A DXF file keeps its coordinates in every output, where DXF読込み moves a
+// drawing by its lower extents corner; its thick lines (a line weight of
+// 0.5 mm or more, or a line with thickness) stay thick, and its fills,
+// which a drawing has not, are told.
+TEST_F(ConvertTest, ADxfFileKeepsItsCoordinatesAndThickLinesAndTellsItsFills) {
+  auto line = [](const char* extra, double y) {
+    return "0\nLINE\n8\n0\n" + std::string(extra) + "10\n50\n20\n" + std::to_string(y) + "\n11\n100\n21\n" +
+           std::to_string(y) + "\n";
+  };
+  WriteFile("IN/W.DXF", "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n50\n20\n50\n30\n0\n0\nENDSEC\n"
+                        "0\nSECTION\n2\nENTITIES\n" +
+                            line("", 50) + line("370\n25\n", 60) + line("370\n70\n", 70) + line("370\n200\n", 80) +
+                            line("39\n2\n", 90) +
+                            "0\nSOLID\n8\n0\n10\n50\n20\n100\n11\n60\n21\n100\n12\n50\n22\n110\n13\n60\n23\n110\n"
+                            "0\nENDSEC\n0\nEOF\n");
+  const ProgramRun o = Convert({"--convert", P("IN/W.DXF"), P("OUT/W.DG4"), P("IN/W.DXF"), P("OUT/W.DXF")});
+  ASSERT_EQ(o.code, 0) << o.err.toStdString();
+  EXPECT_EQ(o.err.count(QString::fromUtf8("塗りつぶし 1 個")), 2) << o.err.toStdString();
+  const bool thick[5] = {false, false, true, true, true};
+  for (const char* out : {"OUT/W.DG4", "OUT/W.DXF"}) {
+    SCOPED_TRACE(out);
+    dialog_seam::Clear();
+    const std::unique_ptr<TChildForm> w = ImportForConversion(Path(out));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->ElementCount, 9);  // the solid's outline in four lines
+    for (int i = 0; i < 5; ++i) {
+      const LineSlots l = LineOf(w->ElementRecords[i]);
+      EXPECT_DOUBLE_EQ(l.X1, 50) << i;
+      EXPECT_DOUBLE_EQ(l.Y1, 50 + 10 * i) << i;
+      EXPECT_EQ(w->ElementHeaders[i].Thick(), thick[i]) << i;
+    }
+  }
+}
+
+// An input with no paper of its own is laid onto the paper whole: a text at
+// each far corner of a drawing larger than the paper lies on the PDF page;
+// a drawing with its own paper keeps it, and what reaches beyond it is told.
+TEST_F(ConvertTest, APaperIsLaidOverADrawingThatHasNone) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+    ASSERT_FALSE(OnCi()) << "pdftotext (poppler-utils) is missing";
+    GTEST_SKIP() << "pdftotext is missing";
+  }
+  auto text = [](const char* word, double x, double y) {
+    return "0\nTEXT\n8\n0\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n40\n10\n1\n" + word + "\n";
+  };
+  WriteFile("IN/FAR.DXF", "0\nSECTION\n2\nENTITIES\n" + text("SW", -500, -300) + text("NE", 900, 500) +
+                              "0\nCIRCLE\n8\n0\n10\n-100\n20\n-100\n40\n20\n0\nENDSEC\n0\nEOF\n");
+  ProgramRun o = Convert({"--convert", P("IN/FAR.DXF"), P("OUT/FAR.PDF")});
+  ASSERT_EQ(o.code, 0) << o.err.toStdString();
+  EXPECT_FALSE(o.err.contains(QString::fromUtf8("はみ出す"))) << o.err.toStdString();
+  QString said;
+  ASSERT_TRUE(Judged("pdftotext", {"-bbox", P("OUT/FAR.PDF"), P("OUT/FAR.HTML")}, said)) << said.toStdString();
+  const QString html = QString::fromStdString(ReadFile("OUT/FAR.HTML"));
+  const QRegularExpression page(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
+  const QRegularExpression word(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]+)<)re");
+  const QRegularExpressionMatch size = page.match(html);
+  ASSERT_TRUE(size.hasMatch()) << html.toStdString();
+  QStringList words;
+  for (auto it = word.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    words << m.captured(5);
+    EXPECT_GE(m.captured(1).toDouble(), 0) << m.captured(5).toStdString();
+    EXPECT_GE(m.captured(2).toDouble(), 0) << m.captured(5).toStdString();
+    EXPECT_LE(m.captured(3).toDouble(), size.captured(1).toDouble()) << m.captured(5).toStdString();
+    EXPECT_LE(m.captured(4).toDouble(), size.captured(2).toDouble()) << m.captured(5).toStdString();
+  }
+  words.sort();
+  // The PDF writes texts in full-width characters.
+  EXPECT_EQ(words, QStringList({QString::fromUtf8("ＮＥ"), QString::fromUtf8("ＳＷ")})) << html.toStdString();
+
+  // The drawing's own paper (from the origin at 1:1) is kept: the line that
+  // runs off it is told, the one on it is not.
+  WriteDrawing(Path("IN/OWN.DG4"), {{10, 10, 100, 10}, {10, 20, 5000, 20}});
+  o = Convert({"--convert", P("IN/OWN.DG4"), P("OUT/OWN.PDF")});
+  ASSERT_EQ(o.code, 0) << o.err.toStdString();
+  EXPECT_TRUE(o.err.contains(QString::fromUtf8("用紙からはみ出す要素が 1 個"))) << o.err.toStdString();
+}
+
+// A first conversion in a program folder no window has started in brings
+// the shipped symbols and title frames, as the window's first start does,
+// and draws them; a part still missing is told, and the exit code says that
+// the output lacks it.
+TEST_F(ConvertTest, ShippedPartsArriveAndMissingOnesAreTold) {
+  const std::string symbol = U8ToSjis("表面性状_除去加工.KVS");
+  WriteDrawingOnPages("IN/SYM.DG4", {{0, {0, 0, 100, 0}}}, [&](TChildForm* w) {
+    AppendSymbol(w, false, symbol, 50, 50, 0, 1);
+    AppendSymbol(w, false, "NONE.KVS", 80, 50, 0, 1);
+    w->Pages[0].TitleIndex = AddPoolText(w, "A3.WK4");
+  });
+  // No shipped parts beside the program: nothing comes, everything is told.
+  ProgramRun o = Convert({"--convert", P("IN/SYM.DG4"), P("OUT/NONE.DXF")});
+  EXPECT_EQ(o.code, kConvertIncomplete) << o.err.toStdString();
+  EXPECT_TRUE(o.out.contains(QString::fromUtf8("欠けた"))) << o.out.toStdString();
+  for (const char* name : {"表面性状_除去加工.KVS", "NONE.KVS", "A3.WK4"})
+    EXPECT_TRUE(o.err.contains(QString::fromUtf8(name))) << name << "\n" << o.err.toStdString();
+  const std::optional<QString> bare = ReadByEzdxf(Path("OUT/NONE.DXF"), "print(len(doc.modelspace()))");
+
+  // With them: both folders filled, the symbol and the frame drawn, only
+  // the missing symbol told.
+  const QString built = QCoreApplication::applicationDirPath() + "/SHIPPED";
+  for (const QString& sub : {QStringLiteral("SYMBOL"), QStringLiteral("TITLE")}) {
+    ASSERT_TRUE(QDir().mkpath(folder_ + "/SHIPPED/" + sub));
+    for (const QString& name : QDir(built + "/" + sub).entryList(QDir::Files))
+      ASSERT_TRUE(QFile::copy(built + "/" + sub + "/" + name, folder_ + "/SHIPPED/" + sub + "/" + name));
+  }
+  o = Convert({"--convert", P("IN/SYM.DG4"), P("OUT/SYM.DXF"), P("IN/SYM.DG4"), P("OUT/SYM.DG4")});
+  EXPECT_EQ(o.code, kConvertIncomplete) << o.err.toStdString();
+  EXPECT_TRUE(QFile::exists(folder_ + "/SYMBOL/" + QString::fromUtf8("表面性状_除去加工.KVS")));
+  EXPECT_TRUE(QFile::exists(folder_ + "/TITLE/A3.WK4"));
+  EXPECT_TRUE(o.err.contains("NONE.KVS")) << o.err.toStdString();
+  EXPECT_FALSE(o.err.contains(QString::fromUtf8("表面性状"))) << o.err.toStdString();
+  EXPECT_FALSE(o.err.contains("A3.WK4")) << o.err.toStdString();
+  // The drawing file keeps the names, whatever is missing: written whole.
+  EXPECT_TRUE(o.out.contains(QString::fromUtf8("OUT/SYM.DG4: 書き出しました\n"))) << o.out.toStdString();
+  const std::optional<QString> full = ReadByEzdxf(Path("OUT/SYM.DXF"), "print(len(doc.modelspace()))");
+  if (bare && full) {
+    EXPECT_GT(full->trimmed().toInt(), bare->trimmed().toInt());
+  }
+}
+
+// Each failure of the command line is one plain line: a missing input, a
+// damaged or unreadable Jw_cad file; an unknown option prints the usage
+// with no display to be had, and --version the version.
+TEST_F(ConvertTest, MessagesOfTheCommandLine) {
+  auto lines = [](std::uint32_t version) {
+    test::JwwWriter w(version);
+    w.Count(3);
+    for (int i = 0; i < 3; ++i) {
+      w.Begin("CDataSen");
+      w.Line(0, i, 1, i);
+    }
+    w.Count(0);
+    return w.Data();
+  };
+  const std::vector<std::uint8_t> whole = lines(600), odd = lines(1);  // a version no reader knows
+  WriteFile("IN/CUT.JWW", std::string(whole.begin(), whole.end() - 40));
+  WriteFile("IN/ODD.JWW", std::string(odd.begin(), odd.end()));
+  WriteFile("IN/EMPTY.JWW", std::string(whole.begin(), whole.begin() + 30));
+
+  struct Case {
+    QStringList arguments;
+    int code;
+    const char* err;  // a line of standard error, whole; empty: none
+    const char* out;  // in standard output
+  } cases[] = {
+      {{"--convert", "nothere.dxf", "OUT/A.PDF"}, 1, "nothere.dxf: ファイルがありません。", "書き出せませんでした"},
+      {{"--convert", "IN/CUT.JWW", "OUT/A.DXF"}, 1, "", "書き出せませんでした"},
+      {{"--convert", "IN/ODD.JWW", "OUT/A.DXF"}, 1, "", "書き出せませんでした"},
+      {{"--convert", "IN/EMPTY.JWW", "OUT/A.DXF"}, 1, "", "書き出せませんでした"},
+      {{"--bogus"}, 2, "知らないオプションです: --bogus", ""},
+      {{"--version"}, 0, "", "korvo Ver"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    QStringList arguments;
+    for (const QString& a : c.arguments) arguments << (a.startsWith("IN/") || a.startsWith("OUT/") ? P(a.toStdString()) : a);
+    const ProgramRun o = Convert(arguments);
+    EXPECT_EQ(o.code, c.code) << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains(QString::fromUtf8(c.out))) << o.out.toStdString();
+    if (c.code == 2) {
+      EXPECT_TRUE(o.err.contains("--convert")) << "the usage";
+      continue;
+    }
+    // One line on standard error, that does not say that something was read.
+    const QStringList said = o.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!QStandardPaths)"));
+    if (c.code == 0) {
+      EXPECT_TRUE(said.isEmpty()) << o.err.toStdString();
+      continue;
+    }
+    ASSERT_EQ(said.size(), 1) << o.err.toStdString();
+    if (*c.err) {
+      EXPECT_EQ(said[0], QString::fromUtf8(c.err));
+    }
+    EXPECT_FALSE(said[0].contains(QString::fromUtf8("読み込みました"))) << said[0].toStdString();
+  }
+  EXPECT_TRUE(QDir(P("OUT")).isEmpty());
 }
 
 }  // namespace
