@@ -33,10 +33,8 @@ void PromptPoint(TChildForm* form, int number) {
   SetPrompt(form, text);
 }
 
-// The number of entry k (from 0) beside its point, in a palette entry.
 void PaintNumber(TChildForm* form, int k, int paletteIndex) {
-  const std::string label = std::to_string(k + 1);
-  PaintLabelText(form, 12, paletteIndex, CurvePointX[k], CurvePointY[k], label);
+  PaintCurvePointLabel(form, k, paletteIndex);
   form->update();
 }
 

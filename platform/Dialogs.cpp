@@ -303,7 +303,7 @@ bool RunFileDialog(QFileDialog& dlg, bool takesTyping) {
 std::optional<QString> FileDialog(bool save, FileDialogOptions& o) {
   if (ToConsole()) return std::nullopt;
   if (dialog_seam::TestMode()) {
-    Seam().shown.push_back({save ? "save" : "open", o.fileName, o.title, MsgIcon::None});
+    Seam().shown.push_back({save ? "save" : "open", o.fileName, o.title, MsgIcon::None, o.folder});
     std::optional<DialogAnswer> a = TakeAnswer();
     if (a && std::holds_alternative<FileAnswer>(*a)) {
       const FileAnswer& f = std::get<FileAnswer>(*a);

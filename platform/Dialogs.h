@@ -140,6 +140,7 @@ struct ShownBox {
   QString text;
   QString caption;
   MsgIcon icon = MsgIcon::None;
+  QString folder;   // the folder a file dialog opens in
 };
 
 namespace dialog_seam {

@@ -102,7 +102,7 @@ void TKorvoForm::DxfIn2Click() {
   options.create = [](QWidget* parent) -> QFileDialog* { return NewDxfRescueOpenDialog(parent); };
   const std::optional<QString> chosen = OpenFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
-  DxfOpenFolder = DxfSaveFolder = QFileInfo(*chosen).absolutePath();
+  DxfOpenFolder = QFileInfo(*chosen).absolutePath();
   ImportCad(*chosen);
 }
 

@@ -54,7 +54,7 @@ void TKorvoForm::DxfInClick() {
   if (!w) return;
   ImportLeftOut leftOut = CADPanel->LeftOut;
   const bool complete = ImportPanelRecords(w, *CADPanel, answer == mrYes, &leftOut);
-  DxfOpenFolder = DxfSaveFolder = info.absolutePath();
+  DxfOpenFolder = info.absolutePath();
   // A file that gave nothing leaves no empty window behind.
   if (w->ElementCount == 0) {
     CloseDrawingWindow(w);

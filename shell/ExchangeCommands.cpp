@@ -14,16 +14,24 @@
 #include "files/exchange/BmiDouble.h"
 #include "files/exchange/NcProgram.h"
 #include "platform/Dialogs.h"
+#include "platform/IniFile.h"
 #include "shell/Main.h"
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QRadioButton>
 
 namespace korvo {
 
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The form of the last DXF export in the settings file: the release it follows.
+constexpr const char* kDxfFormSection = "CONFIG";
+constexpr const char* kDxfFormKey = "DxfOutForm";
+constexpr int kDxfFormR2000 = 2000;
+constexpr int kDxfFormR12 = 12;
 
 FileDialogOptions BmiDialog(bool doublePrecision, const QString& folder) {
   FileDialogOptions o;
@@ -95,21 +103,30 @@ void TKorvoForm::DxfOutClick() {
     Beep();
     return;
   }
+  // Offered beside the drawing, under its name, as a print to a file is:
+  // the folder of the last import may be one nobody can write to.
+  const QFileInfo drawing(w->windowTitle());
   FileDialogOptions options;
-  options.folder = DxfSaveFolder.isEmpty() ? QString::fromStdString(DxfFolder) : DxfSaveFolder;
+  options.folder = drawing.absolutePath();
+  options.fileName = drawing.completeBaseName() + QStringLiteral(".DXF");
   options.filter = U("AutoCad DXF形式(*.DXF)|*.DXF");
   options.defaultExt = QStringLiteral("DXF");
   const std::optional<QString> chosen = SaveFileDialog(options);
   if (!chosen || chosen->isEmpty()) return;
   TDxfOutOpDlg& dialog = DxfOutOpDlg();
+  // The form goes on from run to run; the boxes keep their states within one.
+  IniFile ini(IniFileName);
+  const bool r12 = ini.ReadInteger(kDxfFormSection, kDxfFormKey, kDxfFormR2000) == kDxfFormR12;
+  (r12 ? dialog.FormR12Radio : dialog.FormR2000Radio)->setChecked(true);
   if (RunModal(dialog) == mrOk) {
     const DxfOptions o = dialog.Options();
+    ini.WriteInteger(kDxfFormSection, kDxfFormKey, o.Form == DxfForm::R12 ? kDxfFormR12 : kDxfFormR2000);
     if (!o.Draw && !o.Dim && !o.Text && !o.Title)
       MessageBox(U("どれかは必ずチェックして下さい。"), MessageCaption, MsgIcon::Error, MsgButtons::Ok);
     else
       WriteDxfFile(w, chosen->toStdString(), o);
   }
-  DxfOpenFolder = DxfSaveFolder = QFileInfo(*chosen).absolutePath();
+  DxfOpenFolder = QFileInfo(*chosen).absolutePath();
 }
 
 void TKorvoForm::NcDataInItemClick() {

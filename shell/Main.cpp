@@ -199,7 +199,7 @@ void TKorvoForm::FormShow() {
   }
   DG4OpenFolder = DG4SaveFolder = Q(Dg4Folder);
   KVSOpenFolder = Q(SymbolFolder);
-  DxfOpenFolder = DxfSaveFolder = Q(DxfFolder);
+  DxfOpenFolder = Q(DxfFolder);
   SetFixedPaletteColors();
 
   FixStartValues();

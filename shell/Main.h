@@ -284,8 +284,8 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   // Folders the BMI dialogs start in; they follow the last file chosen.
   QString BmiOpenFolder;
   QString BmiSaveFolder;
+  // The DXF imports' dialogs start where the last DXF file was read or written.
   QString DxfOpenFolder;
-  QString DxfSaveFolder;
   // The hidden viewer that reads DXF files for the import.
   TCADPanel* CADPanel = nullptr;
   QAction* DxfIn = nullptr;

@@ -7,6 +7,7 @@
 #include "core/geometry/ContourSegment.h"
 #include "core/geometry/HatchLines.h"
 #include "core/input/Command.h"
+#include "core/input/WindowScan.h"
 #include "core/model/ElementStore.h"
 #include "core/model/UndoJournal.h"
 #include "core/view/FigurePainters.h"
@@ -92,14 +93,6 @@ void StoreHatching(TChildForm* form, const std::vector<HatchSegment>& segments) 
   }
   // One addition at the first slot: undoing it removes the whole chain.
   if (JournalElement(form, uaAdded, first)) CommitUndoStep(form);
-}
-
-// The boundary still shows in the trace and pick colours: wiped, it is drawn
-// again at once with everything else there, the hatching included, as a
-// repaint draws it.
-void ReleaseBoundary(TChildForm* form) {
-  for (std::int32_t i = 0; i < form->ElementCount; ++i)
-    if ((form->ElementStates[i] & (esMarked | esDeleted)) == esMarked) form->HideElement(i);
 }
 
 void Generate(TChildForm* form) {
@@ -193,7 +186,10 @@ void CmdHatch(TChildForm* form, int event) {
       }
       LastHatchPitch = std::fabs(InputValue);
       Generate(form);
-      ReleaseBoundary(form);
+      // The boundary and its islands leave the trace and pick colours: wiped,
+      // they are drawn again at once with the hatching, as a repaint draws them.
+      ReleaseMarked(form);
+      ReleaseContours(form);
       ResetCommand(form, -1);
       break;
     default: break;

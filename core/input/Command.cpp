@@ -172,7 +172,8 @@ void ResetCommand(TChildForm* window, std::int32_t code) {
     CommandCode = code;
   }
   CommandStep = 0;
-  CurvePointCount = 0;
+  // The curve being entered ends whenever its command does: its numbers go.
+  EndCurvePoints(window);
   if (window->RubberBandMode != rbNone) EraseRubberBand(window);
   // The element being moved is shown again, whatever was picked meanwhile.
   if (const std::int32_t moved = window->ExcludedElement; moved != -1) {

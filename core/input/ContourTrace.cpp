@@ -410,6 +410,8 @@ bool TracePickedContour(TChildForm* window, std::int32_t nextStep) {
   return true;
 }
 
+void ReleaseContours(TChildForm* window) { ShowAllDrawnAsRepainted(window); }
+
 void InstallContourTracer() {
   ContourTrace.State = [] { return ContourTraceState; };
   ContourTrace.Abandon = AbandonTrace;

@@ -67,6 +67,10 @@ void RunContourTrace(TChildForm* window);
 // stays at its step).
 bool TracePickedContour(TChildForm* window, std::int32_t nextStep);
 
+// The command is done with what its traces drew: the contours it held show
+// as the repaint shows them again.
+void ReleaseContours(TChildForm* window);
+
 // Installs the tracer into the drawing windows' left clicks, Esc and ResetCommand.
 void InstallContourTracer();
 

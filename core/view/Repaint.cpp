@@ -14,8 +14,8 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace korvo {
 
@@ -180,11 +180,7 @@ void PaintLayers(TChildForm* form, const QRect* area) {
 
   if (RepaintLayer.PaintHeldContours) RepaintLayer.PaintHeldContours(form);
   if (form->LocalOriginSet && RepaintLayer.PaintAxisMark) RepaintLayer.PaintAxisMark(form, false);
-  for (std::int32_t k = 1; k <= CurvePointCount && k <= kCurvePointCapacity; ++k) {
-    char label[16];
-    std::snprintf(label, sizeof label, "%i", int(k));
-    PaintLabelText(form, 12, pcPointLabel, CurvePointX[k - 1], CurvePointY[k - 1], label);
-  }
+  for (int k = 0; k < CurvePointCount && k < kCurvePointCapacity; ++k) PaintCurvePointLabel(form, k, pcPointLabel);
   if (!area) {
     RedrawRubberBand(form);
   } else if (SubFunction != 0) {
@@ -206,6 +202,16 @@ void RepaintDrawing(TChildForm* form, bool direct) {
   form->DrawCanvas->TakeErasedArea();
   if (direct) QApplication::restoreOverrideCursor();
   form->update();
+}
+
+void PaintCurvePointLabel(TChildForm* form, int k, int paletteIndex) {
+  if (k < 0 || k >= kCurvePointCapacity) return;
+  PaintLabelText(form, 12, paletteIndex, CurvePointX[k], CurvePointY[k], std::to_string(k + 1));
+}
+
+void EndCurvePoints(TChildForm* form) {
+  for (int k = 0; k < CurvePointCount && k < kCurvePointCapacity; ++k) PaintCurvePointLabel(form, k, pcScreen);
+  CurvePointCount = 0;
 }
 
 void RestoreErasedArea(TChildForm* form) {

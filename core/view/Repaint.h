@@ -37,6 +37,11 @@ inline constexpr int kCurvePointCapacity = 200;
 extern std::int32_t CurvePointCount;
 extern double CurvePointX[kCurvePointCapacity];
 extern double CurvePointY[kCurvePointCapacity];
+// The number of entry k (from 0) beside its point, in a palette entry.
+void PaintCurvePointLabel(TChildForm* form, int k, int paletteIndex);
+// No curve is being entered any more: the labels of its points are wiped (the
+// area repaint brings back what lay beneath) and the count goes to zero.
+void EndCurvePoints(TChildForm* form);
 
 // What the repaint draws of the layers whose owners install them at start;
 // unset parts draw nothing.

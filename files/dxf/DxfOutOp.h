@@ -1,7 +1,7 @@
 #pragma once
-// The DXF output options dialog: six boxes and the file's form, which keep
-// their states for as long as the program runs (they are not stored in the
-// settings).
+// The DXF output options dialog: six boxes, which keep their states for as
+// long as the program runs, and the file's form, which the export command
+// sets from the settings file and stores there.
 
 #include "files/dxf/DxfWriter.h"
 

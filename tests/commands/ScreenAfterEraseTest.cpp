@@ -8,6 +8,7 @@
 #include "annotation/AnnotationCommands.h"
 #include "annotation/SymbolCommands.h"
 #include "annotation/SymbolRegister.h"
+#include "commands/CurveCommands.h"
 #include "commands/EditCommands.h"
 #include "core/input/ContourTrace.h"
 #include "core/model/Trap.h"
@@ -37,6 +38,7 @@ class ScreenAfterEraseTest : public DraftingTest {
     Palette[pcTrap] = 0x00C0C0;
     Palette[pcSeek] = 0xC000C0;
     Palette[pcHit] = 0x60C060;
+    Palette[pcPointLabel] = 0x3070F0;
     DraftingTest::SetUp();
     if (HasFatalFailure()) return;
     SetAnnotationDefaults();
@@ -455,6 +457,62 @@ TEST_F(ScreenAfterEraseTest, HatchingShowsWhatItHoldsThroughARepaintAndABrokenTr
   RestoreErasedArea(window);  // the area repaint that follows the event
   EXPECT_EQ(PixelsIn(pcSeek), held) << "only the held boundary in the seek colour";
   EXPECT_EQ(PixelsUnlikeRepaint(), 0) << "after the broken trace";
+}
+
+// What a command shows only while it runs goes when it ends or gives way: the
+// hatching's traced boundary and its island once the hatching is stored, and
+// a curve's point numbers once the curve is stored or another command starts.
+// Esc and a repaint (F2) afterwards bring none of it back.
+TEST_F(ScreenAfterEraseTest, WhatACommandShowsWhileItRunsGoesWhenItEnds) {
+  RegisterCurveCommands();
+  auto curvePoints = [](int n) {
+    return [n](ScreenAfterEraseTest& t) {
+      t.Start(267);
+      const char* points[] = {"-40,-20", "-10,25", "20,-15", "45,20"};
+      for (int k = 0; k < n; ++k) Typed(points[k])(t);
+    };
+  };
+  const Case cases[] = {
+      {"a hatching stored with an island",
+       [](ScreenAfterEraseTest& t) {
+         t.Square(-50, -50, 100);
+         AppendCircle(t.window, true, 0, 0, 15);
+         t.ShowAll();
+       },
+       [](ScreenAfterEraseTest& t) {
+         t.Start(1545);
+         t.Pick(t.window->ElementCount - 5, 0, -49);
+         t.Answer(true);
+         t.Pick(t.window->ElementCount - 1, 15, 0);
+         t.Answer(false);
+         t.Value(0);
+         t.Value(10);
+       }},
+      {"a curve of four points, ended", [](ScreenAfterEraseTest&) {},
+       [&](ScreenAfterEraseTest& t) {
+         curvePoints(4)(t);
+         QTest::keyClick(t.window, Qt::Key_End);
+       }},
+      {"a curve of two points, given way to another command", [](ScreenAfterEraseTest&) {},
+       [&](ScreenAfterEraseTest& t) {
+         curvePoints(2)(t);
+         t.Start(1543);
+       }},
+  };
+  for (const Case& c : cases) {
+    NewWindow();
+    c.draw(*this);
+    RepaintDrawing(window, false);
+    c.act(*this);
+    QTest::keyClick(window, Qt::Key_Escape);
+    for (std::int32_t i = 0; i < window->ElementCount; ++i)
+      EXPECT_FALSE(window->ElementStates[i] & (esMarked | esContourMask)) << c.name << ": element " << i;
+    for (int colour : {int(pcSeek), int(pcTrap), int(pcPointLabel)})
+      EXPECT_EQ(PixelsIn(colour), 0) << c.name << ": palette entry " << colour << " on the screen";
+    EXPECT_EQ(PixelsUnlikeRepaint(), 0) << c.name;
+    for (int colour : {int(pcSeek), int(pcTrap), int(pcPointLabel)})
+      EXPECT_EQ(PixelsIn(colour), 0) << c.name << ": palette entry " << colour << " after F2";
+  }
 }
 
 // The mark a break leaves is meant: it stays until the next repaint.

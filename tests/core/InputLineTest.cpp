@@ -7,6 +7,8 @@
 #include "platform/Sjis.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -229,6 +231,68 @@ TEST_F(InputLineTest, KeysTypedBeforeTheLineHasTheKeyboardReachIt) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasFocus(); }, 1000));
   QTest::mouseClick(drawing, Qt::LeftButton, {}, Pixel(10, 10));
   EXPECT_EQ(EventsAfterStart(), (std::vector<int>{ceValue, ceFreeClick}));
+}
+
+// Keys typed at a text step faster than the line opens: all of them are
+// already waiting, as the window system queued them for the drawing window,
+// when the first one opens the line. Each reaches the line once and in order,
+// the kanji (keys unknown to Qt that carry their text) among them.
+TEST_F(InputLineTest, KeysQueuedBeforeTheLineOpensArriveOnceAndInOrder) {
+  struct RealDialogs {
+    RealDialogs() { dialog_seam::SetTestMode(false); }
+    ~RealDialogs() { dialog_seam::SetTestMode(true); }
+  } real;
+  QTimer watchdog;  // a dialog that never closes is closed here, failing the test
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+  });
+  auto queueKeys = [&](const QString& typed) {
+    for (const QChar c : typed) {
+      const int key = c.unicode() < 0x80 ? QKeySequence(QString(c))[0].key() : int(Qt::Key_unknown);
+      QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(c)));
+      QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString(c)));
+    }
+  };
+  const QString typings[] = {QString::fromUtf8("材質 SS400"), QString::fromUtf8("表面性状_除去加工"),
+                             QString::fromUtf8("a材b")};
+  for (const QString& typed : typings) {
+    StartRecorder(ifText | ifQuickText, 0);
+    InputText.clear();
+    queueKeys(typed);
+    QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    watchdog.start(5000);
+    QTest::qWait(0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !InputLineOpen(); }, 6000)) << typed.toStdString();
+    watchdog.stop();
+    EXPECT_EQ(EventsAfterStart(), std::vector<int>{ceValue}) << typed.toStdString();
+    EXPECT_EQ(FromSjis(InputText), typed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasFocus(); }, 1000));
+  }
+
+  // A symbol step: the first key opens the file dialog, whose name field
+  // then holds every key, once and in order.
+  SymbolFolder = Path("SYMBOL/");
+  QDir().mkpath(QString::fromStdString(SymbolFolder));
+  StartRecorder(ifText | ifSymbolFile, 0);
+  const QString name = QString::fromUtf8("表面性状_除去加工");
+  queueKeys(name);
+  QString field = QStringLiteral("unread");
+  QTimer::singleShot(0, [&] {
+    QTest::qWait(300);  // the folder's listing comes in meanwhile
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* files = qobject_cast<QFileDialog*>(w); files && files->isVisible()) {
+        if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field = edit->text();
+        files->reject();
+      }
+  });
+  watchdog.start(5000);
+  QTest::qWait(0);
+  watchdog.stop();
+  EXPECT_EQ(field, name);
+  EXPECT_TRUE(EventsAfterStart().empty()) << "cancelled";
+  SymbolFolder.clear();
 }
 
 TEST_F(InputLineTest, MinMaxDialog) {

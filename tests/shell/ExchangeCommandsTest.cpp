@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QTimer>
@@ -145,6 +146,47 @@ TEST_F(ExchangeCommandsTest, DxfExportAsksForTheFileThenTheOptions) {
   dialog_seam::Push(int(mrOk));
   f->DxfOutClick();
   EXPECT_NE(ReadFile("OUT/A.DXF").find("  0\r\nLINE\r\n"), std::string::npos);
+}
+
+// The save dialog is offered beside the drawing under its name, not in the
+// folder of the last DXF import (one nobody may write to), and the form chosen
+// in the options is what the next run's options show.
+TEST_F(ExchangeCommandsTest, DxfExportProposesTheDrawingsNameAndKeepsItsForm) {
+  TKorvoForm* f = Open();
+  WriteFile("IN/plate.bmi", kBmiLine);
+  dialog_seam::Clear();
+  dialog_seam::Push(QString::fromStdString(Path("IN/plate.bmi")));
+  f->BmiInClick();
+  ASSERT_EQ(f->ActiveDrawing()->windowTitle().toStdString(), Path("DRAW/PLATE.DG4"));
+  f->DxfOpenFolder = QString::fromStdString(Path("IN"));
+
+  TDxfOutOpDlg& options = DxfOutOpDlg();
+  auto exportAs = [&](const char* name, QRadioButton* form, bool* r12Shown) {
+    dialog_seam::Clear();
+    dialog_seam::Push(QString::fromStdString(Path(name)));
+    dialog_seam::Push(DialogHandler([&options, form, r12Shown](QDialog&) {
+      if (r12Shown) *r12Shown = options.FormR12Radio->isChecked();
+      form->setChecked(true);
+      return int(mrOk);
+    }));
+    f->DxfOutClick();
+  };
+  exportAs("DRAW/PLATE.DXF", options.FormR12Radio, nullptr);
+  ASSERT_FALSE(dialog_seam::Shown().empty());
+  EXPECT_EQ(dialog_seam::Shown()[0].kind, QStringLiteral("save"));
+  EXPECT_EQ(dialog_seam::Shown()[0].folder, QString::fromStdString(Path("DRAW")));
+  EXPECT_EQ(dialog_seam::Shown()[0].text, QStringLiteral("PLATE.DXF"));
+  EXPECT_NE(ReadFile("DRAW/PLATE.DXF").find("AC1009"), std::string::npos);
+
+  // A new run makes the dialog afresh, in its default form.
+  options.FormR2000Radio->setChecked(true);
+  bool r12Shown = false;
+  exportAs("DRAW/PLATE2.DXF", options.FormR2000Radio, &r12Shown);
+  EXPECT_TRUE(r12Shown) << "the form of the last export";
+  EXPECT_NE(ReadFile("DRAW/PLATE2.DXF").find("AC1015"), std::string::npos);
+  options.FormR12Radio->setChecked(true);
+  exportAs("DRAW/PLATE3.DXF", options.FormR2000Radio, &r12Shown);
+  EXPECT_FALSE(r12Shown);
 }
 
 TEST_F(ExchangeCommandsTest, CallsQueuedDuringAnNcImportDoNotDisturbIt) {
