@@ -75,6 +75,8 @@ bool DxfPairReader::Next(DxfTextPair& pair) {
 
 double DxfReal(std::string_view value) {
   // Most values are a plain number and nothing else.
+  double plain = 0;
+  if (ReadPlainDecimal(value, plain)) return plain;
   if (!value.empty()) {
     const char* first = value.data();
     const char* last = first + value.size();
@@ -239,6 +241,11 @@ void DxfRecord::Check(std::size_t i) const {
 double DxfRecord::RealAt(std::size_t i) const {
   const std::string_view value = pairs_[i].value;
   // Most values are a plain number and nothing else: readable, and read at once.
+  double plain = 0;
+  if (ReadPlainDecimal(value, plain)) {
+    if (!RealCode(pairs_[i].code)) Check(i);
+    return plain;
+  }
   if (!value.empty()) {
     const char lead = value[0] == '-' && value.size() > 1 ? value[1] : value[0];
     double v = 0;
