@@ -164,8 +164,11 @@ bool DxfReadableValue(int code, std::string_view value) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   const auto in = [&](int low, int high) { return code >= low && code <= high; };
-  if (RealCode(code))
-    return PlainDecimal(TrimDxfLine(value)) || FiniteNumber(TrimDxfLine(value)).has_value();
+  if (RealCode(code)) {
+    const std::string_view number = TrimDxfLine(value);
+    double plain = 0;
+    return ReadPlainDecimal(number, plain) || PlainDecimal(number) || FiniteNumber(number).has_value();
+  }
   if (in(60, 99) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) || in(1060, 1071))
     return integer(value);
   return true;
