@@ -106,6 +106,7 @@ class Decoder {
   HatchBudget hatchBudget_;  // what the file's hatch patterns may still make
   std::string acadVer_, codePage_;
   DxfEncoding encoding_;
+  SjisConverter sjis_;  // one converter for every text of the file
   std::string_view layerRaw_;
   const CadName* layerName_ = nullptr;
   std::map<std::string, CadName, std::less<>> layerNames_;  // decoded, by the name as the file gives it
@@ -169,7 +170,7 @@ class Decoder {
   bool MLine(const Record& r);
   bool MLeader(const Record& r);
 
-  QString Decode(std::string_view raw) const { return encoding_.Decode(raw); }
+  QString Decode(std::string_view raw) { return encoding_.Decode(raw, sjis_); }
   // Names and texts; a text's control characters and carets come in caret
   // notation ("^J", "^ "), which DecodeCarets reads.
   // Most are printable ASCII, which every encoding here reads alike: without
@@ -185,14 +186,14 @@ class Decoder {
     if (Plain(raw, false)) return std::string(raw);
     auto name = decodedNames_.find(raw);
     if (name == decodedNames_.end())
-      name = decodedNames_.emplace(std::string(raw), ToShownSjis(ResolveCadEscapes(Decode(raw), false))).first;
+      name = decodedNames_.emplace(std::string(raw), sjis_.ToShownSjis(ResolveCadEscapes(Decode(raw), false))).first;
     return name->second;
   }
   // A text's contents: its diameter signs become the program's.
-  std::string Content(std::string_view raw, bool mtext) const {
+  std::string Content(std::string_view raw, bool mtext) {
     if (Plain(raw, mtext)) return std::string(raw);
-    if (mtext) return ToShownSjis(DiameterSigns(PlainMText(Decode(raw), true)));
-    return DecodeCarets(ToShownSjis(DiameterSigns(ResolveCadEscapes(Decode(raw), false))));
+    if (mtext) return sjis_.ToShownSjis(DiameterSigns(PlainMText(Decode(raw), true)));
+    return DecodeCarets(sjis_.ToShownSjis(DiameterSigns(ResolveCadEscapes(Decode(raw), false))));
   }
   // Entities come in runs on one layer and line type: a layer's name is
   // decoded once and shared by its entities, a run's looked up once.
@@ -779,6 +780,16 @@ bool ForEachRecord(DxfPairReader& reader, Handle handle, bool stopAtDamage, int 
   return false;
 }
 
+// Whether a line of the text may be "MLINE" between blanks: the type of a
+// multi-line, whose style is read first. Most files have none, though many
+// hold a style.
+bool MayHoldMLine(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  for (std::size_t at = text.find("MLINE"); at != std::string_view::npos; at = text.find("MLINE", at + 1))
+    if ((at == 0 || blank(text[at - 1])) && (at + 5 == text.size() || blank(text[at + 5]))) return true;
+  return false;
+}
+
 }  // namespace
 
 CadLoad LoadDxf(const std::string& path) { return LoadDxf(path, false); }
@@ -804,10 +815,13 @@ CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
     // It grows as it fills instead.
   }
   Decoder decoder(load.doc);
-  // Multi-line styles are read before the entities that name them.
-  // The read stops where damage stopped that of the styles.
+  // Multi-line styles are read before the entities that name them, in a
+  // read of their own where a multi-line may stand; the read stops where
+  // damage stopped that of the styles. Without one the styles are only
+  // checked for that damage where they come.
   int stopAt = 0;
-  if (text.find("MLINESTYLE") != std::string::npos) {
+  const bool styles = MayHoldMLine(text);
+  if (styles) {
     DxfPairReader styles(text);
     ForEachRecord(styles, [&](std::string_view, const Record& r) {
       if (r.type != "MLINESTYLE") return 0;
@@ -818,7 +832,13 @@ CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
     stopAt = styles.DamagedAtLine();
   }
   DxfPairReader reader(text);
-  const auto take = [&](std::string_view section, const Record& r) { return decoder.Take(section, r); };
+  const auto take = [&](std::string_view section, const Record& r) {
+    if (!styles && r.type == "MLINESTYLE") {
+      r.CheckBody();
+      if (r.DamagedAtLine() != 0) return r.DamagedAtLine();
+    }
+    return decoder.Take(section, r);
+  };
   const bool ended = ForEachRecord(reader, take, stopAtDamage, stopAt);
   decoder.Finish();
   // Damage: a code that is no number, or the end before the end mark.

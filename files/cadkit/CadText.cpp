@@ -206,18 +206,21 @@ DxfEncoding::DxfEncoding(const std::string& acadVer, const std::string& codePage
       {"1258", "windows-1258"},
   };
   const auto it = names.find(page.substr(5));
-  page_ = it != names.end() && QStringDecoder(it->second).isValid() ? it->second : "windows-1252";
+  if (it != names.end()) page_ = std::make_unique<QStringDecoder>(it->second);
+  if (!page_ || !page_->isValid()) page_ = std::make_unique<QStringDecoder>("windows-1252");
 }
 
-QString DxfEncoding::Decode(std::string_view raw) const {
+QString DxfEncoding::Decode(std::string_view raw, SjisConverter& sjis) {
   if (utf8_) return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-  if (page_.empty()) return FromSjis(raw);
-  QStringDecoder decoder(page_.c_str());
-  return decoder(QByteArrayView(raw.data(), qsizetype(raw.size())));
+  if (!page_) return sjis.FromSjis(raw);
+  QString text = page_->decode(QByteArrayView(raw.data(), qsizetype(raw.size())));
+  page_->resetState();  // what an incomplete character left goes with its string
+  return text;
 }
 
 QString DecodeDxfString(const std::string& raw, const std::string& acadVer, const std::string& codePage) {
-  return DxfEncoding(acadVer, codePage).Decode(raw);
+  SjisConverter sjis;
+  return DxfEncoding(acadVer, codePage).Decode(raw, sjis);
 }
 
 std::vector<MTextLine> LayOutMText(const std::string& text, int attachment, double height, double lineSpacing) {

@@ -4,8 +4,12 @@
 
 #include "files/cadkit/CadKit.h"
 
-#include <QString>
+#include "platform/Sjis.h"
 
+#include <QString>
+#include <QStringDecoder>
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,13 +43,14 @@ class DxfEncoding {
  public:
   DxfEncoding() = default;
   DxfEncoding(const std::string& acadVer, const std::string& codePage);
-  // The bytes are CP932 already.
-  bool Cp932() const { return !utf8_ && page_.empty(); }
-  QString Decode(std::string_view raw) const;
+  // One string, converted on its own. The converter of a Windows code page
+  // is kept for the next, and so is that of CP932 in sjis: a reader of many
+  // strings opens one for all of them.
+  QString Decode(std::string_view raw, SjisConverter& sjis);
 
  private:
   bool utf8_ = false;
-  std::string page_;  // the decoder's name of a Windows code page
+  std::unique_ptr<QStringDecoder> page_;  // the Windows code page's decoder
 };
 
 // Decodes a DXF string by the file's version and code page (DxfEncoding).

@@ -75,6 +75,8 @@ bool DxfPairReader::Next(DxfTextPair& pair) {
 
 double DxfReal(std::string_view value) {
   // Most values are a plain number and nothing else.
+  double plain = 0;
+  if (ReadPlainDecimal(value, plain)) return plain;
   if (!value.empty()) {
     const char* first = value.data();
     const char* last = first + value.size();
@@ -162,8 +164,11 @@ bool DxfReadableValue(int code, std::string_view value) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   const auto in = [&](int low, int high) { return code >= low && code <= high; };
-  if (RealCode(code))
-    return PlainDecimal(TrimDxfLine(value)) || FiniteNumber(TrimDxfLine(value)).has_value();
+  if (RealCode(code)) {
+    const std::string_view number = TrimDxfLine(value);
+    double plain = 0;
+    return ReadPlainDecimal(number, plain) || PlainDecimal(number) || FiniteNumber(number).has_value();
+  }
   if (in(60, 99) || in(170, 179) || in(270, 289) || in(370, 389) || in(400, 409) || in(1060, 1071))
     return integer(value);
   return true;
@@ -239,6 +244,11 @@ void DxfRecord::Check(std::size_t i) const {
 double DxfRecord::RealAt(std::size_t i) const {
   const std::string_view value = pairs_[i].value;
   // Most values are a plain number and nothing else: readable, and read at once.
+  double plain = 0;
+  if (ReadPlainDecimal(value, plain)) {
+    if (!RealCode(pairs_[i].code)) Check(i);
+    return plain;
+  }
   if (!value.empty()) {
     const char lead = value[0] == '-' && value.size() > 1 ? value[1] : value[0];
     double v = 0;

@@ -662,6 +662,27 @@ TEST_F(CadImportTest, DxfDamageIsToldByItsLineAndWhatSurroundsItStays) {
   }
 }
 
+// A multi-line style with a number that cannot be read ends a strict read at
+// its line, whether or not a multi-line of the file names it (its styles are
+// read ahead only where one may).
+TEST_F(CadImportTest, ADamagedMultiLineStyleEndsAStrictReadWithOrWithoutAMultiLine) {
+  const std::string line = "0\nLINE\n8\n0\n10\n1\n20\n2\n11\n5\n21\n6\n";
+  const std::string objects = "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nMLINESTYLE\n2\nSTANDARD\n70\n0\n49\nx\n"
+                              "0\nENDSEC\n0\nEOF\n";
+  const struct {
+    std::string entities;
+    int damagedAtLine;  // the style's 49
+  } cases[] = {{line, 30}, {line + "0\nMLINE\n8\n0\n", 34}};
+  for (const auto& c : cases) {
+    WriteFile("style.dxf", "0\nSECTION\n2\nENTITIES\n" + c.entities + objects);
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path("style.dxf"), true);
+    ASSERT_TRUE(load.ok);
+    EXPECT_EQ(load.doc.damagedAtLine, c.damagedAtLine);
+    ASSERT_FALSE(load.doc.entities.empty());
+    EXPECT_EQ(load.doc.entities[0].kind, cadkit::CadClass::Line);
+  }
+}
+
 TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
   WriteFile("a.dwg", "AC1015 not really");
   WriteFile("hang.sh", "#!/bin/sh\nsleep 30\n");

@@ -1,8 +1,16 @@
 #include "platform/Numbers.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+#include <fstream>
 #include <optional>
+#include <random>
+#include <sstream>
+#include <string>
 
 namespace korvo {
 namespace {
@@ -25,6 +33,69 @@ TEST(Numbers, FiniteOnly) {
     EXPECT_EQ(FiniteNumber(c.text), c.whole) << '"' << c.text << '"';
     EXPECT_EQ(LeadingFiniteNumber(c.text), c.leading) << '"' << c.text << '"';
   }
+}
+
+// ReadPlainDecimal gives from_chars's double to the bit, or declines.
+void ExpectAsFromChars(std::string_view text, bool read) {
+  double fast = 0, slow = 0;
+  ASSERT_EQ(ReadPlainDecimal(text, fast), read) << '"' << text << '"';
+  if (!read) return;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), slow);
+  ASSERT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+  ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << '"' << text << "\" " << fast << " != " << slow;
+}
+
+TEST(Numbers, PlainDecimalsReadAsFromChars) {
+  struct Case {
+    const char* text;
+    bool read;
+  };
+  const Case cases[] = {
+      {"0", true}, {"-0", true}, {"-0.0", true}, {"12.5", true}, {"-12.5", true}, {".5", true}, {"-.5", true},
+      {"7.", true}, {"0.1", true}, {"0.3", true}, {"712.5385130102635", true}, {"9007199254740992", true},
+      {"9007199254740993", false},  // past 2^53: two doubles as near
+      {"0.9007199254740993", false}, {"1234567890.123456789", false}, {"0.000000000000000001", true},
+      {"0.0000000000000000001", false},  // 20 digits
+      {"00000000000000000001", false},  // 20 digits
+      {"", false}, {"-", false}, {".", false}, {"-.", false}, {"+1", false}, {"1e5", false}, {"1E-5", false},
+      {" 1", false}, {"1 ", false}, {"1\r", false}, {"1,5", false}, {"1.2.3", false}, {"--1", false},
+      {"inf", false}, {"nan", false}, {"0x10", false},
+  };
+  for (const Case& c : cases) ExpectAsFromChars(c.text, c.read);
+  // Random decimals of 1-19 digits with the point anywhere.
+  std::mt19937_64 random(54);
+  int read = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    const int digits = int(random() % 19) + 1, point = int(random() % (digits + 2)) - 1;
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += char('0' + random() % 10);
+    }
+    double v = 0;
+    const bool fits = ReadPlainDecimal(text, v);
+    read += fits;
+    ExpectAsFromChars(text, fits);
+  }
+  EXPECT_GT(read, 150000);
+}
+
+TEST(Numbers, PlainDecimalsOfLibrecadDataReadAsFromChars) {
+  const QString root = QStringLiteral("/usr/share/librecad");
+  if (!QFile::exists(root)) GTEST_SKIP() << "librecad-data is not installed";
+  QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
+  int files = 0, numbers = 0;
+  while (it.hasNext() && files < 40) {
+    std::ifstream in(it.next().toStdString(), std::ios::binary);
+    ++files;
+    std::string line;
+    while (std::getline(in, line)) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      double v = 0;
+      if (ReadPlainDecimal(line, v)) ++numbers, ExpectAsFromChars(line, true);
+    }
+  }
+  EXPECT_GT(numbers, 10000);
 }
 
 }  // namespace

@@ -26,6 +26,22 @@ TEST(Sjis, RoundTripsThroughTheCodePage) {
   }
 }
 
+// One converter for many texts converts each as the functions do: an
+// incomplete character at the end of one is not carried into the next.
+TEST(Sjis, ConverterKeepsNothingFromTextToText) {
+  SjisConverter converter;
+  const std::string bytes[] = {"A\x90", "\x7D" "B", "\x90\x7D\x96\xCA", "\x82", "\xA0", "", "\x81\x60"};
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& b : bytes) EXPECT_EQ(converter.FromSjis(b), FromSjis(b)) << round;
+  const QString high(QChar(0xD800)), texts[] = {high, QStringLiteral("A"), high + QChar(u'\u56F3'),
+                                               QChar(0xDC00) + QStringLiteral("B"), QStringLiteral("\u2300x")};
+  for (int round = 0; round < 2; ++round)
+    for (const QString& t : texts) {
+      EXPECT_EQ(converter.ToSjis(t), ToSjis(t)) << round;
+      EXPECT_EQ(converter.ToShownSjis(t), ToShownSjis(t)) << round;
+    }
+}
+
 TEST(Sjis, CutNeverSplitsADoubleByteCharacter) {
   const std::string text = "A\x90\x7D\x96\xCA";  // A 図 面
   EXPECT_EQ(CutSjis(text, 5), text);
