@@ -516,6 +516,11 @@ bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, std::
   return ClipWithin(fill, out, budget, work);
 }
 
+HatchBudget FileHatchBudget(std::size_t bytes) {
+  const std::size_t paid = bytes > kHatchImportBudget ? kHatchImportBudget : bytes * kHatchPiecesPerByte;
+  return {std::min(kHatchImportBudget, std::max(kHatchPieceBudget, paid))};
+}
+
 bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, HatchBudget& budget) {
   std::size_t work = 0;
   const bool clipped = ClipWithin(fill, out, std::min(kHatchPieceBudget, budget.pieces), work);

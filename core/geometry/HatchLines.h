@@ -91,6 +91,11 @@ struct HatchPiece {
 inline constexpr std::size_t kHatchPieceBudget = 200000;
 // What the hatches of one import may make between them: 32 MB of pieces.
 inline constexpr std::size_t kHatchImportBudget = 1000000;
+// What a file's byte pays for beside one hatch's most (kHatchPieceBudget):
+// a hatch record of some hundred bytes fills its area with a few hundred
+// lines, where a dense pattern repeated in a small file would make the
+// import's whole budget that the walk then visits.
+inline constexpr std::size_t kHatchPiecesPerByte = 2;
 // How long a dash a pattern's dot becomes: about a pen's width, so that it
 // shows as a dot on screen and on paper, where a point element shows nothing.
 inline constexpr double kHatchDotLength = 0.2;
@@ -99,6 +104,9 @@ inline constexpr double kHatchDotLength = 0.2;
 struct HatchBudget {
   std::size_t pieces = kHatchImportBudget;
 };
+// The budget of the hatches of a file of this many bytes: one hatch's most and
+// kHatchPiecesPerByte a byte, at most kHatchImportBudget.
+HatchBudget FileHatchBudget(std::size_t bytes);
 
 // What the imports' notice of what they left out calls such a pattern (UTF-8).
 inline constexpr const char* kHatchPatternLeftOut = "HATCH のパターン";

@@ -479,6 +479,7 @@ CadLoad ParseDwgJson(const std::string& json) {
     load.doc.layers[UpperName(Sjis(o.value(u"name")))] = layer;
   }
   Reading reading;
+  reading.hatches = FileHatchBudget(json.size());
   for (const QJsonValue& v : root.value(u"blocks").toArray()) {
     // A block's entities name it by its handle as their owner.
     const QJsonObject o = v.toObject();

@@ -83,7 +83,8 @@ std::int32_t Bgr(int rgb) { return std::int32_t(((rgb & 0xFF) << 16) | (rgb & 0x
 
 class Decoder {
  public:
-  explicit Decoder(CadDocument& doc) : doc_(doc), target_(&doc.entities) {}
+  Decoder(CadDocument& doc, std::size_t bytes)
+      : doc_(doc), target_(&doc.entities), hatchBudget_(FileHatchBudget(bytes)) {}
   MLineStyles mlineStyles;  // read first: the OBJECTS section that holds them comes last
 
   // A record of the section; entity records of a type no kind reads are kept
@@ -814,7 +815,7 @@ CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
   } catch (const std::bad_alloc&) {
     // It grows as it fills instead.
   }
-  Decoder decoder(load.doc);
+  Decoder decoder(load.doc, text.size());
   // Multi-line styles are read before the entities that name them, in a
   // read of their own where a multi-line may stand; the read stops where
   // damage stopped that of the styles. Without one the styles are only

@@ -35,8 +35,15 @@ constexpr int kGroups = 16, kLayers = 16;
 // A reference to an object read before takes two bytes of the file: the
 // copies references make may cost the walk's work (WalkWork) of a one-item
 // figure for every two bytes of the file, so that a figure of a thousand
-// items referenced again costs a thousand times what a point does.
+// items referenced again costs a thousand times what a point does. Past
+// kCopyWork, a unit for each sixteen bytes: a larger file pays for no more
+// copies than the program's default store holds.
 constexpr std::size_t kBytesPerCopyWork = 2;
+constexpr std::size_t kCopyWork = std::size_t(1) << 16, kBytesPerCopyWorkBeyond = 16;
+
+std::size_t CopyWork(std::size_t bytes) {
+  return std::min(bytes / kBytesPerCopyWork, kCopyWork + bytes / kBytesPerCopyWorkBeyond);
+}
 
 // Jw_cad's line colours 1-9 (as its printer draws them by default) as the
 // pens of the program, each by a colour that the import's pen table gives
@@ -202,7 +209,7 @@ std::string LayerKey(int group, int layer) {
 class Decoder {
  public:
   Decoder(Archive& ar, std::uint32_t version, const Layout& layout)
-      : ar_(ar), version_(version), layout_(layout), copyWork_(ar.Bytes().size() / kBytesPerCopyWork) {
+      : ar_(ar), version_(version), layout_(layout), copyWork_(CopyWork(ar.Bytes().size())) {
     for (int g = 0; g < kGroups; ++g)
       for (int l = 0; l < kLayers; ++l) layers_[g][l] = CadName(LayerKey(g, l));
     inBlock_ = CadName("0");

@@ -254,9 +254,9 @@ struct CadWalkEnd {
 inline constexpr std::uint64_t kWalkWorkPerFileWork = 16;
 // The work of placing one cell of a reference's array, beside its block's entities.
 inline constexpr std::uint64_t kWalkCellWork = 4;
-// The work any file may do beyond its own: some two million copies of a
-// figure, more than the program's default store holds.
-inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 21;
+// The work any file may do beyond its own: some million copies of a figure,
+// three times what the program's default store holds.
+inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 20;
 
 // The work one visit of the entity costs: one, and one more for each item
 // whose count the file sets (a text's bytes, vertices, knots, hatch pieces

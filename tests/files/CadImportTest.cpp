@@ -889,6 +889,9 @@ TEST_F(CadImportTest, AStoreLargerThanTheFilesWorkMakesNoMore) {
   EXPECT_FALSE(cadkit::WalkFits(doc));
   insert.Detail().columns = insert.Detail().rows = 100;
   EXPECT_TRUE(cadkit::WalkFits(doc));
+  // A quarter of a million cells: more than a file of a few bytes may make.
+  insert.Detail().columns = insert.Detail().rows = 500;
+  EXPECT_FALSE(cadkit::WalkFits(doc));
 }
 
 // A multi-line text, as DXF and as the DWG helper's JSON give it: the notes

@@ -216,8 +216,9 @@ TEST_F(HatchImportTest, APatternTooFineForItsAreaLeavesTheBoundaryAlone) {
 }
 
 // Hatches each just under what one hatch may make, twenty in a file of a few
-// kilobytes: the patterns together make no more than one import's share, the
-// rest are left out and counted, in the DXF rescue read and the DWG import.
+// kilobytes: the patterns together make no more than the file's bytes pay for
+// (a hatch's most in so small a file, not the import's million), the rest are
+// left out and counted, in the DXF rescue read and the DWG import.
 TEST_F(HatchImportTest, PatternsTogetherMakeNoMoreThanTheImportsShare) {
   const std::string hatch =
       "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nUSER\n70\n0\n71\n0\n91\n1\n92\n3\n72\n0\n73\n1\n93\n4\n"
@@ -225,7 +226,8 @@ TEST_F(HatchImportTest, PatternsTogetherMakeNoMoreThanTheImportsShare) {
       "77\n0\n78\n1\n53\n0\n43\n0\n44\n0\n45\n0\n46\n0.0051\n79\n0\n98\n0\n";
   std::string text = "0\nSECTION\n2\nENTITIES\n";
   for (int i = 0; i < 20; ++i) text += hatch;
-  WriteFile("many.dxf", text + "0\nENDSEC\n0\nEOF\n");
+  text += "0\nENDSEC\n0\nEOF\n";
+  WriteFile("many.dxf", text);
   const std::string square = R"({"type":"HATCH","layer":"0","patternName":"USER","isSolidFill":false,
     "boundaryPaths":[{"boundaryPathTypeFlag":3,"vertices":[{"x":0,"y":0},{"x":1000,"y":0},{"x":1000,"y":1000},
       {"x":0,"y":1000}]}],
@@ -234,7 +236,10 @@ TEST_F(HatchImportTest, PatternsTogetherMakeNoMoreThanTheImportsShare) {
   for (int i = 0; i < 20; ++i) json += (i ? "," : "") + square;
   json += "]}";
   const cadkit::CadLoad loads[] = {cadkit::LoadDxf(Path("many.dxf")), cadkit::ParseDwgJson(json)};
+  const std::size_t bytes[] = {text.size(), json.size()};
   for (int k = 0; k < 2; ++k) {
+    const std::size_t budget = FileHatchBudget(bytes[k]).pieces;
+    ASSERT_LT(budget, kHatchImportBudget) << k;
     const cadkit::CadLoad& load = loads[k];
     ASSERT_TRUE(load.ok) << k;
     ASSERT_EQ(load.doc.entities.size(), 20u) << k;
@@ -243,9 +248,9 @@ TEST_F(HatchImportTest, PatternsTogetherMakeNoMoreThanTheImportsShare) {
       pieces += e.Detail().hatch->pieces.size();
       leftOut += e.Detail().hatch->overBudget;
     }
-    EXPECT_GT(pieces, kHatchPieceBudget) << k << ": the first hatches keep their patterns";
-    EXPECT_LE(pieces, kHatchImportBudget) << k;
-    EXPECT_EQ(leftOut, 20 - kHatchImportBudget / 196000) << k;
+    EXPECT_GT(pieces, 0u) << k << ": the first hatch keeps its pattern";
+    EXPECT_LE(pieces, budget) << k;
+    EXPECT_EQ(leftOut, 20 - budget / 196000) << k;
   }
 }
 

@@ -115,10 +115,11 @@ TEST_F(HostileImportsTest, HatchesEndWithinTheirBudgetAndSaySoWhereTheyLeaveOut)
   }
 
   test::SetImportDefaults(1100000);
-  for (auto& [import, o] : Both("400 hatches", test::DxfFileWithLineAfter(test::HatchesUnderTheirBudget()))) {
-    // About a million pieces in all: five hatches' patterns, the others' loops.
+  const std::string hatches = test::DxfFileWithLineAfter(test::HatchesUnderTheirBudget());
+  for (auto& [import, o] : Both("400 hatches", hatches)) {
+    // The pieces the file's 84 KB pay for: one hatch's pattern, the others' loops.
     const int patterns = 400 - o.leftOut[kHatchPatternLeftOut];
-    EXPECT_EQ(patterns, int(kHatchImportBudget / 196000)) << import;
+    EXPECT_EQ(patterns, int(FileHatchBudget(hatches.size()).pieces / 196000)) << import;
     EXPECT_TRUE(o.HasFiveByFiveLine()) << import;
   }
   test::SetImportDefaults(40000);

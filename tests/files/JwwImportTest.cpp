@@ -321,7 +321,7 @@ TEST_F(JwwImportTest, BlocksExpandNestedByTheirPlacementAndOneInsideItselfOnlyOn
 
 // An object archived again is copied at the walk's work it costs (a text
 // one and a unit a byte), from what the file's bytes pay for (a unit for each
-// two bytes): references stop where that runs out, the read said to be
+// two bytes, fewer past 2^16 units): references stop where that runs out, the read said to be
 // partial; a line's two-byte references all come (see below).
 TEST_F(JwwImportTest, FiguresReferencedAgainCostTheirSizeEveryTime) {
   for (const std::size_t textBytes : {1, 1000, 100000}) {
@@ -333,6 +333,13 @@ TEST_F(JwwImportTest, FiguresReferencedAgainCostTheirSizeEveryTime) {
     EXPECT_EQ(load.doc.entities.size(), 1 + copies) << textBytes;
     EXPECT_EQ(load.doc.entities.back().text.size(), textBytes);
   }
+  // A megabyte pays for 2^16 units and one for each sixteen bytes past that:
+  // fewer texts than the default store's text pool holds.
+  const std::string bytes = test::JwwReferencedText(1);
+  const cadkit::CadLoad load = cadkit::DecodeJww({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  ASSERT_TRUE(load.ok);
+  EXPECT_TRUE(load.doc.partial);
+  EXPECT_EQ(load.doc.entities.size(), 1 + (65536 + bytes.size() / 16) / 2);
 }
 
 TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {
