@@ -96,9 +96,17 @@ std::int32_t AppendPoint(TDrawing* window, bool draw, double x, double y) {
   return Store(window, draw, ekPoint, d);
 }
 
+bool LineKept(double x1, double y1, double x2, double y2) {
+  return PointDistance(x1, y1, x2, y2) >= kLeastStoredSize;
+}
+
+bool ArcKept(double r, double start, double end) {
+  return r >= kLeastStoredSize && start < end && end - start <= kTwoPi;
+}
+
 std::int32_t AppendLine(TDrawing* window, bool draw, double x1, double y1, double x2, double y2) {
   if (RefuseWhenFull(window)) return -1;
-  if (PointDistance(x1, y1, x2, y2) < kLeastStoredSize) return -1;
+  if (!LineKept(x1, y1, x2, y2)) return -1;
   ElementData d{};
   d.SetDouble(0, x1);
   d.SetDouble(1, y1);
@@ -122,7 +130,7 @@ std::int32_t AppendCircle(TDrawing* window, bool draw, double cx, double cy, dou
 std::int32_t AppendArc(TDrawing* window, bool draw, double cx, double cy, double r, double start,
                        double end) {
   if (RefuseWhenFull(window)) return -1;
-  if (r < kLeastStoredSize || start >= end || end - start > 6.283185307179586) return -1;
+  if (!ArcKept(r, start, end)) return -1;
   NormalizeArcAngles(start, end);
   ElementData d{};
   d.SetDouble(0, cx);

@@ -28,6 +28,11 @@ using EllipseValues = std::array<double, 7>;
 // Lines shorter, and circles and arcs of a smaller radius, are not stored.
 inline constexpr double kLeastStoredSize = 0.0001;
 
+// Whether the store keeps a line between these ends, and an arc of this
+// radius and these angles (start below end, at most one turn apart).
+bool LineKept(double x1, double y1, double x2, double y2);
+bool ArcKept(double r, double start, double end);
+
 std::int32_t AppendPoint(TDrawing* window, bool draw, double x, double y);
 std::int32_t AppendLine(TDrawing* window, bool draw, double x1, double y1, double x2, double y2);
 std::int32_t AppendCircle(TDrawing* window, bool draw, double cx, double cy, double r);

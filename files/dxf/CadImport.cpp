@@ -507,7 +507,6 @@ class DrawingSink : public CadSink {
 
 std::string CadSink::NoteText(const std::string& text) const { return SpecialCharacters(text); }
 
-
 bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
                      ImportLeftOut* leftOut) {
   DrawingSink sink(d, layersToPages, leftOut);

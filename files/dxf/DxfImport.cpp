@@ -3,7 +3,6 @@
 #include "core/Child.h"
 #include "core/Settings.h"
 #include "core/ShellLink.h"
-#include "core/geometry/Geometry.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "core/view/Repaint.h"
@@ -171,7 +170,7 @@ bool PanelRecordLands(const TCADPanel& panel, std::int32_t i) {
   const double ox = ExtentOffset(panel.ExtMinX), oy = ExtentOffset(panel.ExtMinY);
   // As AppendLine takes it, the extents corner subtracted.
   const auto kept = [&](double x1, double y1, double x2, double y2) {
-    return PointDistance(x1 - ox, y1 - oy, x2 - ox, y2 - oy) >= kLeastStoredSize;
+    return LineKept(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
   };
   double x1, y1, x2, y2, x3, y3, x4, y4, r, start, end;
   switch (panel.Entity(i).Kind) {
@@ -187,7 +186,7 @@ bool PanelRecordLands(const TCADPanel& panel, std::int32_t i) {
       return r >= kLeastStoredSize;
     case etArc:
       panel.ReadArc(i, x1, y1, r, start, end);
-      return r >= kLeastStoredSize && start < end && end - start <= kTwoPi;
+      return ArcKept(r, start, end);
     case etSolid:
       panel.ReadSolid(i, x1, y1, x2, y2, x3, y3, x4, y4);
       return kept(x1, y1, x2, y2) || kept(x2, y2, x3, y3) || kept(x3, y3, x4, y4) || kept(x4, y4, x1, y1);
