@@ -3,7 +3,7 @@
 // wave some 60 units across. Through both DXF imports into a drawing: the
 // viewer's reader with its conversion, and the CAD-import layer with the walk.
 // Run by hand: bench_splines [--write PATH] (the file, for timing
-// bench_dxf_to_pdf beside other converters).
+// `korvo --convert` beside other converters).
 
 #include "BenchSupport.h"
 #include "core/Child.h"

@@ -3,6 +3,7 @@
 #include "core/Child.h"
 #include "core/Settings.h"
 #include "core/ShellLink.h"
+#include "core/geometry/ArcExtent.h"
 #include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
 #include "core/model/TitleFrame.h"
@@ -47,7 +48,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <numbers>
 
 namespace korvo {
 
@@ -366,16 +366,11 @@ class ExtentSink final : public GeometrySink {
     return true;
   }
   bool Arc(double cx, double cy, double r, double start, double end) override {
-    // The ends and the quadrant points the arc passes.
-    const double tau = 2 * std::numbers::pi;
-    double sweep = std::fmod(end - start, tau);
-    if (sweep <= 0) sweep += tau;
-    Add(cx + r * std::cos(start), cy + r * std::sin(start));
-    Add(cx + r * std::cos(start + sweep), cy + r * std::sin(start + sweep));
-    for (int q = 0; q < 8; ++q) {
-      const double a = q * std::numbers::pi / 2;
-      if (std::fmod(a - start + 2 * tau, tau) <= sweep) Add(cx + r * std::cos(a), cy + r * std::sin(a));
-    }
+    // A stored arc runs from start to end counter-clockwise; equal angles
+    // make the whole circle.
+    double sweep = std::fmod(end - start, kTwoPi);
+    if (sweep <= 0) sweep += kTwoPi;
+    ForArcExtentPoints(cx, cy, r, start, sweep, [this](double x, double y) { Add(x, y); });
     return true;
   }
   bool Circle(double cx, double cy, double r) override {

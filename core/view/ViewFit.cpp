@@ -1,6 +1,7 @@
 #include "core/view/ViewFit.h"
 
 #include "core/Child.h"
+#include "core/geometry/ArcExtent.h"
 #include "core/geometry/Geometry.h"
 
 #include <algorithm>
@@ -28,26 +29,6 @@ double Sweep(double start, double end) {
   double sweep = end - start;
   if (sweep < 0) sweep = std::fmod(sweep, kTwoPi) + kTwoPi;
   return sweep;
-}
-
-// Whether the direction a lies on the sweep from start.
-bool OnSweep(double a, double start, double sweep) {
-  if (!(sweep < kTwoPi)) return true;
-  double t = std::fmod(a - start, kTwoPi);
-  if (t < 0) t += kTwoPi;
-  return t <= sweep;
-}
-
-// The arc's end points and every extreme point of its circle that the arc passes,
-// whatever turn its stored angles lie in.
-void AddArc(Box& box, double cx, double cy, double r, double start, double end) {
-  box.Add(cx + r * std::cos(start), cy + r * std::sin(start));
-  box.Add(cx + r * std::cos(end), cy + r * std::sin(end));
-  const double sweep = Sweep(start, end);
-  static constexpr double kExtremes[4][3] = {{0.0, 1.0, 0.0}, {kPi / 2, 0.0, 1.0}, {kPi, -1.0, 0.0},
-                                             {3 * kPi / 2, 0.0, -1.0}};
-  for (const auto& e : kExtremes)
-    if (OnSweep(e[0], start, sweep)) box.Add(cx + r * e[1], cy + r * e[2]);
 }
 
 // An ellipse (centre, rotation, semi-axes, parameter angles start to end):
@@ -81,7 +62,12 @@ void AddElement(Box& box, const ElementHeader& h, const ElementData& d) {
       box.Add(d.Double(0) + r, d.Double(1) + r);
       break;
     }
-    case ekArc: AddArc(box, d.Double(0), d.Double(1), d.Double(2), d.Double(3), d.Double(4)); break;
+    case ekArc: {
+      const double start = d.Double(3);
+      ForArcExtentPoints(d.Double(0), d.Double(1), d.Double(2), start, Sweep(start, d.Double(4)),
+                         [&](double x, double y) { box.Add(x, y); });
+      break;
+    }
     case ekEllipse: AddEllipse(box, d); break;
     case ekCurve:
       for (int i = 0; i < std::min(h.Count(), kCurvePointsPerRecord); ++i) box.Add(d.CurveX(i), d.CurveY(i));
