@@ -15,3 +15,22 @@ endforeach()
 if(violations)
   message(FATAL_ERROR "core/model and core/geometry may not include the view, the input or the window:${violations}")
 endif()
+
+# The import pipeline runs one way: the decoders and the document model
+# (files/cadkit) know nothing of the walk or what stands on it, and the walk
+# (files/import) nothing of the viewer, the writers or the file commands.
+set(violations "")
+foreach(room cadkit import)
+  file(GLOB files ${SOURCE_DIR}/files/${room}/*.h ${SOURCE_DIR}/files/${room}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"files/")
+    foreach(line ${lines})
+      if(NOT line MATCHES "\"files/cadkit/" AND NOT (room STREQUAL "import" AND line MATCHES "\"files/import/"))
+        string(APPEND violations "\n  ${f}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(violations)
+  message(FATAL_ERROR "files/cadkit may include only itself of files/, files/import only itself and files/cadkit:${violations}")
+endif()

@@ -2,6 +2,7 @@
 // Node.js) runs as a separate process per file and writes JSON, read here.
 
 #include "files/cadkit/CadAnnotation.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadMLine.h"
 #include "files/cadkit/CadText.h"

@@ -4,6 +4,7 @@
 
 #include "core/geometry/Geometry.h"
 #include "files/cadkit/CadAnnotation.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadMLine.h"
 #include "files/cadkit/CadText.h"

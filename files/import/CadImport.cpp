@@ -1,6 +1,7 @@
-#include "files/dxf/CadImport.h"
+#include "files/import/CadImport.h"
 
-#include "files/dxf/CadSink.h"
+#include "files/cadkit/CadFormats.h"
+#include "files/import/CadSink.h"
 
 #include "core/Child.h"
 #include "core/Settings.h"
@@ -15,9 +16,9 @@
 #include "files/cadkit/CadText.h"
 #include "core/geometry/FigurePoints.h"
 #include "core/geometry/Nurbs.h"
-#include "files/dxf/CurveImport.h"
-#include "files/dxf/DxfImport.h"
-#include "files/exchange/ExchangeCommon.h"
+#include "files/import/CadWalk.h"
+#include "files/import/CurveImport.h"
+#include "files/import/ImportLayers.h"
 #include "platform/BusyCursor.h"
 #include "platform/Sjis.h"
 
