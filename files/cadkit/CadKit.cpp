@@ -70,6 +70,12 @@ std::uint64_t WalkWork(const CadEntity& e) {
   std::uint64_t work = 1 + e.text.size();
   if (!e.HasDetail()) return work;
   const CadDetail& d = e.Detail();
+  // A figure of figures costs what they cost, once the walk has made them.
+  if (d.composite) {
+    std::uint64_t figures = 0;
+    for (const CadEntity& figure : d.composite->figures) figures += WalkWork(figure);
+    return figures;
+  }
   work += d.vertices.size() + d.fitPoints.size() + d.knots.size() + d.attribs.size() + d.tagValues.size() +
           d.block.size();
   if (d.hatch) {
@@ -143,14 +149,38 @@ double OcsAngleToWcs(const CadPoint& normal, double radians) {
   return std::atan2(c * ax.y + s * ay.y, c * ax.x + s * ay.x);
 }
 
-void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow, HatchBudget& budget) {
+void SetHatch(CadDocument& doc, CadEntity& e, HatchFill fill) {
   if (fill.loops.empty()) return;
-  if (fromBelow) MirrorHatchX(fill);
   auto hatch = std::make_shared<CadHatch>();
   hatch->fill = std::move(fill);
-  hatch->overBudget = !ClipHatchPattern(hatch->fill, hatch->pieces, budget);
+  doc.hatches.push_back(hatch);
   e.kind = CadClass::Hatch;
   e.Detail().hatch = std::move(hatch);
+}
+
+namespace {
+
+void SetComposite(CadDocument& doc, CadEntity& e, std::shared_ptr<CadComposite> composite) {
+  composite->common = e;
+  doc.composites.push_back(composite);
+  e.kind = CadClass::Composite;
+  e.Detail().composite = std::move(composite);
+}
+
+}  // namespace
+
+void SetMultiLineFigure(CadDocument& doc, CadEntity& e, std::shared_ptr<const MLine> mline,
+                        std::shared_ptr<const MLineStyle> style) {
+  auto composite = std::make_shared<CadComposite>();
+  composite->mline = std::move(mline);
+  composite->style = std::move(style);
+  SetComposite(doc, e, std::move(composite));
+}
+
+void SetMultiLeaderFigure(CadDocument& doc, CadEntity& e, std::shared_ptr<const MLeaderContent> content) {
+  auto composite = std::make_shared<CadComposite>();
+  composite->mleader = std::move(content);
+  SetComposite(doc, e, std::move(composite));
 }
 
 void AppendBulge(std::vector<CadPoint>& out, const CadPoint& from, const CadPoint& to, double bulge) {

@@ -6,10 +6,11 @@
 
 #include "core/geometry/HatchLines.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,7 @@ enum class CadClass {
   Face,  // 3DFACE: corners 1-4 in order round the outline, some edges hidden
   Spline,
   Hatch,
+  Composite,  // a multi-line or multi-leader, which the walk strokes (CadComposite)
   Other
 };
 
@@ -59,9 +61,14 @@ class CadName {
 };
 
 struct CadEntity;
+struct CadComposite;
+struct MLeaderContent;  // CadAnnotation.h
+struct MLine;           // CadMLine.h
+struct MLineStyle;
 
-// A hatch: its loops and pattern in its own plane, and the pattern's pieces
-// clipped to them once for every place it is drawn.
+// A hatch: its loops and pattern in its own plane as the file gives them, and
+// the pattern's pieces clipped to them, which the walk makes once for every
+// place it is drawn (files/import/CadFigures.h).
 struct CadHatch {
   HatchFill fill;
   std::vector<HatchPiece> pieces;
@@ -101,6 +108,7 @@ struct CadDetail {
   int horizontal = 0, vertical = 0;
   bool mirroredText = false;
   std::shared_ptr<const CadHatch> hatch;
+  std::shared_ptr<const CadComposite> composite;
 };
 
 // An entity's line weight where its file gives none of its own.
@@ -155,6 +163,18 @@ struct CadEntity {
   DetailPtr detail_;
 };
 
+// A figure of figures as the file gives it: a multi-line (its vertices and
+// its style, or none) or a multi-leader (its content, its text decoded), and
+// the lines, arcs, leaders, texts and block reference the walk makes of it
+// once, each with the layer, colour and line type of common.
+struct CadComposite {
+  CadEntity common;
+  std::shared_ptr<const MLine> mline;
+  std::shared_ptr<const MLineStyle> style;
+  std::shared_ptr<const MLeaderContent> mleader;
+  std::vector<CadEntity> figures;
+};
+
 struct CadLayer {
   int colorIndex = 7;  // 0-255, negative for a layer turned off (set through LayerColorIndex)
   std::int32_t trueColor = -1;
@@ -193,12 +213,21 @@ struct CadDocument {
   // drawing's line type 9. A DXF or DWG line type of that name is read by
   // its name as any other.
   bool constructionLines = false;
+  // What the walk makes once of what the decoders keep as the file gives it
+  // (files/import/CadFigures.h): the hatches in the file's order, whose
+  // patterns share one budget sized from the file's bytes, and the figures of
+  // figures. Copies of the document share them.
+  std::size_t bytes = 0;
+  std::vector<std::shared_ptr<CadHatch>> hatches;
+  std::vector<std::shared_ptr<CadComposite>> composites;
+  std::shared_ptr<std::once_flag> figuresMade = std::make_shared<std::once_flag>();
 };
 
 // The work one visit of the entity costs: one, and one more for each item
 // whose count the file sets (a text's bytes, vertices, knots, hatch pieces
 // and edges, a reference's block name), since a visit goes through them all
-// whether it makes elements of them or not.
+// whether it makes elements of them or not; a figure of figures costs what
+// the figures the walk made of it cost.
 std::uint64_t WalkWork(const CadEntity& e);
 
 // The kind under which a reference to a block the file lacks is left out.
@@ -244,10 +273,16 @@ CadPoint OcsToWcs(const CadPoint& normal, const CadPoint& p);
 // The world direction (radians) of a direction angle of that system.
 double OcsAngleToWcs(const CadPoint& normal, double radians);
 
-// Makes the entity a hatch of the fill (seen from below when its extrusion
-// points down), its pattern clipped within what is left of the reading's
-// budget; one without loops stays no figure.
-void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow, HatchBudget& budget);
+// Makes the entity a hatch of the fill, kept in the document for the walk to
+// clip its pattern; one without loops stays no figure.
+void SetHatch(CadDocument& doc, CadEntity& e, HatchFill fill);
+
+// Makes the entity, which holds the layer, colour and line type the file
+// gives it, a multi-line of the style (none: the file names none it has) or
+// a multi-leader, kept in the document for the walk to stroke.
+void SetMultiLineFigure(CadDocument& doc, CadEntity& e, std::shared_ptr<const MLine> mline,
+                        std::shared_ptr<const MLineStyle> style);
+void SetMultiLeaderFigure(CadDocument& doc, CadEntity& e, std::shared_ptr<const MLeaderContent> content);
 
 // Appends the points after `from` up to `to` along the arc that a polyline
 // bulge describes (only `to` for a straight segment).

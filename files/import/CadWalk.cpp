@@ -1,6 +1,7 @@
 #include "files/import/CadWalk.h"
 
 #include "core/geometry/Geometry.h"
+#include "files/import/CadFigures.h"
 
 #include <algorithm>
 #include <array>
@@ -64,6 +65,7 @@ struct Walker {
   std::vector<const CadBlock*> expanding;  // the blocks the walk is inside
   ByPlace<const CadLayer*> layers;
   ByPlace<LineTypeName> lineTypes;
+  MTextLayouts layouts;
 
   // Work about to be done; false (and the walk stopped) when there is not that much left.
   bool Charge(std::uint64_t amount) {
@@ -125,11 +127,18 @@ struct Walker {
             const RefColor& ref, std::string_view refLineType, const TagValues* values = nullptr) {
     static const std::string none;
     for (const CadEntity& e : entities) {
+      if (stopped) return;
+      // A figure of figures is visited as the figures the walk made of it.
+      if (e.kind == CadClass::Composite) {
+        Walk(e.Detail().composite->figures, it, depth, refLayer, ref, refLineType, values);
+        continue;
+      }
       // Model space is visited once, as the file gives it: only what
       // references multiply costs work.
-      if (stopped || (depth > 0 && !Charge(WalkWork(e)))) return;
+      if (depth > 0 && !Charge(WalkWork(e))) return;
       CadVisit v;
       v.entity = &e;
+      v.layouts = &layouts;
       v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
       std::string_view lineType = e.lineType.str();
       const LineTypeName& named = LineType(lineType);
@@ -252,11 +261,22 @@ std::uint64_t DocumentWork(const CadDocument& doc) {
 }
 
 CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget) {
+  MakeFigures(doc);
   const std::uint64_t work = budget + kWalkWorkPerFileWork * DocumentWork(doc);
-  Walker walker{doc, callback, work, false, {}, {}, {}, {}};
+  Walker walker{doc, callback, work, false, {}, {}, {}, {}, {}};
   static const std::string zero = "0", none;
   walker.Walk(doc.entities, CadIterate{}, 0, zero, {}, none);
   return walker.end;
+}
+
+const std::vector<MTextLine>& MTextLayouts::Lines(const std::string& text, int attachment, double height,
+                                                  double lineSpacing) {
+  if (known_ && text_ == text && attachment_ == attachment && height_ == height && lineSpacing_ == lineSpacing)
+    return lines_;
+  text_ = text, attachment_ = attachment, height_ = height, lineSpacing_ = lineSpacing, known_ = true;
+  lines_ = LayOutMText(text, attachment, height, lineSpacing);
+  std::erase_if(lines_, [](const MTextLine& line) { return line.text.empty(); });
+  return lines_;
 }
 
 bool WalkFits(const CadDocument& doc) {

@@ -6,10 +6,13 @@
 // style. Its work is bounded by the file's.
 
 #include "files/cadkit/CadKit.h"
+#include "files/cadkit/CadText.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvo::cadkit {
 
@@ -29,6 +32,22 @@ struct CadIterate {
 
 CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p);
 
+// The lines of the last multi-line text a walk laid out, as LayOutMText
+// places them, less those without characters: the copies of a block's text
+// take them again instead of laying it out once a copy, which for a text of
+// many empty lines was most of an import's time.
+class MTextLayouts {
+ public:
+  const std::vector<MTextLine>& Lines(const std::string& text, int attachment, double height, double lineSpacing);
+
+ private:
+  std::string text_;
+  int attachment_ = 0;
+  double height_ = 0, lineSpacing_ = 0;
+  bool known_ = false;
+  std::vector<MTextLine> lines_;
+};
+
 // What the callback gets beside the entity: the effective values.
 struct CadVisit {
   const CadEntity* entity = nullptr;
@@ -42,6 +61,7 @@ struct CadVisit {
   // The colour index of the dimension whose block it draws (as colorIndex), or -1.
   int dimensionColorIndex = -1;
   int style = 0;            // line style code 0-4 of the line type name
+  MTextLayouts* layouts = nullptr;  // the walk's, for the sink's multi-line texts
 };
 
 // Returns false to stop the walk.
