@@ -594,7 +594,11 @@ bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
   return !refused;
 }
 
-CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersToPages) {
+namespace {
+
+// Loads the file and imports its document; a file that cannot be read gives its reason.
+template <class Import>
+CadImportResult ImportLoaded(const std::string& path, Import import) {
   BusyCursor busy;
   const cadkit::CadLoad load = cadkit::LoadCadFile(path);
   if (!load.ok) {
@@ -602,7 +606,13 @@ CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersT
     result.reason = load.reason;
     return result;
   }
-  return ImportCadDocument(d, load.doc, layersToPages);
+  return import(load.doc);
+}
+
+}  // namespace
+
+CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersToPages) {
+  return ImportLoaded(path, [&](const cadkit::CadDocument& doc) { return ImportCadDocument(d, doc, layersToPages); });
 }
 
 CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, bool layersToPages, bool tell) {
@@ -652,14 +662,8 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
 }
 
 CadImportResult ImportCadPicture(TChildForm* window, const std::string& path, bool layersToPages) {
-  BusyCursor busy;
-  const cadkit::CadLoad load = cadkit::LoadCadFile(path);
-  if (!load.ok) {
-    CadImportResult result;
-    result.reason = load.reason;
-    return result;
-  }
-  return ImportCadPicture(window, load.doc, layersToPages);
+  return ImportLoaded(path,
+                      [&](const cadkit::CadDocument& doc) { return ImportCadPicture(window, doc, layersToPages); });
 }
 
 CadImportResult ImportCadPicture(TChildForm* window, const cadkit::CadDocument& doc, bool layersToPages) {
