@@ -114,11 +114,14 @@ void MakeFigures(const CadDocument& doc) {
     HatchBudget budget = FileHatchBudget(doc.bytes);
     for (const std::shared_ptr<CadHatch>& hatch : doc.hatches)
       hatch->overBudget = !ClipHatchPattern(hatch->fill, hatch->pieces, budget);
+    // The file's record is let go once its figures are made.
     for (const std::shared_ptr<CadComposite>& composite : doc.composites) {
       if (composite->mline)
         AppendMLine(*composite->mline, composite->style.get(), composite->common, composite->figures);
       else if (composite->mleader)
         AppendMLeader(*composite->mleader, composite->common, composite->figures);
+      composite->mline = nullptr, composite->style = nullptr, composite->mleader = nullptr;
+      composite->common = CadEntity{};
     }
   });
 }

@@ -60,7 +60,7 @@ struct CadVisit {
   int colorIndex = 0;
   // The colour index of the dimension whose block it draws (as colorIndex), or -1.
   int dimensionColorIndex = -1;
-  int style = 0;            // line style code 0-4 of the line type name
+  int style = 0;                    // line style code 0-4 of the line type name
   MTextLayouts* layouts = nullptr;  // the walk's, for the sink's multi-line texts
 };
 
@@ -86,7 +86,8 @@ inline constexpr std::uint64_t kWalkCellWork = 4;
 inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 20;
 
 // Walks the document's drawable entities in order, expanding references; an
-// entity of class Other with a type name comes too, for the import to count.
+// entity of class Other with a type name comes too, for the import to count,
+// and a figure of figures as the figures MakeFigures made of it.
 // A block referenced inside itself, at any depth, is expanded once: the
 // reference inside it is passed over and counted. The walk stops (cut) when
 // it has done budget (tests give less) and kWalkWorkPerFileWork times the
