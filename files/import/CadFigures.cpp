@@ -151,7 +151,9 @@ std::vector<MLinePiece> MLinePieces(const MLine& mline, const MLineStyle* style)
 }
 
 void AppendMLine(const MLine& mline, const MLineStyle* style, const CadEntity& common, std::vector<CadEntity>& out) {
-  for (const MLinePiece& piece : MLinePieces(mline, style)) {
+  const std::vector<MLinePiece> pieces = MLinePieces(mline, style);
+  out.reserve(out.size() + pieces.size());
+  for (const MLinePiece& piece : pieces) {
     CadEntity e = common;
     if (piece.element >= 0) {
       const MLineElement& element = style->elements[std::size_t(piece.element)];
@@ -179,6 +181,7 @@ void AppendMLine(const MLine& mline, const MLineStyle* style, const CadEntity& c
 }
 
 void AppendMLeader(const MLeaderContent& content, const CadEntity& common, std::vector<CadEntity>& out) {
+  out.reserve(out.size() + content.leaders.size() + 2);
   for (const std::vector<CadPoint>& line : content.leaders) out.push_back(MakeLeader(common, line, content.arrowSize));
   if (content.hasBlock && !content.block.empty()) {
     CadEntity e = common;
