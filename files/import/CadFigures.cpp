@@ -110,6 +110,7 @@ struct Decomposer {
 }  // namespace
 
 void MakeFigures(const CadDocument& doc) {
+  if (!doc.figuresMade) return;  // a document moved from holds nothing to make
   std::call_once(*doc.figuresMade, [&] {
     HatchBudget budget = FileHatchBudget(doc.bytes);
     for (const std::shared_ptr<CadHatch>& hatch : doc.hatches)

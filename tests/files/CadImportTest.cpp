@@ -404,6 +404,11 @@ TEST_F(CadImportTest, TheWalkMakesTheFiguresOfEveryFormatOnce) {
   }
   EXPECT_GT(pieces[0], 0u);
   EXPECT_EQ(pieces[0], pieces[1]);
+  // A document moved from walks as an empty one; the one it went to, whole.
+  cadkit::CadLoad load = cadkit::ParseDwgJson(json);
+  const cadkit::CadDocument taken = std::move(load.doc);
+  EXPECT_TRUE(Visited(load.doc).empty());
+  EXPECT_EQ(Visited(taken).size(), expected.size());
 }
 
 TEST_F(CadImportTest, LayersBecomePagesInTheOrderMet) {
