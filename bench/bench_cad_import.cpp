@@ -8,7 +8,7 @@
 #include "core/Child.h"
 #include "core/model/ElementStore.h"
 #include "core/Settings.h"
-#include "files/dxf/CadImport.h"
+#include "files/import/CadImport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 
 #include "BenchSupport.h"
 #include "core/Child.h"
-#include "files/dxf/DxfImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 
 #include "files/viewer/DxfReader.h"

@@ -9,9 +9,10 @@
 
 #include "BenchSupport.h"
 #include "core/Child.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/CadImport.h"
-#include "files/dxf/DxfImport.h"
+#include "files/import/CadImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 
 #include <QTemporaryDir>

@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 #include "core/Child.h"
 #include "core/Settings.h"
-#include "files/dxf/CadImport.h"
+#include "files/import/CadImport.h"
 
 #include <QDir>
 #include <QFileInfo>

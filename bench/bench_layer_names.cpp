@@ -7,8 +7,9 @@
 
 #include "BenchSupport.h"
 #include "core/model/Drawing.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/CadImport.h"
+#include "files/import/CadImport.h"
 #include "files/viewer/CADPanel.h"
 
 #include <QTemporaryDir>

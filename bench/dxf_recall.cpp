@@ -16,10 +16,11 @@
 #include "core/model/ElementStore.h"
 #include "core/view/FigureEmitter.h"
 #include "core/view/GeometrySink.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadJww.h"
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/CadImport.h"
-#include "files/dxf/DxfImport.h"
+#include "files/import/CadImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "platform/Sjis.h"
 

@@ -8,8 +8,10 @@
 #include "BenchSupport.h"
 #include "core/Settings.h"
 #include "core/model/Drawing.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/CadImport.h"
+#include "files/import/CadImport.h"
+#include "files/import/CadWalk.h"
 
 #include <cstdio>
 

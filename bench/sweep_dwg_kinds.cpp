@@ -13,8 +13,11 @@
 #include "BenchSupport.h"
 #include "core/Settings.h"
 #include "core/model/Drawing.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/CadImport.h"
+#include "files/import/CadFigures.h"
+#include "files/import/CadImport.h"
+#include "files/import/CadWalk.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,6 +98,8 @@ class FileSweep {
     if (!one.ok || one.doc.entities.empty()) return false;
     if (d_.ElementCount > ElementCapacity / 2) d_.ClearDocument();
     const int before = d_.ElementCount;
+    // The copies share the figures the walk makes of the file's hatches and figures of figures.
+    cadkit::MakeFigures(one.doc);
     work_.entities = one.doc.entities;
     cadkit::Iterate(work_, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
       return ImportCadEntity(&d_, it, v, false);

@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "core/Settings.h"
 #include "core/model/Drawing.h"
-#include "files/dxf/DxfImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "platform/Dialogs.h"
 

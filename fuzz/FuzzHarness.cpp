@@ -7,7 +7,7 @@
 #include "core/view/Pens.h"
 #include "core/view/Repaint.h"
 #include "files/GrownStore.h"
-#include "files/dxf/DxfImport.h"
+#include "files/DxfImport.h"
 #include "files/dxf/DxfWriter.h"
 #include "files/exchange/Bmi.h"
 #include "files/exchange/BmiDouble.h"

@@ -3,7 +3,7 @@
 #include "core/Child.h"
 #include "core/input/Command.h"
 #include "core/model/ElementStore.h"
-#include "files/dxf/DxfImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADDialog.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/DxfReader.h"

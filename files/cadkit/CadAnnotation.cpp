@@ -208,42 +208,6 @@ void SetRawColor(std::int32_t raw, CadEntity& e) {
   else e.colorIndex = kByBlock;
 }
 
-void AppendMLeader(const MLeaderContent& content, const std::string& text, const CadEntity& common,
-                   std::vector<CadEntity>& out) {
-  for (const std::vector<CadPoint>& line : content.leaders) out.push_back(MakeLeader(common, line, content.arrowSize));
-  if (content.hasBlock && !content.block.empty()) {
-    CadEntity e = common;
-    e.kind = CadClass::Insert;
-    e.points[0] = content.blockAt;
-    e.rotation = content.blockRotation * 180 / M_PI;
-    SetRawColor(content.blockColor, e);
-    CadDetail& ref = e.Detail();
-    ref.block = content.block;
-    ref.xScale = content.blockScale.x;
-    ref.yScale = content.blockScale.y;
-    ref.zScale = content.blockScale.z;
-    ref.tagValues = content.tagValues;
-    out.push_back(std::move(e));
-  }
-  if (!content.hasText || text.empty()) return;
-  CadEntity t = common;
-  t.kind = CadClass::Text;
-  t.points[0] = content.textAt;
-  t.height = content.textHeight;
-  t.rotation = content.textRotation * 180 / M_PI;
-  t.text = text;
-  SetMultiLine(t, content.attachment, content.lineSpacing);
-  out.push_back(std::move(t));
-}
-
-std::array<CadPoint, 3> ArrowHead(const CadPoint& tip, const CadPoint& from, double size) {
-  const double dx = from.x - tip.x, dy = from.y - tip.y, length = std::hypot(dx, dy);
-  if (!(length > 0) || !(size > 0)) return {tip, tip, tip};
-  const double ux = dx / length * size, uy = dy / length * size;
-  const CadPoint base{tip.x + ux, tip.y + uy, tip.z};
-  return {tip, CadPoint{base.x - uy / 6, base.y + ux / 6, tip.z}, CadPoint{base.x + uy / 6, base.y - ux / 6, tip.z}};
-}
-
 std::string PlainTolerance(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {

@@ -21,11 +21,10 @@ inline constexpr std::int32_t kRawByBlock = std::int32_t(0xC1000000u);
 // Its index and true colour (-1 for none) set on e.
 void SetRawColor(std::int32_t raw, CadEntity& e);
 
-
 // What a multi-leader shows: its leader lines (the arrow's tip first, the
-// landing's end last), the arrowhead size and its multi-line text, whose
-// value is left to the caller to decode, or a block, which the caller names
-// from its handle.
+// landing's end last), the arrowhead size and its multi-line text, which the
+// decoder decodes (CP932), or a block, which the decoder names from its
+// handle.
 struct MLeaderContent {
   std::vector<std::vector<CadPoint>> leaders;
   double arrowSize = 0;
@@ -51,14 +50,6 @@ struct MLeaderContent {
 // The content of a MULTILEADER record from its pairs (its context data).
 MLeaderContent ParseDxfMLeader(const std::vector<DxfPair>& pairs);
 
-// The entities that show a multi-leader: a leader a line (with its arrowhead)
-// and the text, decoded by the caller, as a multi-line text, or a reference
-// to the block in the block's colour, which shows the values of tagValues in
-// the block's definitions of those tags; each takes the layer, colour and
-// line type of common.
-void AppendMLeader(const MLeaderContent& content, const std::string& text, const CadEntity& common,
-                   std::vector<CadEntity>& out);
-
 // A leader: its vertices (the arrow's tip first) and the size of its
 // arrowhead (0: none).
 // What a leader's arrowhead takes of a dimension style: DIMASZ (41) and
@@ -78,10 +69,6 @@ void AddDxfDimStyle(const std::vector<DxfPair>& pairs, DimStyleTable& table);
 double LeaderArrowSize(const std::vector<DxfPair>& leader, const DimStyleTable& styles, double fallback);
 
 CadEntity MakeLeader(const CadEntity& common, std::vector<CadPoint> vertices, double arrowSize);
-
-// The closed arrowhead at tip pointing away from `from`: tip, then the two
-// corners of its base a size back, a third of the size wide.
-std::array<CadPoint, 3> ArrowHead(const CadPoint& tip, const CadPoint& from, double size);
 
 // A tolerance's text ("%%v" between its frames, "{\Fgdt;…}" the symbol font)
 // as plain lines: the frames' separators as " | ".

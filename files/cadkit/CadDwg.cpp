@@ -2,6 +2,7 @@
 // Node.js) runs as a separate process per file and writes JSON, read here.
 
 #include "files/cadkit/CadAnnotation.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadMLine.h"
 #include "files/cadkit/CadText.h"
@@ -19,7 +20,6 @@
 
 #include <cmath>
 #include <map>
-#include <optional>
 #include <set>
 
 namespace korvo::cadkit {
@@ -68,7 +68,7 @@ void Common(const QJsonObject& o, CadEntity& e) {
 // file defines.
 struct Reading {
   std::map<QString, std::string> blockOfHandle;
-  mutable HatchBudget hatches;  // what the drawing's hatch patterns may still make
+  CadDocument* doc = nullptr;  // where the hatches and figures of figures are kept for the walk
   std::set<std::string> blocks;
 };
 
@@ -197,25 +197,23 @@ double LeaderArrow(const QJsonObject& o) {
   return size > 0 ? size : kToleranceHeight;
 }
 
-// A multi-line's lines by its style, which the helper gives with it.
-void MLineOf(const QJsonObject& o, std::vector<CadEntity>& out) {
-  CadEntity common;
-  Common(o, common);
-  MLine mline;
-  mline.closed = (o.value(u"flags").toInt() & 2) != 0;
-  mline.fromBelow = o.contains(u"extrusionDirection") && FlippedExtrusion(Point(o.value(u"extrusionDirection")).z);
+// A multi-line with its style, which the helper gives with it.
+void MLineOf(const Reading& reading, const QJsonObject& o, std::vector<CadEntity>& out) {
+  auto mline = std::make_shared<MLine>();
+  mline->closed = (o.value(u"flags").toInt() & 2) != 0;
+  mline->fromBelow = o.contains(u"extrusionDirection") && FlippedExtrusion(Point(o.value(u"extrusionDirection")).z);
   for (const QJsonValue& v : o.value(u"vertices").toArray()) {
     const QJsonObject vertex = v.toObject();
-    MLineVertex& m = mline.vertices.emplace_back();
+    MLineVertex& m = mline->vertices.emplace_back();
     m.at = Point(vertex.value(u"vertex"));
     m.miter = Point(vertex.value(u"miterDirection"));
     for (const QJsonValue& line : vertex.value(u"lines").toArray())
       m.params.push_back(line.toObject().value(u"segmentParams").toArray().at(0).toDouble());
   }
-  std::optional<MLineStyle> style;
+  std::shared_ptr<MLineStyle> style;
   if (o.value(u"mlineStyle").isObject()) {
     const QJsonObject s = o.value(u"mlineStyle").toObject();
-    style.emplace();
+    style = std::make_shared<MLineStyle>();
     style->flags = s.value(u"flags").toInt();
     style->fillColor = s.value(u"fillColorIndex").toInt(kByLayer);
     for (const QJsonValue& v : s.value(u"elements").toArray()) {
@@ -227,14 +225,14 @@ void MLineOf(const QJsonObject& o, std::vector<CadEntity>& out) {
       e.lineType = element.value(u"lineType").toString().toStdString();
     }
   }
-  AppendMLine(mline, style ? &*style : nullptr, common, out);
+  CadEntity& e = out.emplace_back();
+  Common(o, e);
+  SetMultiLineFigure(*reading.doc, e, std::move(mline), std::move(style));
 }
 
 // A multi-leader's leader lines (each ending on the landing point, then its
 // dogleg) and its text or block.
 void MLeader(const Reading& reading, const QJsonObject& o, std::vector<CadEntity>& out) {
-  CadEntity common;
-  Common(o, common);
   MLeaderContent content;
   content.arrowSize = o.value(u"arrowheadSize").toDouble();
   for (const QJsonValue& section : o.value(u"leaderSections").toArray()) {
@@ -269,7 +267,10 @@ void MLeader(const Reading& reading, const QJsonObject& o, std::vector<CadEntity
     for (const QJsonValue& a : o.value(u"blockAttributes").toArray())
       content.tagValues.emplace_back(Content(a.toObject().value(u"tag")), Content(a.toObject().value(u"text")));
   }
-  AppendMLeader(content, Content(o.value(u"textContent"), true), common, out);
+  content.text = Content(o.value(u"textContent"), true);
+  CadEntity& e = out.emplace_back();
+  Common(o, e);
+  SetMultiLeaderFigure(*reading.doc, e, std::make_shared<const MLeaderContent>(std::move(content)));
 }
 
 CadEntity Entity(const Reading& reading, const QJsonObject& o) {
@@ -413,7 +414,7 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     e.kind = CadClass::Dimension;
     e.Detail().block = Sjis(o.value(u"name"));
   } else if (type == "HATCH") {
-    SetHatch(e, ReadHatchGroups(HatchGroups(o)), false, reading.hatches);
+    SetHatch(*reading.doc, e, ReadHatchGroups(HatchGroups(o)));
   } else if (type == "REPEAT") {
     e.text = kRepeatKind;
   } else {
@@ -437,7 +438,7 @@ std::vector<CadEntity> Entities(const Reading& reading, const QJsonArray& list, 
       continue;
     }
     if (type == u"MLINE") {
-      MLineOf(v.toObject(), out);
+      MLineOf(reading, v.toObject(), out);
       continue;
     }
     CadEntity e = Entity(reading, v.toObject());
@@ -479,7 +480,8 @@ CadLoad ParseDwgJson(const std::string& json) {
     load.doc.layers[UpperName(Sjis(o.value(u"name")))] = layer;
   }
   Reading reading;
-  reading.hatches = FileHatchBudget(json.size());
+  reading.doc = &load.doc;
+  load.doc.bytes = json.size();
   for (const QJsonValue& v : root.value(u"blocks").toArray()) {
     // A block's entities name it by its handle as their owner.
     const QJsonObject o = v.toObject();

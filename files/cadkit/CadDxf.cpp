@@ -4,6 +4,7 @@
 
 #include "core/geometry/Geometry.h"
 #include "files/cadkit/CadAnnotation.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadMLine.h"
 #include "files/cadkit/CadText.h"
@@ -84,7 +85,9 @@ std::int32_t Bgr(int rgb) { return std::int32_t(((rgb & 0xFF) << 16) | (rgb & 0x
 class Decoder {
  public:
   Decoder(CadDocument& doc, std::size_t bytes)
-      : doc_(doc), target_(&doc.entities), hatchBudget_(FileHatchBudget(bytes)) {}
+      : doc_(doc), target_(&doc.entities) {
+    doc.bytes = bytes;
+  }
   MLineStyles mlineStyles;  // read first: the OBJECTS section that holds them comes last
 
   // A record of the section; entity records of a type no kind reads are kept
@@ -104,7 +107,6 @@ class Decoder {
 
   CadDocument& doc_;
   std::vector<CadEntity>* target_;
-  HatchBudget hatchBudget_;  // what the file's hatch patterns may still make
   std::string acadVer_, codePage_;
   DxfEncoding encoding_;
   SjisConverter sjis_;  // one converter for every text of the file
@@ -676,7 +678,7 @@ bool Decoder::Hatch(const Record& r) {
   std::vector<HatchGroup> groups;
   groups.reserve(r.Pairs().size());
   for (const DxfPair& p : r.Pairs()) groups.push_back({p.code, HatchNumber(p.value)});
-  SetHatch(*e, ReadHatchGroups(groups), false, hatchBudget_);
+  SetHatch(doc_, *e, ReadHatchGroups(groups));
   if (e->kind == CadClass::Other) target_->pop_back();
   return true;
 }
@@ -713,10 +715,8 @@ bool Decoder::MLine(const Record& record) {
   r.CheckBody();
   CadEntity* e = Add(CadClass::Other, r);
   if (!e) return true;
-  const CadEntity common = std::move(*e);
-  target_->pop_back();
-  const cadkit::MLine mline = ParseDxfMLine(r.Pairs());
-  AppendMLine(mline, mlineStyles.Find(mline), common, *target_);
+  auto mline = std::make_shared<const cadkit::MLine>(ParseDxfMLine(r.Pairs()));
+  SetMultiLineFigure(doc_, *e, mline, mlineStyles.Find(*mline));
   return true;
 }
 
@@ -725,16 +725,15 @@ bool Decoder::MLeader(const Record& record) {
   r.CheckBody();
   CadEntity* e = Add(CadClass::Other, r);
   if (!e) return true;
-  const CadEntity common = std::move(*e);
-  target_->pop_back();
-  MLeaderContent content = ParseDxfMLeader(r.Pairs());
-  const auto block = blockOfHandle_.find(content.blockHandle);
-  if (block != blockOfHandle_.end()) content.block = Name(block->second);
-  for (const auto& [handle, value] : content.blockAttributes) {
+  auto content = std::make_shared<MLeaderContent>(ParseDxfMLeader(r.Pairs()));
+  const auto block = blockOfHandle_.find(content->blockHandle);
+  if (block != blockOfHandle_.end()) content->block = Name(block->second);
+  for (const auto& [handle, value] : content->blockAttributes) {
     const auto tag = tagOfDefinition_.find(handle);
-    if (tag != tagOfDefinition_.end()) content.tagValues.emplace_back(tag->second, Content(value, false));
+    if (tag != tagOfDefinition_.end()) content->tagValues.emplace_back(tag->second, Content(value, false));
   }
-  AppendMLeader(content, Content(content.text, true), common, *target_);
+  content->text = Content(content->text, true);
+  SetMultiLeaderFigure(doc_, *e, std::move(content));
   return true;
 }
 

@@ -1,17 +1,9 @@
 #include "files/cadkit/CadKit.h"
 
-#include "core/geometry/Geometry.h"
-#include "files/cadkit/CadJww.h"
-#include "files/cadkit/CadText.h"
-
-#include <QFileInfo>
-
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <string_view>
 
 namespace korvo::cadkit {
 
@@ -52,217 +44,7 @@ constexpr std::uint32_t kAciColors[256] = {
     0x090026, 0x171358, 0x000000, 0x656565, 0x666666, 0x999999, 0xCCCCCC, 0xFFFFFF
 };
 
-constexpr int kMaxDepth = 16;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-
-// out = a after b: out(p) = a(b(p)).
-void Compose(const double a[12], const double b[12], double out[12]) {
-  for (int i = 0; i < 3; ++i) {
-    for (int k = 0; k < 4; ++k) {
-      double v = k == 3 ? a[i + 9] : 0;
-      for (int j = 0; j < 3; ++j) v += a[i + 3 * j] * b[j + 3 * k];
-      out[i + 3 * k] = v;
-    }
-  }
-}
-
-// What a walk found for a name, kept by the place of the name's string:
-// entities share their names' strings (a block's copies their reference's
-// layer), so a long name is upper-cased and looked up once, not at every
-// visit. The strings outlive the walk, so a place names one string.
-template <class T>
-class ByPlace {
- public:
-  template <class Find>
-  const T& Get(std::string_view name, Find find) {
-    Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 4) % slots_.size()];
-    if (slot.place != name.data() || !slot.known) slot = {name.data(), true, find(std::string(name))};
-    return slot.value;
-  }
-
- private:
-  struct Slot {
-    const char* place = nullptr;
-    bool known = false;
-    T value{};
-  };
-  std::array<Slot, 256> slots_{};
-};
-
-// A line type name: BYLAYER (or none), BYBLOCK, or its style code.
-struct LineTypeName {
-  bool byLayer = false, byBlock = false;
-  int style = 0;
-};
-
-struct Walker {
-  const CadDocument& doc;
-  const CadCallback& callback;
-  std::uint64_t work;  // work left
-  bool stopped = false;
-  CadWalkEnd end;
-  std::vector<const CadBlock*> expanding;  // the blocks the walk is inside
-  ByPlace<const CadLayer*> layers;
-  ByPlace<LineTypeName> lineTypes;
-
-  // Work about to be done; false (and the walk stopped) when there is not that much left.
-  bool Charge(std::uint64_t amount) {
-    if (amount <= work) {
-      work -= amount;
-      return true;
-    }
-    work = 0;
-    stopped = end.cut = true;
-    return false;
-  }
-
-  // The block of a reference, or null; a block the walk is already inside, or
-  // one nested past the depth the walk goes to, is counted and not entered.
-  const CadBlock* Enter(const std::string& name, int depth) {
-    const auto block = doc.blocks.find(UpperName(name));
-    if (block == doc.blocks.end()) return nullptr;
-    if (depth >= kMaxDepth || std::find(expanding.begin(), expanding.end(), &block->second) != expanding.end()) {
-      ++end.selfInserts;
-      return nullptr;
-    }
-    return &block->second;
-  }
-
-  const CadLayer* Layer(std::string_view name) {
-    return layers.Get(name, [&](const std::string& n) -> const CadLayer* {
-      const auto it = doc.layers.find(UpperName(n));
-      return it == doc.layers.end() ? nullptr : &it->second;
-    });
-  }
-
-  static std::uint32_t LayerColor(const CadLayer* layer) {
-    if (!layer) return kWhite;
-    if (layer->trueColor >= 0) return std::uint32_t(layer->trueColor);
-    return AciColor(std::abs(layer->colorIndex));
-  }
-
-  const LineTypeName& LineType(std::string_view name) {
-    return lineTypes.Get(name, [&](const std::string& n) {
-      const std::string upper = UpperName(n);
-      const bool construction = doc.constructionLines && upper == kConstructionLineType;
-      return LineTypeName{upper.empty() || upper == "BYLAYER", upper == "BYBLOCK",
-                          construction ? kConstructionStyle : LinetypeCode(n)};
-    });
-  }
-
-  using TagValues = std::vector<std::pair<std::string, std::string>>;
-
-  // The reference's colour, for BYBLOCK, and the dimension's it draws for.
-  struct RefColor {
-    std::uint32_t color = kWhite;
-    int index = 7;
-    int dimension = -1;
-  };
-
-  // ref and refLineType are the reference's, for BYBLOCK; values, the
-  // reference's for the block's attribute definitions.
-  void Walk(const std::vector<CadEntity>& entities, const CadIterate& it, int depth, std::string_view refLayer,
-            const RefColor& ref, std::string_view refLineType, const TagValues* values = nullptr) {
-    static const std::string none;
-    for (const CadEntity& e : entities) {
-      // Model space is visited once, as the file gives it: only what
-      // references multiply costs work.
-      if (stopped || (depth > 0 && !Charge(WalkWork(e)))) return;
-      CadVisit v;
-      v.entity = &e;
-      v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
-      std::string_view lineType = e.lineType.str();
-      const LineTypeName& named = LineType(lineType);
-      // The layer gives its colour and its line type: looked up once for both.
-      const CadLayer* layer = e.colorIndex == kByLayer || named.byLayer ? Layer(v.layer) : nullptr;
-      if (e.trueColor >= 0) v.color = std::uint32_t(e.trueColor) & 0xFFFFFF;
-      else if (e.colorIndex == kByLayer) v.color = LayerColor(layer);
-      else if (e.colorIndex == kByBlock) v.color = depth > 0 ? ref.color : kWhite;
-      else v.color = AciColor(e.colorIndex);
-      if (e.colorIndex == kByLayer) v.colorIndex = layer ? std::abs(layer->colorIndex) : kByLayer;
-      else if (e.colorIndex == kByBlock) v.colorIndex = depth > 0 ? ref.index : kByBlock;
-      else v.colorIndex = e.colorIndex;
-      v.dimensionColorIndex = ref.dimension;
-      if (named.byLayer) lineType = layer ? layer->lineType : none;
-      else if (named.byBlock) lineType = refLineType;
-      v.style = LineType(lineType).style;
-
-      CadIterate flipped;
-      const CadIterate& at = e.flipped ? Flip(it, flipped) : it;
-      if (e.kind == CadClass::Insert) {
-        Insert(e, at, it, depth, v, lineType);
-      } else if (e.kind == CadClass::Dimension) {
-        // Dimension blocks are drawn where they stand.
-        if (const CadBlock* block = Enter(e.Detail().block, depth)) {
-          expanding.push_back(block);
-          Walk(block->entities, it, depth + 1, v.layer, {v.color, v.colorIndex, v.colorIndex}, lineType);
-          expanding.pop_back();
-        }
-      } else if (e.kind == CadClass::Attdef && depth > 0) {
-        // Attribute definitions inside a block are templates, not drawn,
-        // unless the reference gives one a value.
-        if (values) Define(e, *values, at, v);
-      } else if (e.kind != CadClass::Other || !e.text.empty()) {
-        if (!callback(at, v)) stopped = true;
-      }
-    }
-  }
-
-  // A definition showing the value its reference gives its tag, as a text where the definition stands.
-  void Define(const CadEntity& definition, const TagValues& values, const CadIterate& at, CadVisit v) {
-    if (!Charge(values.size())) return;
-    const auto value =
-        std::find_if(values.begin(), values.end(), [&](const auto& tv) { return tv.first == definition.text; });
-    if (value == values.end() || value->second.empty()) return;
-    CadEntity shown = definition;
-    shown.kind = CadClass::Text;
-    shown.text = value->second;
-    v.entity = &shown;
-    if (!callback(at, v)) stopped = true;
-  }
-
-  // The placement of an entity seen from below: its x runs along -x, its z down.
-  static const CadIterate& Flip(const CadIterate& it, CadIterate& out) {
-    const double mirror[12] = {-1, 0, 0, 0, 1, 0, 0, 0, -1, 0, 0, 0};
-    Compose(it.matrix, mirror, out.matrix);
-    out.rotation = it.rotation;
-    return out;
-  }
-
-  // it places the block (flipped with the reference), outer its attributes.
-  void Insert(const CadEntity& entity, const CadIterate& it, const CadIterate& outer, int depth, const CadVisit& v,
-              std::string_view lineType) {
-    const CadDetail& ref = entity.Detail();
-    if (const CadBlock* block = Enter(ref.block, depth)) {
-      expanding.push_back(block);
-      // A turn of more than a million degrees by its remainder, which fmod gives exactly.
-      const double a = AngleIntoOneTurn(entity.rotation, 1e6, 360) * M_PI / 180, c = std::cos(a), s = std::sin(a);
-      const CadPoint& base = block->base;
-      const int columns = std::clamp(ref.columns, 1, 1000), rows = std::clamp(ref.rows, 1, 1000);
-      // Every cell costs work, so that an array of a block with nothing to draw still ends.
-      for (int row = 0; row < rows && !stopped; ++row) {
-        for (int col = 0; col < columns && !stopped && Charge(kWalkCellWork); ++col) {
-          const double ox = col * ref.columnSpacing, oy = row * ref.rowSpacing;
-          double local[12] = {ref.xScale * c, ref.xScale * s, 0, -ref.yScale * s, ref.yScale * c, 0,
-                              0,                0,                ref.zScale, 0, 0, 0};
-          const CadPoint& at = entity.points[0];
-          local[9] = at.x + ox * c - oy * s - (local[0] * base.x + local[3] * base.y);
-          local[10] = at.y + ox * s + oy * c - (local[1] * base.x + local[4] * base.y);
-          local[11] = at.z - ref.zScale * base.z;
-          CadIterate inner;
-          Compose(it.matrix, local, inner.matrix);
-          inner.rotation = it.rotation + entity.rotation;
-          Walk(block->entities, inner, depth + 1, v.layer, {v.color, v.colorIndex, v.dimensionColorIndex}, lineType,
-               ref.tagValues.empty() ? nullptr : &ref.tagValues);
-        }
-      }
-      expanding.pop_back();
-    }
-    // Attributes stand in drawing coordinates beside the reference.
-    if (!stopped && !ref.attribs.empty())
-      Walk(ref.attribs, outer, depth, v.layer, {v.color, v.colorIndex, v.dimensionColorIndex}, lineType);
-  }
-};
 
 }  // namespace
 
@@ -284,26 +66,16 @@ CadDetail& CadEntity::Detail() {
   return *detail_;
 }
 
-double CadIterate::Scale2D() const { return std::sqrt(std::fabs(matrix[0] * matrix[4] - matrix[1] * matrix[3])); }
-
-bool CadIterate::Mirrored() const { return matrix[0] * matrix[4] - matrix[1] * matrix[3] < 0; }
-
-bool CadIterate::Similar() const {
-  const double xx = matrix[0] * matrix[0] + matrix[1] * matrix[1], yy = matrix[3] * matrix[3] + matrix[4] * matrix[4];
-  const double xy = matrix[0] * matrix[3] + matrix[1] * matrix[4];
-  return std::fabs(xx - yy) <= 1e-12 * std::max(xx, yy) && std::fabs(xy) <= 1e-12 * std::max(xx, yy);
-}
-
-CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p) {
-  const double* m = it.matrix;
-  return {p.x * m[0] + p.y * m[3] + p.z * m[6] + m[9], p.x * m[1] + p.y * m[4] + p.z * m[7] + m[10],
-          p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
-}
-
 std::uint64_t WalkWork(const CadEntity& e) {
   std::uint64_t work = 1 + e.text.size();
   if (!e.HasDetail()) return work;
   const CadDetail& d = e.Detail();
+  // A figure of figures costs what they cost, once the walk has made them.
+  if (d.composite) {
+    std::uint64_t figures = 0;
+    for (const CadEntity& figure : d.composite->figures) figures += WalkWork(figure);
+    return figures;
+  }
   work += d.vertices.size() + d.fitPoints.size() + d.knots.size() + d.attribs.size() + d.tagValues.size() +
           d.block.size();
   if (d.hatch) {
@@ -311,27 +83,6 @@ std::uint64_t WalkWork(const CadEntity& e) {
     for (const HatchLoop& loop : d.hatch->fill.loops) work += 1 + loop.edges.size();
   }
   return work;
-}
-
-// One visit of every entity the document holds.
-std::uint64_t DocumentWork(const CadDocument& doc) {
-  std::uint64_t work = 0;
-  for (const CadEntity& e : doc.entities) work += WalkWork(e);
-  for (const auto& [name, block] : doc.blocks)
-    for (const CadEntity& e : block.entities) work += WalkWork(e);
-  return work;
-}
-
-CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget) {
-  const std::uint64_t work = budget + kWalkWorkPerFileWork * DocumentWork(doc);
-  Walker walker{doc, callback, work, false, {}, {}, {}, {}};
-  static const std::string zero = "0", none;
-  walker.Walk(doc.entities, CadIterate{}, 0, zero, {}, none);
-  return walker.end;
-}
-
-bool WalkFits(const CadDocument& doc) {
-  return !Iterate(doc, [](const CadIterate&, const CadVisit&) { return true; }).cut;
 }
 
 std::uint32_t AciColor(int index) { return index >= 0 && index < 256 ? kAciColors[index] : kWhite; }
@@ -398,27 +149,38 @@ double OcsAngleToWcs(const CadPoint& normal, double radians) {
   return std::atan2(c * ax.y + s * ay.y, c * ax.x + s * ay.x);
 }
 
-void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& first, const CadPoint& second,
-                       double radians, int horizontal, int vertical, int generation) {
-  const TextRun run = GeneratedRun(generation, horizontal, radians, first, second);
-  e.points[0] = OcsToWcs(normal, run.first);
-  e.rotation = OcsAngleToWcs(normal, run.angle) * 180 / M_PI;
-  const bool mirrored = FlippedExtrusion(normal.z) != run.mirrored;
-  if (horizontal == 0 && vertical == 0 && !mirrored) return;
-  e.points[1] = OcsToWcs(normal, run.second);
-  CadDetail& text = e.Detail();
-  text.horizontal = horizontal, text.vertical = vertical;
-  text.mirroredText = mirrored;
-}
-
-void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow, HatchBudget& budget) {
+void SetHatch(CadDocument& doc, CadEntity& e, HatchFill fill) {
   if (fill.loops.empty()) return;
-  if (fromBelow) MirrorHatchX(fill);
   auto hatch = std::make_shared<CadHatch>();
   hatch->fill = std::move(fill);
-  hatch->overBudget = !ClipHatchPattern(hatch->fill, hatch->pieces, budget);
+  doc.hatches.push_back(hatch);
   e.kind = CadClass::Hatch;
   e.Detail().hatch = std::move(hatch);
+}
+
+namespace {
+
+void SetComposite(CadDocument& doc, CadEntity& e, std::shared_ptr<CadComposite> composite) {
+  composite->common = e;
+  doc.composites.push_back(composite);
+  e.kind = CadClass::Composite;
+  e.Detail().composite = std::move(composite);
+}
+
+}  // namespace
+
+void SetMultiLineFigure(CadDocument& doc, CadEntity& e, std::shared_ptr<const MLine> mline,
+                        std::shared_ptr<const MLineStyle> style) {
+  auto composite = std::make_shared<CadComposite>();
+  composite->mline = std::move(mline);
+  composite->style = std::move(style);
+  SetComposite(doc, e, std::move(composite));
+}
+
+void SetMultiLeaderFigure(CadDocument& doc, CadEntity& e, std::shared_ptr<const MLeaderContent> content) {
+  auto composite = std::make_shared<CadComposite>();
+  composite->mleader = std::move(content);
+  SetComposite(doc, e, std::move(composite));
 }
 
 void AppendBulge(std::vector<CadPoint>& out, const CadPoint& from, const CadPoint& to, double bulge) {
@@ -440,16 +202,6 @@ void AppendBulge(std::vector<CadPoint>& out, const CadPoint& from, const CadPoin
     out.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a), from.z});
   }
   out.push_back(to);
-}
-
-CadLoad LoadCadFile(const std::string& path) {
-  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-  if (suffix == "dwg") return LoadDwg(path);
-  if (suffix == "dxf") return LoadDxf(path);
-  if (suffix == "jww") return LoadJww(path);
-  CadLoad load;
-  load.reason = "DXF でも DWG でも JWW でもないファイルです";
-  return load;
 }
 
 }  // namespace korvo::cadkit

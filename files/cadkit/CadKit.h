@@ -1,17 +1,16 @@
 #pragma once
-// The CAD-import layer: a DXF (through its group pairs) or DWG (through the dwgread
-// helper process) file loaded into one document of blocks and entities, and
-// walked entity by entity in drawing order with block references and
-// dimension blocks expanded. Each visited entity comes with the composite
-// transformation of the references it sits in, their accumulated rotation,
-// and its effective layer, colour and line style.
+// The CAD document: what a decoder (DXF through its group pairs, DWG through
+// the dwgread helper process, JWW) reads from a file, as blocks and entities
+// in the file's own terms, and the helpers the decoders fill it with. The
+// walk (files/import/CadWalk.h) places it.
 
 #include "core/geometry/HatchLines.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +34,7 @@ enum class CadClass {
   Face,  // 3DFACE: corners 1-4 in order round the outline, some edges hidden
   Spline,
   Hatch,
+  Composite,  // a multi-line or multi-leader, which the walk strokes (CadComposite)
   Other
 };
 
@@ -61,9 +61,14 @@ class CadName {
 };
 
 struct CadEntity;
+struct CadComposite;
+struct MLeaderContent;  // CadAnnotation.h
+struct MLine;           // CadMLine.h
+struct MLineStyle;
 
-// A hatch: its loops and pattern in its own plane, and the pattern's pieces
-// clipped to them once for every place it is drawn.
+// A hatch: its loops and pattern in its own plane as the file gives them, and
+// the pattern's pieces clipped to them, which the walk makes once for every
+// place it is drawn (files/import/CadFigures.h).
 struct CadHatch {
   HatchFill fill;
   std::vector<HatchPiece> pieces;
@@ -103,6 +108,7 @@ struct CadDetail {
   int horizontal = 0, vertical = 0;
   bool mirroredText = false;
   std::shared_ptr<const CadHatch> hatch;
+  std::shared_ptr<const CadComposite> composite;
 };
 
 // An entity's line weight where its file gives none of its own.
@@ -157,6 +163,18 @@ struct CadEntity {
   DetailPtr detail_;
 };
 
+// A figure of figures as the file gives it: a multi-line (its vertices and
+// its style, or none) or a multi-leader (its content, its text decoded), and
+// the lines, arcs, leaders, texts and block reference the walk makes of it
+// once, each with the layer, colour and line type of common.
+struct CadComposite {
+  CadEntity common;
+  std::shared_ptr<const MLine> mline;
+  std::shared_ptr<const MLineStyle> style;
+  std::shared_ptr<const MLeaderContent> mleader;
+  std::vector<CadEntity> figures;
+};
+
 struct CadLayer {
   int colorIndex = 7;  // 0-255, negative for a layer turned off (set through LayerColorIndex)
   std::int32_t trueColor = -1;
@@ -195,38 +213,22 @@ struct CadDocument {
   // drawing's line type 9. A DXF or DWG line type of that name is read by
   // its name as any other.
   bool constructionLines = false;
+  // What the walk makes once of what the decoders keep as the file gives it
+  // (files/import/CadFigures.h): the hatches in the file's order, whose
+  // patterns share one budget sized from the file's bytes, and the figures of
+  // figures. Copies of the document share them.
+  std::size_t bytes = 0;
+  std::vector<std::shared_ptr<CadHatch>> hatches;
+  std::vector<std::shared_ptr<CadComposite>> composites;
+  std::shared_ptr<std::once_flag> figuresMade = std::make_shared<std::once_flag>();
 };
 
-// The iteration parameters: three rows of linear coefficients and a
-// translation row, and the rotation (degrees) the references add to angles.
-struct CadIterate {
-  double matrix[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-  double rotation = 0;
-  // The uniform scale of the matrix in the drawing plane (the root of the
-  // absolute determinant of its 2 x 2 part); sizes are multiplied by it.
-  double Scale2D() const;
-  bool Mirrored() const;
-  // Whether the matrix keeps shapes in the drawing plane (scales both axes
-  // alike, mirrored or not): a circle stays a circle.
-  bool Similar() const;
-};
-
-CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p);
-
-// What the callback gets beside the entity: the effective values.
-struct CadVisit {
-  const CadEntity* entity = nullptr;
-  // Effective layer name ("0" inside a block takes the reference's), a view
-  // of the document's string, which outlives the walk.
-  std::string_view layer;
-  std::uint32_t color = 0;  // 0x00BBGGRR after BYLAYER and BYBLOCK
-  // The colour index it came from, true colours aside: 1-255, 0 for BYBLOCK
-  // outside any block, 256 (BYLAYER) where a layer the table lacks gave it.
-  int colorIndex = 0;
-  // The colour index of the dimension whose block it draws (as colorIndex), or -1.
-  int dimensionColorIndex = -1;
-  int style = 0;            // line style code 0-4 of the line type name
-};
+// The work one visit of the entity costs: one, and one more for each item
+// whose count the file sets (a text's bytes, vertices, knots, hatch pieces
+// and edges, a reference's block name), since a visit goes through them all
+// whether it makes elements of them or not; a figure of figures costs what
+// the figures the walk made of it cost.
+std::uint64_t WalkWork(const CadEntity& e);
 
 // The kind under which a reference to a block the file lacks is left out.
 inline constexpr char kMissingBlockKind[] = "INSERT (no block)";
@@ -236,46 +238,6 @@ inline constexpr char kMissingBlockKind[] = "INSERT (no block)";
 inline constexpr char kPaperSpaceKind[] = "ペーパー空間の図形";
 inline constexpr char kInvisibleKind[] = "非表示の図形";
 inline constexpr char kRepeatKind[] = "REPEAT の配列 (1 つ目だけ読込み)";
-
-// Returns false to stop the walk.
-using CadCallback = std::function<bool(const CadIterate&, const CadVisit&)>;
-
-// How a walk ended beside what the callback saw.
-struct CadWalkEnd {
-  bool cut = false;        // it ran out of work before the end (not the callback's stop)
-  int selfInserts = 0;     // references to a block inside itself, not expanded
-};
-
-// The work a walk may do is the file's, whatever store its figures go into:
-// kWalkWork, and this many times the document's own work (one visit of every
-// entity it holds). Nested references multiply a small file into more than any
-// drawing takes, drawn or not; the bound grows with the file instead, and a
-// larger store buys no more of it.
-inline constexpr std::uint64_t kWalkWorkPerFileWork = 16;
-// The work of placing one cell of a reference's array, beside its block's entities.
-inline constexpr std::uint64_t kWalkCellWork = 4;
-// The work any file may do beyond its own: some million copies of a figure,
-// three times what the program's default store holds.
-inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 20;
-
-// The work one visit of the entity costs: one, and one more for each item
-// whose count the file sets (a text's bytes, vertices, knots, hatch pieces
-// and edges, a reference's block name), since a visit goes through them all
-// whether it makes elements of them or not.
-std::uint64_t WalkWork(const CadEntity& e);
-
-// Walks the document's drawable entities in order, expanding references; an
-// entity of class Other with a type name comes too, for the import to count.
-// A block referenced inside itself, at any depth, is expanded once: the
-// reference inside it is passed over and counted. The walk stops (cut) when
-// it has done budget (tests give less) and kWalkWorkPerFileWork times the
-// document's own work beyond one visit of every entity in model space.
-CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget = kWalkWork);
-
-// Whether a walk of the document that stops nowhere ends before its work
-// runs out, so that a store large enough takes all of it: the walk alone,
-// which is a fraction of an import's time.
-bool WalkFits(const CadDocument& doc);
 
 // The standard colour of an index 1-255 as 0x00BBGGRR (8 grey 128, 9 grey 192).
 std::uint32_t AciColor(int index);
@@ -297,23 +259,6 @@ struct CadLoad {
   CadDocument doc;
 };
 
-// Loads a .dxf, .dwg or .jww file (extension in any case).
-CadLoad LoadCadFile(const std::string& path);
-CadLoad LoadDxf(const std::string& path);
-// stopAtDamage: what comes from the record where damage was met on is not read.
-CadLoad LoadDxf(const std::string& path, bool stopAtDamage);
-CadLoad LoadDwg(const std::string& path);
-// Reads the dwgread helper's JSON output.
-CadLoad ParseDwgJson(const std::string& json);
-
-// The helper command: the node program and the script; tests point them elsewhere.
-struct DwgHelper {
-  std::string node = "node";
-  std::string script;      // empty: tools/dwgread/dwgread.mjs found from the program folder
-  int timeoutMs = 60000;
-};
-DwgHelper& DwgHelperSettings();
-
 std::string UpperName(const std::string& name);
 
 // Marks a text as multi-line with the file's attachment point and line
@@ -328,17 +273,16 @@ CadPoint OcsToWcs(const CadPoint& normal, const CadPoint& p);
 // The world direction (radians) of a direction angle of that system.
 double OcsAngleToWcs(const CadPoint& normal, double radians);
 
-// Places a single-line text (TEXT, ATTRIB, ATTDEF) by its insertion point and
-// alignment point (NaN when the file gives none) in its own coordinate
-// system, given by its extrusion direction, turned (radians) in it, with the
-// file's justification and generation flags (GeneratedRun).
-void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& first, const CadPoint& second,
-                       double radians, int horizontal, int vertical, int generation);
+// Makes the entity a hatch of the fill, kept in the document for the walk to
+// clip its pattern; one without loops stays no figure.
+void SetHatch(CadDocument& doc, CadEntity& e, HatchFill fill);
 
-// Makes the entity a hatch of the fill (seen from below when its extrusion
-// points down), its pattern clipped within what is left of the reading's
-// budget; one without loops stays no figure.
-void SetHatch(CadEntity& e, HatchFill fill, bool fromBelow, HatchBudget& budget);
+// Makes the entity, which holds the layer, colour and line type the file
+// gives it, a multi-line of the style (none: the file names none it has) or
+// a multi-leader, kept in the document for the walk to stroke.
+void SetMultiLineFigure(CadDocument& doc, CadEntity& e, std::shared_ptr<const MLine> mline,
+                        std::shared_ptr<const MLineStyle> style);
+void SetMultiLeaderFigure(CadDocument& doc, CadEntity& e, std::shared_ptr<const MLeaderContent> content);
 
 // Appends the points after `from` up to `to` along the arc that a polyline
 // bulge describes (only `to` for a straight segment).

@@ -24,130 +24,7 @@ double Real(std::string_view value) {
 
 int Int(std::string_view value) { return int(std::clamp(Real(value), -2147483647.0, 2147483647.0)); }
 
-CadPoint Along(const CadPoint& at, const CadPoint& direction, double distance) {
-  return {at.x + direction.x * distance, at.y + direction.y * distance, at.z + direction.z * distance};
-}
-
-CadPoint Middle(const CadPoint& a, const CadPoint& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
-
-MLinePiece Line(const CadPoint& a, const CadPoint& b, int element) {
-  MLinePiece p;
-  p.a = a;
-  p.b = b;
-  p.element = element;
-  return p;
-}
-
-struct Decomposer {
-  const MLine& mline;
-  const MLineStyle& style;
-  std::vector<std::vector<CadPoint>> miters;  // per vertex, per element; closed: the first again at the end
-  int bottom = 0, top = 0;                    // the elements of the least and greatest offset
-  std::vector<int> ordered;                   // element indices by offset
-  std::vector<MLinePiece> out;
-
-  bool Has(int flag) const { return (style.flags & flag) != 0; }
-
-  // The square cap or displayed miter: from each outer element to the middle.
-  void Miter(const std::vector<CadPoint>& m) {
-    const CadPoint zero = Middle(m[std::size_t(bottom)], m[std::size_t(top)]);
-    out.push_back(Line(m[std::size_t(top)], zero, top));
-    out.push_back(Line(m[std::size_t(bottom)], zero, bottom));
-  }
-
-  // Half a turn from element `from` to element `to` about their middle, on
-  // the side away from the line; two quarter turns when their colours differ.
-  void RoundCap(const std::vector<CadPoint>& m, int from, int to) {
-    const CadPoint& a = m[std::size_t(from)];
-    const CadPoint& b = m[std::size_t(to)];
-    const CadPoint centre = Middle(a, b);
-    const double radius = std::hypot(b.x - a.x, b.y - a.y) / 2;
-    const double angle = std::atan2(a.y - centre.y, a.x - centre.x) * 180 / M_PI;
-    const MLineElement& first = style.elements[std::size_t(from)];
-    const MLineElement& second = style.elements[std::size_t(to)];
-    const bool one = first.colorIndex == second.colorIndex;
-    // Counter-clockwise in the multi-line's own plane: clockwise seen from above when it is seen from below.
-    const double turn = mline.fromBelow ? -1 : 1;
-    auto arc = [&](double from, double sweep, int element) {
-      MLinePiece p;
-      p.arc = true;
-      p.a = centre;
-      p.radius = radius;
-      p.start = turn > 0 ? from : from - sweep;
-      p.end = turn > 0 ? from + sweep : from;
-      p.element = element;
-      out.push_back(p);
-    };
-    if (one) {
-      arc(angle, 180, from);
-    } else {
-      arc(angle, 90, from);
-      arc(angle + 90 * turn, 90, to);
-    }
-  }
-
-  void Cap(const std::vector<CadPoint>& m, bool start) {
-    if (Has(start ? 16 : 256)) Miter(m);
-    if (Has(start ? 64 : 1024)) RoundCap(m, start ? top : bottom, start ? bottom : top);
-    if (Has(start ? 32 : 512) && ordered.size() > 3) {
-      const int outer = ordered[ordered.size() - 2], inner = ordered[1];
-      RoundCap(m, start ? outer : inner, start ? inner : outer);
-    }
-    // A filled multi-line's fill closes its end where no cap does.
-    if (Has(1) && !Has(start ? 16 | 64 : 256 | 1024))
-      out.push_back(Line(m[std::size_t(bottom)], m[std::size_t(top)], MLinePiece::kFillPen));
-  }
-
-  void Run() {
-    const std::size_t count = style.elements.size();
-    for (std::size_t i = 0; i < count; ++i) ordered.push_back(int(i));
-    std::stable_sort(ordered.begin(), ordered.end(), [&](int a, int b) {
-      return style.elements[std::size_t(a)].offset < style.elements[std::size_t(b)].offset;
-    });
-    bottom = ordered.front();
-    top = ordered.back();
-    for (const MLineVertex& v : mline.vertices) {
-      std::vector<CadPoint> m;
-      for (std::size_t i = 0; i < count; ++i) m.push_back(Along(v.at, v.miter, v.params[i]));
-      miters.push_back(std::move(m));
-    }
-    if (mline.closed) miters.push_back(miters.front());
-    if (!mline.closed) Cap(miters.front(), true);
-    for (std::size_t k = 1; k < miters.size(); ++k)
-      for (std::size_t i = 0; i < count; ++i) out.push_back(Line(miters[k - 1][i], miters[k][i], int(i)));
-    if (Has(2)) {
-      // At the inner vertices; a closed one's first vertex is inner too.
-      for (std::size_t k = mline.closed ? 0 : 1; k + 1 < miters.size(); ++k) Miter(miters[k]);
-    }
-    if (!mline.closed) Cap(miters.back(), false);
-  }
-};
-
 }  // namespace
-
-std::vector<MLinePiece> MLinePieces(const MLine& mline, const MLineStyle* style) {
-  if (mline.vertices.size() < 2) return {};
-  const std::size_t count = mline.vertices.front().params.size();
-  const bool even = std::all_of(mline.vertices.begin(), mline.vertices.end(),
-                                [&](const MLineVertex& v) { return v.params.size() == count; });
-  if (count == 0 || !even) return {};
-  if (style && style->elements.size() == count) {
-    Decomposer d{mline, *style, {}, 0, 0, {}, {}};
-    d.Run();
-    return std::move(d.out);
-  }
-  // The parameters alone: each element a line in the multi-line's pen.
-  std::vector<MLinePiece> out;
-  const std::size_t n = mline.vertices.size(), segments = mline.closed ? n : n - 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    for (std::size_t k = 0; k < segments; ++k) {
-      const MLineVertex& a = mline.vertices[k];
-      const MLineVertex& b = mline.vertices[(k + 1) % n];
-      out.push_back(Line(Along(a.at, a.miter, a.params[i]), Along(b.at, b.miter, b.params[i]), MLinePiece::kOwnPen));
-    }
-  }
-  return out;
-}
 
 MLineStyle ParseDxfMLineStyle(const std::vector<DxfPair>& pairs) {
   MLineStyle style;
@@ -202,44 +79,16 @@ MLine ParseDxfMLine(const std::vector<DxfPair>& pairs) {
 void MLineStyles::Add(MLineStyle style) {
   const std::string key = style.handle.empty() ? "#" + UpperName(style.name) : style.handle;
   handleOfName_.emplace(UpperName(style.name), key);
-  byHandle_[key] = std::move(style);
+  byHandle_[key] = std::make_shared<const MLineStyle>(std::move(style));
 }
 
-const MLineStyle* MLineStyles::Find(const MLine& mline) const {
+std::shared_ptr<const MLineStyle> MLineStyles::Find(const MLine& mline) const {
   auto it = byHandle_.find(mline.styleHandle);
-  if (it != byHandle_.end()) return &it->second;
+  if (it != byHandle_.end()) return it->second;
   const auto name = handleOfName_.find(UpperName(mline.styleName));
   if (name == handleOfName_.end()) return nullptr;
   it = byHandle_.find(name->second);
-  return it == byHandle_.end() ? nullptr : &it->second;
-}
-
-void AppendMLine(const MLine& mline, const MLineStyle* style, const CadEntity& common, std::vector<CadEntity>& out) {
-  for (const MLinePiece& piece : MLinePieces(mline, style)) {
-    CadEntity e = common;
-    if (piece.element >= 0) {
-      const MLineElement& element = style->elements[std::size_t(piece.element)];
-      if (element.colorIndex != kByBlock) {
-        e.colorIndex = element.colorIndex;
-        e.trueColor = element.trueColor;
-      }
-      if (UpperName(element.lineType) != "BYBLOCK") e.lineType = CadName(element.lineType);
-    } else if (piece.element == MLinePiece::kFillPen) {
-      if (style->fillColor != kByBlock) e.colorIndex = style->fillColor, e.trueColor = -1;
-    }
-    if (piece.arc) {
-      e.kind = CadClass::Arc;
-      e.points[0] = piece.a;
-      e.radius = piece.radius;
-      e.startAngle = piece.start;
-      e.endAngle = piece.end;
-    } else {
-      e.kind = CadClass::Line;
-      e.points[0] = piece.a;
-      e.points[1] = piece.b;
-    }
-    out.push_back(std::move(e));
-  }
+  return it == byHandle_.end() ? nullptr : it->second;
 }
 
 }  // namespace korvo::cadkit

@@ -1,14 +1,15 @@
 #pragma once
-// Multi-lines (MLINE): each element of the style a line through the vertices,
-// at the distance the vertex gives it along its miter, with the caps, miters
-// and fill edges the style asks for. The vertices already hold the style's
-// offsets times the scale, from the justification's line.
+// Multi-lines (MLINE) as the file gives them: the vertices, which already hold
+// the style's offsets times the scale from the justification's line, and the
+// styles' elements, caps, miters and fill. The walk strokes them
+// (files/import/CadFigures.h).
 
 #include "files/cadkit/CadAnnotation.h"
 #include "files/cadkit/CadKit.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,22 +43,6 @@ struct MLine {
   std::string styleHandle, styleName;  // as the DXF names its style
 };
 
-// One figure of a multi-line: a line a to b, or an arc about a of radius r
-// from start to end (degrees, counter-clockwise). element: the style element
-// whose pen it takes; kOwnPen the multi-line's, kFillPen the fill colour.
-struct MLinePiece {
-  static constexpr int kOwnPen = -1, kFillPen = -2;
-  bool arc = false;
-  CadPoint a, b;
-  double radius = 0, start = 0, end = 0;
-  int element = kOwnPen;
-};
-
-// The pieces of a multi-line. Without a style, or one with another number of
-// elements than the vertices give, each element of the vertices is a line in
-// the multi-line's own pen and there are no caps.
-std::vector<MLinePiece> MLinePieces(const MLine& mline, const MLineStyle* style);
-
 // A DXF MLINESTYLE record from its pairs.
 MLineStyle ParseDxfMLineStyle(const std::vector<DxfPair>& pairs);
 // A DXF MLINE record from its pairs.
@@ -67,15 +52,11 @@ MLine ParseDxfMLine(const std::vector<DxfPair>& pairs);
 class MLineStyles {
  public:
   void Add(MLineStyle style);
-  const MLineStyle* Find(const MLine& mline) const;
+  std::shared_ptr<const MLineStyle> Find(const MLine& mline) const;
 
  private:
-  std::map<std::string, MLineStyle> byHandle_;    // upper-cased
+  std::map<std::string, std::shared_ptr<const MLineStyle>> byHandle_;    // upper-cased
   std::map<std::string, std::string> handleOfName_;  // upper-cased
 };
-
-// The multi-line's pieces as lines and arcs with the layer of common, each in
-// its element's colour and line type (BYBLOCK ones in those of common).
-void AppendMLine(const MLine& mline, const MLineStyle* style, const CadEntity& common, std::vector<CadEntity>& out);
 
 }  // namespace korvo::cadkit

@@ -293,4 +293,17 @@ NotePlace ReadableNote(const std::string& text, const NotePlace& mirrored) {
   return note;
 }
 
+void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& first, const CadPoint& second,
+                       double radians, int horizontal, int vertical, int generation) {
+  const TextRun run = GeneratedRun(generation, horizontal, radians, first, second);
+  e.points[0] = OcsToWcs(normal, run.first);
+  e.rotation = OcsAngleToWcs(normal, run.angle) * 180 / M_PI;
+  const bool mirrored = FlippedExtrusion(normal.z) != run.mirrored;
+  if (horizontal == 0 && vertical == 0 && !mirrored) return;
+  e.points[1] = OcsToWcs(normal, run.second);
+  CadDetail& text = e.Detail();
+  text.horizontal = horizontal, text.vertical = vertical;
+  text.mirroredText = mirrored;
+}
+
 }  // namespace korvo::cadkit

@@ -110,4 +110,11 @@ TextRun GeneratedRun(int generation, int horizontal, double angle, const CadPoin
 // one from the far end back, keeping the text's up.
 NotePlace ReadableNote(const std::string& text, const NotePlace& mirrored);
 
+// Places a single-line text (TEXT, ATTRIB, ATTDEF) by its insertion point and
+// alignment point (NaN when the file gives none) in its own coordinate
+// system, given by its extrusion direction, turned (radians) in it, with the
+// file's justification and generation flags (GeneratedRun).
+void SetSingleLineText(CadEntity& e, const CadPoint& normal, const CadPoint& first, const CadPoint& second,
+                       double radians, int horizontal, int vertical, int generation);
+
 }  // namespace korvo::cadkit

@@ -7,7 +7,7 @@
 #include "core/view/GeometrySink.h"
 #include "core/view/Pens.h"
 #include "core/view/SheetWalk.h"
-#include "files/dxf/DxfWriter.h"
+#include "files/dxf/DxfForms.h"
 #include "platform/CaretNotation.h"
 #include "platform/Sjis.h"
 #include "platform/SjisLead.h"

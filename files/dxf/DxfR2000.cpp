@@ -16,7 +16,7 @@
 #include "files/dxf/DxfDimensionDefs.h"
 #include "files/dxf/DxfGroupWriter.h"
 #include "files/dxf/DxfR2000Document.h"
-#include "files/dxf/DxfWriter.h"
+#include "files/dxf/DxfForms.h"
 #include "platform/SjisLead.h"
 
 #include <algorithm>

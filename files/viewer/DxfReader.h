@@ -1,6 +1,6 @@
 #pragma once
 // The viewer's small DXF maps: colours, line types and texts as the viewer
-// takes them from the CAD-import walk (TCADPanel::ReadDXF, files/dxf/PanelSink.cpp).
+// takes them from the CAD-import walk (TCADPanel::ReadDXF, files/viewer/PanelSink.cpp).
 
 #include <string>
 #include <string_view>

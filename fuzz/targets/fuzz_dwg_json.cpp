@@ -3,8 +3,10 @@
 // the program's settings and as the converter grows it.
 
 #include "core/Child.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/CadImport.h"
+#include "files/import/CadImport.h"
+#include "files/import/CadWalk.h"
 #include "fuzz/FuzzHarness.h"
 
 using namespace korvo;

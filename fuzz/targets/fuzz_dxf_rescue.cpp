@@ -1,8 +1,9 @@
 // DXF救済読込み: the CAD-import layer's DXF reader and its walk into the drawing.
 
 #include "core/Child.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/CadImport.h"
+#include "files/import/CadImport.h"
 #include "fuzz/FuzzHarness.h"
 
 using namespace korvo;

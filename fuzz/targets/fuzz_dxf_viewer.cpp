@@ -3,7 +3,7 @@
 // whole file as the converter reads it, into a store as large as it needs.
 
 #include "core/Child.h"
-#include "files/dxf/DxfImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "fuzz/FuzzHarness.h"
 

@@ -4,7 +4,8 @@
 
 #include "core/Child.h"
 #include "files/cadkit/CadJww.h"
-#include "files/dxf/CadImport.h"
+#include "files/import/CadImport.h"
+#include "files/import/CadWalk.h"
 #include "fuzz/FuzzHarness.h"
 
 using namespace korvo;

@@ -10,11 +10,13 @@
 #include "core/model/Drawing.h"
 #include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/DxfPairs.h"
-#include "files/dxf/CadImport.h"
-#include "files/dxf/DxfImport.h"
-#include "files/dxf/PanelSink.h"
+#include "files/import/CadImport.h"
+#include "files/DxfImport.h"
+#include "files/import/CadWalk.h"
+#include "files/viewer/PanelSink.h"
 #include "files/viewer/CADPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
@@ -72,6 +74,16 @@ class CadImportTest : public test::ProgramFolderTest {
   const ElementData& Rec(int i) const { return d_->ElementRecords[i]; }
 
   static bool DwgReady() { return test::DwgUnready().empty(); }
+
+  // The entities a walk of the document visits, in order, as the sinks get them.
+  static std::vector<cadkit::CadEntity> Visited(const cadkit::CadDocument& doc) {
+    std::vector<cadkit::CadEntity> out;
+    cadkit::Iterate(doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
+      out.push_back(*v.entity);
+      return true;
+    });
+    return out;
+  }
 
   std::unique_ptr<TDrawing> d_;
 };
@@ -307,7 +319,7 @@ TEST_F(CadImportTest, RepeatedCodesMeanWhatTheirPartSays) {
     const cadkit::CadLoad load = cadkit::LoadDxf(Path("parts.dxf"), true);
     ASSERT_TRUE(load.ok) << c.what << ": " << load.reason;
     EXPECT_EQ(load.doc.damagedAtLine, 0) << c.what;
-    const std::vector<cadkit::CadEntity>& model = load.doc.entities;
+    const std::vector<cadkit::CadEntity> model = Visited(load.doc);
     const auto text = std::find_if(model.begin(), model.end(), [](const cadkit::CadEntity& e) {
       return e.kind == cadkit::CadClass::Text;
     });
@@ -326,9 +338,9 @@ TEST_F(CadImportTest, RepeatedCodesMeanWhatTheirPartSays) {
   }
   // The multi-leader's line: its own vertices, its last point and landing from
   // the leader, its arrowhead from the context (140), not from outside it (42).
-  const cadkit::CadLoad load = cadkit::LoadDxf(Path("parts.dxf"), true);
-  ASSERT_FALSE(load.doc.entities.empty());
-  const cadkit::CadEntity& leader = load.doc.entities.front();
+  const std::vector<cadkit::CadEntity> visited = Visited(cadkit::LoadDxf(Path("parts.dxf"), true).doc);
+  ASSERT_FALSE(visited.empty());
+  const cadkit::CadEntity& leader = visited.front();
   ASSERT_EQ(leader.kind, cadkit::CadClass::Leader);
   EXPECT_EQ(leader.radius, 4);
   const std::vector<cadkit::CadPoint>& path = leader.Detail().vertices;
@@ -336,6 +348,67 @@ TEST_F(CadImportTest, RepeatedCodesMeanWhatTheirPartSays) {
   EXPECT_EQ(path[1].x, 5);
   EXPECT_EQ(path[3].x, 8);
   EXPECT_EQ(path[3].y, 3.25);
+}
+
+// A decoder keeps a hatch, a multi-line and a multi-leader as its file gives
+// them; the walk clips and strokes them, once a document however often it is
+// walked (the converter walks twice), alike for every format.
+TEST_F(CadImportTest, TheWalkMakesTheFiguresOfEveryFormatOnce) {
+  const std::string dxf =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nUSER\n70\n0\n71\n0\n91\n1\n92\n3\n72\n0\n73\n1\n93\n4\n"
+      "10\n0\n20\n0\n10\n1000\n20\n0\n10\n1000\n20\n1000\n10\n0\n20\n1000\n97\n0\n75\n0\n76\n1\n52\n0\n41\n1\n"
+      "77\n0\n78\n1\n53\n0\n43\n0\n44\n0\n45\n0\n46\n100\n79\n0\n98\n0\n"
+      "0\nMLINE\n8\n0\n71\n1\n"
+      "11\n0\n21\n0\n31\n0\n13\n0\n23\n1\n33\n0\n74\n1\n41\n0\n74\n1\n41\n1\n"
+      "11\n10\n21\n0\n31\n0\n13\n0\n23\n1\n33\n0\n74\n1\n41\n0\n74\n1\n41\n1\n"
+      "0\nMULTILEADER\n8\n0\n100\nAcDbMLeader\n300\nCONTEXT_DATA{\n40\n1\n10\n7\n20\n5\n30\n0\n41\n1\n140\n1\n290\n1\n"
+      "304\nHI\n11\n0\n21\n0\n31\n1\n12\n7\n22\n5\n32\n0\n13\n1\n23\n0\n33\n0\n"
+      "302\nLEADER{\n290\n1\n10\n5\n20\n5\n30\n0\n11\n1\n21\n0\n31\n0\n40\n1\n"
+      "304\nLEADER_LINE{\n10\n0\n20\n0\n30\n0\n305\n}\n303\n}\n301\n}\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const std::string json = R"({"layers":[{"name":"0","colorIndex":7}],"blocks":[],"entities":[
+    {"type":"HATCH","layer":"0","patternName":"USER","isSolidFill":false,
+     "boundaryPaths":[{"boundaryPathTypeFlag":3,"vertices":[{"x":0,"y":0},{"x":1000,"y":0},{"x":1000,"y":1000},
+       {"x":0,"y":1000}]}],
+     "definitionLines":[{"angle":0,"base":{"x":0,"y":0},"offset":{"x":0,"y":100},"dashLengths":[]}]},
+    {"type":"MLINE","layer":"0","colorIndex":256,"flags":1,"vertices":[
+      {"vertex":{"x":0,"y":0,"z":0},"miterDirection":{"x":0,"y":1,"z":0},
+       "lines":[{"segmentParams":[0]},{"segmentParams":[1]}]},
+      {"vertex":{"x":10,"y":0,"z":0},"miterDirection":{"x":0,"y":1,"z":0},
+       "lines":[{"segmentParams":[0]},{"segmentParams":[1]}]}]},
+    {"type":"MULTILEADER","layer":"0","colorIndex":256,"arrowheadSize":1,
+     "leaderSections":[{"lastLeaderLinePoint":{"x":5,"y":5},"doglegVector":{"x":1,"y":0},"doglegLength":1,
+       "leaderLines":[{"vertices":[{"x":0,"y":0}]}]}],
+     "hasMText":true,"textAnchor":{"x":7,"y":5},"textHeight":1,"textDirection":{"x":1,"y":0},
+     "textContent":"HI"}]})";
+  WriteFile("figures.dxf", dxf);
+  const cadkit::CadLoad loads[] = {cadkit::LoadDxf(Path("figures.dxf")), cadkit::ParseDwgJson(json)};
+  using C = cadkit::CadClass;
+  const std::vector<C> expected = {C::Hatch, C::Line, C::Line, C::Leader, C::Text};
+  std::size_t pieces[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    const cadkit::CadDocument& doc = loads[k].doc;
+    ASSERT_TRUE(loads[k].ok) << k;
+    ASSERT_EQ(doc.hatches.size(), 1u) << k;
+    ASSERT_EQ(doc.composites.size(), 2u) << k;
+    EXPECT_TRUE(doc.hatches[0]->pieces.empty()) << k << ": the decoder clips nothing";
+    for (const auto& composite : doc.composites) EXPECT_TRUE(composite->figures.empty()) << k;
+    for (int walk = 0; walk < 2; ++walk) {
+      std::vector<C> kinds;
+      for (const cadkit::CadEntity& e : Visited(doc)) kinds.push_back(e.kind);
+      EXPECT_EQ(kinds, expected) << k << ", walk " << walk;
+      if (walk == 0) pieces[k] = doc.hatches[0]->pieces.size();
+      EXPECT_EQ(doc.hatches[0]->pieces.size(), pieces[k]) << k << ", walk " << walk;
+    }
+  }
+  EXPECT_GT(pieces[0], 0u);
+  EXPECT_EQ(pieces[0], pieces[1]);
+  // A document moved from walks as an empty one; the one it went to, whole.
+  cadkit::CadLoad load = cadkit::ParseDwgJson(json);
+  const cadkit::CadDocument taken = std::move(load.doc);
+  EXPECT_TRUE(Visited(load.doc).empty());
+  EXPECT_EQ(Visited(taken).size(), expected.size());
 }
 
 TEST_F(CadImportTest, LayersBecomePagesInTheOrderMet) {

@@ -14,9 +14,10 @@
 #include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
 #include "core/view/FigureEmitter.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/CadImport.h"
-#include "files/dxf/DxfImport.h"
+#include "files/import/CadImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 
 #include <QFile>

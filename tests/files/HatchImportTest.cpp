@@ -9,9 +9,11 @@
 #include "core/geometry/HatchLines.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/CadImport.h"
-#include "files/dxf/DxfImport.h"
+#include "files/import/CadFigures.h"
+#include "files/import/CadImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "platform/Dialogs.h"
 
@@ -243,6 +245,7 @@ TEST_F(HatchImportTest, PatternsTogetherMakeNoMoreThanTheImportsShare) {
     const cadkit::CadLoad& load = loads[k];
     ASSERT_TRUE(load.ok) << k;
     ASSERT_EQ(load.doc.entities.size(), 20u) << k;
+    cadkit::MakeFigures(load.doc);  // as the walk does before its first visit
     std::size_t pieces = 0, leftOut = 0;
     for (const cadkit::CadEntity& e : load.doc.entities) {
       pieces += e.Detail().hatch->pieces.size();

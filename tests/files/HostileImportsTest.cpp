@@ -12,8 +12,8 @@
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadAnnotation.h"
-#include "files/dxf/CadImport.h"
-#include "files/dxf/DxfImport.h"
+#include "files/import/CadImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "platform/Sjis.h"
 

@@ -8,8 +8,8 @@
 #include "common/DrawingWindowFixture.h"
 #include "common/TestSupport.h"
 #include "files/DrawingFile.h"
-#include "files/dxf/CadImport.h"
-#include "files/dxf/DxfImport.h"
+#include "files/import/CadImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 
 #include <QDir>

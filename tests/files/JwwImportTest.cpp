@@ -12,7 +12,7 @@
 #include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadJww.h"
-#include "files/dxf/CadImport.h"
+#include "files/import/CadImport.h"
 #include "platform/Sjis.h"
 
 #include <cmath>

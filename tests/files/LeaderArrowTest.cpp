@@ -7,8 +7,8 @@
 #include "common/TestSupport.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
-#include "files/dxf/CadImport.h"
-#include "files/dxf/DxfImport.h"
+#include "files/import/CadImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/CadImport.h"
-#include "files/dxf/DxfImport.h"
+#include "files/import/CadImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 
 #include <QJsonArray>

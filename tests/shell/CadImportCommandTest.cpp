@@ -7,6 +7,7 @@
 #include "common/HostileFiles.h"
 #include "common/Watchdog.h"
 #include "core/Settings.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
 #include "files/viewer/CADDialog.h"
 #include "platform/Dialogs.h"

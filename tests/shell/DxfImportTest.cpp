@@ -11,7 +11,7 @@
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "files/ImportName.h"
-#include "files/dxf/DxfImport.h"
+#include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"

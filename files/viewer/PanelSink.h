@@ -35,6 +35,15 @@ struct PanelSinkSettings {
 // thick lines of a drawing are 0.5 or 0.7 mm, its thin ones 0.35 mm or less.
 inline constexpr int kThickLineWeight = 50;
 
+// A corner component of the extents that DXF読込み subtracts from the panel's
+// records: one outside the bounds of a real extent counts as 0.
+double ExtentOffset(double v);
+
+// Whether ConvertPanelRecords makes an element of the viewer's record i:
+// records of kinds no element takes, lines shorter and circles and arcs
+// smaller than the store keeps make none.
+bool PanelRecordLands(const TCADPanel& panel, std::int32_t i);
+
 // How a walk into the panel ended.
 struct PanelWalkEnd {
   bool full = false;  // the panel reached its capacity or its bytes

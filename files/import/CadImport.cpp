@@ -1,23 +1,23 @@
-#include "files/dxf/CadImport.h"
-
-#include "files/dxf/CadSink.h"
+#include "files/import/CadImport.h"
 
 #include "core/Child.h"
 #include "core/Settings.h"
 #include "core/ShellLink.h"
+#include "core/geometry/FigurePoints.h"
 #include "core/geometry/Geometry.h"
+#include "core/geometry/Nurbs.h"
 #include "core/model/DimensionValues.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "core/view/Repaint.h"
 #include "core/view/ViewFit.h"
-#include "files/cadkit/CadAnnotation.h"
+#include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadText.h"
-#include "core/geometry/FigurePoints.h"
-#include "core/geometry/Nurbs.h"
-#include "files/dxf/CurveImport.h"
-#include "files/dxf/DxfImport.h"
-#include "files/exchange/ExchangeCommon.h"
+#include "files/import/CadFigures.h"
+#include "files/import/CadSink.h"
+#include "files/import/CadWalk.h"
+#include "files/import/CurveImport.h"
+#include "files/import/ImportLayers.h"
 #include "platform/BusyCursor.h"
 #include "platform/Sjis.h"
 
@@ -174,29 +174,9 @@ bool AddNote(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& at, do
   return sink.Note(note, text);
 }
 
-// The lines of a multi-line text that hold characters, as cadkit::LayOutMText
-// places them. The last text's lines are kept: the copies of a block's text
-// take them again instead of laying it out once a copy, which for a text of
-// many empty lines was most of an import's time.
-const std::vector<cadkit::MTextLine>& LaidOut(const std::string& text, int attachment, double height,
-                                              double lineSpacing) {
-  struct Layout {
-    std::string text;
-    int attachment = 0;
-    double height = 0, lineSpacing = 0;
-    std::vector<cadkit::MTextLine> lines;
-  };
-  thread_local Layout last;
-  if (last.text == text && last.attachment == attachment && last.height == height &&
-      last.lineSpacing == lineSpacing)
-    return last.lines;
-  last = {text, attachment, height, lineSpacing, cadkit::LayOutMText(text, attachment, height, lineSpacing)};
-  std::erase_if(last.lines, [](const cadkit::MTextLine& line) { return line.text.empty(); });
-  return last.lines;
-}
-
 // A single-line text stands by its justification, a multi-line text becomes a note a line.
-bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
+bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+  const cadkit::CadEntity& e = *visit.entity;
   const std::string text = sink.NoteText(e.text);
   const cadkit::CadDetail& detail = e.Detail();
   if (e.attachment == 0) {
@@ -208,7 +188,9 @@ bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEn
     return AddNote(sink, it, {note.x, note.y, e.points[0].z}, rotation, note.height, detail.mirroredText, text);
   }
   const double a = DegToRadian(e.rotation), c = std::cos(a), s = std::sin(a), up = detail.mirroredText ? -1 : 1;
-  for (const cadkit::MTextLine& line : LaidOut(text, e.attachment, e.height, detail.lineSpacing)) {
+  cadkit::MTextLayouts own;
+  cadkit::MTextLayouts& layouts = visit.layouts ? *visit.layouts : own;
+  for (const cadkit::MTextLine& line : layouts.Lines(text, e.attachment, e.height, detail.lineSpacing)) {
     const CadPoint at{e.points[0].x + line.x * c - up * line.y * s, e.points[0].y + line.x * s + up * line.y * c,
                       e.points[0].z};
     if (!AddNote(sink, it, at, e.rotation, e.height, detail.mirroredText, line.text)) return false;
@@ -603,7 +585,7 @@ bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
       return ImportSpline(sink, it, e);
     case CadClass::Text:
     case CadClass::Attdef:
-      return ImportText(sink, it, e);
+      return ImportText(sink, it, visit);
     case CadClass::Hatch:
       return ImportHatch(sink, it, visit, leftOut);
     default:
@@ -612,7 +594,11 @@ bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
   return !refused;
 }
 
-CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersToPages) {
+namespace {
+
+// Loads the file and imports its document; a file that cannot be read gives its reason.
+template <class Import>
+CadImportResult ImportLoaded(const std::string& path, Import import) {
   BusyCursor busy;
   const cadkit::CadLoad load = cadkit::LoadCadFile(path);
   if (!load.ok) {
@@ -620,7 +606,13 @@ CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersT
     result.reason = load.reason;
     return result;
   }
-  return ImportCadDocument(d, load.doc, layersToPages);
+  return import(load.doc);
+}
+
+}  // namespace
+
+CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersToPages) {
+  return ImportLoaded(path, [&](const cadkit::CadDocument& doc) { return ImportCadDocument(d, doc, layersToPages); });
 }
 
 CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, bool layersToPages, bool tell) {
@@ -670,14 +662,8 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
 }
 
 CadImportResult ImportCadPicture(TChildForm* window, const std::string& path, bool layersToPages) {
-  BusyCursor busy;
-  const cadkit::CadLoad load = cadkit::LoadCadFile(path);
-  if (!load.ok) {
-    CadImportResult result;
-    result.reason = load.reason;
-    return result;
-  }
-  return ImportCadPicture(window, load.doc, layersToPages);
+  return ImportLoaded(path,
+                      [&](const cadkit::CadDocument& doc) { return ImportCadPicture(window, doc, layersToPages); });
 }
 
 CadImportResult ImportCadPicture(TChildForm* window, const cadkit::CadDocument& doc, bool layersToPages) {

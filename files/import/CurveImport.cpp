@@ -1,4 +1,4 @@
-#include "files/dxf/CurveImport.h"
+#include "files/import/CurveImport.h"
 
 #include "core/geometry/Nurbs.h"
 #include "core/model/Drawing.h"

@@ -1,15 +1,19 @@
-#include "files/dxf/PanelSink.h"
+#include "files/viewer/PanelSink.h"
 
 #include "core/Settings.h"
-#include "files/dxf/CadImport.h"
-#include "files/dxf/CadSink.h"
-#include "files/dxf/DxfImport.h"
+#include "core/model/ElementStore.h"
+#include "files/cadkit/CadFormats.h"
+#include "files/import/CadImport.h"
+#include "files/import/CadSink.h"
+#include "files/import/CadWalk.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/DxfReader.h"
 #include "platform/SafeFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <unistd.h>
 
 namespace korvo {
@@ -117,6 +121,51 @@ constexpr std::size_t kStoreBudget = std::size_t(256) << 20;
 constexpr std::size_t kStoreBudgetPerFileByte = 32;
 
 }  // namespace
+
+double ExtentOffset(double v) { return std::fabs(v) < 0.00005 || std::fabs(v) > 1e12 ? 0.0 : v; }
+
+bool PanelRecordLands(const TCADPanel& panel, std::int32_t i) {
+  const double ox = ExtentOffset(panel.ExtMinX), oy = ExtentOffset(panel.ExtMinY);
+  // As AppendLine takes it, the extents corner subtracted.
+  const auto kept = [&](double x1, double y1, double x2, double y2) {
+    return LineKept(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
+  };
+  double x1, y1, x2, y2, x3, y3, x4, y4, r, start, end;
+  switch (panel.Entity(i).Kind) {
+    case etPoint:
+    case etElps:
+    case etText:
+      return true;
+    case etLine:
+      panel.ReadLine(i, x1, y1, x2, y2);
+      return kept(x1, y1, x2, y2);
+    case etCircle:
+      panel.ReadCircle(i, x1, y1, r);
+      return r >= kLeastStoredSize;
+    case etArc:
+      panel.ReadArc(i, x1, y1, r, start, end);
+      return ArcKept(r, start, end);
+    case etSolid:
+      panel.ReadSolid(i, x1, y1, x2, y2, x3, y3, x4, y4);
+      return kept(x1, y1, x2, y2) || kept(x2, y2, x3, y3) || kept(x3, y3, x4, y4) || kept(x4, y4, x1, y1);
+    case etSpln: {
+      // Two samples apart, as AppendSampledSpline keeps them.
+      TArrayDPoint points;
+      bool closed = false;
+      panel.ReadSpline(i, points, closed);
+      std::optional<PlanePoint> first;
+      for (const TDPoint& p : points) {
+        const double x = p.X - ox, y = p.Y - oy;
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        if (!first) first = PlanePoint{x, y};
+        else if (x != first->X || y != first->Y) return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
 
 PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int32_t capacity,
                            const PanelSinkSettings& settings) {

@@ -1,4 +1,4 @@
-#include "files/dxf/DxfImport.h"
+#include "files/DxfImport.h"
 
 #include "core/Child.h"
 #include "core/Settings.h"
@@ -7,8 +7,9 @@
 #include "core/model/ElementStore.h"
 #include "core/view/Repaint.h"
 #include "core/view/ViewFit.h"
-#include "files/dxf/CurveImport.h"
+#include "files/import/CurveImport.h"
 #include "files/viewer/CADPanel.h"
+#include "files/viewer/PanelSink.h"
 
 #include <cmath>
 #include <optional>
@@ -16,13 +17,7 @@
 
 namespace korvo {
 
-std::string ImportLayerNames[256];
-std::int32_t ImportLayerCount = 0;
-
 namespace {
-
-// A corner component outside these bounds is no real extent: it is not subtracted.
-double ExtentOffset(double v) { return std::fabs(v) < 0.00005 || std::fabs(v) > 1e12 ? 0.0 : v; }
 
 // The DXF type a viewer record of a kind with no element came from.
 const char* RecordType(int kind) {
@@ -35,31 +30,6 @@ const char* RecordType(int kind) {
 }
 
 }  // namespace
-
-void ClearImportLayers() {
-  for (std::string& name : ImportLayerNames) name.clear();
-  ImportLayerCount = 0;
-}
-
-void LayerPage(TDrawing* drawing, std::string_view layer) {
-  if (layer.empty()) return;
-  for (std::int32_t n = 0; n < ImportLayerCount; ++n) {
-    if (ImportLayerNames[n] == layer) {
-      drawing->CurrentPage = n;
-      return;
-    }
-  }
-  if (ImportLayerCount >= kImportLayerLimit) return;
-  const std::int32_t n = ImportLayerCount;
-  PageRecord& page = drawing->Pages[n];
-  InitPageRecord(page);
-  page.NameIndex = AddPoolText(drawing, std::string(layer));
-  drawing->PageUsed[n] = 1;
-  drawing->PageShown[n] = 1;
-  ImportLayerNames[n] = layer;
-  ++ImportLayerCount;
-  drawing->CurrentPage = n;
-}
 
 bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages, ImportLeftOut* leftOut) {
   const std::int32_t lineType = CurrentLineType, pen = CurrentPen, width = CurrentLineWidth;
@@ -165,49 +135,6 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
 }
 
 std::int32_t PanelRecordsForImport() { return ElementCapacity > 0 ? ElementCapacity + 1 : 0; }
-
-bool PanelRecordLands(const TCADPanel& panel, std::int32_t i) {
-  const double ox = ExtentOffset(panel.ExtMinX), oy = ExtentOffset(panel.ExtMinY);
-  // As AppendLine takes it, the extents corner subtracted.
-  const auto kept = [&](double x1, double y1, double x2, double y2) {
-    return LineKept(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
-  };
-  double x1, y1, x2, y2, x3, y3, x4, y4, r, start, end;
-  switch (panel.Entity(i).Kind) {
-    case etPoint:
-    case etElps:
-    case etText:
-      return true;
-    case etLine:
-      panel.ReadLine(i, x1, y1, x2, y2);
-      return kept(x1, y1, x2, y2);
-    case etCircle:
-      panel.ReadCircle(i, x1, y1, r);
-      return r >= kLeastStoredSize;
-    case etArc:
-      panel.ReadArc(i, x1, y1, r, start, end);
-      return ArcKept(r, start, end);
-    case etSolid:
-      panel.ReadSolid(i, x1, y1, x2, y2, x3, y3, x4, y4);
-      return kept(x1, y1, x2, y2) || kept(x2, y2, x3, y3) || kept(x3, y3, x4, y4) || kept(x4, y4, x1, y1);
-    case etSpln: {
-      // Two samples apart, as AppendSampledSpline keeps them.
-      TArrayDPoint points;
-      bool closed = false;
-      panel.ReadSpline(i, points, closed);
-      std::optional<PlanePoint> first;
-      for (const TDPoint& p : points) {
-        const double x = p.X - ox, y = p.Y - oy;
-        if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        if (!first) first = PlanePoint{x, y};
-        else if (x != first->X || y != first->Y) return true;
-      }
-      return false;
-    }
-    default:
-      return false;
-  }
-}
 
 bool ImportPanelRecords(TChildForm* window, const TCADPanel& panel, bool layersToPages, ImportLeftOut* leftOut) {
   bool complete = ConvertPanelRecords(window, panel, layersToPages, leftOut);

@@ -1,4 +1,4 @@
-#include "files/dxf/ImportNotice.h"
+#include "files/import/ImportNotice.h"
 
 #include "files/cadkit/CadKit.h"
 #include "platform/Dialogs.h"

@@ -3,7 +3,8 @@
 // visits becomes elements of a drawing, on one page or a page per layer.
 
 #include "files/cadkit/CadKit.h"
-#include "files/dxf/ImportNotice.h"
+#include "files/import/CadWalk.h"
+#include "files/import/ImportNotice.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,10 @@
 #pragma once
 // DXF import through the viewer: the viewer panel's entities become elements
-// of a drawing, with the DXF layers spread over pages when asked. The table of
-// imported layer names is the program's one, shared with the CAD-kit import.
+// of a drawing, with the DXF layers spread over pages when asked (the pages
+// of ImportLayers, shared with the CAD-kit import).
 
-#include "files/dxf/ImportNotice.h"
+#include "files/import/ImportLayers.h"
+#include "files/import/ImportNotice.h"
 
 #include <cstdint>
 #include <string>
@@ -15,18 +16,6 @@ class TCADPanel;
 class TChildForm;
 class TDrawing;
 
-// Slot n holds the layer name (Shift-JIS) of page n; at most 255 are used.
-extern std::string ImportLayerNames[256];
-extern std::int32_t ImportLayerCount;
-inline constexpr int kImportLayerLimit = 255;
-
-// Forgets the layers of an earlier import.
-void ClearImportLayers();
-
-// Makes the layer's page the current page, setting up a page for a layer met
-// for the first time; an empty name changes nothing.
-void LayerPage(TDrawing* drawing, std::string_view layer);
-
 // Adds every panel entity as an element of the drawing (points, lines,
 // circles, arcs, solids as four lines, texts as notes), less the extents
 // corner, on the pages of their layers (layersToPages) or on page 0.
@@ -36,15 +25,10 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
                          ImportLeftOut* leftOut = nullptr);
 
 // The records a viewer read whose records go on into a drawing need (0: no
-// bound), counted as PanelRecordLands counts them: one past the drawing's
+// bound), counted as PanelRecordLands (files/viewer/PanelSink.h) counts them: one past the drawing's
 // capacity tells ConvertPanelRecords that it is full, and the rest would
 // only be read to be refused.
 std::int32_t PanelRecordsForImport();
-
-// Whether ConvertPanelRecords makes an element of the viewer's record i:
-// records of kinds no element takes, lines shorter and circles and arcs
-// smaller than the store keeps make none.
-bool PanelRecordLands(const TCADPanel& panel, std::int32_t i);
 
 // ConvertPanelRecords into a drawing window, then page 0, the paper fitted
 // into the view, a repaint and the page list.

@@ -7,7 +7,8 @@
 #include "core/geometry/FigurePoints.h"
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadText.h"
-#include "files/dxf/ImportNotice.h"
+#include "files/import/CadWalk.h"
+#include "files/import/ImportNotice.h"
 
 #include <array>
 #include <string>

@@ -1,0 +1,102 @@
+#pragma once
+// The CAD-import walk: a loaded document visited entity by entity in drawing
+// order with block references and dimension blocks expanded. Each visited
+// entity comes with the composite transformation of the references it sits
+// in, their accumulated rotation, and its effective layer, colour and line
+// style. Its work is bounded by the file's.
+
+#include "files/cadkit/CadKit.h"
+#include "files/cadkit/CadText.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvo::cadkit {
+
+// The iteration parameters: three rows of linear coefficients and a
+// translation row, and the rotation (degrees) the references add to angles.
+struct CadIterate {
+  double matrix[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  double rotation = 0;
+  // The uniform scale of the matrix in the drawing plane (the root of the
+  // absolute determinant of its 2 x 2 part); sizes are multiplied by it.
+  double Scale2D() const;
+  bool Mirrored() const;
+  // Whether the matrix keeps shapes in the drawing plane (scales both axes
+  // alike, mirrored or not): a circle stays a circle.
+  bool Similar() const;
+};
+
+CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p);
+
+// The lines of the last multi-line text a walk laid out, as LayOutMText
+// places them, less those without characters: the copies of a block's text
+// take them again instead of laying it out once a copy, which for a text of
+// many empty lines was most of an import's time.
+class MTextLayouts {
+ public:
+  const std::vector<MTextLine>& Lines(const std::string& text, int attachment, double height, double lineSpacing);
+
+ private:
+  std::string text_;
+  int attachment_ = 0;
+  double height_ = 0, lineSpacing_ = 0;
+  bool known_ = false;
+  std::vector<MTextLine> lines_;
+};
+
+// What the callback gets beside the entity: the effective values.
+struct CadVisit {
+  const CadEntity* entity = nullptr;
+  // Effective layer name ("0" inside a block takes the reference's), a view
+  // of the document's string, which outlives the walk.
+  std::string_view layer;
+  std::uint32_t color = 0;  // 0x00BBGGRR after BYLAYER and BYBLOCK
+  // The colour index it came from, true colours aside: 1-255, 0 for BYBLOCK
+  // outside any block, 256 (BYLAYER) where a layer the table lacks gave it.
+  int colorIndex = 0;
+  // The colour index of the dimension whose block it draws (as colorIndex), or -1.
+  int dimensionColorIndex = -1;
+  int style = 0;                    // line style code 0-4 of the line type name
+  MTextLayouts* layouts = nullptr;  // the walk's, for the sink's multi-line texts
+};
+
+// Returns false to stop the walk.
+using CadCallback = std::function<bool(const CadIterate&, const CadVisit&)>;
+
+// How a walk ended beside what the callback saw.
+struct CadWalkEnd {
+  bool cut = false;        // it ran out of work before the end (not the callback's stop)
+  int selfInserts = 0;     // references to a block inside itself, not expanded
+};
+
+// The work a walk may do is the file's, whatever store its figures go into:
+// kWalkWork, and this many times the document's own work (one visit of every
+// entity it holds). Nested references multiply a small file into more than any
+// drawing takes, drawn or not; the bound grows with the file instead, and a
+// larger store buys no more of it.
+inline constexpr std::uint64_t kWalkWorkPerFileWork = 16;
+// The work of placing one cell of a reference's array, beside its block's entities.
+inline constexpr std::uint64_t kWalkCellWork = 4;
+// The work any file may do beyond its own: some million copies of a figure,
+// three times what the program's default store holds.
+inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 20;
+
+// Walks the document's drawable entities in order, expanding references; an
+// entity of class Other with a type name comes too, for the import to count,
+// and a figure of figures as the figures MakeFigures made of it.
+// A block referenced inside itself, at any depth, is expanded once: the
+// reference inside it is passed over and counted. The walk stops (cut) when
+// it has done budget (tests give less) and kWalkWorkPerFileWork times the
+// document's own work beyond one visit of every entity in model space.
+CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget = kWalkWork);
+
+// Whether a walk of the document that stops nowhere ends before its work
+// runs out, so that a store large enough takes all of it: the walk alone,
+// which is a fraction of an import's time.
+bool WalkFits(const CadDocument& doc);
+
+}  // namespace korvo::cadkit

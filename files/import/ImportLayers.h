@@ -1,0 +1,25 @@
+#pragma once
+// The pages an import spreads a file's layers over: the table of imported
+// layer names is the program's one, shared by DXF読込み and the CAD-kit import.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvo {
+
+class TDrawing;
+
+// Slot n holds the layer name (Shift-JIS) of page n; at most 255 are used.
+extern std::string ImportLayerNames[256];
+extern std::int32_t ImportLayerCount;
+inline constexpr int kImportLayerLimit = 255;
+
+// Forgets the layers of an earlier import.
+void ClearImportLayers();
+
+// Makes the layer's page the current page, setting up a page for a layer met
+// for the first time; an empty name changes nothing.
+void LayerPage(TDrawing* drawing, std::string_view layer);
+
+}  // namespace korvo
