@@ -1,12 +1,15 @@
 // Imports of the exchange files: a single-precision BMI file of 100,000
 // elements (goal: under 0.3 s) and an NC program of 1,000,000 lines (goal:
-// under 1 s), each into a drawing window.
+// under 1 s), each into a drawing window. Exports of a full store of 320,000
+// lines, circles, arcs and points as BMI (0) and double-precision BMI (1)
+// (goal: under 0.3 s each).
 
 #include "BenchSupport.h"
 #include "core/Child.h"
 #include "core/model/ElementStore.h"
 #include "core/Settings.h"
 #include "files/exchange/Bmi.h"
+#include "files/exchange/BmiDouble.h"
 #include "files/exchange/NcProgram.h"
 
 #include <QTemporaryDir>
@@ -81,6 +84,22 @@ void BM_ReadNcProgram(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kNcLines);
 }
 BENCHMARK(BM_ReadNcProgram)->Unit(benchmark::kMillisecond);
+
+void BM_WriteBmi(benchmark::State& state) {
+  bench::StartApplication("bench_exchange");
+  TChildForm w;
+  for (int i = 0; i < bench::kElements; ++i)
+    if (!bench::AppendCellFigure(&w, i)) AppendPoint(&w, false, bench::CellX(i), bench::CellY(i));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = state.range(0) == 0 ? EncodeBmi(&w) : EncodeBmiDouble(&w);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["MB"] = double(bytes) / 1e6;
+  state.SetItemsProcessed(state.iterations() * bench::kElements);
+}
+BENCHMARK(BM_WriteBmi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvo

@@ -6,7 +6,9 @@
 // pixels each), a detail at scale 1 (most elements rejected by their outcodes),
 // and the fitted view with figures only, to tell the texts' share, or with
 // placed symbols (a cross, a circle and an arc each) in place of the notes.
-// Then the repaint of the area one erased line leaves, in each drawing.
+// Then the repaint of the area one erased line leaves, in each drawing, and
+// the fitted view of 100,000 lines across the sheet, as a dense hatching
+// draws them, at 0, 45 and 90 degrees.
 
 #include "BenchSupport.h"
 #include "core/view/AnnotationPainters.h"
@@ -21,6 +23,7 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -129,6 +132,29 @@ void BM_EraseOne(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EraseOne)->Arg(kNotes)->Arg(kFigures)->Arg(kSymbols)->Unit(benchmark::kMillisecond);
+
+// Lines of 400 units, 0.0025 units apart, across an A3 sheet at scale 1.
+void BM_RepaintLongLines(benchmark::State& state) {
+  EnsureApplication();
+  constexpr int kLines = 100000;
+  auto w = std::make_unique<TChildForm>();
+  w->resize(1920, 1080);
+  w->FormResize();
+  InitPage(w.get(), 0);
+  const double angle = double(state.range(0)) * 3.14159265358979 / 180, c = std::cos(angle), s = std::sin(angle);
+  for (int i = 0; i < kLines; ++i) {
+    const double t = -125 + i * 0.0025;  // across the lines, from the sheet's middle
+    const double x = 210 - t * s, y = 148 + t * c;
+    AppendLine(w.get(), false, x - 200 * c, y - 200 * s, x + 200 * c, y + 200 * s);
+  }
+  Fit(w.get());
+  for (auto _ : state) {
+    RepaintDrawing(w.get(), false);
+    w->DrawCanvas->End();
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_RepaintLongLines)->Arg(0)->Arg(45)->Arg(90)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvo

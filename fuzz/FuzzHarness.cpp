@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <memory>
@@ -48,11 +49,6 @@ void RestoreSettings() {
   // A settings file that is not there gives the defaults.
   LoadSettings(IniFile(folderPath + "none.ini"));
   FixStartValues();
-  // A store of a few thousand elements in the window: a full store of the
-  // program's 320,000 takes half a minute to repaint and write under the
-  // sanitizers. The converter's path (FillAsConverter) grows its own.
-  ElementCapacity = 20000;
-  TextPoolCapacity = 6000;
   SymbolFolder = folderPath + kSymbolDir;
   TitleFolder = folderPath + kTitleDir;
   SetFixedPaletteColors();
@@ -170,6 +166,17 @@ void Print(TChildForm* w) {
 }  // namespace
 
 void SendToOutputs(TChildForm* w) {
+  // The read filled the program's own store, and the import painted all of
+  // it. The outputs take its first kOutputElements, whole chains only: each
+  // of the six walks every element, and under the sanitizers a full store of
+  // 320,000 through them all costs some 3.5 s of an input's 5 s by its volume
+  // alone. What an output could fault on lies in an element's own values,
+  // which a fuzzed file puts among its first elements as readily as later;
+  // the elements past these are read and painted, not written.
+  const std::int32_t read = w->ElementCount;
+  std::int32_t shown = std::min(read, kOutputElements);
+  while (shown > 0 && w->ElementHeaders[shown - 1].Continues()) --shown;
+  w->ElementCount = shown;
   RepaintDrawing(w, true);
   Print(w);
   DxfOptions options;
@@ -181,6 +188,7 @@ void SendToOutputs(TChildForm* w) {
   const char* sets[] = {"GP-GL", "IP-M", "HP-GL"};
   const std::string set = sets[std::size_t(w->ElementCount) % 3];
   PlotFileBytes(w, ParsePlotterDefinition("#COMMAND=" + set + "\n#LLT0=LT;\n#CLT0=LT;\n"));
+  w->ElementCount = read;
   dialog_seam::Clear();
 }
 

@@ -55,8 +55,13 @@ void AddSampleElements(TDrawing* drawing);
 void FillAsConverter(const std::function<bool(TChildForm*)>& fill, std::int64_t elements,
                      const std::function<bool()>& fits);
 
-// Sends the window's drawing through the painters of the screen and the
-// printer, the DXF, BMI and BMW writers and a plot file of one command set.
+// The most elements of a drawing SendToOutputs sends (the store of the
+// readers is the program's own, of 320,000).
+inline constexpr std::int32_t kOutputElements = 20000;
+
+// Sends the window's drawing, up to its first kOutputElements, through the
+// painters of the screen and the printer, the DXF, BMI and BMW writers and a
+// plot file of one command set.
 void SendToOutputs(TChildForm* window);
 
 }  // namespace fuzz

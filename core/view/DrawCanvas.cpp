@@ -153,6 +153,7 @@ void DrawCanvas::ThinLine(QPoint from, QPoint to, bool withEnd) {
   const int majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
   const int minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
   const long long d = xMajor ? std::llabs(dy) : std::llabs(dx);
+  const long long majorSize = xMajor ? w : h, minorSize = xMajor ? h : w;
   // Bresenham with the error term started at n / 2, entered at step first.
   long long major = major0 + majorStep * first;
   long long minor = minor0, rest = 0;
@@ -161,23 +162,64 @@ void DrawCanvas::ThinLine(QPoint from, QPoint to, bool withEnd) {
     minor += minorStep * (e / n);
     rest = e % n;
   }
-  for (long long i = first; i <= last; ++i) {
-    const long long x = xMajor ? major : minor, y = xMajor ? minor : major;
-    if (x >= 0 && y >= 0 && x < w && y < h && PatternOn(penStyle_, phase + i)) {
-      QRgb& px = bits[y * stride + x];
-      switch (mode_) {
-        case pmXor: px = (px ^ colour) | 0xFF000000u; break;
-        case pmNotXor: px = ~(px ^ colour) | 0xFF000000u; break;
-        default: px = colour; break;
-      }
-    }
+  auto step = [&] {
     major += majorStep;
     rest += d;
     if (rest >= n) {
       rest -= n;
       minor += minorStep;
     }
+  };
+  // Both coordinates move one way, so the pixels inside the image are one
+  // run: the steps before it are passed over, the major coordinate's bound
+  // ends it, and the minor one is looked at only when it moves.
+  long long i = first;
+  while (i <= last && !(major >= 0 && major < majorSize && minor >= 0 && minor < minorSize)) {
+    step();
+    ++i;
   }
+  if (i > last) return;
+  last = std::min(last, i + (majorStep > 0 ? majorSize - 1 - major : major));
+  QRgb* px = bits + (xMajor ? minor * stride + major : major * stride + minor);
+  const long long majorDelta = xMajor ? majorStep : majorStep * static_cast<long long>(stride);
+  const long long minorDelta = xMajor ? minorStep * static_cast<long long>(stride) : minorStep;
+  auto run = [&](auto put) {
+    for (; i <= last; ++i) {
+      put(*px, i);
+      px += majorDelta;
+      rest += d;
+      if (rest >= n) {
+        rest -= n;
+        minor += minorStep;
+        if (minor < 0 || minor >= minorSize) return;
+        px += minorDelta;
+      }
+    }
+  };
+  auto paint = [&](auto on) {
+    switch (mode_) {
+      case pmXor:
+        run([&](QRgb& p, long long k) {
+          if (on(k)) p = (p ^ colour) | 0xFF000000u;
+        });
+        break;
+      case pmNotXor:
+        run([&](QRgb& p, long long k) {
+          if (on(k)) p = ~(p ^ colour) | 0xFF000000u;
+        });
+        break;
+      default:
+        run([&](QRgb& p, long long k) {
+          if (on(k)) p = colour;
+        });
+        break;
+    }
+  };
+  const TPenStyle style = penStyle_;
+  if (style == psDash || style == psDot || style == psDashDot || style == psDashDotDot)
+    paint([&](long long k) { return PatternOn(style, phase + k); });
+  else
+    paint([](long long) { return true; });
 }
 
 void DrawCanvas::ApplyPen() {

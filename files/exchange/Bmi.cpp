@@ -35,35 +35,78 @@ constexpr int kMaxCurvePoints = 200;
 // an element, which only a damaged file can give, is left out as a whole.
 bool nonFinite = false;
 
-// One card built field by field; Line() ends it with CR LF.
+// The width of a real field: sign, ".", six digits, "E", sign, two digits.
+constexpr std::size_t kBmiRealWidth = 12;
+
+// A real as its field, into the kBmiRealWidth characters at to.
+void PutBmiReal(char* to, double value) {
+  if (std::isnan(value)) value = 0;
+  to[0] = std::signbit(value) ? '-' : ' ';
+  char* const tail = to + 1;
+  // Written without an exponent, an infinity has none to read.
+  if (std::isinf(value)) {
+    std::memcpy(tail, ".999999E+99", 11);
+    return;
+  }
+  if (value == 0) {
+    std::memcpy(tail, ".000000E+00", 11);
+    return;
+  }
+  char digits[32];
+  const auto res = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 5);
+  // d.ddddde+xx: the mantissa's six digits, then the exponent.
+  int exponent = 0;
+  std::from_chars(digits + 8 + (digits[8] == '+'), res.ptr, exponent);
+  const char sign = exponent < 0 ? '-' : '+';
+  exponent += 1;
+  if (exponent > 99) {
+    std::memcpy(tail, ".999999E+99", 11);
+    return;
+  }
+  if (exponent < -99) {
+    std::memcpy(to, " .000000E+00", kBmiRealWidth);
+    return;
+  }
+  exponent = std::abs(exponent);
+  tail[0] = '.';
+  tail[1] = digits[0];
+  std::memcpy(tail + 2, digits + 2, 5);
+  tail[7] = 'E';
+  tail[8] = sign;
+  tail[9] = char('0' + exponent / 10);
+  tail[10] = char('0' + exponent % 10);
+}
+
+// One card written field by field at the end of the file's text, with no
+// text of its own; Line() ends it with CR LF.
 class Card {
  public:
-  explicit Card(std::string start = {}) : text_(std::move(start)) {}
+  Card(std::string& out, std::string_view start) : out_(out), begin_(out.size()) { out_ += start; }
   Card& Real(double v) {
     nonFinite = nonFinite || !std::isfinite(v);
-    text_ += FormatBmiReal(v);
+    char field[kBmiRealWidth];
+    PutBmiReal(field, v);
+    out_.append(field, kBmiRealWidth);
     return *this;
   }
   Card& Text(std::string_view t) {
-    text_ += t;
+    out_ += t;
     return *this;
   }
   Card& PadTo(std::size_t columns) {
-    if (text_.size() < columns) text_.append(columns - text_.size(), ' ');
+    if (out_.size() - begin_ < columns) out_.append(columns - (out_.size() - begin_), ' ');
     return *this;
   }
   Card& Column(std::size_t column, char c) {
     PadTo(column);
-    text_[column - 1] = c;
+    out_[begin_ + column - 1] = c;
     return *this;
   }
-  void Line(std::string& out) const {
-    out += text_;
-    out += "\r\n";
-  }
+  void Line() { out_ += "\r\n"; }
 
  private:
-  std::string text_;
+  std::string& out_;
+  std::size_t begin_;
 };
 
 std::string Printf4(int v) {
@@ -76,7 +119,7 @@ std::string Printf4(int v) {
 std::string CardText(const std::string& text) { return CutSjis(text, 76); }
 
 void TextCard(std::string& out, const std::string& text) {
-  Card("    ").Text(CardText(text)).PadTo(80).Line(out);
+  Card(out, "    ").Text(CardText(text)).PadTo(80).Line();
 }
 
 void WriteHeader(std::string& out) {
@@ -85,7 +128,7 @@ void WriteHeader(std::string& out) {
                            "BEGV   0PV     0   1 .000000E+00 .000000E+00 .100000E+01 .000000E+00 .100000E+01",
                            "     .000000E+00 .000000E+00 .000000E+00 .100000E+01 .000000E+00 .000000E+00",
                            "     .000000E+00 .000000E+01 .000000E+00 .100000E+00 .000000E+00 .000000E+01"})
-    Card(line).Line(out);
+    Card(out, line).Line();
 }
 
 void WriteTrailer(std::string& out) {
@@ -94,20 +137,20 @@ void WriteTrailer(std::string& out) {
                            "      37 100   0  33  26   0 100  67  60 100  67  67  52 100  67   0",
                            "      25   0  67 100   9   0   0 100  40  67   0  67  63 100 100 100",
                            "      36 100   0   0   0   0   0   0", "FLENCAD TRAIN CADBMI          DAT"})
-    Card(line).Line(out);
+    Card(out, line).Line();
 }
 
 void LineCard(std::string& out, char digit, double x1, double y1, double x2, double y2) {
-  Card("LINE   0   0   0").Column(8, digit).Real(x1).Real(y1).Real(x2).Real(y2).PadTo(80).Line(out);
+  Card(out, "LINE   0   0   0").Column(8, digit).Real(x1).Real(y1).Real(x2).Real(y2).PadTo(80).Line();
 }
 
 void CircleCard(std::string& out, char digit, double cx, double cy, double r) {
-  Card("CIRC   0   0   0   1").Column(8, digit).Real(cx).Real(cy).Real(r).PadTo(80).Line(out);
+  Card(out, "CIRC   0   0   0   1").Column(8, digit).Real(cx).Real(cy).Real(r).PadTo(80).Line();
 }
 
 void ArcCard(std::string& out, char digit, double cx, double cy, double r, double start, double end) {
   ArcAnglesInDegrees(start, end);
-  Card("CIRC   0   0   0   2").Column(8, digit).Real(cx).Real(cy).Real(r).Real(start).Real(end).Line(out);
+  Card(out, "CIRC   0   0   0   2").Column(8, digit).Real(cx).Real(cy).Real(r).Real(start).Real(end).Line();
 }
 
 // A text as cards carry it: a line break or another control character would
@@ -132,14 +175,14 @@ void WriteEllipse(std::string& out, char digit, const ElementData& r) {
   double sx, sy, ex, ey;
   point(r.Double(5), sx, sy);
   point(r.Double(6), ex, ey);
-  Card("ELPS   0   0   0")
+  Card(out, "ELPS   0   0   0")
       .Column(8, digit)
       .Real(AxisLength(2 * a))
       .Real(AxisLength(2 * b))
       .Real(RadianToDeg(rot))
       .Text("       0")
-      .Line(out);
-  Card("    ").Real(cx).Real(cy).Real(sx).Real(sy).Real(ex).Real(ey).Line(out);
+      .Line();
+  Card(out, "    ").Real(cx).Real(cy).Real(sx).Real(sy).Real(ex).Real(ey).Line();
 }
 
 void WriteCurve(std::string& out, const TDrawing* d, std::int32_t first, std::int32_t last) {
@@ -153,10 +196,10 @@ void WriteCurve(std::string& out, const TDrawing* d, std::int32_t first, std::in
   char head[100];
   std::snprintf(head, sizeof head,
                 "SPLN   0   0   0   1  10 %3d   0 .000000E+00   1 %3d .000000E+00 .100000E+01    ", n, n - 1);
-  Card(head).Column(8, LinetypeDigit(d->ElementHeaders[first].LineType())).Line(out);
-  for (const auto& [x, y] : points) Card("    ").Real(x).Real(y).PadTo(80).Line(out);
+  Card(out, head).Column(8, LinetypeDigit(d->ElementHeaders[first].LineType())).Line();
+  for (const auto& [x, y] : points) Card(out, "    ").Real(x).Real(y).PadTo(80).Line();
   for (int k = 0; k < 2; ++k)
-    Card("     .000000E+00 .000000E+00 .000000E+00 .000000E+00                            ").Line(out);
+    Card(out, "     .000000E+00 .000000E+00 .000000E+00 .000000E+00                            ").Line();
 }
 
 const char* kDimCard3 = "     .320000E+01 .000000E+00 .000000E+00 .000000E+00 .000000E+00 .000000E+00    ";
@@ -180,13 +223,13 @@ void WriteLinear(std::string& out, const TDrawing* d, const ElementData& r) {
   else  // measured across the extension lines
     value = std::fabs((x2 - x1) * uy - (y2 - y1) * ux);
   const std::string text = CardText(LinearText(d, r));
-  Card("DIMI" + Printf4(ityp) + " 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   1   1   5   5 1 1")
+  Card(out, "DIMI" + Printf4(ityp) + " 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   1   1   5   5 1 1")
       .Real(r.Float(0) + 0.01)
       .Real(r.Float(1) + 0.01)
       .Real(value)
-      .Line(out);
-  Card("    ").Real(x1).Real(y1).Real(x2).Real(y2).Real(ux).Real(uy).PadTo(80).Line(out);
-  Card(kDimCard3).Line(out);
+      .Line();
+  Card(out, "    ").Real(x1).Real(y1).Real(x2).Real(y2).Real(ux).Real(uy).PadTo(80).Line();
+  Card(out, kDimCard3).Line();
   TextCard(out, text);
 }
 
@@ -195,29 +238,29 @@ void WriteChamfer(std::string& out, const TDrawing* d, const ElementData& r) {
   const double px = r.Float(0), py = r.Float(1);
   const double x1 = r.Float(2), y1 = r.Float(3), x2 = r.Float(4), y2 = r.Float(5);
   const double w6 = r.Float(6), w7 = r.Float(7);
-  Card("DIMI  11 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   0   1   0   0 0 0")
+  Card(out, "DIMI  11 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   0   1   0   0 0 0")
       .Real(px)
       .Real(py)
       .Real(kCos45 * PointDistance(x1, y1, x2, y2))
-      .Line(out);
+      .Line();
   // Where the leader from the text meets the chamfer line; a chamfer line
   // along an axis has no such point and gives its own start.
   double sx = x1, sy = y1;
   if (!IntersectLineLine(x1, y1, x2, y2, px, py, px - 100 * w6, py + 100 * w7, sx, sy)) sx = x1, sy = y1;
-  Card("    ").Real(sx).Real(sy).Real(w6).Real(w7).PadTo(76).Line(out);
-  Card(kDimCard3).Line(out);
+  Card(out, "    ").Real(sx).Real(sy).Real(w6).Real(w7).PadTo(76).Line();
+  Card(out, kDimCard3).Line();
   TextCard(out, text);
 }
 
 void WriteRadius(std::string& out, const TDrawing* d, std::int32_t kind, const ElementData& r) {
   const std::string text = CardText(Text(d, r.Int(8)));
   const double px = r.Float(0), py = r.Float(1), cx = r.Float(2), cy = r.Float(3), radius = r.Float(4);
-  Card card("DIMI   5 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   0   1   0   0 0 0");
+  Card card(out, "DIMI   5 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   0   1   0   0 0 0");
   if (kind == ekDimDiameter) card.Column(8, '6');
   if (PointDistance(cx, cy, px, py) > radius) card.Column(32, '2');
-  card.Real(px).Real(py).Real(radius).Line(out);
-  Card("    ").Real(cx).Real(cy).Real(radius).Real(RadianToDeg(std::atan2(py - cy, px - cx))).PadTo(76).Line(out);
-  Card(kDimCard3).Line(out);
+  card.Real(px).Real(py).Real(radius).Line();
+  Card(out, "    ").Real(cx).Real(cy).Real(radius).Real(RadianToDeg(std::atan2(py - cy, px - cx))).PadTo(76).Line();
+  Card(out, kDimCard3).Line();
   TextCard(out, text);
 }
 
@@ -230,12 +273,12 @@ void WriteAngle(std::string& out, const TDrawing* d, const ElementData& r) {
   if (std::fabs(RadianToDeg(a1)) > 3.4e38 || std::fabs(RadianToDeg(a2)) > 3.4e38)
     a1 = AngleIntoOneTurn(a1, 0), a2 = AngleIntoOneTurn(a2, 0);
   const double l1 = r.Float(6), l2 = r.Float(7);
-  Card("DIMI   7 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   1   1   5   5 1 1")
+  Card(out, "DIMI   7 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   1   1   5   5 1 1")
       .Real(r.Float(0))
       .Real(r.Float(1))
       .Real(RadianToDeg(std::fabs(a1 - a2)))
-      .Line(out);
-  Card("    ")
+      .Line();
+  Card(out, "    ")
       .Real(vx + l1 * std::cos(a1))
       .Real(vy + l1 * std::sin(a1))
       .Real(vx + l2 * std::cos(a2))
@@ -243,8 +286,8 @@ void WriteAngle(std::string& out, const TDrawing* d, const ElementData& r) {
       .Real(RadianToDeg(a1))
       .Real(RadianToDeg(a2))
       .PadTo(80)
-      .Line(out);
-  Card(kDimCard3).Line(out);
+      .Line();
+  Card(out, kDimCard3).Line();
   TextCard(out, text);
 }
 
@@ -252,18 +295,18 @@ void WriteDatum(std::string& out, const TDrawing* d, std::int32_t kind, const El
   const std::string text = CardText(Text(d, r.Int(9)));
   const int ityp = kind == ekDimDatumX ? 9 : 10;
   const double x = r.Float(0), y = r.Float(1), w2 = r.Float(2), w3 = r.Float(3);
-  Card("DIMI" + Printf4(ityp) + " 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   0   0   5   5 1 1")
+  Card(out, "DIMI" + Printf4(ityp) + " 0 0   0 1 0" + Printf4(TextCharCount(text)) + "   0   0   5   5 1 1")
       .Real(x)
       .Real(y)
       .Real(r.Float(6))
-      .Line(out);
-  Card card("    ");
+      .Line();
+  Card card(out, "    ");
   if (ityp == 9)
     card.Real(x + 0.1).Real(y).Real(w2).Real(w3).Real(0).Real(w3 >= y ? -1 : 1);
   else
     card.Real(x).Real(y + 0.1).Real(w2).Real(w3).Real(w2 >= x ? -1 : 1).Real(0);
-  card.PadTo(80).Line(out);
-  Card(kDimCard3).Line(out);
+  card.PadTo(80).Line();
+  Card(out, kDimCard3).Line();
   TextCard(out, text);
 }
 
@@ -288,7 +331,7 @@ void WriteNote(std::string& out, const TDrawing* d, const ElementData& r) {
     text = CardText(text);
     std::snprintf(head, sizeof head, "SUPT   1   0   0   1%4d%6d", TextByteCount(text), tenths);
   }
-  Card(head).Real(r.Float(3)).Real(r.Float(0)).Real(r.Float(1)).PadTo(76).Line(out);
+  Card(out, head).Real(r.Float(3)).Real(r.Float(0)).Real(r.Float(1)).PadTo(76).Line();
   TextCard(out, text);
 }
 
@@ -296,9 +339,9 @@ void WriteLeaderNote(std::string& out, const TDrawing* d, const ElementData& r) 
   const std::string text = ToFullWidth(Text(d, r.Int(4)));
   char head[64];
   std::snprintf(head, sizeof head, "AROW   0   0   01%03d", TextCharCount(text));
-  Card(head).Real(r.Float(2)).Real(r.Float(3)).Real(r.Float(0)).Real(r.Float(1)).Text("   1   1    ").Line(out);
+  Card(out, head).Real(r.Float(2)).Real(r.Float(3)).Real(r.Float(0)).Real(r.Float(1)).Text("   1   1    ").Line();
   const std::string first = CutSjis(text, 28);
-  Card("     .000000E+00 .000000E+00").Real(r.Float(0)).Real(r.Float(1)).Text(first).Line(out);
+  Card(out, "     .000000E+00 .000000E+00").Real(r.Float(0)).Real(r.Float(1)).Text(first).Line();
   if (text.size() > first.size()) TextCard(out, text.substr(first.size()));
 }
 
@@ -625,26 +668,9 @@ bool BmiReader::Note(const std::string& line) {
 }  // namespace
 
 std::string FormatBmiReal(double value) {
-  if (std::isnan(value)) value = 0;
-  // Written without an exponent, an infinity has none to read.
-  if (std::isinf(value)) return std::string(1, value < 0 ? '-' : ' ') + ".999999E+99";
-  char digits[64];
-  const auto res = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 5);
-  const std::string_view s(digits, std::size_t(res.ptr - digits));  // d.dddddexx
-  const bool negative = std::signbit(value);
-  const std::size_t e = s.find('e');
-  int exponent = 0;
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
-  std::string mantissa = std::string(1, s[0]) + std::string(s.substr(2, 5));
-  std::string out(1, negative ? '-' : ' ');
-  if (mantissa == "000000") return out + ".000000E+00";
-  const char sign = exponent < 0 ? '-' : '+';
-  exponent += 1;
-  if (exponent > 99) return out + ".999999E+99";
-  if (exponent < -99) return " .000000E+00";
-  char tail[16];
-  std::snprintf(tail, sizeof tail, "E%c%02d", sign, std::abs(exponent));
-  return out + "." + mantissa + tail;
+  char field[kBmiRealWidth];
+  PutBmiReal(field, value);
+  return std::string(field, kBmiRealWidth);
 }
 
 bool ReadBmiInto(TDrawing* drawing, const std::string& path) {
@@ -737,6 +763,9 @@ std::string WriteBmiSymbol(const std::string& symbolName, double x, double y, do
 
 std::string EncodeBmi(const TDrawing* d, BmiLeftOut* leftOut) {
   std::string out;
+  // A card an element for most: grown by doubling, a full store's text would
+  // be copied and its pages touched twice over.
+  out.reserve(std::size_t(d->ElementCount) * 82 + 1024);
   WriteHeader(out);
   for (std::int32_t i = 0; i < d->ElementCount; ++i) {
     const ElementHeader& h = d->ElementHeaders[i];
@@ -757,7 +786,7 @@ std::string EncodeBmi(const TDrawing* d, BmiLeftOut* leftOut) {
     const char digit = LinetypeDigit(h.LineType());
     const bool construction = h.LineType() == ltConstruction;
     switch (kind) {
-      case ekPoint: Card("PONT").Real(r.Double(0)).Real(r.Double(1)).PadTo(80).Line(out); break;
+      case ekPoint: Card(out, "PONT").Real(r.Double(0)).Real(r.Double(1)).PadTo(80).Line(); break;
       case ekLine:
         if (!construction) LineCard(out, digit, r.Double(0), r.Double(1), r.Double(2), r.Double(3));
         break;

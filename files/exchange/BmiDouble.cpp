@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -36,16 +37,44 @@ void Put(std::string& out, std::string_view line) {
 // an element, which only a damaged file can give, is left out as a whole.
 bool nonFinite = false;
 
+// A real as its field, into the kNumberWidth characters at to: sign, sixteen
+// digits with the point after the first, "E", sign, three digits.
+void PutBmiDoubleReal(char* to, double value) {
+  if (std::isnan(value)) value = 0;
+  // The largest value whose 16 digits still read back as a number.
+  if (!(std::fabs(value) <= 1.797693134862315e308)) value = std::copysign(1.797693134862315e308, value);
+  to[0] = std::signbit(value) ? '-' : '+';
+  char digits[40];
+  const auto res = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 15);
+  // d.ddddddddddddddde+xx: the mantissa's seventeen characters, then the exponent.
+  constexpr int kMantissa = 17;
+  int exponent = 0;
+  std::from_chars(digits + kMantissa + 1 + (digits[kMantissa + 1] == '+'), res.ptr, exponent);
+  std::memcpy(to + 1, digits, kMantissa);
+  char* const tail = to + 1 + kMantissa;
+  tail[0] = 'E';
+  tail[1] = exponent < 0 ? '-' : '+';
+  exponent = std::abs(exponent);
+  tail[2] = char('0' + exponent / 100);
+  tail[3] = char('0' + exponent / 10 % 10);
+  tail[4] = char('0' + exponent % 10);
+}
+
+// A key line of values, written where the file's text ends.
 void Key(std::string& out, const char* key, std::initializer_list<double> values) {
-  std::string line = std::string(" ") + key + " ";
+  out += ' ';
+  out += key;
+  out += ' ';
   bool first = true;
   for (double v : values) {
     nonFinite = nonFinite || !std::isfinite(v);
-    if (!first) line += ',';
-    line += FormatBmiDoubleReal(v);
+    if (!first) out += ',';
+    char field[kNumberWidth];
+    PutBmiDoubleReal(field, v);
+    out.append(field, kNumberWidth);
     first = false;
   }
-  Put(out, line);
+  out += "\r\n";
 }
 
 // The LTYP line of the line types that have a digit; none for the others.
@@ -290,18 +319,9 @@ bool ReadLinesInto(TDrawing* drawing, const std::vector<std::string>& lines, int
 }  // namespace
 
 std::string FormatBmiDoubleReal(double value) {
-  if (std::isnan(value)) value = 0;
-  // The largest value whose 16 digits still read back as a number.
-  if (!(std::fabs(value) <= 1.797693134862315e308)) value = std::copysign(1.797693134862315e308, value);
-  char digits[64];
-  const auto res = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 15);
-  const std::string_view s(digits, std::size_t(res.ptr - digits));  // d.ddd...e+xx
-  const std::size_t e = s.find('e');
-  int exponent = 0;
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+'), s.data() + s.size(), exponent);
-  char tail[16];
-  std::snprintf(tail, sizeof tail, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return std::string(1, std::signbit(value) ? '-' : '+') + std::string(s.substr(0, e)) + tail;
+  char field[kNumberWidth];
+  PutBmiDoubleReal(field, value);
+  return std::string(field, kNumberWidth);
 }
 
 bool ReadBmiDoubleInto(TDrawing* drawing, const std::string& path) {
@@ -329,6 +349,9 @@ bool ReadBmiDouble(TChildForm* window, const std::string& path) {
 
 std::string EncodeBmiDouble(const TDrawing* d, BmiLeftOut* leftOut) {
   std::string out;
+  // About the key lines of a line or a circle an element: grown by doubling,
+  // a full store's text would be copied and its pages touched twice over.
+  out.reserve(std::size_t(d->ElementCount) * 128 + 2048);
   WriteHeader(out);
   for (std::int32_t i = 0; i < d->ElementCount; ++i) {
     const ElementHeader& h = d->ElementHeaders[i];

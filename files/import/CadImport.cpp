@@ -59,7 +59,8 @@ const PenColors kPenTable[] = {
 
 // "%%c" and its kin into the characters they stand for (Shift-JIS).
 std::string SpecialCharacters(std::string text) {
-  const std::pair<const char*, std::string> codes[] = {
+  // Converted once: a conversion costs more than the text it serves.
+  static const std::pair<const char*, std::string> codes[] = {
       {"%%c", U8ToSjis("φ")}, {"%%d", U8ToSjis("°")}, {"%%p", U8ToSjis("±")}, {"%%%", "%"}};
   for (const auto& [code, replacement] : codes) {
     for (std::size_t at = 0; (at = text.find(code, at)) != std::string::npos; at += replacement.size())

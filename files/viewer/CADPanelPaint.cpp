@@ -79,9 +79,14 @@ class ViewerPainter {
   }
 
   void SetStyle(int style, const QColor& color) {
-    pen_.setStyle(PenStyleOf(style));
-    pen_.setColor(color);
     color_ = color;
+    // The painter holds pen_ as it is. Most entities keep their neighbour's
+    // pen; changed for each, the shared pen would be copied (two allocations)
+    // and handed over every time.
+    const Qt::PenStyle lineStyle = PenStyleOf(style);
+    if (pen_.style() == lineStyle && pen_.color() == color) return;
+    pen_.setStyle(lineStyle);
+    pen_.setColor(color);
     g_.setPen(pen_);
   }
 

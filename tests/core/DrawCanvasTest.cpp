@@ -207,6 +207,43 @@ TEST(DrawCanvasTest, WideLinesFromFarAwayAreCutToTheImage) {
   }
 }
 
+// A line cut at the image's edges sets the pixels the same line sets there
+// in an image that reaches further: the same steps, entered, run and left at
+// each edge, corners and lines from far away included.
+TEST(DrawCanvasTest, LinesCutAtTheEdgesSetThePixelsOfTheWholeLine) {
+  constexpr int kW = 40, kH = 30, kMargin = 60;
+  const QLine lines[] = {
+      {-10, 5, 50, 5},   {20, -7, 20, 44},  {-30, -20, 70, 55}, {45, 3, -6, 28},   {39, 29, 39, -80},
+      {0, 0, 39, 29},    {-1, -1, 40, 30},  {-5, 31, 45, -2},   {10, 35, 60, -40}, {-50, 12, 12, -50},
+      {5, 29, 90, 30},   {-3, 14, 3, 15},   {41, 2, 38, 27},    {-1'000'000'000, 7, 1'000'000'000, 8},
+      {30, 0, 50, 29},   {25, 29, 45, 1},   {13, -1'000'000'000, 14, 1'000'000'000}};
+  auto background = [](int x, int y) { return qRgb((x * 7 + y) & 0xFF, (y * 13 + x * 3) & 0xFF, (x * y) & 0xFF); };
+  for (const TPenMode mode : {pmCopy, pmXor, pmNotXor}) {
+    for (const TPenStyle style : {psSolid, psDashDot}) {
+      QImage small(kW, kH, QImage::Format_RGB32), large(kW + 2 * kMargin, kH + 2 * kMargin, QImage::Format_RGB32);
+      for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x) large.setPixel(x, y, background(x - kMargin, y - kMargin));
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) small.setPixel(x, y, background(x, y));
+      DrawCanvas cut(&small), whole(&large);
+      for (DrawCanvas* c : {&cut, &whole}) {
+        c->SetPenMode(mode);
+        c->SetPenStyle(style);
+        c->SetPenColor(0x2050F0);
+      }
+      for (const QLine& l : lines) {
+        cut.MoveTo(l.x1(), l.y1());
+        cut.LineTo(l.x2(), l.y2());
+        whole.MoveTo(l.x1() + kMargin, l.y1() + kMargin);
+        whole.LineTo(l.x2() + kMargin, l.y2() + kMargin);
+      }
+      cut.End();
+      whole.End();
+      EXPECT_TRUE(SameBytes(small, large.copy(kMargin, kMargin, kW, kH))) << "mode " << mode << " style " << style;
+    }
+  }
+}
+
 TEST(DrawCanvasTest, ModesCombinePenAndBackground) {
   const TColor bg = 0x306090, pen = 0x0000FF;
   struct Case {
