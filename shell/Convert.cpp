@@ -85,6 +85,11 @@ struct Input {
   // Whether all the work the file may do fits its bound, so that a larger
   // store takes the file whole; a read bounded before the fill needs none.
   std::function<bool()> fits = [] { return true; };
+  // elements is what the fill needs, its texts' room included: the store is
+  // made for that instead of the window's size (a store of the window's size
+  // costs a small file's conversion more than its read). Were it short, the
+  // store would grow and the fill run again.
+  bool sized = false;
 };
 
 // Reads an input once; nothing when it cannot be read (said why).
@@ -115,8 +120,15 @@ std::optional<Input> ReadDxfInput(const std::string& path) {
   // its lower extents corner onto the paper, a conversion lays the paper
   // over the drawing instead (LayPaperOver).
   panel->ExtMinX = panel->ExtMinY = 0;
-  std::int64_t solids = 0;
-  for (std::int32_t i = 0; i < panel->RecordLength(); ++i) solids += panel->Entity(i).Kind == etSolid;
+  std::int64_t solids = 0, texts = 0;
+  bool single = true;  // every record makes one element at most (splines make many, solids four)
+  for (std::int32_t i = 0; i < panel->RecordLength(); ++i) {
+    const int kind = panel->Entity(i).Kind;
+    solids += kind == etSolid;
+    texts += kind == etText;
+    single = single && (kind == etPoint || kind == etLine || kind == etCircle || kind == etArc || kind == etElps ||
+                        kind == etText);
+  }
   return Input{[panel, path, solids](TChildForm* w) {
                  ImportLeftOut leftOut = panel->LeftOut;
                  const bool complete = ConvertPanelRecords(w, *panel, false, &leftOut);
@@ -128,7 +140,8 @@ std::optional<Input> ReadDxfInput(const std::string& path) {
                               MessageCaption, MsgIcon::Information, MsgButtons::Ok);
                  return complete;
                },
-               panel->RecordLength()};
+               // A store holds texts for 3 in 10 of its elements.
+               std::max<std::int64_t>(panel->RecordLength(), 4 * texts), false, [] { return true; }, single};
 }
 
 // DWG読込み and JWW読込み through the CAD-import layer.
@@ -464,7 +477,10 @@ void LayPaperOver(TChildForm* w, const std::string& out, bool inputPaper) {
 // instead. Nothing when the input was not taken whole (said why).
 std::unique_ptr<TChildForm> Import(const std::string& path, const Input& input) {
   // What a store too small told is moot.
+  const std::int32_t window = ElementCapacity;
+  if (input.sized) ElementCapacity = 0;
   GrownDrawing grown = FillGrowingStore(input.fill, input.elements, input.fits, [] { dialog_console::Take(); });
+  ElementCapacity = window;
   if (grown.overWork) {
     // No store takes what the file makes before its work runs out.
     dialog_console::Take();

@@ -14,50 +14,50 @@
 
 namespace korvo::cadkit {
 
-std::string_view TrimDxfLine(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-DxfPairReader::DxfPairReader(const std::string& text) : text_(text) {
+DxfPairReader::DxfPairReader(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) {
   const std::size_t end = text.find_first_of("\r\n");
   if (end != std::string_view::npos && text[end] == '\r' && (end + 1 == text.size() || text[end + 1] != '\n'))
-    end_ = '\r';
+    eol_ = '\r';
 }
 
 bool DxfPairReader::NextLine(std::string_view& line) {
-  if (at_ >= text_.size()) return false;
-  const void* nl = std::memchr(text_.data() + at_, end_, text_.size() - at_);
-  const std::size_t end = nl ? std::size_t(static_cast<const char*>(nl) - text_.data()) : text_.size();
-  line = text_.substr(at_, end - at_);
-  at_ = end + 1;
+  if (at_ >= end_) return false;
+  const char* nl = static_cast<const char*>(std::memchr(at_, eol_, std::size_t(end_ - at_)));
+  if (!nl) nl = end_;
+  line = std::string_view(at_, std::size_t(nl - at_));
+  at_ = nl + 1;
   ++line_;
   return true;
 }
 
-bool DxfPairReader::Next(DxfTextPair& pair) {
-  const char* const end = text_.data() + text_.size();
-  std::string_view code, value;
+bool DxfPairReader::NextOfAnyForm(DxfTextPair& pair) {
+  const char eol = eol_;
+  std::string_view value;
   int number = 0;
   for (;;) {
-    if (at_ >= text_.size()) return false;
     // Most code lines are a few digits between blanks: read where they stand,
     // up to the terminating NUL of the text.
-    const char* p = text_.data() + at_;
+    const char* p = at_;
+    if (p >= end_) return false;
     while (*p == ' ' || *p == '\t') ++p;
     const char* const digits = p;
     unsigned value10 = 0, digit;
     while ((digit = unsigned(static_cast<unsigned char>(*p)) - '0') < 10 && p - digits < 7) value10 = value10 * 10 + digit, ++p;
     const std::ptrdiff_t count = p - digits;
-    if (*p == '\r' && end_ == '\n') ++p;
-    if (count > 0 && count <= 6 && (p == end || *p == end_)) {
+    if (*p == '\r' && eol == '\n') ++p;
+    if (count > 0 && count <= 6 && (p == end_ || *p == eol)) {
       number = int(value10);
-      ++line_;
-      at_ = std::size_t(p - text_.data()) + 1;
-      if (!NextLine(value)) return false;
+      // The value line, to its line end or the text's.
+      const char* const first = p + 1;
+      if (first >= end_) return at_ = first, ++line_, false;
+      const char* nl = static_cast<const char*>(std::memchr(first, eol, std::size_t(end_ - first)));
+      if (!nl) nl = end_;
+      at_ = nl + 1;
+      line_ += 2;
+      value = std::string_view(first, std::size_t(nl - first));
       break;
     }
+    std::string_view code;
     if (!NextLine(code) || !NextLine(value)) return false;
     code = TrimDxfLine(code);
     number = 0;
@@ -67,7 +67,7 @@ bool DxfPairReader::Next(DxfTextPair& pair) {
     if (damagedAtLine_ == 0) damagedAtLine_ = line_ - 1;
   }
   pair.code = number;
-  if (end_ == '\n' && !value.empty() && value.back() == '\r')
+  if (eol == '\n')
     while (!value.empty() && value.back() == '\r') value.remove_suffix(1);
   pair.value = value;
   return true;
@@ -149,12 +149,6 @@ bool PlainDecimal(std::string_view s) {
   return point == std::string_view::npos ? digits(s) : digits(s.substr(0, point)) && digits(s.substr(point + 1));
 }
 
-// The codes of real numbers.
-bool RealCode(int code) {
-  const auto in = [&](int low, int high) { return code >= low && code <= high; };
-  return in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059);
-}
-
 }  // namespace
 
 bool DxfReadableValue(int code, std::string_view value) {
@@ -164,7 +158,7 @@ bool DxfReadableValue(int code, std::string_view value) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   const auto in = [&](int low, int high) { return code >= low && code <= high; };
-  if (RealCode(code)) {
+  if (DxfRealCode(code)) {
     const std::string_view number = TrimDxfLine(value);
     double plain = 0;
     return ReadPlainDecimal(number, plain) || PlainDecimal(number) || FiniteNumber(number).has_value();
@@ -187,19 +181,6 @@ void DxfRecord::Clear(std::string_view recordType) {
   body_ = 1;
   embedded_ = extended_ = appData_ = false;
   damagedAt_ = 0;
-}
-
-void DxfRecord::Add(int code, std::string_view value, int line) {
-  int part = part_;
-  if ((code >= 100 && code <= 102) || code == 1001) part = Mark(code, value);
-  int previous = -1;
-  if (code >= 0 && code < kCodes) {
-    Slot& slot = slots_[std::size_t(code)];
-    if (slot.generation == generation_) previous = slot.last;
-    slot = {generation_, int(pairs_.size())};
-  }
-  pairs_.push_back({code, value});
-  meta_.push_back({line, previous, extended_ || appData_ ? kOutside : part});
 }
 
 int DxfRecord::Mark(int code, std::string_view value) {
@@ -227,26 +208,16 @@ DxfRecord::Parts DxfRecord::Subclass(std::string_view name) const {
   return parts ? parts : body_;
 }
 
-int DxfRecord::Find(int code, Parts parts) const {
-  if (code < 0 || code >= kCodes) return -1;
-  const Slot& slot = slots_[std::size_t(code)];
-  if (slot.generation != generation_) return -1;
-  for (int i = slot.last; i >= 0; i = meta_[std::size_t(i)].previous)
-    if ((parts >> meta_[std::size_t(i)].part) & 1) return i;
-  return -1;
-}
-
 void DxfRecord::Check(std::size_t i) const {
   if (!strict_ || (damagedAt_ != 0 && damagedAt_ <= meta_[i].line)) return;
   if (!DxfReadableValue(pairs_[i].code, pairs_[i].value)) damagedAt_ = meta_[i].line;
 }
 
-double DxfRecord::RealAt(std::size_t i) const {
+double DxfRecord::RealOfAnyForm(std::size_t i) const {
   const std::string_view value = pairs_[i].value;
-  // Most values are a plain number and nothing else: readable, and read at once.
   double plain = 0;
   if (ReadPlainDecimal(value, plain)) {
-    if (!RealCode(pairs_[i].code)) Check(i);
+    if (!DxfRealCode(pairs_[i].code)) Check(i);
     return plain;
   }
   if (!value.empty()) {
@@ -255,7 +226,7 @@ double DxfRecord::RealAt(std::size_t i) const {
     if ((lead >= '0' && lead <= '9') || lead == '.') {
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
       if (error == std::errc() && end == value.data() + value.size()) {
-        if (!RealCode(pairs_[i].code)) Check(i);
+        if (!DxfRealCode(pairs_[i].code)) Check(i);
         return v;
       }
     }
@@ -267,21 +238,6 @@ double DxfRecord::RealAt(std::size_t i) const {
 int DxfRecord::IntAt(std::size_t i) const {
   Check(i);
   return DxfInt(pairs_[i].value);
-}
-
-double DxfRecord::Real(int code, double fallback, Parts parts) const {
-  const int i = Find(code, parts);
-  return i < 0 ? fallback : RealAt(std::size_t(i));
-}
-
-int DxfRecord::Int(int code, int fallback, Parts parts) const {
-  const int i = Find(code, parts);
-  return i < 0 ? fallback : IntAt(std::size_t(i));
-}
-
-std::string_view DxfRecord::String(int code, std::string_view fallback, Parts parts) const {
-  const int i = Find(code, parts);
-  return i < 0 ? fallback : pairs_[std::size_t(i)].value;
 }
 
 void DxfRecord::CheckBody() const {

@@ -4,7 +4,10 @@
 // file still gives what it holds; the first damage is told by line.
 // Values keep their blanks: a text may begin or end with some.
 
+#include "platform/Numbers.h"
+
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +33,7 @@ class DxfPairReader {
   // The next pair; false at the end of the text (a code line without its
   // value line is no pair). A pair whose code line is no number is passed
   // over: the record it stands in keeps the rest of its pairs.
-  bool Next(DxfTextPair& pair);
+  inline bool Next(DxfTextPair& pair);
   // The line (from 1) of the first code line that is no number; 0 while there is none.
   int DamagedAtLine() const { return damagedAtLine_; }
   // Lines read so far: the line of the value just read.
@@ -42,16 +45,50 @@ class DxfPairReader {
   }
 
  private:
-  std::string_view text_;
-  std::size_t at_ = 0;
+  const char* at_;         // the next line
+  const char* const end_;  // the text's end, where its NUL stands
   int line_ = 0;
   int damagedAtLine_ = 0;
-  char end_ = '\n';  // what ends a line: '\r' in a text of CR line ends
+  char eol_ = '\n';  // what ends a line: '\r' in a text of CR line ends
   bool NextLine(std::string_view& line);
+  // Any pair, the code lines Next reads in line included.
+  bool NextOfAnyForm(DxfTextPair& pair);
 };
 
+bool DxfPairReader::Next(DxfTextPair& pair) {
+  // Most code lines are a few digits after blanks and a value line follows:
+  // read where they stand, up to the terminating NUL of the text.
+  const char* p = at_;
+  if (p < end_) {
+    while (*p == ' ') ++p;
+    const char* const digits = p;
+    unsigned code = 0, digit;
+    while ((digit = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) code = code * 10 + digit, ++p;
+    const std::size_t count = std::size_t(p - digits);
+    if (*p == '\r' && eol_ == '\n') ++p;
+    const char* const first = p + 1;
+    if (count - 1 < 6 && *p == eol_ && first < end_) {
+      const void* nl = std::memchr(first, eol_, std::size_t(end_ - first));
+      const char* const last = nl ? static_cast<const char*>(nl) : end_;
+      at_ = last + 1;
+      line_ += 2;
+      std::string_view value(first, std::size_t(last - first));
+      if (eol_ == '\n')
+        while (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+      pair.code = int(code);
+      pair.value = value;
+      return true;
+    }
+  }
+  return NextOfAnyForm(pair);
+}
+
 // A line without the blanks around it (and the carriage return after it).
-std::string_view TrimDxfLine(std::string_view s);
+inline std::string_view TrimDxfLine(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
 
 // A number value: its leading number ('.' or ',' for the decimal point), 0
 // when it starts with none or that number breaks off ("1e"); beyond the range
@@ -79,7 +116,7 @@ class DxfRecord {
   std::string_view type;
 
   void Clear(std::string_view recordType);
-  void Add(int code, std::string_view value, int line);
+  inline void Add(int code, std::string_view value, int line);
   void SetStrict(bool strict) { strict_ = strict; }
   bool Strict() const { return strict_; }
 
@@ -94,18 +131,27 @@ class DxfRecord {
   Parts Subclass(std::string_view name) const;
 
   // The index of the code's last pair within the parts, or -1.
-  int Find(int code, Parts parts) const;
+  inline int Find(int code, Parts parts) const;
   int Find(int code) const { return Find(code, body_); }
   bool Has(int code, Parts parts) const { return Find(code, parts) >= 0; }
   bool Has(int code) const { return Find(code) >= 0; }
-  double Real(int code, double fallback, Parts parts) const;
+  double Real(int code, double fallback, Parts parts) const {
+    const int i = Find(code, parts);
+    return i < 0 ? fallback : RealAt(std::size_t(i));
+  }
   double Real(int code, double fallback = 0) const { return Real(code, fallback, body_); }
-  int Int(int code, int fallback, Parts parts) const;
+  int Int(int code, int fallback, Parts parts) const {
+    const int i = Find(code, parts);
+    return i < 0 ? fallback : IntAt(std::size_t(i));
+  }
   int Int(int code, int fallback = 0) const { return Int(code, fallback, body_); }
-  std::string_view String(int code, std::string_view fallback, Parts parts) const;
+  std::string_view String(int code, std::string_view fallback, Parts parts) const {
+    const int i = Find(code, parts);
+    return i < 0 ? fallback : pairs_[std::size_t(i)].value;
+  }
   std::string_view String(int code, std::string_view fallback = {}) const { return String(code, fallback, body_); }
   // The value of pair i read as a number.
-  double RealAt(std::size_t i) const;
+  inline double RealAt(std::size_t i) const;
   int IntAt(std::size_t i) const;
   // Marks damage in any numeric value of the body, for the kinds whose pairs a
   // reader of its own goes through whole.
@@ -138,8 +184,44 @@ class DxfRecord {
   bool strict_ = false;
   mutable int damagedAt_ = 0;
   void Check(std::size_t i) const;
+  double RealOfAnyForm(std::size_t i) const;
   // A pair that marks where a part begins or ends: the part it stands in.
   int Mark(int code, std::string_view value);
 };
+
+// Whether the code stands for a real number.
+inline bool DxfRealCode(int code) {
+  const auto in = [&](int low, int high) { return unsigned(code - low) <= unsigned(high - low); };
+  return in(10, 59) || in(110, 149) || in(210, 239) || in(460, 469) || in(1010, 1059);
+}
+
+void DxfRecord::Add(int code, std::string_view value, int line) {
+  int part = part_;
+  if (unsigned(code - 100) <= 2 || code == 1001) part = Mark(code, value);
+  int previous = -1;
+  if (unsigned(code) < unsigned(kCodes)) {
+    Slot& slot = slots_[std::size_t(code)];
+    if (slot.generation == generation_) previous = slot.last;
+    slot = {generation_, int(pairs_.size())};
+  }
+  pairs_.push_back({code, value});
+  meta_.push_back({line, previous, extended_ || appData_ ? kOutside : part});
+}
+
+int DxfRecord::Find(int code, Parts parts) const {
+  if (unsigned(code) >= unsigned(kCodes)) return -1;
+  const Slot& slot = slots_[std::size_t(code)];
+  if (slot.generation != generation_) return -1;
+  for (int i = slot.last; i >= 0; i = meta_[std::size_t(i)].previous)
+    if ((parts >> meta_[std::size_t(i)].part) & 1) return i;
+  return -1;
+}
+
+double DxfRecord::RealAt(std::size_t i) const {
+  // Most values are a plain number and nothing else: readable, and read at once.
+  double plain = 0;
+  if (ReadPlainDecimal(pairs_[i].value, plain) && DxfRealCode(pairs_[i].code)) return plain;
+  return RealOfAnyForm(i);
+}
 
 }  // namespace korvo::cadkit

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -35,6 +38,13 @@ TEST(Numbers, FiniteOnly) {
   }
 }
 
+// A number with that many digits after the point.
+std::string Fixed(long double v, int fraction) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*Lf", std::max(fraction, 0), v);
+  return text;
+}
+
 // ReadPlainDecimal gives from_chars's double to the bit, or declines.
 void ExpectAsFromChars(std::string_view text, bool read) {
   double fast = 0, slow = 0;
@@ -53,8 +63,10 @@ TEST(Numbers, PlainDecimalsReadAsFromChars) {
   const Case cases[] = {
       {"0", true}, {"-0", true}, {"-0.0", true}, {"12.5", true}, {"-12.5", true}, {".5", true}, {"-.5", true},
       {"7.", true}, {"0.1", true}, {"0.3", true}, {"712.5385130102635", true}, {"9007199254740992", true},
-      {"9007199254740993", false},  // past 2^53: two doubles as near
-      {"0.9007199254740993", false}, {"1234567890.123456789", false}, {"0.000000000000000001", true},
+      // Past 2^53: halfway between two doubles goes to the even one.
+      {"9007199254740993", true}, {"9007199254740995", true}, {"18014398509481986", true},
+      {"137.47801958723116", true}, {"0.9007199254740993", true}, {"1234567890.123456789", true},
+      {"9999999999999999999", true}, {"-.1000000000000000055", true}, {"0.000000000000000001", true},
       {"0.0000000000000000001", false},  // 20 digits
       {"00000000000000000001", false},  // 20 digits
       {"", false}, {"-", false}, {".", false}, {"-.", false}, {"+1", false}, {"1e5", false}, {"1E-5", false},
@@ -78,6 +90,30 @@ TEST(Numbers, PlainDecimalsReadAsFromChars) {
     ExpectAsFromChars(text, fits);
   }
   EXPECT_GT(read, 150000);
+}
+
+// Numbers as writers give doubles back: the shortest text of a double and its
+// 17 digits, and 19 digits next to the point halfway between two doubles,
+// where a wrong last bit shows.
+TEST(Numbers, DecimalsOfDoublesAndNearTiesReadAsFromChars) {
+  std::mt19937_64 random(54);
+  int read = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const double scale = std::pow(10.0, int(random() % 12) - 3);
+    const double d = std::uniform_real_distribution<double>(0, 1)(random) * scale;
+    char text[64];
+    const auto shortest = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed);
+    const int whole = d < 1 ? 1 : int(std::floor(std::log10(d))) + 1;
+    const long double tie = (static_cast<long double>(d) + std::nextafter(d, 2 * scale)) / 2;
+    const std::string texts[] = {std::string(text, shortest.ptr), Fixed(d, 17 - whole), Fixed(tie, 19 - whole)};
+    for (const std::string& t : texts) {
+      double v = 0;
+      const bool fits = ReadPlainDecimal(t, v);
+      read += fits;
+      ExpectAsFromChars(t, fits);
+    }
+  }
+  EXPECT_GT(read, 250000);
 }
 
 TEST(Numbers, PlainDecimalsOfLibrecadDataReadAsFromChars) {
