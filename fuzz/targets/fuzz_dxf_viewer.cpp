@@ -5,6 +5,7 @@
 #include "core/Child.h"
 #include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
+#include "files/viewer/PanelSink.h"
 #include "fuzz/FuzzHarness.h"
 
 using namespace korvo;
@@ -20,12 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Layers to pages or not, as the input's length falls.
   ImportPanelRecords(w, panel, size % 2 == 1, &leftOut);
   fuzz::SendToOutputs(w);
-  // As the converter reads it: the whole file, into a store as large as it
-  // needs. A read that ended without a word, neither full nor cut short nor
-  // damaged, took the whole file already; else the panel reads it again.
-  if (!error.empty()) fuzz::Panel().ReadDXF(path, error);
-  if (error.empty())
-    fuzz::FillAsConverter([&](TChildForm* c) { return ConvertPanelRecords(c, panel, false); }, panel.RecordLength(),
+  // As the converter reads it: the whole file, its thick lines kept, into a
+  // store as large as it needs.
+  TCADPanel& whole = fuzz::Panel();
+  if (ReadDxfThroughWalk(whole, path, 0, true).empty())
+    fuzz::FillAsConverter([&](TChildForm* c) { return ConvertPanelRecords(c, whole, false); }, whole.RecordLength(),
                           [] { return true; });
   return 0;
 }
