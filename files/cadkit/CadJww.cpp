@@ -218,12 +218,13 @@ class Decoder {
   }
 
   // The figures (into the document's model space) and the block
-  // definitions; false where damage or an unknown class stopped the reading,
-  // or where references to an object made more copies than the file pays for.
+  // definitions; false where damage or an unknown class stopped the reading.
+  // References to an object that made more copies than the file pays for
+  // are the document's overWork, not damage.
   bool Read(CadDocument& doc) {
-    if (!List(doc.entities, nullptr, false)) return false;
-    if (ar_.Left() > 0 && !List(doc.entities, &doc, false)) return false;
-    return !copiesLeftOut_;
+    const bool whole = List(doc.entities, nullptr, false) && (ar_.Left() == 0 || List(doc.entities, &doc, false));
+    doc.overWork = copiesLeftOut_;
+    return whole;
   }
 
  private:

@@ -205,6 +205,9 @@ struct CadDocument {
   std::map<std::string, CadBlock> blocks;  // by upper-cased name
   std::vector<CadEntity> entities;         // model space in drawing order
   bool partial = false;                    // the reader passed over damage
+  // The reader left out copies of figures past the work the file's bytes pay
+  // for: told as too much, as a walk that runs out of work is, not as damage.
+  bool overWork = false;
   CadPoint extMin;                         // the header's lower extents corner ($EXTMIN)
   // The line of a DXF text where reading met damage first (a pair it cannot
   // read, or the end before the end mark); 0 for a whole file.

@@ -650,7 +650,7 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     return !full;
   });
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;
-  result.cut = end.cut && !full;
+  result.cut = (end.cut || doc.overWork) && !full;
   if (full && tell) WarnCapacity(d);
   if (result.cut && tell) SayWorkBound();
   CurrentLineType = lineType;

@@ -39,7 +39,7 @@ struct CadImportResult {
   bool partial = false;   // the reader passed over damage, the store filled or the walk was cut
   std::string reason;     // UTF-8
   ImportLeftOut leftOut;  // what no element took
-  bool cut = false;       // the walk ran out of work before the store filled
+  bool cut = false;       // the walk or the reader ran out of work before the store filled
 };
 
 // Adds a loaded document's entities to the drawing (page 0 set up as a new

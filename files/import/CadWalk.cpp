@@ -280,7 +280,7 @@ const std::vector<MTextLine>& MTextLayouts::Lines(const std::string& text, int a
 }
 
 bool WalkFits(const CadDocument& doc) {
-  return !Iterate(doc, [](const CadIterate&, const CadVisit&) { return true; }).cut;
+  return !doc.overWork && !Iterate(doc, [](const CadIterate&, const CadVisit&) { return true; }).cut;
 }
 
 }  // namespace korvo::cadkit

@@ -94,9 +94,9 @@ inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 20;
 // document's own work beyond one visit of every entity in model space.
 CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget = kWalkWork);
 
-// Whether a walk of the document that stops nowhere ends before its work
-// runs out, so that a store large enough takes all of it: the walk alone,
-// which is a fraction of an import's time.
+// Whether the reader took all the file made and a walk of the document that
+// stops nowhere ends before its work runs out, so that a store large enough
+// takes all of it: the walk alone, which is a fraction of an import's time.
 bool WalkFits(const CadDocument& doc);
 
 }  // namespace korvo::cadkit

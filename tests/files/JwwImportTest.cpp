@@ -328,7 +328,8 @@ TEST_F(JwwImportTest, FiguresReferencedAgainCostTheirSizeEveryTime) {
     const std::string bytes = test::JwwReferencedText(textBytes, 10000);
     const cadkit::CadLoad load = cadkit::DecodeJww({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     ASSERT_TRUE(load.ok) << textBytes;
-    EXPECT_TRUE(load.doc.partial) << textBytes;
+    // Too much, not damage.
+    EXPECT_TRUE(load.doc.overWork && !load.doc.partial) << textBytes;
     const std::size_t copies = bytes.size() / 2 / (textBytes + 1);
     EXPECT_EQ(load.doc.entities.size(), 1 + copies) << textBytes;
     EXPECT_EQ(load.doc.entities.back().text.size(), textBytes);
@@ -338,7 +339,7 @@ TEST_F(JwwImportTest, FiguresReferencedAgainCostTheirSizeEveryTime) {
   const std::string bytes = test::JwwReferencedText(1);
   const cadkit::CadLoad load = cadkit::DecodeJww({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   ASSERT_TRUE(load.ok);
-  EXPECT_TRUE(load.doc.partial);
+  EXPECT_TRUE(load.doc.overWork && !load.doc.partial);
   EXPECT_EQ(load.doc.entities.size(), 1 + (65536 + bytes.size() / 16) / 2);
 }
 

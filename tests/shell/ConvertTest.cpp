@@ -243,12 +243,19 @@ TEST_F(ConvertTest, AStoreGrowsOnlyForAFileWhoseWorkFits) {
   }
   WriteFile("IN/FITS.JWW", JwwBytes(nested));
   WriteFile("IN/DEEP.JWW", JwwNestedBlocks());
-  const ProgramRun o = Convert({"--convert", P("IN/FITS.JWW"), P("OUT/FITS.DG4"), P("IN/DEEP.JWW"), P("OUT/DEEP.PDF")});
+  // References that copy more than the file pays for are as much too much.
+  WriteFile("IN/COPIES.JWW", JwwReferencedText(1));
+  const ProgramRun o = Convert({"--convert", P("IN/FITS.JWW"), P("OUT/FITS.DG4"), P("IN/DEEP.JWW"), P("OUT/DEEP.PDF"),
+                                P("IN/COPIES.JWW"), P("OUT/COPIES.PDF")});
   EXPECT_EQ(o.code, 1) << o.err.toStdString();
   EXPECT_EQ(ElementsOf("OUT/FITS.DG4"), 400000);
-  EXPECT_FALSE(QFile::exists(P("OUT/DEEP.PDF")));
-  EXPECT_TRUE(o.err.contains(QString::fromUtf8("DEEP.JWW: 図形が多すぎるため"))) << o.err.toStdString();
+  for (const char* name : {"DEEP", "COPIES"}) {
+    EXPECT_FALSE(QFile::exists(P(std::string("OUT/") + name + ".PDF"))) << name;
+    EXPECT_TRUE(o.err.contains(QString::fromUtf8(name) + QString::fromUtf8(".JWW: 図形が多すぎるため")))
+        << o.err.toStdString();
+  }
   EXPECT_FALSE(o.err.contains(QString::fromUtf8("メモリー"))) << o.err.toStdString();
+  EXPECT_FALSE(o.err.contains(QString::fromUtf8("壊れ"))) << o.err.toStdString();
 }
 
 // A program already running for this program folder is never handed
