@@ -112,15 +112,18 @@ struct ShippedFile {
 // user deleted or changed stays so. False when the folder took no copy.
 bool InstallOne(IniFile& ini, bool flagRelease, const QDir& target, const ShippedFile& file) {
   const std::string digest = Digest(file.bytes);
-  const std::optional<std::string> existing = ResolveStoredName(target.path().toStdString(), ToSjis(file.name));
   const std::string key = ToSjis(target.filePath(file.name));
   std::string installed = ini.ReadString(kSection, key, "");
   if (installed.empty() && flagRelease && InFlagRelease(file.shippedName)) {
     installed = kUnknown;
     ini.WriteString(kSection, key, installed);
   }
+  // A file installed as it ships now needs no look at the folder: the start
+  // after an install looks up none.
+  if (installed == digest || installed == kUnknown) return true;
+  const std::optional<std::string> existing = ResolveStoredName(target.path().toStdString(), ToSjis(file.name));
   if (!installed.empty()) {
-    if (!existing || installed == digest || installed == kUnknown) return true;
+    if (!existing) return true;
     const std::optional<QByteArray> now = ReadAll(QString::fromStdString(*existing));
     if (!now || Digest(*now) != installed) return true;  // the user's version now
     if (!WriteFileSafely(*existing, std::string_view(file.bytes.constData(), std::size_t(file.bytes.size()))))
@@ -145,7 +148,7 @@ std::vector<std::string> InstallShippedParts(const QString& shipped) {
     const char* from;
     const std::string& to;
   } folders[] = {{"TITLE", TitleFolder}, {"SYMBOL", SymbolFolder}};
-  QCryptographicHash release(QCryptographicHash::Md5);
+  std::vector<ShippedFile> files;  // this release, for its digest should a folder take no copy
   std::vector<std::string> unwritable;
   for (const auto& folder : folders) {
     const QDir source(shipped + QLatin1Char('/') + QLatin1String(folder.from));
@@ -157,16 +160,20 @@ std::vector<std::string> InstallShippedParts(const QString& shipped) {
     for (const QString& name : source.entryList(QDir::Files, QDir::Name)) {
       const std::optional<QByteArray> bytes = ReadAll(source.filePath(name));
       if (!bytes) continue;
-      const ShippedFile file{std::string(folder.from) + "/" + name.toStdString(), name, *bytes};
-      release.addData(QByteArray::fromStdString(file.shippedName));
-      release.addData(*bytes);
-      written = InstallOne(ini, flagRelease, *target, file) && written;
+      files.push_back({std::string(folder.from) + "/" + name.toStdString(), name, *bytes});
+      written = InstallOne(ini, flagRelease, *target, files.back()) && written;
     }
     if (!written) unwritable.push_back(folder.to);
   }
+  if (unwritable.empty()) return {};
   // Told once a release: a folder that stays read-only is not told at every start.
+  QCryptographicHash release(QCryptographicHash::Md5);
+  for (const ShippedFile& file : files) {
+    release.addData(QByteArray::fromStdString(file.shippedName));
+    release.addData(file.bytes);
+  }
   const std::string thisRelease = release.result().toHex().toStdString();
-  if (unwritable.empty() || ini.ReadString(kSection, kToldKey, "") == thisRelease) return {};
+  if (ini.ReadString(kSection, kToldKey, "") == thisRelease) return {};
   ini.WriteString(kSection, kToldKey, thisRelease);
   return unwritable;
 }
