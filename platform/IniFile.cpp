@@ -13,10 +13,12 @@ namespace korvo {
 
 namespace {
 
+// Keys of one section share long prefixes (the paths of the installed
+// parts): equal bytes are told apart from folded ones without the locale.
 bool SameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
+           return x == y || std::tolower(x) == std::tolower(y);
          });
 }
 
