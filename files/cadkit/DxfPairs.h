@@ -94,7 +94,8 @@ bool DxfPairReader::Next(DxfTextPair& pair) {
       at_ = last + 1;
       line_ += 2;
       std::string_view value(first, std::size_t(last - first));
-      if (eol_ == '\n')
+      // The byte before the line end is the code line's end where the value is empty.
+      if (last[-1] == '\r' && eol_ == '\n')
         while (!value.empty() && value.back() == '\r') value.remove_suffix(1);
       pair.code = int(code);
       pair.value = value;
