@@ -65,16 +65,55 @@ inline double ScaledDecimal(std::uint64_t digits, int fraction) {
   return std::bit_cast<double>(mantissa | std::uint64_t(power2) << 52);
 }
 
+// The value of eight digit bytes, the first the highest; a zero byte counts as a digit 0.
+inline std::uint64_t DigitsOf(std::uint64_t low) {
+  std::uint64_t n = (low * 10 + (low >> 8)) & 0x00FF00FF00FF00FF;
+  n = (n * 100 + (n >> 16)) & 0x0000FFFF0000FFFF;
+  return (n * 10000 + (n >> 32)) & 0xFFFFFFFF;
+}
+
+// A byte of eight that is no digit is not zero in the result, and no other.
+inline std::uint64_t NoDigits(std::uint64_t v) {
+  return ((v & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) | (((v & 0x0F0F0F0F0F0F0F0F) + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0);
+}
+
 // The digits of eight bytes as a number, or -1 when one is no digit.
 inline std::int64_t EightDigits(const char* p) {
   std::uint64_t v;
   std::memcpy(&v, p, 8);
-  const std::uint64_t low = v & 0x0F0F0F0F0F0F0F0F;
-  if (((v & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) | ((low + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0))
-    return -1;
-  std::uint64_t n = (low * 10 + (low >> 8)) & 0x00FF00FF00FF00FF;  // pairs, the first the higher
-  n = (n * 100 + (n >> 16)) & 0x0000FFFF0000FFFF;
-  return std::int64_t((n * 10000 + (n >> 32)) & 0xFFFFFFFF);
+  return NoDigits(v) ? -1 : std::int64_t(DigitsOf(v & 0x0F0F0F0F0F0F0F0F));
+}
+
+// A plain decimal of 8-20 bytes without its sign, as most coordinates stand:
+// a point within the first eight and at most 16 digits after it, read a word
+// at a time. False for any other text, which the caller reads digit by digit.
+inline bool WordDecimal(const char* p, const char* end, std::uint64_t& digits, std::ptrdiff_t& fraction) {
+  static constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  const std::ptrdiff_t n = end - p;
+  if (n < 8 || n > 20) return false;
+  std::uint64_t head, tail;
+  std::memcpy(&head, p, 8);
+  std::memcpy(&tail, end - 8, 8);
+  const std::uint64_t odd = NoDigits(head);
+  if (odd == 0) return false;
+  const int whole = std::countr_zero(odd) >> 3;  // the digits before the point
+  const std::ptrdiff_t after = n - whole - 1;    // and after it
+  if (p[whole] != '.' || after > 16) return false;
+  // The digits before the point as the last of eight; the shift in two, as it may be 64.
+  std::uint64_t value = DigitsOf(((head & 0x0F0F0F0F0F0F0F0F) << (8 * (7 - whole))) << 8);
+  if (after > 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, p + whole + 1, 8);
+    if (NoDigits(eight)) return false;
+    value = value * 100000000 + DigitsOf(eight & 0x0F0F0F0F0F0F0F0F);
+  }
+  // The last digits, the end of the text's last eight bytes.
+  const int last = int(after > 8 ? after - 8 : after);
+  const std::uint64_t mine = last == 0 ? 0 : ~std::uint64_t(0) << (8 * (8 - last));
+  if (NoDigits(tail) & mine) return false;
+  digits = value * kTens[last] + DigitsOf(tail & 0x0F0F0F0F0F0F0F0F & mine);
+  fraction = after;
+  return true;
 }
 
 // Appends the digits from p on to an integer: eight at a time while eight
@@ -104,16 +143,19 @@ inline bool ReadPlainDecimal(std::string_view text, double& value) {
   p += minus;
   const char* const first = p;
   std::uint64_t digits = 0;
-  p = detail::ReadDigits(p, end, digits);
-  std::ptrdiff_t count = p - first, fraction = 0;
-  if (p != end && *p == '.') {
-    const char* const after = ++p;
+  std::ptrdiff_t fraction = 0;
+  if (!detail::WordDecimal(p, end, digits, fraction)) {
     p = detail::ReadDigits(p, end, digits);
-    fraction = p - after;
-    count += fraction;
+    std::ptrdiff_t count = p - first;
+    if (p != end && *p == '.') {
+      const char* const after = ++p;
+      p = detail::ReadDigits(p, end, digits);
+      fraction = p - after;
+      count += fraction;
+    }
+    // Past 19 digits the integer may have wrapped round.
+    if (p != end || count == 0 || count > 19) return false;
   }
-  // Past 19 digits the integer may have wrapped round.
-  if (p != end || count == 0 || count > 19) return false;
   const double v = digits <= (std::uint64_t(1) << 53) ? double(digits) / kPowers[fraction]
                                                        : detail::ScaledDecimal(digits, int(fraction));
   value = minus ? -v : v;

@@ -22,8 +22,7 @@ DxfPairReader::DxfPairReader(const std::string& text) : at_(text.data()), end_(t
 
 bool DxfPairReader::NextLine(std::string_view& line) {
   if (at_ >= end_) return false;
-  const char* nl = static_cast<const char*>(std::memchr(at_, eol_, std::size_t(end_ - at_)));
-  if (!nl) nl = end_;
+  const char* const nl = LineEnd(at_);
   line = std::string_view(at_, std::size_t(nl - at_));
   at_ = nl + 1;
   ++line_;
@@ -50,8 +49,7 @@ bool DxfPairReader::NextOfAnyForm(DxfTextPair& pair) {
       // The value line, to its line end or the text's.
       const char* const first = p + 1;
       if (first >= end_) return at_ = first, ++line_, false;
-      const char* nl = static_cast<const char*>(std::memchr(first, eol, std::size_t(end_ - first)));
-      if (!nl) nl = end_;
+      const char* const nl = LineEnd(first);
       at_ = nl + 1;
       line_ += 2;
       value = std::string_view(first, std::size_t(nl - first));

@@ -6,11 +6,16 @@
 
 #include "platform/Numbers.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvo::cadkit {
 
@@ -51,9 +56,26 @@ class DxfPairReader {
   int damagedAtLine_ = 0;
   char eol_ = '\n';  // what ends a line: '\r' in a text of CR line ends
   bool NextLine(std::string_view& line);
+  // Where the line from `from` on ends: its line end, or the text's end.
+  inline const char* LineEnd(const char* from) const;
   // Any pair, the code lines Next reads in line included.
   bool NextOfAnyForm(DxfTextPair& pair);
 };
+
+const char* DxfPairReader::LineEnd(const char* from) const {
+#if defined(__SSE2__)
+  // Most lines are short: sixteen bytes at a time finds their end at once,
+  // where a call to memchr costs more than the search.
+  const __m128i eol = _mm_set1_epi8(eol_);
+  for (; end_ - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    if (const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, eol))))
+      return from + std::countr_zero(hits);
+  }
+#endif
+  const void* nl = std::memchr(from, eol_, std::size_t(end_ - from));
+  return nl ? static_cast<const char*>(nl) : end_;
+}
 
 bool DxfPairReader::Next(DxfTextPair& pair) {
   // Most code lines are a few digits after blanks and a value line follows:
@@ -68,12 +90,12 @@ bool DxfPairReader::Next(DxfTextPair& pair) {
     if (*p == '\r' && eol_ == '\n') ++p;
     const char* const first = p + 1;
     if (count - 1 < 6 && *p == eol_ && first < end_) {
-      const void* nl = std::memchr(first, eol_, std::size_t(end_ - first));
-      const char* const last = nl ? static_cast<const char*>(nl) : end_;
+      const char* const last = LineEnd(first);
       at_ = last + 1;
       line_ += 2;
       std::string_view value(first, std::size_t(last - first));
-      if (eol_ == '\n')
+      // The byte before the line end is the code line's end where the value is empty.
+      if (last[-1] == '\r' && eol_ == '\n')
         while (!value.empty() && value.back() == '\r') value.remove_suffix(1);
       pair.code = int(code);
       pair.value = value;

@@ -702,6 +702,34 @@ TEST_F(CadImportTest, DxfNumbersAreReadByTheirLeadingNumber) {
   for (const auto& c : cases) EXPECT_EQ(cadkit::DxfReal(c.value), c.number) << c.value;
 }
 
+// A value line ends at its line end of any kind, wherever it falls among the
+// bytes the reader takes together, or at the text's end.
+TEST_F(CadImportTest, DxfValuesEndWhereTheirLinesEnd) {
+  for (const std::string end : {"\n", "\r\n", "\r"})
+    for (const std::size_t lastLength : {1, 15, 16, 17, 33}) {
+      std::vector<std::string> values;
+      std::string text;
+      for (std::size_t length = 0; length <= 40; ++length) {
+        values.emplace_back();
+        for (std::size_t i = 0; i < length; ++i) values.back() += char('a' + (length + i) % 26);
+        text += " 1" + end + values.back() + end;
+      }
+      values.emplace_back(lastLength, '7');
+      text += "999" + end + values.back();
+      cadkit::DxfPairReader reader(text);
+      cadkit::DxfTextPair pair;
+      std::size_t read = 0;
+      for (; reader.Next(pair); ++read) {
+        ASSERT_LT(read, values.size());
+        EXPECT_EQ(pair.value, values[read]) << read << " " << int(end[0]) << " " << lastLength;
+      }
+      EXPECT_EQ(read, values.size());
+      EXPECT_EQ(pair.code, 999);
+      EXPECT_EQ(reader.Lines(), int(2 * values.size()));
+      EXPECT_EQ(reader.DamagedAtLine(), 0);
+    }
+}
+
 // DXF damage is told by the line where reading met it, and what surrounds it
 // stays: a code line that is no number costs only its pair, a text that ends
 // before its end mark keeps the records it holds whole.

@@ -92,6 +92,30 @@ TEST(Numbers, PlainDecimalsReadAsFromChars) {
   EXPECT_GT(read, 150000);
 }
 
+// Numbers long enough to be read a word at a time: a stray byte anywhere in
+// them (a second point, a byte next to the digits, a NUL) makes them no
+// plain decimal, and a digit anywhere keeps them one.
+TEST(Numbers, StrayBytesInLongDecimalsAreNoPlainDecimal) {
+  const char* const texts[] = {"712.5385130102635", "137.47801958723116", "1234567.1",     "12345678.5",
+                               ".1234567890123456",  "0.12345678901234567", "5.0000000",    "1234567.",
+                               "12.345678901234567", "-3.14159265358979"};
+  const char strays[] = {'x', '/', ':', '.', ' ', '\0', '\xB0', '-', '7'};
+  int read = 0;
+  for (const std::string text : texts)
+    for (std::size_t at = 0; at < text.size(); ++at)
+      for (const char stray : strays) {
+        std::string t = text;
+        t[at] = stray;
+        const std::string_view body = std::string_view(t).substr(t[0] == '-');
+        const auto digits = std::count_if(body.begin(), body.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool plain = digits > 0 && digits <= 19 && std::count(body.begin(), body.end(), '.') <= 1 &&
+                           digits + std::count(body.begin(), body.end(), '.') == std::ptrdiff_t(body.size());
+        read += plain;
+        ExpectAsFromChars(t, plain);
+      }
+  EXPECT_GT(read, 150);
+}
+
 // Numbers as writers give doubles back: the shortest text of a double and its
 // 17 digits, and 19 digits next to the point halfway between two doubles,
 // where a wrong last bit shows.
