@@ -121,6 +121,25 @@ struct Case {
   Step before = nullptr;  // what the window shows before the undo, not compared
 };
 
+// A square hatched around a circle left as its island.
+Case IslandHatching() {
+  return {"a hatching stored with an island",
+          [](ScreenAfterEraseTest& t) {
+            t.Square(-50, -50, 100);
+            AppendCircle(t.window, true, 0, 0, 15);
+            t.ShowAll();
+          },
+          [](ScreenAfterEraseTest& t) {
+            t.Start(1545);
+            t.Pick(t.window->ElementCount - 5, 0, -49);
+            t.Answer(true);
+            t.Pick(t.window->ElementCount - 1, 15, 0);
+            t.Answer(false);
+            t.Value(0);
+            t.Value(10);
+          }};
+}
+
 TEST_F(ScreenAfterEraseTest, WipedPixelsOfOtherElementsComeBackAfterTheStepAndItsUndo) {
   auto symbolOverLines = [](ScreenAfterEraseTest& t) {
     t.Line(-40, 0, 40, 0);
@@ -181,21 +200,7 @@ TEST_F(ScreenAfterEraseTest, WipedPixelsOfOtherElementsComeBackAfterTheStepAndIt
          ResetCommand(t.window, 1550);
          Typed("-60,-40")(t);
        }},
-      {"a hatching stored with an island",
-       [](ScreenAfterEraseTest& t) {
-         t.Square(-50, -50, 100);
-         AppendCircle(t.window, true, 0, 0, 15);
-         t.ShowAll();
-       },
-       [](ScreenAfterEraseTest& t) {
-         t.Start(1545);
-         t.Pick(t.window->ElementCount - 5, 0, -49);
-         t.Answer(true);
-         t.Pick(t.window->ElementCount - 1, 15, 0);
-         t.Answer(false);
-         t.Value(0);
-         t.Value(10);
-       }},
+      IslandHatching(),
   };
   for (const Case& c : cases) {
     NewWindow();
@@ -473,21 +478,7 @@ TEST_F(ScreenAfterEraseTest, WhatACommandShowsWhileItRunsGoesWhenItEnds) {
     };
   };
   const Case cases[] = {
-      {"a hatching stored with an island",
-       [](ScreenAfterEraseTest& t) {
-         t.Square(-50, -50, 100);
-         AppendCircle(t.window, true, 0, 0, 15);
-         t.ShowAll();
-       },
-       [](ScreenAfterEraseTest& t) {
-         t.Start(1545);
-         t.Pick(t.window->ElementCount - 5, 0, -49);
-         t.Answer(true);
-         t.Pick(t.window->ElementCount - 1, 15, 0);
-         t.Answer(false);
-         t.Value(0);
-         t.Value(10);
-       }},
+      IslandHatching(),
       {"a curve of four points, ended", [](ScreenAfterEraseTest&) {},
        [&](ScreenAfterEraseTest& t) {
          curvePoints(4)(t);

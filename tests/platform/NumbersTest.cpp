@@ -55,6 +55,14 @@ void ExpectAsFromChars(std::string_view text, bool read) {
   ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << '"' << text << "\" " << fast << " != " << slow;
 }
 
+// Whether ReadPlainDecimal reads the text, having checked what it reads.
+bool ReadsAsFromChars(std::string_view text) {
+  double v = 0;
+  const bool read = ReadPlainDecimal(text, v);
+  ExpectAsFromChars(text, read);
+  return read;
+}
+
 TEST(Numbers, PlainDecimalsReadAsFromChars) {
   struct Case {
     const char* text;
@@ -84,10 +92,7 @@ TEST(Numbers, PlainDecimalsReadAsFromChars) {
       if (d == point) text += '.';
       text += char('0' + random() % 10);
     }
-    double v = 0;
-    const bool fits = ReadPlainDecimal(text, v);
-    read += fits;
-    ExpectAsFromChars(text, fits);
+    read += ReadsAsFromChars(text);
   }
   EXPECT_GT(read, 150000);
 }
@@ -130,12 +135,7 @@ TEST(Numbers, DecimalsOfDoublesAndNearTiesReadAsFromChars) {
     const int whole = d < 1 ? 1 : int(std::floor(std::log10(d))) + 1;
     const long double tie = (static_cast<long double>(d) + std::nextafter(d, 2 * scale)) / 2;
     const std::string texts[] = {std::string(text, shortest.ptr), Fixed(d, 17 - whole), Fixed(tie, 19 - whole)};
-    for (const std::string& t : texts) {
-      double v = 0;
-      const bool fits = ReadPlainDecimal(t, v);
-      read += fits;
-      ExpectAsFromChars(t, fits);
-    }
+    for (const std::string& t : texts) read += ReadsAsFromChars(t);
   }
   EXPECT_GT(read, 250000);
 }
