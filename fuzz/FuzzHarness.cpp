@@ -138,12 +138,9 @@ void AddSampleElements(TDrawing* d) {
 
 void FillAsConverter(const std::function<bool(TChildForm*)>& fill, std::int64_t elements,
                      const std::function<bool()>& fits) {
-  const std::int32_t window = ElementCapacity, texts = TextPoolCapacity;
-  // From the store of the program's Memory setting, as the converter starts.
-  ElementCapacity = Memory;
-  TextPoolCapacity = Memory * 3 / 10;
+  // From the window's store, the program's Memory setting, as the converter
+  // starts; the growing store gives the setting back.
   FillGrowingStore(fill, elements, fits);
-  ElementCapacity = window, TextPoolCapacity = texts;
   dialog_seam::Clear();
 }
 
