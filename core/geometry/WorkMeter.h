@@ -1,0 +1,87 @@
+#pragma once
+// The one meter of an import's real work. Every unit is charged at the line
+// that makes it, before it is made: a sample of a curve, an edge tested
+// against a pattern line, a clipped piece, a figure copied into a placement,
+// a line of a multi-line text's layout, an element landed in a store or a
+// panel, a primitive a preview paints.
+//
+// Two things pay. What lands (an element in a store, a figure in a panel) is
+// paid by the store it lands in, whose room the user sets; the work that lands
+// nothing is paid by the file's bytes. A unit that becomes an element counts
+// as landed only: the work charged before it landed is given back when it
+// lands. So a file whose figures fit the store lands whole whatever its size,
+// and a file whose work lands nothing stops where its bytes stop paying.
+
+#include <cstdint>
+#include <limits>
+
+namespace korvo {
+
+// Work that lands nothing a file may cause: this many units a byte of it ...
+inline constexpr std::uint64_t kIdleWorkPerByte = 64;
+// ... and never less than this.
+inline constexpr std::uint64_t kLeastIdleWork = std::uint64_t(1) << 22;
+
+// The idle work a file of this many bytes pays for.
+constexpr std::uint64_t IdleWorkOf(std::uint64_t fileBytes) {
+  return fileBytes > (kLeastIdleWork / kIdleWorkPerByte) ? fileBytes * kIdleWorkPerByte : kLeastIdleWork;
+}
+
+class WorkMeter {
+ public:
+  // Why a meter stopped.
+  enum class Stop : std::uint8_t {
+    None,
+    StoreFull,  // the store had no room for more: a larger store (Memory) takes more
+    OverWork,   // the work that lands nothing passed what the file's bytes pay for
+  };
+
+  static constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max();
+
+  // A meter for a file of fileBytes landing into a store of storeRoom elements.
+  WorkMeter(std::uint64_t storeRoom, std::uint64_t fileBytes)
+      : storeRoom_(storeRoom), idleRoom_(IdleWorkOf(fileBytes)) {}
+
+  // Work about to be made; false, and the meter stopped, when the work that
+  // has landed nothing would pass what the file pays for.
+  bool Charge(std::uint64_t units) {
+    if (stop_ != Stop::None) return false;
+    const std::uint64_t idle = work_ > landed_ ? work_ - landed_ : 0;
+    if (units > idleRoom_ || idle > idleRoom_ - units) return Halt(Stop::OverWork);
+    work_ += units;
+    return true;
+  }
+
+  // Elements about to land; false, and the meter stopped, when the store has
+  // no room for them. What landed gives back the work charged for it.
+  bool Land(std::uint64_t elements) {
+    if (stop_ != Stop::None) return false;
+    if (elements > storeRoom_ - landed_) return Halt(Stop::StoreFull);
+    landed_ += elements;
+    return true;
+  }
+
+  // The store filled elsewhere (its own room checks): told as the meter's stop.
+  void StoreFilled() { Halt(Stop::StoreFull); }
+
+  Stop stop() const { return stop_; }
+  bool stopped() const { return stop_ != Stop::None; }
+  std::uint64_t work() const { return work_; }
+  std::uint64_t landed() const { return landed_; }
+  std::uint64_t idle() const { return work_ > landed_ ? work_ - landed_ : 0; }
+  std::uint64_t idleRoom() const { return idleRoom_; }
+  std::uint64_t storeRoom() const { return storeRoom_; }
+
+ private:
+  bool Halt(Stop why) {
+    if (stop_ == Stop::None) stop_ = why;
+    return false;
+  }
+
+  std::uint64_t storeRoom_;
+  std::uint64_t idleRoom_;
+  std::uint64_t work_ = 0, landed_ = 0;
+  Stop stop_ = Stop::None;
+};
+
+}  // namespace korvo
