@@ -5,6 +5,7 @@
 // in, their accumulated rotation, and its effective layer, colour and line
 // style. Its work is bounded by the file's.
 
+#include "core/geometry/WorkMeter.h"
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadText.h"
 
@@ -62,6 +63,7 @@ struct CadVisit {
   int dimensionColorIndex = -1;
   int style = 0;                    // line style code 0-4 of the line type name
   MTextLayouts* layouts = nullptr;  // the walk's, for the sink's multi-line texts
+  WorkMeter* meter = nullptr;       // the walk's: what the sink samples, copies and lands is charged to it
 };
 
 // Returns false to stop the walk.
