@@ -3,10 +3,10 @@
 #include "core/Child.h"
 #include "core/Settings.h"
 #include "core/ShellLink.h"
+#include "core/geometry/WorkMeter.h"
 #include "core/model/ElementStore.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace korvo {
 
@@ -22,27 +22,18 @@ std::unique_ptr<TChildForm> NewDrawing(std::int64_t capacity) {
   return w;
 }
 
-GrownDrawing FillGrowingStore(const std::function<bool(TChildForm*)>& fill, std::int64_t elements,
-                              const std::function<bool()>& fits, const std::function<void()>& retrying) {
+std::int64_t ConverterCapacity(std::int64_t memory, std::uint64_t fileBytes) {
+  const std::uint64_t paid = fileBytes / kFileBytesPerStoredElement;
+  return std::min(kMostElements, std::max(memory, std::int64_t(std::min<std::uint64_t>(paid, kMostElements))));
+}
+
+OwnDrawing FillOwnStore(const std::function<bool(TChildForm*)>& fill, std::int64_t capacity) {
   const std::int32_t memory = ElementCapacity, texts = TextPoolCapacity;
-  std::int64_t capacity = std::max<std::int64_t>(memory, elements + elements / 4 + 1000);
-  std::optional<bool> fit;  // asked once, when a store first fills
-  GrownDrawing out;
-  for (;;) {
-    capacity = std::min(capacity, kMostElements);
-    out.window = NewDrawing(capacity);
-    TChildForm* w = out.window.get();
-    out.filled = w && fill(w);
-    const bool full = w && (StoreFull(w) || PoolRoom(w) == 0);
-    if (full && capacity < kMostElements && !fit) fit = fits();
-    if (!full || capacity == kMostElements || !*fit) {
-      out.overWork = full && capacity < kMostElements;
-      ElementCapacity = memory, TextPoolCapacity = texts;
-      return out;
-    }
-    if (retrying) retrying();
-    capacity *= 4;
-  }
+  OwnDrawing out;
+  out.window = NewDrawing(std::min(capacity, kMostElements));
+  out.filled = out.window && fill(out.window.get());
+  ElementCapacity = memory, TextPoolCapacity = texts;
+  return out;
 }
 
 }  // namespace korvo

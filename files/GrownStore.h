@@ -1,6 +1,6 @@
 #pragma once
 // A drawing of its own for a file read without a window (the converter), in a
-// store that grows to what the file makes instead of the Memory setting's.
+// store set once from the Memory setting and the file's size.
 
 #include <cstdint>
 #include <functional>
@@ -18,20 +18,18 @@ inline constexpr std::int64_t kMostElements = 100000000;
 // ElementCapacity and TextPoolCapacity at that store's.
 std::unique_ptr<TChildForm> NewDrawing(std::int64_t capacity);
 
-struct GrownDrawing {
+// The elements a conversion's store holds: the Memory setting's, or one for
+// every kFileBytesPerStoredElement bytes of the file where that is more, at
+// most kMostElements. A bound the store is filled to as needed.
+std::int64_t ConverterCapacity(std::int64_t memory, std::uint64_t fileBytes);
+
+struct OwnDrawing {
   std::unique_ptr<TChildForm> window;  // null when no store could be had
-  bool filled = false;                 // what fill said of its last drawing
-  bool overWork = false;               // the store filled, and the file's work does not fit its bound
+  bool filled = false;                 // what fill said of its drawing
 };
 
-// Fills a drawing of its own, in a store of at least the Memory setting's
-// elements and the elements the file is known to need: a store that fills up
-// is made four times larger and filled again, up to kMostElements, as long as
-// fits says that the work the file may do fits its bound, so that a larger
-// store can take it whole; a file that does more keeps the store it filled.
-// retrying is called before each larger store (what a store too small told is
-// moot). The settings' capacities are as they were after it.
-GrownDrawing FillGrowingStore(const std::function<bool(TChildForm*)>& fill, std::int64_t elements,
-                              const std::function<bool()>& fits, const std::function<void()>& retrying = {});
+// Fills a drawing of its own, once, in a store of capacity elements. The
+// settings' capacities are as they were after it.
+OwnDrawing FillOwnStore(const std::function<bool(TChildForm*)>& fill, std::int64_t capacity);
 
 }  // namespace korvo

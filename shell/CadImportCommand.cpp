@@ -20,6 +20,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace korvo {
@@ -49,7 +51,11 @@ TCADOpenDialog* NewDwgOpenDialog(QWidget* parent) {
 
 TCADOpenDialog* NewJwwOpenDialog(QWidget* parent) {
   auto* dialog = new TCADOpenDialog(parent);
-  dialog->ReadOther = [](const std::string& path) { return PreviewCad(cadkit::LoadJww, path); };
+  // Its references copied up to the store the import would fill.
+  constexpr auto load = [](const std::string& path) {
+    return cadkit::LoadJww(path, std::uint64_t(std::max(ElementCapacity, 0)));
+  };
+  dialog->ReadOther = [load](const std::string& path) { return PreviewCad(load, path); };
   return dialog;
 }
 
@@ -70,7 +76,7 @@ void TKorvoForm::ImportCadFile(const QString& path, bool layersToPages) {
   cadkit::CadLoad load;
   {
     BusyCursor busy;
-    load = cadkit::LoadCadFile(path.toStdString());
+    load = cadkit::LoadCadFile(path.toStdString(), std::uint64_t(std::max(ElementCapacity, 0)));
   }
   // A file that cannot be read makes no window.
   if (!load.ok) {

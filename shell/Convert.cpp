@@ -47,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,18 +83,21 @@ struct Input {
   Fill fill;
   std::int64_t elements = 0;  // what the file is known to need, at least
   bool paper = false;         // the file gives its pages their paper
-  // Whether all the work the file may do fits its bound, so that a larger
-  // store takes the file whole; a read bounded before the fill needs none.
-  std::function<bool()> fits = [] { return true; };
   // elements is what the fill needs, its texts' room included: the store is
-  // made for that instead of the window's size (a store of the window's size
-  // costs a small file's conversion more than its read). Were it short, the
-  // store would grow and the fill run again.
+  // made for that, within the converter's, instead of the window's size (a
+  // store of the window's size costs a small file's conversion more than its read).
   bool sized = false;
 };
 
 // Reads an input once; nothing when it cannot be read (said why).
 using Read = std::function<std::optional<Input>(const std::string& path)>;
+
+// The file's size in bytes; 0 when it cannot be told.
+std::uint64_t FileBytes(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  return error ? 0 : bytes;
+}
 
 bool FilledSomething(TChildForm* w, const std::string& path, const ImportLeftOut& leftOut) {
   if (w->ElementCount > 0) return true;
@@ -110,7 +114,10 @@ std::optional<Input> ReadDrawingInput(const std::string& path) {
 // it has no fills, and that is told.
 std::optional<Input> ReadDxfInput(const std::string& path) {
   auto panel = std::make_shared<TCADPanel>();
-  const std::string error = ReadDxfThroughWalk(*panel, path, 0, true);
+  // The records that land are bounded by the converter's store, one more
+  // telling a store too small.
+  const std::int64_t store = ConverterCapacity(ElementCapacity, FileBytes(path));
+  const std::string error = ReadDxfThroughWalk(*panel, path, std::int32_t(store + 1), true);
   // What was read before damage stays in a window, never in a converted file.
   if (!error.empty()) {
     WarningBox(QString::fromStdString(path) + "\n" + QString::fromStdString(error));
@@ -141,13 +148,14 @@ std::optional<Input> ReadDxfInput(const std::string& path) {
                  return complete;
                },
                // A store holds texts for 3 in 10 of its elements.
-               std::max<std::int64_t>(panel->RecordLength(), 4 * texts), false, [] { return true; }, single};
+               std::max<std::int64_t>(panel->RecordLength(), 4 * texts), false, single};
 }
 
 // DWG読込み and JWW読込み through the CAD-import layer.
 // layersToPages: a Jw_cad drawing keeps its layers' pages and scales, as JWW読込み does.
 std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages) {
-  auto load = std::make_shared<const cadkit::CadLoad>(cadkit::LoadCadFile(path));
+  const std::int64_t store = ConverterCapacity(ElementCapacity, FileBytes(path));
+  auto load = std::make_shared<const cadkit::CadLoad>(cadkit::LoadCadFile(path, std::uint64_t(store)));
   if (!load->ok) {
     WarningBox(QString::fromStdString(path) + U("\n読み込めません: ") + QString::fromStdString(load->reason));
     return std::nullopt;
@@ -166,8 +174,7 @@ std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages) {
                  SayLeftOut(result.leftOut);
                  return !result.partial;
                },
-               // About an element for each entity of the drawing's own: one store, not a small one first.
-               std::int64_t(load->doc.entities.size()), layersToPages, [load] { return cadkit::WalkFits(load->doc); }};
+               0, layersToPages};
 }
 
 std::optional<Input> ReadBmiInput(const std::string& path, bool doublePrecision) {
@@ -472,22 +479,15 @@ void LayPaperOver(TChildForm* w, const std::string& out, bool inputPaper) {
                       U(": 用紙からはみ出す要素が %1 個あり、はみ出した部分は描かれていません。\n").arg(off));
 }
 
-// The drawing of an input, in a store large enough for all of it
-// (FillGrowingStore); a file whose work does not fit its bound is told so
-// instead. Nothing when the input was not taken whole (said why).
+// The drawing of an input, in the converter's store (ConverterCapacity), or
+// one the size the input needs where it knows that and it is less. Nothing
+// when the input was not taken whole (said why).
 std::unique_ptr<TChildForm> Import(const std::string& path, const Input& input) {
-  // What a store too small told is moot.
-  const std::int32_t window = ElementCapacity;
-  if (input.sized) ElementCapacity = 0;
-  GrownDrawing grown = FillGrowingStore(input.fill, input.elements, input.fits, [] { dialog_console::Take(); });
-  ElementCapacity = window;
-  if (grown.overWork) {
-    // No store takes what the file makes before its work runs out.
-    dialog_console::Take();
-    SayWorkBound();
-  }
-  if (!SayTold(path) || !grown.filled) return nullptr;
-  return std::move(grown.window);
+  std::int64_t capacity = ConverterCapacity(ElementCapacity, FileBytes(path));
+  if (input.sized) capacity = std::min(capacity, input.elements + input.elements / 4 + 1000);
+  OwnDrawing own = FillOwnStore(input.fill, capacity);
+  if (!SayTold(path) || !own.filled) return nullptr;
+  return std::move(own.window);
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ void TKorvoForm::DxfInClick() {
   }
   UpdateFileMenu();
   // What was read stays in the window, but a damaged file is never taken for a
-  // whole one; a file that makes more than the viewer takes is told as a full
-  // drawing when it filled the store, else as a read stopped short.
-  if (error == kDxfTooMuch && complete) SayWorkBound();
+  // whole one; a file whose figures overflow the store is told as a full
+  // drawing, one whose work passed what its bytes pay for as a read stopped short.
+  if (error == kWorkBound) SayWorkBound();
   else if (error == kDxfTooMuch || (error.empty() && !complete)) WarnCapacity(w);
   else if (!error.empty()) WarningBox(QString::fromStdString(error));
   SayLeftOut(leftOut);

@@ -320,13 +320,13 @@ struct Scan {
   double spacing;         // the offset along the normal, > 0
   long long first;        // the first line's index
   std::vector<std::vector<double>>* lines;
-  // Counting: the crossings are counted, not kept, and the count stops a
-  // little past the limit, so that a hatch learns what it would cost first.
+  // Each test of an edge against a scan line is charged before it is made.
+  WorkMeter* meter;
+  // Counting: the crossings are counted, not kept, so that a hatch learns
+  // what they would cost before it keeps them.
   std::size_t* counted = nullptr;
-  std::size_t limit = 0;
 
   double Normal(double x, double y) const { return (x - bx) * nx + (y - by) * ny; }
-  bool Full() const { return counted && *counted > limit; }
   void Add(long long k, double x, double y) const {
     const std::size_t i = std::size_t(k - first);
     if (i >= lines->size()) return;
@@ -346,28 +346,34 @@ struct Scan {
     k0 = (long long)from, k1 = (long long)to;
   }
 
-  void Cross(const ClipEdge& e) const {
+  // The tests of lines k0 to k1 against an edge, charged; false when the meter stopped.
+  bool Tests(long long k0, long long k1) const { return k1 < k0 || meter->Charge(std::uint64_t(k1 - k0 + 1)); }
+
+  // False when the meter stopped.
+  bool Cross(const ClipEdge& e) const {
     long long k0, k1;
     if (e.straight) {
       const double d0 = Normal(e.x1, e.y1), d1 = Normal(e.x2, e.y2);
       Lines(std::min(d0, d1), std::max(d0, d1), k0, k1);
-      for (long long k = k0; k <= k1 && !Full(); ++k) {
+      if (!Tests(k0, k1)) return false;
+      for (long long k = k0; k <= k1; ++k) {
         const double level = double(k) * spacing;
         if ((d0 > level) == (d1 > level)) continue;
         const double t = (level - d0) / (d1 - d0);
         Add(k, e.x1 + t * (e.x2 - e.x1), e.y1 + t * (e.y2 - e.y1));
       }
-      return;
+      return true;
     }
     // d(t) = h + r cos(t - psi)
     const double h = Normal(e.x1, e.y1), a = e.px * nx + e.py * ny, b = e.qx * nx + e.qy * ny;
     const double r = std::hypot(a, b), psi = std::atan2(b, a);
     const double span = e.t1 - e.t0;
-    if (!(span > 0) || !(r > 0)) return;
+    if (!(span > 0) || !(r > 0)) return true;
     const auto above = [&](double t, double level) { return h + r * std::cos(t - psi) > level; };
     Lines(h - r, h + r, k0, k1);
+    if (!Tests(k0, k1)) return false;
     double breaks[4];
-    for (long long k = k0; k <= k1 && !Full(); ++k) {
+    for (long long k = k0; k <= k1; ++k) {
       const double level = double(k) * spacing;
       const double c = (level - h) / r;
       int n = 0;
@@ -398,6 +404,7 @@ struct Scan {
         Add(k, x, y);
       }
     }
+    return true;
   }
 };
 
@@ -412,11 +419,10 @@ bool HatchLoopClips(const HatchFill& fill, const HatchLoop& loop) {
 
 namespace {
 
-// The pieces of the pattern within budget; false, out empty, when there
-// would be more. work: the crossings and scan lines it went through.
-bool ClipWithin(const HatchFill& fill, std::vector<HatchPiece>& out, std::size_t budget, std::size_t& work) {
+// The pieces of the pattern, its work charged to the meter; false, out
+// empty, when the meter stopped or the lines cannot be told apart.
+bool ClipWithin(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter) {
   out.clear();
-  work = 0;
   if (fill.solid) return true;
   std::vector<ClipEdge> edges;
   for (const HatchLoop& loop : fill.loops)
@@ -426,17 +432,21 @@ bool ClipWithin(const HatchFill& fill, std::vector<HatchPiece>& out, std::size_t
     out.clear();
     return false;
   };
-  // Scan lines and crossings each count once against three times the
-  // budget: a scan line across the loops gives a piece for every two
-  // crossings, and each pattern line has a spare line at either end.
-  const std::size_t limit = 3 * budget + 3 * fill.pattern.size();
+  // A piece lands as an element: it is paid by the store, which must have
+  // room for it, not by the file.
+  const auto room = [&](double pieces) {
+    if (pieces <= double(meter.storeRoom() - meter.landed()) - double(out.size())) return true;
+    meter.StoreFilled();
+    return false;
+  };
   std::vector<std::vector<double>> lines;
   for (const HatchPatternLine& p : fill.pattern) {
     Scan s{std::cos(p.angle), std::sin(p.angle), -std::sin(p.angle), std::cos(p.angle), p.baseX, p.baseY,
-           p.offsetX, p.offsetY, 0, 0, &lines};
+           p.offsetX, p.offsetY, 0, 0, &lines, &meter};
     s.spacing = s.ox * s.nx + s.oy * s.ny;
     if (s.spacing < 0) s.ox = -s.ox, s.oy = -s.oy, s.spacing = -s.spacing;
     if (!(s.spacing > kMinSpacing) || !std::isfinite(s.spacing)) continue;  // every line the same one
+    if (!meter.Charge(edges.size())) return refuse();
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     for (const ClipEdge& e : edges) {
       if (e.straight) {
@@ -451,23 +461,25 @@ bool ClipWithin(const HatchFill& fill, std::vector<HatchPiece>& out, std::size_t
     constexpr double kExact = 0x1p52;
     if (!(std::fabs(lo / s.spacing) < kExact && std::fabs(hi / s.spacing) < kExact)) return refuse();
     const double count = std::floor(hi / s.spacing) - std::ceil(lo / s.spacing) + 3;
-    if (!(count <= double(limit - std::min(limit, work)))) return refuse();
-    work += std::size_t(count);
+    // A scan line holds a list of its crossings: three words.
+    if (!meter.Charge(std::uint64_t(std::min(count, 0x1p60)) * kHatchScanLineWork)) return refuse();
     s.first = (long long)std::ceil(lo / s.spacing) - 1;
     lines.assign(std::size_t(count), {});
     // Counted first, kept after: the crossings of edges that each cross
     // every line would take far more memory than the pieces they make.
-    s.counted = &work;
-    s.limit = limit;
+    std::size_t crossings = 0;
+    s.counted = &crossings;
     for (const ClipEdge& e : edges)
-      if (!s.Full()) s.Cross(e);
-    if (s.Full()) return refuse();
+      if (!s.Cross(e)) return refuse();
+    if (!meter.Charge(crossings)) return refuse();
     s.counted = nullptr;
-    for (const ClipEdge& e : edges) s.Cross(e);
+    for (const ClipEdge& e : edges)
+      if (!s.Cross(e)) return refuse();
 
     double length = 0;
     for (double d : p.dashes) length += std::fabs(d);
     const bool dashed = length > 1e-9;
+    const auto drawn = std::count_if(p.dashes.begin(), p.dashes.end(), [](double d) { return d >= 0; });
     // A dot as a dash short enough to read as one: a point prints nothing.
     const double dot = std::min(kHatchDotLength, length / 4);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -483,12 +495,16 @@ bool ClipWithin(const HatchFill& fill, std::vector<HatchPiece>& out, std::size_t
         const double a = at[j], b = at[j + 1];
         if (!(b > a)) continue;
         if (!dashed) {
-          if (out.size() >= budget) return refuse();
+          if (!room(1)) return refuse();
           piece(a, b);
           continue;
         }
+        // The dashes of every repeat the span meets are tried: each is work,
+        // and each that falls within it a piece.
         const double first = std::floor(a / length), last = std::floor(b / length);
-        if (!((last - first + 1) * double(p.dashes.size()) <= double(budget - out.size()))) return refuse();
+        const double tries = (last - first + 1) * double(p.dashes.size());
+        if (!meter.Charge(std::uint64_t(std::min(tries, 0x1p60)))) return refuse();
+        if (!room((last - first + 1) * double(drawn))) return refuse();
         for (double rep = first; rep <= last; ++rep) {
           double pos = rep * length;
           for (double d : p.dashes) {
@@ -511,24 +527,8 @@ bool ClipWithin(const HatchFill& fill, std::vector<HatchPiece>& out, std::size_t
 
 }  // namespace
 
-bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, std::size_t budget) {
-  std::size_t work = 0;
-  return ClipWithin(fill, out, budget, work);
-}
-
-HatchBudget FileHatchBudget(std::size_t bytes) {
-  const std::size_t paid = bytes > kHatchImportBudget ? kHatchImportBudget : bytes * kHatchPiecesPerByte;
-  return {std::min(kHatchImportBudget, std::max(kHatchPieceBudget, paid))};
-}
-
-bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, HatchBudget& budget) {
-  std::size_t work = 0;
-  const bool clipped = ClipWithin(fill, out, std::min(kHatchPieceBudget, budget.pieces), work);
-  // A refused pattern pays for what it went through: many hatches each just
-  // over what is left end there, not each at the full cost.
-  const std::size_t spent = clipped ? out.size() : work / 3;
-  budget.pieces -= std::min(budget.pieces, spent);
-  return clipped;
+bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter) {
+  return ClipWithin(fill, out, meter);
 }
 
 void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& xy) {

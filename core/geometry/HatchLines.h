@@ -4,6 +4,8 @@
 // islands inside the outer boundary stay empty. Also the hatches exchange
 // files hold, whose own pattern lines are clipped to their loops alike.
 
+#include "core/geometry/WorkMeter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -85,28 +87,11 @@ struct HatchPiece {
   double x1, y1, x2, y2;
 };
 
-// Most pieces one hatch may make, and most scan lines one pattern line may
-// take: a spacing tiny against the area stops there instead of filling the
-// memory and the store.
-inline constexpr std::size_t kHatchPieceBudget = 200000;
-// What the hatches of one import may make between them: 32 MB of pieces.
-inline constexpr std::size_t kHatchImportBudget = 1000000;
-// What a file's byte pays for beside one hatch's most (kHatchPieceBudget):
-// a hatch record of some hundred bytes fills its area with a few hundred
-// lines, where a dense pattern repeated in a small file would make the
-// import's whole budget that the walk then visits.
-inline constexpr std::size_t kHatchPiecesPerByte = 2;
+// The work of a scan line beside its crossings: the list it keeps them in.
+inline constexpr std::uint64_t kHatchScanLineWork = 3;
 // How long a dash a pattern's dot becomes: about a pen's width, so that it
 // shows as a dot on screen and on paper, where a point element shows nothing.
 inline constexpr double kHatchDotLength = 0.2;
-
-// The pieces the hatches of one import may still make.
-struct HatchBudget {
-  std::size_t pieces = kHatchImportBudget;
-};
-// The budget of the hatches of a file of this many bytes: one hatch's most and
-// kHatchPiecesPerByte a byte, at most kHatchImportBudget.
-HatchBudget FileHatchBudget(std::size_t bytes);
 
 // What the imports' notice of what they left out calls such a pattern (UTF-8).
 inline constexpr const char* kHatchPatternLeftOut = "HATCH のパターン";
@@ -116,15 +101,14 @@ inline constexpr const char* kHatchPatternLeftOut = "HATCH のパターン";
 // external ones when islands are ignored; never a text box.
 bool HatchLoopClips(const HatchFill& fill, const HatchLoop& loop);
 
-// The pieces of every pattern line clipped to the hatch's loops. False, with
-// out empty, when they would be more than the budget, or their scan lines
-// and crossings more than three times as many: those are counted before any is kept.
-bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out,
-                      std::size_t budget = kHatchPieceBudget);
-// The same within what is left of the import's budget (and at most
-// kHatchPieceBudget), which it then charges: the pieces made, or a third of
-// the crossings and scan lines a refused pattern went through.
-bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, HatchBudget& budget);
+// The pieces of every pattern line clipped to the hatch's loops, their work
+// charged to the meter before it is made: every test of a loop edge against
+// a pattern line (for the extent, the count of crossings and their places),
+// every scan line and crossing, every dash tried. A piece is an element to
+// land and the store must have room for it. False, with out empty, when the
+// meter stopped (it tells which payer ran out), or the pattern's lines lie
+// too far out to be told apart.
+bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter);
 
 // Points along a loop edge, from its start to its end, within tolerance of
 // it (arcs, ellipses and splines); a line gives its two ends.

@@ -22,6 +22,11 @@ inline constexpr std::uint64_t kIdleWorkPerByte = 64;
 // ... and never less than this.
 inline constexpr std::uint64_t kLeastIdleWork = std::uint64_t(1) << 22;
 
+// The store a conversion fills holds one element per this many bytes of the
+// file, where that is more than the Memory setting's: a file of plain lines
+// (some hundred bytes each) fits whole, and a user who wants more raises Memory.
+inline constexpr std::uint64_t kFileBytesPerStoredElement = 16;
+
 // The idle work a file of this many bytes pays for.
 constexpr std::uint64_t IdleWorkOf(std::uint64_t fileBytes) {
   return fileBytes > (kLeastIdleWork / kIdleWorkPerByte) ? fileBytes * kIdleWorkPerByte : kLeastIdleWork;

@@ -7,11 +7,11 @@
 
 namespace korvo::cadkit {
 
-CadLoad LoadCadFile(const std::string& path) {
+CadLoad LoadCadFile(const std::string& path, std::uint64_t storeElements) {
   const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
   if (suffix == "dwg") return LoadDwg(path);
   if (suffix == "dxf") return LoadDxf(path);
-  if (suffix == "jww") return LoadJww(path);
+  if (suffix == "jww") return LoadJww(path, storeElements);
   CadLoad load;
   load.reason = "DXF でも DWG でも JWW でもないファイルです";
   return load;

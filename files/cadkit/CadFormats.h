@@ -5,12 +5,15 @@
 
 #include "files/cadkit/CadKit.h"
 
+#include <cstdint>
 #include <string>
 
 namespace korvo::cadkit {
 
-// Loads a .dxf, .dwg or .jww file (extension in any case) through its decoder.
-CadLoad LoadCadFile(const std::string& path);
+// Loads a .dxf, .dwg or .jww file (extension in any case) through its decoder;
+// storeElements: the store its figures are to land in, which a Jw_cad
+// drawing's copies of referenced objects may fill (DecodeJww).
+CadLoad LoadCadFile(const std::string& path, std::uint64_t storeElements = 0);
 CadLoad LoadDxf(const std::string& path);
 // stopAtDamage: what comes from the record where damage was met on is not read.
 CadLoad LoadDxf(const std::string& path, bool stopAtDamage);

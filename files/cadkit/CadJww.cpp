@@ -36,13 +36,15 @@ constexpr int kGroups = 16, kLayers = 16;
 // copies references make may cost the walk's work (WalkWork) of a one-item
 // figure for every two bytes of the file, so that a figure of a thousand
 // items referenced again costs a thousand times what a point does. Past
-// kCopyWork, a unit for each sixteen bytes: a larger file pays for no more
-// copies than the program's default store holds.
+// kCopyWork, a unit for each sixteen bytes. This bounds the decoder's memory
+// only: the copies land in a store, which pays for them, and the decoder
+// copies at least as many as the store it feeds holds.
 constexpr std::size_t kBytesPerCopyWork = 2;
 constexpr std::size_t kCopyWork = std::size_t(1) << 16, kBytesPerCopyWorkBeyond = 16;
 
-std::size_t CopyWork(std::size_t bytes) {
-  return std::min(bytes / kBytesPerCopyWork, kCopyWork + bytes / kBytesPerCopyWorkBeyond);
+std::uint64_t CopyWork(std::size_t bytes, std::uint64_t storeElements) {
+  return std::max<std::uint64_t>(storeElements,
+                                 std::min(bytes / kBytesPerCopyWork, kCopyWork + bytes / kBytesPerCopyWorkBeyond));
 }
 
 // Jw_cad's line colours 1-9 (as its printer draws them by default) as the
@@ -208,8 +210,8 @@ std::string LayerKey(int group, int layer) {
 
 class Decoder {
  public:
-  Decoder(Archive& ar, std::uint32_t version, const Layout& layout)
-      : ar_(ar), version_(version), layout_(layout), copyWork_(CopyWork(ar.Bytes().size())) {
+  Decoder(Archive& ar, std::uint32_t version, const Layout& layout, std::uint64_t storeElements)
+      : ar_(ar), version_(version), layout_(layout), copyWork_(CopyWork(ar.Bytes().size(), storeElements)) {
     for (int g = 0; g < kGroups; ++g)
       for (int l = 0; l < kLayers; ++l) layers_[g][l] = CadName(LayerKey(g, l));
     inBlock_ = CadName("0");
@@ -634,7 +636,7 @@ int JwwLineType(int style) {
   return style == 9 ? kConstructionStyle : LinetypeCode(kLineTypes[style >= 1 && style <= 9 ? std::size_t(style) : 1]);
 }
 
-CadLoad DecodeJww(std::span<const std::uint8_t> bytes) {
+CadLoad DecodeJww(std::span<const std::uint8_t> bytes, std::uint64_t storeElements) {
   CadLoad load;
   static constexpr char kMagic[] = "JwwData.";
   if (bytes.size() < 12 || std::memcmp(bytes.data(), kMagic, 8) != 0) {
@@ -650,6 +652,7 @@ CadLoad DecodeJww(std::span<const std::uint8_t> bytes) {
     return load;
   }
   CadDocument& doc = load.doc;
+  doc.bytes = bytes.size();
   doc.constructionLines = true;
   for (int g = 0; g < kGroups; ++g)
     for (int l = 0; l < kLayers; ++l)
@@ -657,11 +660,11 @@ CadLoad DecodeJww(std::span<const std::uint8_t> bytes) {
                                         layout.shown[g][l]};
   load.ok = true;
   // Block definitions without figures are left unread: nothing draws them.
-  if (FindFigures(ar)) doc.partial = !Decoder(ar, version, layout).Read(doc);
+  if (FindFigures(ar)) doc.partial = !Decoder(ar, version, layout, storeElements).Read(doc);
   return load;
 }
 
-CadLoad LoadJww(const std::string& path) {
+CadLoad LoadJww(const std::string& path, std::uint64_t storeElements) {
   QFile file(QString::fromStdString(path));
   if (!QFileInfo(file).isFile()) {
     CadLoad load;
@@ -674,7 +677,8 @@ CadLoad LoadJww(const std::string& path) {
     return load;
   }
   const QByteArray bytes = file.readAll();
-  return DecodeJww({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
+  return DecodeJww({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())},
+                   storeElements);
 }
 
 }  // namespace korvo::cadkit

@@ -14,11 +14,14 @@
 namespace korvo::cadkit {
 
 // Decodes a JWW file held in memory. Every count the file gives is checked
-// against the bytes left before anything is allocated for it.
-CadLoad DecodeJww(std::span<const std::uint8_t> bytes);
+// against the bytes left before anything is allocated for it. The copies of
+// objects referenced again are bounded by the file's bytes, and never below
+// storeElements, the store the figures are to land in; past that the
+// document is overWork.
+CadLoad DecodeJww(std::span<const std::uint8_t> bytes, std::uint64_t storeElements = 0);
 
 // Reads and decodes a .jww file.
-CadLoad LoadJww(const std::string& path);
+CadLoad LoadJww(const std::string& path, std::uint64_t storeElements = 0);
 
 // The program's pen of a Jw_cad line colour 1-9 (AutoPenLine for the rest),
 // and its line type of a Jw_cad line type 1-9.

@@ -67,12 +67,14 @@ struct MLine;           // CadMLine.h
 struct MLineStyle;
 
 // A hatch: its loops and pattern in its own plane as the file gives them, and
-// the pattern's pieces clipped to them, which the walk makes once for every
-// place it is drawn (files/import/CadFigures.h).
+// the pattern's pieces clipped to them, which the walk makes at its first
+// visit for every place it is drawn (files/import/CadFigures.h).
 struct CadHatch {
   HatchFill fill;
-  std::vector<HatchPiece> pieces;
-  bool overBudget = false;  // the pattern would make more pieces than one hatch may
+  // What the walk makes of the fill, shared by the entities that hold it.
+  mutable std::vector<HatchPiece> pieces;
+  mutable bool clipped = false;     // the walk has clipped it (or refused its pattern)
+  mutable bool overBudget = false;  // its pattern was refused: its work stopped the walk's meter
 };
 
 // What few entities carry, kept out of line so that the many lines, arcs and
@@ -217,9 +219,9 @@ struct CadDocument {
   // its name as any other.
   bool constructionLines = false;
   // What the walk makes once of what the decoders keep as the file gives it
-  // (files/import/CadFigures.h): the hatches in the file's order, whose
-  // patterns share one budget sized from the file's bytes, and the figures of
-  // figures. Copies of the document share them.
+  // (files/import/CadFigures.h): the hatches in the file's order, and the
+  // figures of figures. Copies of the document share them. bytes: the
+  // file's size, which pays for the work that lands nothing (WorkMeter).
   std::size_t bytes = 0;
   std::vector<std::shared_ptr<CadHatch>> hatches;
   std::vector<std::shared_ptr<CadComposite>> composites;

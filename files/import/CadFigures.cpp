@@ -112,9 +112,6 @@ struct Decomposer {
 void MakeFigures(const CadDocument& doc) {
   if (!doc.figuresMade) return;  // a document moved from holds nothing to make
   std::call_once(*doc.figuresMade, [&] {
-    HatchBudget budget = FileHatchBudget(doc.bytes);
-    for (const std::shared_ptr<CadHatch>& hatch : doc.hatches)
-      hatch->overBudget = !ClipHatchPattern(hatch->fill, hatch->pieces, budget);
     // The file's record is let go once its figures are made.
     for (const std::shared_ptr<CadComposite>& composite : doc.composites) {
       if (composite->mline)
@@ -125,6 +122,12 @@ void MakeFigures(const CadDocument& doc) {
       composite->common = CadEntity{};
     }
   });
+}
+
+void ClipHatch(const CadHatch& hatch, WorkMeter& meter) {
+  if (hatch.clipped) return;
+  hatch.clipped = true;
+  hatch.overBudget = !ClipHatchPattern(hatch.fill, hatch.pieces, meter);
 }
 
 std::vector<MLinePiece> MLinePieces(const MLine& mline, const MLineStyle* style) {

@@ -3,6 +3,7 @@
 // the file gives it: every format's hatch patterns clipped to their loops,
 // multi-lines and multi-leaders stroked, and a leader's arrowhead.
 
+#include "core/geometry/WorkMeter.h"
 #include "files/cadkit/CadAnnotation.h"
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadMLine.h"
@@ -13,11 +14,13 @@
 
 namespace korvo::cadkit {
 
-// Makes the document's figures, once whatever number of walks: its hatches'
-// patterns clipped in the file's order within what the file's bytes pay for
-// (FileHatchBudget), and its multi-lines and multi-leaders stroked. The walk
-// does so before it measures the document's work.
+// Makes the document's figures, once whatever number of walks: its
+// multi-lines and multi-leaders stroked. The walk does so before its first visit.
 void MakeFigures(const CadDocument& doc);
+
+// Clips the hatch's pattern to its loops once, its work charged to the meter
+// (ClipHatchPattern); a pattern the meter stopped is refused (overBudget).
+void ClipHatch(const CadHatch& hatch, WorkMeter& meter);
 
 // One figure of a multi-line: a line a to b, or an arc about a of radius r
 // from start to end (degrees, counter-clockwise). element: the style element

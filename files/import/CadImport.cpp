@@ -191,7 +191,10 @@ bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVi
   const double a = DegToRadian(e.rotation), c = std::cos(a), s = std::sin(a), up = detail.mirroredText ? -1 : 1;
   cadkit::MTextLayouts own;
   cadkit::MTextLayouts& layouts = visit.layouts ? *visit.layouts : own;
-  for (const cadkit::MTextLine& line : layouts.Lines(text, e.attachment, e.height, detail.lineSpacing)) {
+  const std::vector<cadkit::MTextLine>& lines = layouts.Lines(text, e.attachment, e.height, detail.lineSpacing);
+  // Every line of the layout is placed: work, given back as its note lands.
+  if (visit.meter && !visit.meter->Charge(lines.size())) return false;
+  for (const cadkit::MTextLine& line : lines) {
     const CadPoint at{e.points[0].x + line.x * c - up * line.y * s, e.points[0].y + line.x * s + up * line.y * c,
                       e.points[0].z};
     if (!AddNote(sink, it, at, e.rotation, e.height, detail.mirroredText, line.text)) return false;
@@ -601,7 +604,7 @@ namespace {
 template <class Import>
 CadImportResult ImportLoaded(const std::string& path, Import import) {
   BusyCursor busy;
-  const cadkit::CadLoad load = cadkit::LoadCadFile(path);
+  const cadkit::CadLoad load = cadkit::LoadCadFile(path, std::uint64_t(std::max(ElementCapacity, 0)));
   if (!load.ok) {
     CadImportResult result;
     result.reason = load.reason;
@@ -631,14 +634,15 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     d->PageUsed[0] = 1;
     d->PageShown[0] = 1;
   }
-  bool full = false;
+  // What lands is paid by the store, the rest by the file's bytes.
+  WorkMeter meter(std::uint64_t(StoreRoom(d)), doc.bytes);
   // The page goes with the layer's string: a run of entities, or the copies
   // of a block, share it, so a long name is not compared at every visit.
   const char* pageLayer = nullptr;
   const cadkit::CadWalkEnd end = cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
     // At capacity nothing more is done, not even a page for the refused entity's layer.
     if (StoreFull(d)) {
-      full = true;
+      meter.StoreFilled();
       return false;
     }
     if (layersToPages && visit.layer.data() != pageLayer) {
@@ -646,10 +650,15 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
       else LayerPage(d, visit.layer);
       pageLayer = visit.layer.data();
     }
-    if (!ImportCadEntity(d, it, visit, false, &result.leftOut)) full = true;
-    return !full;
-  });
+    const std::int32_t count = d->ElementCount;
+    const bool sent = ImportCadEntity(d, it, visit, false, &result.leftOut);
+    meter.Land(std::uint64_t(d->ElementCount - count));
+    // A sink that took no more had a full store or text pool, unless the meter stopped it.
+    if (!sent) meter.StoreFilled();
+    return sent;
+  }, &meter);
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;
+  const bool full = end.stop == WorkMeter::Stop::StoreFull;
   result.cut = (end.cut || doc.overWork) && !full;
   if (full && tell) WarnCapacity(d);
   if (result.cut && tell) SayWorkBound();

@@ -59,7 +59,7 @@ struct LineTypeName {
 struct Walker {
   const CadDocument& doc;
   const CadCallback& callback;
-  std::uint64_t work;  // work left
+  WorkMeter& meter;
   bool stopped = false;
   CadWalkEnd end;
   std::vector<const CadBlock*> expanding;  // the blocks the walk is inside
@@ -67,14 +67,10 @@ struct Walker {
   ByPlace<LineTypeName> lineTypes;
   MTextLayouts layouts;
 
-  // Work about to be done; false (and the walk stopped) when there is not that much left.
+  // Work about to be done; false (and the walk stopped) when the meter has stopped.
   bool Charge(std::uint64_t amount) {
-    if (amount <= work) {
-      work -= amount;
-      return true;
-    }
-    work = 0;
-    stopped = end.cut = true;
+    if (meter.Charge(amount)) return true;
+    stopped = true;
     return false;
   }
 
@@ -136,9 +132,13 @@ struct Walker {
       // Model space is visited once, as the file gives it: only what
       // references multiply costs work.
       if (depth > 0 && !Charge(WalkWork(e))) return;
+      // A hatch's pattern is clipped where it is first met; one the meter
+      // stopped is still visited, for the import to tell it left out.
+      if (e.kind == CadClass::Hatch) ClipHatch(*e.Detail().hatch, meter);
       CadVisit v;
       v.entity = &e;
       v.layouts = &layouts;
+      v.meter = &meter;
       v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
       std::string_view lineType = e.lineType.str();
       const LineTypeName& named = LineType(lineType);
@@ -172,7 +172,7 @@ struct Walker {
         // unless the reference gives one a value.
         if (values) Define(e, *values, at, v);
       } else if (e.kind != CadClass::Other || !e.text.empty()) {
-        if (!callback(at, v)) stopped = true;
+        if (!callback(at, v) || meter.stopped()) stopped = true;
       }
     }
   }
@@ -210,7 +210,7 @@ struct Walker {
       const int columns = std::clamp(ref.columns, 1, 1000), rows = std::clamp(ref.rows, 1, 1000);
       // Every cell costs work, so that an array of a block with nothing to draw still ends.
       for (int row = 0; row < rows && !stopped; ++row) {
-        for (int col = 0; col < columns && !stopped && Charge(kWalkCellWork); ++col) {
+        for (int col = 0; col < columns && !stopped && Charge(1); ++col) {
           const double ox = col * ref.columnSpacing, oy = row * ref.rowSpacing;
           double local[12] = {ref.xScale * c, ref.xScale * s, 0, -ref.yScale * s, ref.yScale * c, 0,
                               0,                0,                ref.zScale, 0, 0, 0};
@@ -251,21 +251,14 @@ CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p) {
           p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
 }
 
-// One visit of every entity the document holds.
-std::uint64_t DocumentWork(const CadDocument& doc) {
-  std::uint64_t work = 0;
-  for (const CadEntity& e : doc.entities) work += WalkWork(e);
-  for (const auto& [name, block] : doc.blocks)
-    for (const CadEntity& e : block.entities) work += WalkWork(e);
-  return work;
-}
-
-CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget) {
+CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, WorkMeter* meter) {
   MakeFigures(doc);
-  const std::uint64_t work = budget + kWalkWorkPerFileWork * DocumentWork(doc);
-  Walker walker{doc, callback, work, false, {}, {}, {}, {}, {}};
+  WorkMeter own(WorkMeter::kUnbounded, doc.bytes);
+  Walker walker{doc, callback, meter ? *meter : own, false, {}, {}, {}, {}, {}};
   static const std::string zero = "0", none;
   walker.Walk(doc.entities, CadIterate{}, 0, zero, {}, none);
+  walker.end.stop = walker.meter.stop();
+  walker.end.cut = walker.end.stop == WorkMeter::Stop::OverWork;
   return walker.end;
 }
 
@@ -277,10 +270,6 @@ const std::vector<MTextLine>& MTextLayouts::Lines(const std::string& text, int a
   lines_ = LayOutMText(text, attachment, height, lineSpacing);
   std::erase_if(lines_, [](const MTextLine& line) { return line.text.empty(); });
   return lines_;
-}
-
-bool WalkFits(const CadDocument& doc) {
-  return !doc.overWork && !Iterate(doc, [](const CadIterate&, const CadVisit&) { return true; }).cut;
 }
 
 }  // namespace korvo::cadkit

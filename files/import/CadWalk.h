@@ -3,7 +3,8 @@
 // order with block references and dimension blocks expanded. Each visited
 // entity comes with the composite transformation of the references it sits
 // in, their accumulated rotation, and its effective layer, colour and line
-// style. Its work is bounded by the file's.
+// style. Its work is charged to a meter (WorkMeter): what lands is paid by
+// the store it lands in, what lands nothing by the file's bytes.
 
 #include "core/geometry/WorkMeter.h"
 #include "files/cadkit/CadKit.h"
@@ -71,34 +72,22 @@ using CadCallback = std::function<bool(const CadIterate&, const CadVisit&)>;
 
 // How a walk ended beside what the callback saw.
 struct CadWalkEnd {
-  bool cut = false;        // it ran out of work before the end (not the callback's stop)
-  int selfInserts = 0;     // references to a block inside itself, not expanded
+  WorkMeter::Stop stop = WorkMeter::Stop::None;  // which payer stopped it, if one did
+  bool cut = false;     // the work that lands nothing ran out before the end (stop is OverWork)
+  int selfInserts = 0;  // references to a block inside itself, not expanded
 };
-
-// The work a walk may do is the file's, whatever store its figures go into:
-// kWalkWork, and this many times the document's own work (one visit of every
-// entity it holds). Nested references multiply a small file into more than any
-// drawing takes, drawn or not; the bound grows with the file instead, and a
-// larger store buys no more of it.
-inline constexpr std::uint64_t kWalkWorkPerFileWork = 16;
-// The work of placing one cell of a reference's array, beside its block's entities.
-inline constexpr std::uint64_t kWalkCellWork = 4;
-// The work any file may do beyond its own: some million copies of a figure,
-// three times what the program's default store holds.
-inline constexpr std::uint64_t kWalkWork = std::uint64_t(1) << 20;
 
 // Walks the document's drawable entities in order, expanding references; an
 // entity of class Other with a type name comes too, for the import to count,
-// and a figure of figures as the figures MakeFigures made of it.
-// A block referenced inside itself, at any depth, is expanded once: the
-// reference inside it is passed over and counted. The walk stops (cut) when
-// it has done budget (tests give less) and kWalkWorkPerFileWork times the
-// document's own work beyond one visit of every entity in model space.
-CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, std::uint64_t budget = kWalkWork);
-
-// Whether the reader took all the file made and a walk of the document that
-// stops nowhere ends before its work runs out, so that a store large enough
-// takes all of it: the walk alone, which is a fraction of an import's time.
-bool WalkFits(const CadDocument& doc);
+// and a figure of figures as the figures MakeFigures made of it. A hatch's
+// pattern is clipped at its first visit. A block referenced inside itself,
+// at any depth, is expanded once: the reference inside it is passed over and
+// counted.
+// Every visit inside a reference, every cell of a reference's array and every
+// figure copied into a placement is charged to the meter before it is made;
+// model space, visited once as the file gives it, is paid by the file's own
+// bytes. What the sink lands it lands through visit.meter. Without a meter
+// the walk charges one of its own, for the file's bytes and no store.
+CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, WorkMeter* meter = nullptr);
 
 }  // namespace korvo::cadkit

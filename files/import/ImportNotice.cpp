@@ -68,7 +68,7 @@ void SayImported(const QString& path, bool damaged, const ImportLeftOut& leftOut
 }
 
 void SayWorkBound() {
-  WarningBox(QString::fromUtf8("図形が多すぎるため、途中までを読み込みました。"));
+  WarningBox(QString::fromUtf8(kWorkBound));
 }
 
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut) {

@@ -35,8 +35,10 @@ void SayLeftOut(const ImportLeftOut& leftOut);
 void SayImported(const QString& path, bool damaged, const ImportLeftOut& leftOut);
 
 // The warning (with a beep) for an import stopped, with room left in the
-// store, because the file's figures (its block references expanded) took
-// more work than an import allows.
+// store, because the work of the file's figures that lands nothing (block
+// references expanded, patterns clipped) passed what its bytes pay for:
+// kWorkBound (UTF-8).
+inline constexpr char kWorkBound[] = "図形が多すぎるため、途中までを読み込みました。";
 void SayWorkBound();
 
 // The warning for a file that gave no element, with what it held that the

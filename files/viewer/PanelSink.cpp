@@ -25,11 +25,15 @@ class PanelSink : public CadSink {
   PanelSink(TCADPanel& panel, std::int32_t capacity, const PanelSinkSettings& settings)
       : panel_(panel), capacity_(capacity), settings_(settings) {}
   bool Full() const override {
-    if (settings_.storeBytes > 0 && spent_ > settings_.storeBytes) return true;
-    if (!settings_.landing) return panel_.RecordLength() >= capacity_;
+    return (settings_.storeBytes > 0 && spent_ > settings_.storeBytes) || Landed() >= capacity_;
+  }
+  // The records so far that land: those that make a drawing's elements where
+  // the records go on into one, else all.
+  std::int32_t Landed() const {
+    if (!settings_.landing) return panel_.RecordLength();
     for (; checked_ < panel_.RecordLength(); ++checked_)
       if (PanelRecordLands(panel_, checked_)) ++landed_;
-    return landed_ >= capacity_;
+    return landed_;
   }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
     if (settings_.dxfColors) {
@@ -170,14 +174,22 @@ bool PanelRecordLands(const TCADPanel& panel, std::int32_t i) {
 PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int32_t capacity,
                            const PanelSinkSettings& settings) {
   PanelSink sink(panel, capacity, settings);
-  PanelWalkEnd end;
+  // The records that land are paid by the panel's capacity, the rest of the work by the file's bytes.
+  WorkMeter meter(std::uint64_t(std::max(capacity, 0)), doc.bytes);
+  std::int32_t landed = sink.Landed();
   const cadkit::CadWalkEnd walk = cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
-    if (SendCadEntity(sink, it, visit, &panel.LeftOut)) return true;
-    end.full = true;
-    return false;
-  });
+    const bool sent = SendCadEntity(sink, it, visit, &panel.LeftOut);
+    const std::int32_t now = sink.Landed();
+    meter.Land(std::uint64_t(now - landed));
+    landed = now;
+    // A sink that took no more was full, unless the meter stopped it.
+    if (!sent) meter.StoreFilled();
+    return sent;
+  }, &meter);
   if (walk.selfInserts > 0) panel.LeftOut[kSelfInsertKind] += walk.selfInserts;
-  end.cut = walk.cut && !end.full;
+  PanelWalkEnd end;
+  end.full = walk.stop == WorkMeter::Stop::StoreFull;
+  end.cut = walk.cut;
   return end;
 }
 
@@ -204,7 +216,8 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::i
     end = WalkIntoPanel(doc, panel, std::int32_t(std::min<std::size_t>(elements, std::numeric_limits<std::int32_t>::max())),
                         settings);
   }
-  if (end.full || end.cut) return kDxfTooMuch;
+  if (end.full) return kDxfTooMuch;
+  if (end.cut) return kWorkBound;
   if (doc.damagedAtLine > 0) return "DXF Syntax Error Line is : " + std::to_string(doc.damagedAtLine);
   return {};
 }

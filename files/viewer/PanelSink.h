@@ -47,7 +47,7 @@ bool PanelRecordLands(const TCADPanel& panel, std::int32_t i);
 // How a walk into the panel ended.
 struct PanelWalkEnd {
   bool full = false;  // the panel reached its capacity or its bytes
-  bool cut = false;   // the walk ran out of work first
+  bool cut = false;   // the work that lands nothing passed what the file's bytes pay for
 };
 
 // Adds the document's figures to the panel, at most capacity of them, the
@@ -59,8 +59,8 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
 // decoder and walk: colour indexes, solids and texts as the viewer takes them,
 // the layer table in its order and the extents corner, within the viewer's
 // store bytes (at least 256 MB, 32 times the file's size). Returns the error
-// text: the line where damage was met (what came before stays), kDxfTooMuch,
-// or empty. A read whose records go on into a drawing stops past `records`
+// text: the line where damage was met (what came before stays), kDxfTooMuch
+// for a full store, kWorkBound for work past the file's bytes' pay, or empty. A read whose records go on into a drawing stops past `records`
 // of those that land there (0: no such bound). thickLines: lines with
 // thickness, and figures of a thick line weight, keep their width, which the
 // viewer does not draw and DXF読込み does not take.

@@ -636,4 +636,83 @@ inline std::vector<NamedFile> HostileJwws() {
           {"nested-blocks.jww", JwwNestedBlocks()}};
 }
 
+// ---- Work on one meter: files whose figures fit the store, which land
+// whole however much they multiply, and files whose work lands nothing past
+// what their bytes pay for.
+
+// One line placed as a columns x columns array: 250,000 lines at 500 in a file of 300 bytes.
+inline std::string LineArrayDxf(int columns) {
+  return DxfFile(DxfBlock("L", DxfLine(0, 0, 1, 0)), DxfInsert("L", columns, 2));
+}
+
+// A hatch of one polyline loop through the points and the pattern lines given
+// (angle in degrees, base and offset in drawing coordinates, no dashes).
+struct PatternLine {
+  double angle, baseX, baseY, offsetX, offsetY;
+};
+inline std::string DxfPatternHatch(const std::vector<std::pair<double, double>>& loop,
+                                   const std::vector<PatternLine>& lines) {
+  std::string s = Lines({"0", "HATCH", "8", "0", "10", "0", "20", "0", "30", "0", "2", "USER", "70", "0", "71", "0",
+                         "91", "1", "92", "2", "72", "0", "73", "1", "93", std::to_string(loop.size())});
+  for (const auto& [x, y] : loop) s += Lines({"10", DxfNumber(x), "20", DxfNumber(y)});
+  s += Lines({"97", "0", "75", "0", "76", "1", "52", "0", "41", "1", "77", "0", "78", std::to_string(lines.size())});
+  for (const PatternLine& l : lines)
+    s += Lines({"53", DxfNumber(l.angle), "43", DxfNumber(l.baseX), "44", DxfNumber(l.baseY), "45",
+                DxfNumber(l.offsetX), "46", DxfNumber(l.offsetY), "79", "0"});
+  return s + Lines({"98", "0"});
+}
+
+// ANSI31 (lines at 45 degrees 3.175 apart) over a 500 m square: about 222,700 pieces.
+inline std::string Ansi31Over500m() {
+  const double d = 3.175 / std::sqrt(2.0);
+  return DxfFile("", DxfPatternHatch({{0, 0}, {500000, 0}, {500000, 500000}, {0, 500000}}, {{45, 0, 0, -d, d}}));
+}
+
+// A hatch of a 22,000-gon under 11,000 pattern lines a few scan lines each:
+// every line tests every edge, 242 million tests, in a file below a megabyte.
+inline std::string HatchOfManyEdgesAndLines() {
+  std::vector<std::pair<double, double>> round;
+  for (int i = 0; i < 22000; ++i)
+    round.push_back({std::round(10000 * std::cos(i * 2 * kPi / 22000)),
+                     std::round(10000 * std::sin(i * 2 * kPi / 22000))});
+  std::vector<PatternLine> lines;
+  // Offsets of whole units, the angle theirs: short numbers keep the file small.
+  for (int i = 0; i < 11000; ++i) {
+    const double a = i * 180.0 / 11000, ox = std::round(-10000 * std::sin(a * kPi / 180));
+    const double oy = std::round(10000 * std::cos(a * kPi / 180));
+    lines.push_back({std::atan2(-ox, oy) * 180 / kPi, 0, 0, ox, oy});
+  }
+  return DxfFileWithLineAfter(DxfPatternHatch(round, lines));
+}
+
+// A polyline of 60,000 vertices in a block placed as a 10 x 10 array.
+inline std::string LongPolylinesArrayed() { return DxfFile(DxfBlock("P", DxfPolyline(60000)), DxfInsert("P", 10)); }
+
+// 200 blocks of a hatch of a hundred pieces, each placed as a 10 x 10 array.
+inline std::string HatchBlocksArrayed() {
+  std::string blocks, inserts;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "H" + std::to_string(i);
+    blocks += DxfBlock(name, DxfHatch({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, 1));
+    inserts += DxfInsert(name, 10, 200);
+  }
+  return DxfFile(blocks, inserts);
+}
+
+// A multi-line text of a hundred lines in a block placed as a 100 x 100 array.
+inline std::string MTextArrayed() {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\\P";
+  return DxfFile(DxfBlock("M", DxfMText(text)), DxfInsert("M", 100, 1000));
+}
+
+inline std::vector<NamedFile> MeteredWorkDxfs() {
+  return {{"line-array-500.dxf", LineArrayDxf(500)},
+          {"hatch-ansi31-500m.dxf", Ansi31Over500m()},
+          {"hatch-22000-edges-11000-lines.dxf", HatchOfManyEdgesAndLines()},
+          {"polylines-60000-arrayed.dxf", LongPolylinesArrayed()},
+          {"hatch-blocks-arrayed.dxf", HatchBlocksArrayed()},
+          {"mtext-arrayed.dxf", MTextArrayed()}};
+}
+
 }  // namespace korvo::test

@@ -1,6 +1,5 @@
-// Clipping a hatch's pattern to its loops within a budget: what one import's
-// hatches may make between them, the work a refused pattern is charged, and
-// a pattern's dots as short dashes.
+// Clipping a hatch's pattern to its loops on an import's meter: the work it
+// counts and the pieces the store pays for, and a pattern's dots as short dashes.
 
 #include "core/geometry/HatchLines.h"
 
@@ -29,42 +28,47 @@ HatchFill Square(double side, double spacing, std::vector<double> dashes = {}) {
   return fill;
 }
 
-TEST(HatchPattern, HatchesOfOneImportShareItsBudget) {
-  HatchBudget budget;
-  budget.pieces = 250;
-  std::vector<HatchPiece> pieces;
-  // A hundred pieces each (a scan line lies along the bottom edge): two fit,
-  // and a small one in what is left.
-  EXPECT_TRUE(ClipHatchPattern(Square(100, 1), pieces, budget));
-  EXPECT_EQ(pieces.size(), 100u);
-  EXPECT_TRUE(ClipHatchPattern(Square(100, 1), pieces, budget));
-  EXPECT_TRUE(ClipHatchPattern(Square(10, 1), pieces, budget));
-  EXPECT_EQ(pieces.size(), 10u);
-  EXPECT_EQ(budget.pieces, 40u);
-  // The third large one is refused and pays for the crossings it counted.
-  EXPECT_FALSE(ClipHatchPattern(Square(100, 1), pieces, budget));
-  EXPECT_TRUE(pieces.empty());
-  EXPECT_EQ(budget.pieces, 0u);
+// The work of a clip is counted, not timed: every test of an edge against a
+// scan line, in the pass that counts the crossings and the one that keeps
+// them, is charged before it is made. Edges that each cross every scan line
+// cost the edges times the lines twice over; past what the file pays for the
+// pattern is refused before any piece is kept, the work charged within the pay.
+TEST(HatchPattern, AClipIsBoundedByTheWorkItCounts) {
+  for (const double spacing : {1.0, 0.1}) {
+    HatchFill fill = Square(1000, spacing);
+    HatchLoop& loop = fill.loops[0];
+    loop.edges.clear();
+    for (int i = 0; i < 200; ++i) {
+      HatchEdge e;
+      e.v[0] = i, e.v[1] = i % 2 ? 1000 : 0, e.v[2] = i + 1, e.v[3] = i % 2 ? 0 : 1000;
+      loop.edges.push_back(e);
+    }
+    WorkMeter meter(WorkMeter::kUnbounded, 0);
+    std::vector<HatchPiece> pieces;
+    const bool clipped = ClipHatchPattern(fill, pieces, meter);
+    const double lines = 1000 / spacing;
+    EXPECT_LE(meter.work(), kLeastIdleWork) << spacing;
+    if (spacing == 1.0) {
+      EXPECT_TRUE(clipped);
+      EXPECT_GE(double(meter.work()), 2 * 200 * lines);
+    } else {
+      EXPECT_FALSE(clipped);
+      EXPECT_TRUE(pieces.empty());
+      EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork);
+    }
+  }
 }
 
-// Edges that each cross every scan line: refused once the crossings counted
-// pass three times the budget, before any is kept, and charged for them.
-TEST(HatchPattern, CrossingsAreCountedBeforeAnyIsKept) {
-  HatchFill fill = Square(1000, 1);
-  HatchLoop& loop = fill.loops[0];
-  loop.edges.clear();
-  for (int i = 0; i < 200; ++i) {
-    HatchEdge e;
-    e.v[0] = i, e.v[1] = i % 2 ? 1000 : 0, e.v[2] = i + 1, e.v[3] = i % 2 ? 0 : 1000;
-    loop.edges.push_back(e);
+// A piece lands as an element: the store pays for it, and a pattern of more
+// pieces than the store has room for is refused as a full store.
+TEST(HatchPattern, PiecesArePaidByTheStore) {
+  for (const std::uint64_t room : {99u, 100u}) {
+    WorkMeter meter(room, 0);
+    std::vector<HatchPiece> pieces;
+    EXPECT_EQ(ClipHatchPattern(Square(100, 1), pieces, meter), room == 100) << room;
+    EXPECT_EQ(pieces.size(), room == 100 ? 100u : 0u);
+    EXPECT_EQ(meter.stop(), room == 100 ? WorkMeter::Stop::None : WorkMeter::Stop::StoreFull);
   }
-  HatchBudget budget;
-  budget.pieces = 10000;
-  std::vector<HatchPiece> pieces;
-  EXPECT_FALSE(ClipHatchPattern(fill, pieces, budget));
-  EXPECT_TRUE(pieces.empty());
-  EXPECT_LT(budget.pieces, 10000u);
-  EXPECT_FALSE(ClipHatchPattern(fill, pieces, std::size_t{10000}));
 }
 
 // A dot, dash length 0, as a dash of kHatchDotLength centred on it, or a
@@ -72,7 +76,8 @@ TEST(HatchPattern, CrossingsAreCountedBeforeAnyIsKept) {
 TEST(HatchPattern, DotsBecomeShortDashes) {
   for (const double gap : {2.0, 0.4}) {
     std::vector<HatchPiece> pieces;
-    ASSERT_TRUE(ClipHatchPattern(Square(10, 5, {0, -gap}), pieces));
+    WorkMeter meter(WorkMeter::kUnbounded, 0);
+    ASSERT_TRUE(ClipHatchPattern(Square(10, 5, {0, -gap}), pieces, meter));
     ASSERT_FALSE(pieces.empty());
     const double expected = std::min(kHatchDotLength, gap / 4);
     for (const HatchPiece& p : pieces) {

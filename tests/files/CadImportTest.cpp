@@ -930,69 +930,45 @@ TEST_F(CadImportTest, HostileFilesEndPromptlyWithTheirResult) {
   EXPECT_NEAR(std::remainder(a.Double(3) - DegToRadian(-80), 2 * M_PI), 0, 1e-2);
 }
 
-// Beyond what the caller grants, a walk may do a multiple of the file's own
-// work: a bigger block may be copied as often as a small one is, and copies
-// past that end the walk, an empty array's cells too.
-TEST_F(CadImportTest, TheWalkBoundGrowsWithTheFile) {
-  const struct {
-    int lines, columns, rows;
-    bool whole;
-  } cases[] = {
-      {1000, 10, 1, true}, {2000, 10, 1, true}, {1000, 100, 1, false}, {0, 1000, 1000, false},
-  };
-  for (const auto& c : cases) {
-    cadkit::CadDocument doc;
-    cadkit::CadBlock& block = doc.blocks["B"];
-    block.entities.resize(std::size_t(c.lines));
-    for (cadkit::CadEntity& e : block.entities) e.kind = cadkit::CadClass::Line;
-    cadkit::CadEntity& insert = doc.entities.emplace_back();
-    insert.kind = cadkit::CadClass::Insert;
-    insert.Detail().block = "B";
-    insert.Detail().columns = c.columns;
-    insert.Detail().rows = c.rows;
-    std::uint64_t visits = 0;
-    const cadkit::CadWalkEnd end = cadkit::Iterate(doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit&) {
-      ++visits;
-      return true;
-    }, 0);
-    const std::string name = std::to_string(c.lines) + " lines, " + std::to_string(c.columns * c.rows) + " copies";
-    EXPECT_EQ(end.cut, !c.whole) << name;
-    if (c.whole) {
-      EXPECT_EQ(visits, std::uint64_t(c.lines) * std::uint64_t(c.columns * c.rows)) << name;
-    } else {
-      EXPECT_LE(visits, cadkit::kWalkWorkPerFileWork * (std::uint64_t(c.lines) + 2)) << name;
-    }
-  }
-}
-
-// The work a walk may do is the file's: a larger store buys no more of it.
-// An array of a million copies of a line ends cut short, as many lines made,
-// whether the store would take half a million of them or two million.
-TEST_F(CadImportTest, AStoreLargerThanTheFilesWorkMakesNoMore) {
+// The walk charges every cell of an array and every figure it copies into
+// one: what lands nothing is paid by the file's bytes (at least 2^22 units,
+// 64 a byte), what lands by the store. A million cells of four lines each
+// make five million units: more than a small file pays for unless the lines
+// land, when a store of four million takes them whole and a smaller one
+// stops full; a file of a megabyte pays for them landed or not.
+TEST_F(CadImportTest, TheWalksWorkIsPaidByTheStoreAndTheFilesBytes) {
   cadkit::CadDocument doc;
-  doc.blocks["B"].entities.emplace_back().kind = cadkit::CadClass::Line;
-  doc.blocks["B"].entities.back().points[1] = {1, 1, 0};
+  for (int i = 0; i < 4; ++i) doc.blocks["B"].entities.emplace_back().kind = cadkit::CadClass::Line;
   cadkit::CadEntity& insert = doc.entities.emplace_back();
   insert.kind = cadkit::CadClass::Insert;
   insert.Detail().block = "B";
   insert.Detail().columns = insert.Detail().rows = 1000;
-  insert.Detail().columnSpacing = insert.Detail().rowSpacing = 2;
-  std::vector<std::int32_t> made;
-  for (const std::int32_t capacity : {500000, 2000000}) {
-    ElementCapacity = capacity;
-    const std::unique_ptr<TDrawing> d = test::EmptyDrawing();
-    const CadImportResult result = ImportCadDocument(d.get(), doc, false, false);
-    EXPECT_TRUE(result.cut) << capacity;
-    made.push_back(d->ElementCount);
+  const struct {
+    std::uint64_t room, bytes;
+    bool land;
+    WorkMeter::Stop stop;
+  } cases[] = {
+      {4000000, 0, true, WorkMeter::Stop::None},
+      {2000000, 0, true, WorkMeter::Stop::StoreFull},
+      {WorkMeter::kUnbounded, 0, false, WorkMeter::Stop::OverWork},
+      {WorkMeter::kUnbounded, 1000000, false, WorkMeter::Stop::None},
+  };
+  for (const auto& c : cases) {
+    doc.bytes = c.bytes;
+    WorkMeter meter(c.room, c.bytes);
+    std::uint64_t visits = 0;
+    const cadkit::CadWalkEnd end = cadkit::Iterate(doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
+      ++visits;
+      EXPECT_EQ(v.meter, &meter);
+      return !c.land || meter.Land(1);
+    }, &meter);
+    const std::string name = std::to_string(c.room) + " " + std::to_string(c.bytes) + (c.land ? " landed" : "");
+    EXPECT_EQ(end.stop, c.stop) << name;
+    EXPECT_EQ(end.cut, c.stop == WorkMeter::Stop::OverWork) << name;
+    if (c.stop == WorkMeter::Stop::None) EXPECT_EQ(visits, 4000000u) << name;
+    if (c.stop == WorkMeter::Stop::StoreFull) EXPECT_EQ(meter.landed(), c.room) << name;
+    EXPECT_LE(meter.work(), IdleWorkOf(c.bytes) + meter.landed()) << name;
   }
-  EXPECT_EQ(made[0], made[1]);
-  EXPECT_LT(made[0], 500000);
-  EXPECT_FALSE(cadkit::WalkFits(doc));
-  insert.Detail().columns = insert.Detail().rows = 100;
-  EXPECT_TRUE(cadkit::WalkFits(doc));
-  // A quarter of a million cells: more than a file of a few bytes may make.
-  insert.Detail().columns = insert.Detail().rows = 500;
-  EXPECT_FALSE(cadkit::WalkFits(doc));
 }
 
 // A multi-line text, as DXF and as the DWG helper's JSON give it: the notes

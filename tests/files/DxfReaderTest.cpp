@@ -10,6 +10,7 @@
 #include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
 #include "files/import/CadWalk.h"
+#include "files/import/ImportNotice.h"
 #include "files/viewer/PanelSink.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/DxfReader.h"
@@ -364,21 +365,25 @@ TEST_F(DxfReaderTest, ArrayInsertsPlaceEveryCopyAsTheCadWalkDoes) {
 }
 
 // Nested inserts multiply a few kilobytes into more than the store takes: the
-// read stops as too much, with what came before kept and the store bounded,
-// whether the parts are stored, refused (no length) or are only inserts.
+// read stops, with what came before kept and the store bounded, as a full
+// store where the parts land (stored, or records of no length), as too much
+// work where they land nothing or far less than they cost (only inserts, a
+// text of 200 KB a copy).
 TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
   const std::string longText = Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(200000, 'x')});
   const struct {
     const char* what;
     std::string text;
+    const char* told;
   } cases[] = {
-      {"a 400-vertex polyline, three levels of 100", test::NestedInsertsDxf(test::DxfPolyline(400), 3, 100)},
-      {"its segments of no length", test::NestedInsertsDxf(test::DxfPolyline(400, true), 3, 100)},
-      {"inserts of an empty block", test::NestedInsertsDxf("", 5, 100)},
-      {"a long text, two levels of 60", test::NestedInsertsDxf(longText, 2, 60)},
+      {"a 400-vertex polyline, three levels of 100", test::NestedInsertsDxf(test::DxfPolyline(400), 3, 100),
+       kDxfTooMuch},
+      {"its segments of no length", test::NestedInsertsDxf(test::DxfPolyline(400, true), 3, 100), kDxfTooMuch},
+      {"inserts of an empty block", test::NestedInsertsDxf("", 5, 100), kWorkBound},
+      {"a long text, two levels of 60", test::NestedInsertsDxf(longText, 2, 60), kWorkBound},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Read(c.text), kDxfTooMuch) << c.what;
+    EXPECT_EQ(Read(c.text), c.told) << c.what;
     ASSERT_GE(panel.RecordLength(), 1) << c.what;
     double x1, y1, x2, y2;
     panel.ReadLine(0, x1, y1, x2, y2);
@@ -389,15 +394,13 @@ TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
   EXPECT_GT(panel.RecordLength(), 20) << "the texts that fitted stay";
 }
 
-// A block's parts are held whether or not anything places them: hatches
-// each just under the pieces one hatch may make, in a block no insert
-// places, take the file's share of pattern pieces as they are read, so that
-// they hold no more than it and the drawing's own hatch after them comes as
-// its boundary with the notice, instead of filling the memory.
-TEST_F(DxfReaderTest, BlockPartsNeverPlacedStillCostTheBudget) {
+// A hatch's pattern is clipped where the walk meets it: hatches of 100,000
+// scan lines each in a block no insert places cost nothing, and the
+// drawing's own hatch after them lands whole.
+TEST_F(DxfReaderTest, HatchesOfABlockNeverPlacedCostNothing) {
   ASSERT_EQ(Read(test::HatchesInABlockNeverPlaced()), "");
-  EXPECT_EQ(panel.LeftOut, (std::map<std::string, int>{{kHatchPatternLeftOut, 1}}));
-  EXPECT_EQ(CountKind(etLine), 5) << "the hatch's four boundary lines and the line";
+  EXPECT_TRUE(panel.LeftOut.empty());
+  EXPECT_NEAR(CountKind(etLine), 100001, 2) << "the pattern's lines and the line";
 }
 
 TEST_F(DxfReaderTest, DimensionBlockUnplaced) {

@@ -13,6 +13,8 @@
 #include "files/cadkit/CadKit.h"
 #include "files/import/CadFigures.h"
 #include "files/import/CadImport.h"
+#include "files/import/CadWalk.h"
+#include "files/import/ImportNotice.h"
 #include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "platform/Dialogs.h"
@@ -55,11 +57,11 @@ class HatchImportTest : public test::ProgramFolderTest {
 
   // The three imports of one drawing: the DXF file or the JSON beside it.
   // Each gives what the import's notice tells as left out.
-  ImportLeftOut ImportByViewer(const std::string& dxf) {
+  ImportLeftOut ImportByViewer(const std::string& dxf, const std::string& told = "") {
     TCADPanel panel;
     std::string error;
     panel.ReadDXF(dxf, error);
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(error, told);
     ImportLeftOut leftOut = panel.LeftOut;
     ConvertPanelRecords(d_.get(), panel, false, &leftOut);
     return leftOut;
@@ -210,18 +212,20 @@ TEST_F(HatchImportTest, APatternTooFineForItsAreaLeavesTheBoundaryAlone) {
     WriteFile("fine.dxf", text);
     for (int how = 0; how < 2; ++how) {
       Fresh();
-      const ImportLeftOut leftOut = how == 0 ? ImportByViewer(Path("fine.dxf")) : ImportByCadKit(Path("fine.dxf"));
+      const ImportLeftOut leftOut =
+          how == 0 ? ImportByViewer(Path("fine.dxf"), kWorkBound) : ImportByCadKit(Path("fine.dxf"));
       ASSERT_EQ(d_->ElementCount, 4) << how << ": the boundary's four lines";
       EXPECT_EQ(leftOut, (ImportLeftOut{{kHatchPatternLeftOut, 1}})) << how;
     }
   }
 }
 
-// Hatches each just under what one hatch may make, twenty in a file of a few
-// kilobytes: the patterns together make no more than the file's bytes pay for
-// (a hatch's most in so small a file, not the import's million), the rest are
-// left out and counted, in the DXF rescue read and the DWG import.
-TEST_F(HatchImportTest, PatternsTogetherMakeNoMoreThanTheImportsShare) {
+// Hatches of 196,000 pieces each, twenty in a file of a few kilobytes, in
+// the DXF rescue read and the DWG import: the pieces land, paid by the store,
+// but the clipping lands nothing and together the patterns' clipping passes
+// what the file's bytes pay for. The walk stops at the pattern that passes
+// it, told left out, the work charged within the pay and the pieces landed.
+TEST_F(HatchImportTest, PatternsTogetherWorkNoMoreThanTheFilePaysFor) {
   const std::string hatch =
       "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nUSER\n70\n0\n71\n0\n91\n1\n92\n3\n72\n0\n73\n1\n93\n4\n"
       "10\n0\n20\n0\n10\n1000\n20\n0\n10\n1000\n20\n1000\n10\n0\n20\n1000\n97\n0\n75\n0\n76\n1\n52\n0\n41\n1\n"
@@ -238,22 +242,25 @@ TEST_F(HatchImportTest, PatternsTogetherMakeNoMoreThanTheImportsShare) {
   for (int i = 0; i < 20; ++i) json += (i ? "," : "") + square;
   json += "]}";
   const cadkit::CadLoad loads[] = {cadkit::LoadDxf(Path("many.dxf")), cadkit::ParseDwgJson(json)};
-  const std::size_t bytes[] = {text.size(), json.size()};
   for (int k = 0; k < 2; ++k) {
-    const std::size_t budget = FileHatchBudget(bytes[k]).pieces;
-    ASSERT_LT(budget, kHatchImportBudget) << k;
     const cadkit::CadLoad& load = loads[k];
     ASSERT_TRUE(load.ok) << k;
     ASSERT_EQ(load.doc.entities.size(), 20u) << k;
-    cadkit::MakeFigures(load.doc);  // as the walk does before its first visit
+    WorkMeter meter(WorkMeter::kUnbounded, load.doc.bytes);
+    cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
+      return meter.Land(v.entity->Detail().hatch->pieces.size());
+    }, &meter);
     std::size_t pieces = 0, leftOut = 0;
     for (const cadkit::CadEntity& e : load.doc.entities) {
       pieces += e.Detail().hatch->pieces.size();
       leftOut += e.Detail().hatch->overBudget;
     }
-    EXPECT_GT(pieces, 0u) << k << ": the first hatch keeps its pattern";
-    EXPECT_LE(pieces, budget) << k;
-    EXPECT_EQ(leftOut, 20 - budget / 196000) << k;
+    EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork) << k;
+    EXPECT_GE(pieces, 196000u) << k << ": the first hatch keeps its pattern";
+    EXPECT_LT(pieces, 20 * 196000u) << k;
+    EXPECT_EQ(leftOut, 1u) << k;
+    EXPECT_EQ(meter.landed(), pieces) << k;
+    EXPECT_LE(meter.work(), meter.idleRoom() + meter.landed()) << k;
   }
 }
 

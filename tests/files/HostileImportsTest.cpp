@@ -13,6 +13,7 @@
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadAnnotation.h"
 #include "files/import/CadImport.h"
+#include "files/import/ImportNotice.h"
 #include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "platform/Sjis.h"
@@ -51,8 +52,10 @@ class HostileImportsTest : public test::ProgramFolderTest {
     }
   };
 
-  // The file through both imports, each under a watchdog.
-  std::vector<std::pair<std::string, Outcome>> Both(const char* name, const std::string& dxf) {
+  // The file through both imports, each under a watchdog; each ends as told:
+  // whole, or stopped where its work passed what its bytes pay for (kWorkBound).
+  std::vector<std::pair<std::string, Outcome>> Both(const char* name, const std::string& dxf,
+                                                    const std::string& told = "") {
     WriteFile("hostile.dxf", dxf);
     std::vector<std::pair<std::string, Outcome>> out;
     {
@@ -61,7 +64,7 @@ class HostileImportsTest : public test::ProgramFolderTest {
       TCADPanel panel;
       std::string error;
       panel.ReadDXF(Path("hostile.dxf"), error);
-      EXPECT_EQ(error, "") << name;
+      EXPECT_EQ(error, told) << name;
       o.leftOut = panel.LeftOut;
       ConvertPanelRecords(o.d.get(), panel, false, &o.leftOut);
       out.emplace_back("DXF読込み", std::move(o));
@@ -71,6 +74,7 @@ class HostileImportsTest : public test::ProgramFolderTest {
       Outcome o{test::EmptyDrawing(), {}};
       const CadImportResult r = ImportCadInto(o.d.get(), Path("hostile.dxf"), false);
       EXPECT_TRUE(r.read) << name << " " << r.reason;
+      EXPECT_EQ(r.cut, told == kWorkBound) << name;
       o.leftOut = r.leftOut;
       out.emplace_back("DXF救済読込み", std::move(o));
     }
@@ -107,26 +111,44 @@ TEST_F(HostileImportsTest, SplinesOfHostileNumbersEndWithFewElements) {
 }
 
 // Hatches: loop edges that each cross every one of 196,000 scan lines, 400
-// hatches each just within a hatch's budget, and a loop of 32,000 vertices.
-TEST_F(HostileImportsTest, HatchesEndWithinTheirBudgetAndSaySoWhereTheyLeaveOut) {
-  for (auto& [import, o] : Both("zigzag", test::DxfFileWithLineAfter(test::HatchOfCrossingEdges()))) {
+// hatches of 196,000 pieces each, a loop of 22,000 edges under 11,000 pattern
+// lines, and a loop of 32,000 vertices. A pattern whose work passes what the
+// file pays for is left out, told so, and stops the import there.
+TEST_F(HostileImportsTest, HatchesEndWithinTheirBytesPayAndSaySoWhereTheyLeaveOut) {
+  for (auto& [import, o] : Both("zigzag", test::DxfFileWithLineAfter(test::HatchOfCrossingEdges()), kWorkBound)) {
     EXPECT_EQ(o.leftOut, (ImportLeftOut{{kHatchPatternLeftOut, 1}})) << import;
-    EXPECT_EQ(o.Count(ekLine), 701) << import << ": the loop's edges in the pattern's place, and the line";
+    EXPECT_EQ(o.Count(ekLine), 700) << import << ": the loop's edges in the pattern's place";
+  }
+  for (auto& [import, o] : Both("22,000 edges", test::HatchOfManyEdgesAndLines(), kWorkBound)) {
+    EXPECT_EQ(o.leftOut, (ImportLeftOut{{kHatchPatternLeftOut, 1}})) << import;
+    EXPECT_EQ(o.Count(ekLine), 22000) << import << ": the loop's edges in the pattern's place";
   }
 
   test::SetImportDefaults(1100000);
   const std::string hatches = test::DxfFileWithLineAfter(test::HatchesUnderTheirBudget());
-  for (auto& [import, o] : Both("400 hatches", hatches)) {
-    // The pieces the file's 84 KB pay for: one hatch's pattern, the others' loops.
-    const int patterns = 400 - o.leftOut[kHatchPatternLeftOut];
-    EXPECT_EQ(patterns, int(FileHatchBudget(hatches.size()).pieces / 196000)) << import;
-    EXPECT_TRUE(o.HasFiveByFiveLine()) << import;
+  for (auto& [import, o] : Both("400 hatches", hatches, kWorkBound)) {
+    // The patterns the file's 84 KB pay the clipping of, then the one refused.
+    EXPECT_EQ(o.leftOut, (ImportLeftOut{{kHatchPatternLeftOut, 1}})) << import;
+    EXPECT_GE(o.Count(ekLine), 196000) << import;
+    EXPECT_FALSE(o.HasFiveByFiveLine()) << import;
   }
   test::SetImportDefaults(40000);
 
   for (auto& [import, o] : Both("32,000 vertices", test::DxfFileWithLineAfter(test::HatchOfARound32000()))) {
     EXPECT_TRUE(o.leftOut.empty()) << import;
     EXPECT_EQ(o.Count(ekLine), 20) << import << ": nineteen pattern lines across the circle, and the line";
+  }
+}
+
+// What fits the program's store lands whole, however much a small file
+// multiplies it: a line placed as a 500 x 500 array, an ANSI31 hatch over a
+// 500 m square.
+TEST_F(HostileImportsTest, FiguresThatFitTheStoreLandWhole) {
+  test::SetImportDefaults(320000);
+  for (auto& [import, o] : Both("500 x 500", test::LineArrayDxf(500))) EXPECT_EQ(o.Count(ekLine), 250000) << import;
+  for (auto& [import, o] : Both("ANSI31", test::Ansi31Over500m())) {
+    EXPECT_TRUE(o.leftOut.empty()) << import;
+    EXPECT_NEAR(o.Count(ekLine), 222700, 100) << import;
   }
 }
 

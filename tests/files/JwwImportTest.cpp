@@ -341,6 +341,12 @@ TEST_F(JwwImportTest, FiguresReferencedAgainCostTheirSizeEveryTime) {
   ASSERT_TRUE(load.ok);
   EXPECT_TRUE(load.doc.overWork && !load.doc.partial);
   EXPECT_EQ(load.doc.entities.size(), 1 + (65536 + bytes.size() / 16) / 2);
+  // Copies that land are the store's to pay for: a store of a million
+  // elements takes all half a million texts, as many as the file gives.
+  const cadkit::CadLoad stored =
+      cadkit::DecodeJww({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, 1000000);
+  EXPECT_FALSE(stored.doc.overWork);
+  EXPECT_EQ(stored.doc.entities.size(), 500001u);
 }
 
 TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {

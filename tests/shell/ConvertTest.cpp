@@ -215,47 +215,54 @@ TEST_F(ConvertTest, NoticesAndPageChoices) {
   }
 }
 
-// A store that fills grows to what the file makes only when the work the
-// file may do fits its bound: nested Jw_cad blocks of 400,000 lines in all
-// come whole, in a store larger than the program's 320,000 elements, while
-// blocks that each place the next three times, thirty deep, are told as too
-// many figures at the program's store instead of filling stores four times
-// larger until memory runs out.
-TEST_F(ConvertTest, AStoreGrowsOnlyForAFileWhoseWorkFits) {
-  JwwWriter nested;
-  nested.Count(1);
-  nested.Begin("CDataBlock");
-  nested.Block(0, 0, 1, 1, 0, 2);
-  nested.Count(3);
-  for (const auto& [number, parts] : {std::pair{0u, 10}, {1u, 100}, {2u, 400}}) {
-    nested.Begin("CDataList");
-    nested.Definition(number, "B" + std::to_string(number));
-    nested.Count(std::uint32_t(parts));
-    for (int i = 0; i < parts; ++i) {
-      if (number == 0) {
-        nested.Begin("CDataSen");
-        nested.Line(i, 0, i, 10);
-      } else {
-        nested.Begin("CDataBlock");
-        nested.Block(i * 20, number * 1000.0, 1, 1, 0, number - 1);
-      }
-    }
-  }
-  WriteFile("IN/FITS.JWW", JwwBytes(nested));
-  WriteFile("IN/DEEP.JWW", JwwNestedBlocks());
-  // References that copy more than the file pays for are as much too much.
-  WriteFile("IN/COPIES.JWW", JwwReferencedText(1));
-  const ProgramRun o = Convert({"--convert", P("IN/FITS.JWW"), P("OUT/FITS.DG4"), P("IN/DEEP.JWW"), P("OUT/DEEP.PDF"),
-                                P("IN/COPIES.JWW"), P("OUT/COPIES.PDF")});
+// The converter's store holds the larger of the Memory setting and one
+// element per 16 bytes of the file, set once: at Memory=1000, 2,000 lines of
+// 90 KB convert whole, while a line placed as a 100 x 100 array in a file of
+// 300 bytes fills the store and is told so (raising Memory helps: at 20,000
+// it converts whole), and copies past what a Jw_cad file pays its decoder
+// for are told as too many figures.
+TEST_F(ConvertTest, TheStoreHoldsTheLargerOfMemoryAndTheFilesBytes) {
+  std::string lines = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 2000; ++i)
+    lines += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + ".125\n20\n0.125\n11\n" + std::to_string(i) +
+             ".125\n21\n10.125\n";
+  WriteFile("IN/LINES.DXF", lines + "0\nENDSEC\n0\nEOF\n");
+  ASSERT_GT(lines.size(), 16u * 2000);
+  WriteFile("IN/ARRAY.DXF", LineArrayDxf(100));
+  // A text of 100,000 bytes referenced half a million times: copies past what
+  // the file pays the decoder for, far below the store.
+  WriteFile("IN/COPIES.JWW", JwwReferencedText(100000));
+  WriteFile("Korvo6.ini", "[CONFIG]\r\nMemory=1000\r\n");
+  const ProgramRun o = Convert({"--convert", P("IN/LINES.DXF"), P("OUT/LINES.DG4"), P("IN/ARRAY.DXF"),
+                                P("OUT/ARRAY.DG4"), P("IN/COPIES.JWW"), P("OUT/COPIES.PDF")});
   EXPECT_EQ(o.code, 1) << o.err.toStdString();
-  EXPECT_EQ(ElementsOf("OUT/FITS.DG4"), 400000);
-  for (const char* name : {"DEEP", "COPIES"}) {
-    EXPECT_FALSE(QFile::exists(P(std::string("OUT/") + name + ".PDF"))) << name;
-    EXPECT_TRUE(o.err.contains(QString::fromUtf8(name) + QString::fromUtf8(".JWW: 図形が多すぎるため")))
-        << o.err.toStdString();
-  }
+  EXPECT_EQ(ElementsOf("OUT/LINES.DG4"), 2000);
+  EXPECT_FALSE(QFile::exists(P("OUT/ARRAY.DG4")));
+  EXPECT_TRUE(o.err.contains(QString::fromUtf8("ARRAY.DXF: データ量が設定値を超えました"))) << o.err.toStdString();
+  EXPECT_FALSE(QFile::exists(P("OUT/COPIES.PDF")));
+  EXPECT_TRUE(o.err.contains(QString::fromUtf8("COPIES.JWW: 図形が多すぎるため"))) << o.err.toStdString();
   EXPECT_FALSE(o.err.contains(QString::fromUtf8("メモリー"))) << o.err.toStdString();
-  EXPECT_FALSE(o.err.contains(QString::fromUtf8("壊れ"))) << o.err.toStdString();
+
+  WriteFile("Korvo6.ini", "[CONFIG]\r\nMemory=20000\r\n");
+  const ProgramRun more = Convert({"--convert", P("IN/ARRAY.DXF"), P("OUT/ARRAY.DG4")});
+  EXPECT_EQ(more.code, 0) << more.err.toStdString();
+  EXPECT_EQ(ElementsOf("OUT/ARRAY.DG4"), 10000);
+}
+
+// What fits the program's store converts whole, however much a small file
+// multiplies it: a line placed as a 500 x 500
+// array, an ANSI31 hatch over a 500 m square.
+TEST_F(ConvertTest, FiguresThatFitTheStoreConvertWhole) {
+  WriteFile("IN/ARRAY.DXF", LineArrayDxf(500));
+  WriteFile("IN/ANSI31.DXF", Ansi31Over500m());
+  WriteFile("Korvo6.ini", "[CONFIG]\r\nMemory=320000\r\n");  // the program's own
+  const ProgramRun o =
+      Convert({"--convert", P("IN/ARRAY.DXF"), P("OUT/ARRAY.DG4"), P("IN/ANSI31.DXF"), P("OUT/ANSI31.DG4")});
+  EXPECT_EQ(o.code, 0) << o.err.toStdString();
+  for (const char* told : {"データ量", "図形が多すぎる", "読み込めない"})
+    EXPECT_FALSE(o.err.contains(QString::fromUtf8(told))) << o.err.toStdString();
+  EXPECT_EQ(ElementsOf("OUT/ARRAY.DG4"), 250000);
+  EXPECT_NEAR(ElementsOf("OUT/ANSI31.DG4"), 222700, 100);
 }
 
 // A program already running for this program folder is never handed
