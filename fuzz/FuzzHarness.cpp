@@ -136,11 +136,13 @@ void AddSampleElements(TDrawing* d) {
   AppendSymbol(d, false, "FUZZ.KVS", 150, 20, 0.5, 2);
 }
 
-void FillAsConverter(const std::function<bool(TChildForm*)>& fill, std::int64_t elements,
-                     const std::function<bool()>& fits) {
-  // From the window's store, the program's Memory setting, as the converter
-  // starts; the growing store gives the setting back.
-  FillGrowingStore(fill, elements, fits);
+void FillAsConverter(const std::function<bool(TChildForm*)>& fill, std::uint64_t fileBytes,
+                     std::int64_t elements) {
+  // The window's store is the program's Memory setting, as the converter
+  // starts; the store gives the setting back.
+  std::int64_t capacity = ConverterCapacity(ElementCapacity, fileBytes);
+  if (elements > 0) capacity = std::min(capacity, elements + elements / 4 + 1000);
+  FillOwnStore(fill, capacity);
   dialog_seam::Clear();
 }
 

@@ -49,11 +49,12 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
 // A few elements of every figure, a dimension, a note and a symbol insert.
 void AddSampleElements(TDrawing* drawing);
 
-// Fills a drawing of its own as `korvo --convert` does, from the program's
-// default store up to the converter's largest as the file's work allows
-// (FillGrowingStore); the outputs are not sent it.
-void FillAsConverter(const std::function<bool(TChildForm*)>& fill, std::int64_t elements,
-                     const std::function<bool()>& fits);
+// Fills a drawing of its own as `korvo --convert` does, in a store of the
+// converter's for an input of fileBytes (ConverterCapacity), or of the
+// elements an input knows it needs (0: not known) where that is less; the
+// outputs are not sent it.
+void FillAsConverter(const std::function<bool(TChildForm*)>& fill, std::uint64_t fileBytes,
+                     std::int64_t elements = 0);
 
 // The most elements of a drawing SendToOutputs sends (the store of the
 // readers is the program's own, of 320,000).

@@ -6,7 +6,6 @@
 #include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
 #include "files/import/CadImport.h"
-#include "files/import/CadWalk.h"
 #include "fuzz/FuzzHarness.h"
 
 using namespace korvo;
@@ -17,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!load.ok) return 0;
   ImportCadPicture(w, load.doc, size % 2 == 1);
   fuzz::SendToOutputs(w);
-  fuzz::FillAsConverter([&](TChildForm* c) { return !ImportCadDocument(c, load.doc, false).partial; }, 0,
-                        [&] { return cadkit::WalkFits(load.doc); });
+  fuzz::FillAsConverter([&](TChildForm* c) { return !ImportCadDocument(c, load.doc, false).partial; }, size);
   return 0;
 }

@@ -1,9 +1,11 @@
 // DXF読込み: the viewer's DXF reader, the open dialog's preview of what it
 // read, and the import of the viewer's records into the drawing; then the
-// whole file as the converter reads it, into a store as large as it needs.
+// whole file as the converter reads it, into a store the converter's size.
 
 #include "core/Child.h"
+#include "core/Settings.h"
 #include "files/DxfImport.h"
+#include "files/GrownStore.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/PanelSink.h"
 #include "fuzz/FuzzHarness.h"
@@ -22,10 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ImportPanelRecords(w, panel, size % 2 == 1, &leftOut);
   fuzz::SendToOutputs(w);
   // As the converter reads it: the whole file, its thick lines kept, into a
-  // store as large as it needs.
+  // store the converter's size.
   TCADPanel& whole = fuzz::Panel();
-  if (ReadDxfThroughWalk(whole, path, 0, true).empty())
-    fuzz::FillAsConverter([&](TChildForm* c) { return ConvertPanelRecords(c, whole, false); }, whole.RecordLength(),
-                          [] { return true; });
+  const std::int64_t store = ConverterCapacity(ElementCapacity, size);
+  if (ReadDxfThroughWalk(whole, path, std::int32_t(store + 1), true).empty()) {
+    // The file's own coordinates, as the converter keeps them.
+    whole.ExtMinX = whole.ExtMinY = 0;
+    std::int64_t texts = 0;
+    for (std::int32_t i = 0; i < whole.RecordLength(); ++i) texts += whole.Entity(i).Kind == etText;
+    fuzz::FillAsConverter([&](TChildForm* c) { return ConvertPanelRecords(c, whole, false); }, size,
+                          std::max<std::int64_t>(whole.RecordLength(), 4 * texts));
+  }
   return 0;
 }
