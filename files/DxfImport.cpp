@@ -45,6 +45,7 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
   // page, so the names are not searched again entity by entity.
   std::vector<std::int32_t> layerPages(panel.GetLayerList().size(), -1);
   std::int32_t zeroPage = -1;
+  MovedSplineFits fits;
   for (std::int32_t i = 0; i < panel.RecordLength(); ++i) {
     if (StoreFull(drawing)) {
       complete = false;
@@ -98,7 +99,10 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
         std::vector<PlanePoint> samples;
         samples.reserve(points.size());
         for (const TDPoint& p : points) samples.push_back({p.X - ox, p.Y - oy});
-        if (!AppendSampledSpline(drawing, samples)) complete = false;
+        // The copies of a block's spline take its figure, fitted once.
+        PlanePlace move;
+        const SplineFigure& figure = fits.Fit(samples, move);
+        if (!AppendSplineFigure(drawing, figure, move)) complete = false;
         break;
       }
       case etSolid:

@@ -1,6 +1,7 @@
 #include "core/geometry/HatchLines.h"
 
 #include "core/geometry/Geometry.h"
+#include "core/geometry/MeteredSamples.h"
 #include "core/geometry/Nurbs.h"
 
 #include <algorithm>
@@ -531,7 +532,7 @@ bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkM
   return ClipWithin(fill, out, meter);
 }
 
-void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& xy) {
+void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& xy, WorkMeter* meter) {
   xy.clear();
   switch (e.kind) {
     case HatchEdge::kLine:
@@ -549,6 +550,7 @@ void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& 
       double step = 2 * std::acos(c);
       if (!arc) step *= std::clamp(std::fabs(e.v[4]), 1e-3, 1.0);
       const int n = int(std::clamp(std::ceil((t1 - t0) / std::max(step, 1e-6)), 1.0, 100000.0));
+      if (!ChargeSamples(meter, std::uint64_t(n) + 1)) return;
       const double mx = arc ? r : e.v[2], my = arc ? 0 : e.v[3];
       const double qx = arc ? 0 : -my * e.v[4], qy = arc ? r : mx * e.v[4];
       for (int i = 0; i <= n; ++i) {
@@ -571,7 +573,7 @@ void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& 
       }
       const std::optional<Nurbs> curve = SplineCurve(data);
       if (!curve) return;
-      for (const PlanePoint& p : NurbsPolyline(*curve, tolerance)) {
+      for (const PlanePoint& p : MeteredNurbsPolyline(*curve, tolerance, meter)) {
         xy.push_back(p.X);
         xy.push_back(p.Y);
       }

@@ -12,6 +12,8 @@
 
 namespace korvo {
 
+class WorkMeter;
+
 // One boundary element: kind 1 line (x1, y1, x2, y2), 2 circle (cx, cy, r),
 // 3 arc (cx, cy, r, start, end); other kinds are passed over.
 struct HatchBoundary {
@@ -111,8 +113,10 @@ bool HatchLoopClips(const HatchFill& fill, const HatchLoop& loop);
 bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter);
 
 // Points along a loop edge, from its start to its end, within tolerance of
-// it (arcs, ellipses and splines); a line gives its two ends.
-void HatchEdgePoints(const HatchEdge& edge, double tolerance, std::vector<double>& xy);
+// it (arcs, ellipses and splines); a line gives its two ends. The points of a
+// curved edge are charged to the meter, when given, before they are made:
+// none when it cannot pay for them (it stopped).
+void HatchEdgePoints(const HatchEdge& edge, double tolerance, std::vector<double>& xy, WorkMeter* meter = nullptr);
 
 // The hatch mirrored in x, as one whose plane is seen from below (its
 // extrusion pointing down) lies in the drawing.

@@ -5,6 +5,7 @@
 #include "core/ShellLink.h"
 #include "core/geometry/FigurePoints.h"
 #include "core/geometry/Geometry.h"
+#include "core/geometry/MeteredSamples.h"
 #include "core/geometry/Nurbs.h"
 #include "core/model/DimensionValues.h"
 #include "core/model/Drawing.h"
@@ -263,49 +264,91 @@ bool ImportPolyline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::C
   return true;
 }
 
-// The spline built where the file draws it (fit points interpolate there),
-// placed by its control points (B-splines follow an affine placement) and
-// sampled in drawing units.
-bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const SplineData& data) {
-  std::optional<Nurbs> curve = SplineCurve(data);
-  if (!curve) return true;
-  for (PlanePoint& p : curve->control) {
-    const CadPoint q = cadkit::TransformCadPoint(it, {p.X, p.Y, 0});
-    p = {q.x, q.y};
-  }
-  if (!NurbsUsable(*curve)) return true;
-  return sink.Spline(NurbsPolyline(*curve, kSplineSampleGap));
+PlanePlace PlaceOf(const cadkit::CadIterate& it) {
+  const double* m = it.matrix;
+  return {m[0], m[1], m[3], m[4], m[9], m[10]};
 }
 
-bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
-  const cadkit::CadDetail& spline = e.Detail();
-  SplineData data;
-  data.degree = spline.degree;
-  data.knots = spline.knots;
-  for (const CadPoint& p : spline.vertices) data.control.push_back({p.x, p.y});
-  // Weights all alike (as readers fill them when the file has none) weigh nothing.
-  const bool weighted = std::any_of(spline.weights.begin(), spline.weights.end(),
-                                    [&](double w) { return w != spline.weights.front(); });
-  if (weighted) data.weights = spline.weights;
-  for (const CadPoint& p : spline.fitPoints) data.fit.push_back({p.x, p.y}), data.fitZ.push_back(p.z);
-  if (spline.tangents) {
-    data.startTangent = PlanePoint{spline.startTangent.x, spline.startTangent.y};
-    data.endTangent = PlanePoint{spline.endTangent.x, spline.endTangent.y};
-    data.startTangentZ = spline.startTangent.z, data.endTangentZ = spline.endTangent.z;
+// Whether the placement maps the plane onto itself in finite numbers, so that
+// a curve placed by it is a curve (one that collapses it draws nothing).
+bool PlacesCurves(const PlanePlace& place) {
+  const double stretch = place.Stretch();
+  return stretch > 0 && std::isfinite(stretch) && std::isfinite(place.dx) && std::isfinite(place.dy);
+}
+
+// The samples of the source's curve in its entity's own coordinates, for a
+// copy that stretches them by stretch: kept by an earlier copy of that
+// stretch, else sampled (sample: tolerance to samples) within
+// kSplineSampleGap / stretch, which the copy's placement makes
+// kSplineSampleGap at most. Null when the meter stopped.
+template <class Sample>
+CurveShapes::Shape* ShapeOf(const cadkit::CadVisit& visit, CurveShapes& own, const void* source, double stretch,
+                            Sample sample) {
+  CurveShapes& shapes = visit.curves ? *visit.curves : own;
+  if (CurveShapes::Shape* kept = shapes.Find(source, stretch)) return kept;
+  CurveShapes::Shape& shape = shapes.Keep(source, stretch);
+  shape.samples = sample(kSplineSampleGap / stretch);
+  if (visit.meter && visit.meter->stopped()) {
+    shape.source = nullptr;
+    return nullptr;
   }
-  return SendSplineData(sink, it, data);
+  return &shape;
+}
+
+// The spline built where the file draws it (fit points interpolate there),
+// sampled in its entity's coordinates and placed by the copy's placement
+// (B-splines, and the samples' chords, follow an affine placement). data
+// makes the spline's data, wanted only where no copy sampled it yet.
+template <class Data>
+bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, const void* source,
+                    Data data) {
+  const PlanePlace place = PlaceOf(it);
+  if (!PlacesCurves(place)) return true;
+  CurveShapes own;
+  CurveShapes::Shape* shape = ShapeOf(visit, own, source, place.Stretch(), [&](double tolerance) {
+    const std::optional<Nurbs> curve = SplineCurve(data());
+    if (!curve || !NurbsUsable(*curve)) return std::vector<PlanePoint>{};
+    return MeteredNurbsPolyline(*curve, tolerance, visit.meter);
+  });
+  if (!shape) return false;
+  return shape->samples.size() < 2 || sink.Spline(*shape, place, visit.meter);
+}
+
+bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+  const cadkit::CadEntity& e = *visit.entity;
+  return SendSplineData(sink, it, visit, &e, [&] {
+    const cadkit::CadDetail& spline = e.Detail();
+    SplineData data;
+    data.degree = spline.degree;
+    data.knots = spline.knots;
+    for (const CadPoint& p : spline.vertices) data.control.push_back({p.x, p.y});
+    // Weights all alike (as readers fill them when the file has none) weigh nothing.
+    const bool weighted = std::any_of(spline.weights.begin(), spline.weights.end(),
+                                      [&](double w) { return w != spline.weights.front(); });
+    if (weighted) data.weights = spline.weights;
+    for (const CadPoint& p : spline.fitPoints) data.fit.push_back({p.x, p.y}), data.fitZ.push_back(p.z);
+    if (spline.tangents) {
+      data.startTangent = PlanePoint{spline.startTangent.x, spline.startTangent.y};
+      data.endTangent = PlanePoint{spline.endTangent.x, spline.endTangent.y};
+      data.startTangentZ = spline.startTangent.z, data.endTangentZ = spline.endTangent.z;
+    }
+    return data;
+  });
 }
 
 // A leader's path through its vertices: a spline leaves the first and
 // reaches the last along its end segments, as peers draw it.
-bool ImportLeaderPath(CadSink& sink, const cadkit::CadIterate& it, const std::vector<CadPoint>& vertices) {
-  SplineData data;
-  for (const CadPoint& p : vertices) data.fit.push_back({p.x, p.y}), data.fitZ.push_back(p.z);
-  const CadPoint &a = vertices[0], &b = vertices[1], &y = vertices[vertices.size() - 2], &z = vertices.back();
-  data.startTangent = PlanePoint{b.x - a.x, b.y - a.y};
-  data.endTangent = PlanePoint{z.x - y.x, z.y - y.y};
-  data.startTangentZ = b.z - a.z, data.endTangentZ = z.z - y.z;
-  return SendSplineData(sink, it, data);
+bool ImportLeaderPath(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+  const std::vector<CadPoint>& vertices = visit.entity->Detail().vertices;
+  return SendSplineData(sink, it, visit, visit.entity, [&] {
+    SplineData data;
+    for (const CadPoint& p : vertices) data.fit.push_back({p.x, p.y}), data.fitZ.push_back(p.z);
+    const CadPoint &a = vertices[0], &b = vertices[1], &y = vertices[vertices.size() - 2], &z = vertices.back();
+    data.startTangent = PlanePoint{b.x - a.x, b.y - a.y};
+    data.endTangent = PlanePoint{z.x - y.x, z.y - y.y};
+    data.startTangentZ = b.z - a.z, data.endTangentZ = z.z - y.z;
+    return data;
+  });
 }
 
 }  // namespace
@@ -366,6 +409,7 @@ bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadV
   cadkit::CadEntity figure;
   part.entity = &figure;
   std::vector<double> xy;
+  CurveShapes own;
   if (!hatch.pieces.empty()) return true;
   for (const HatchLoop& loop : hatch.fill.loops) {
     if (loop.flags & 8) continue;  // a text box's frame is no figure
@@ -390,11 +434,21 @@ bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadV
           figure.startAngle = edge.v[5];
           figure.endAngle = edge.v[6];
           break;
-        case HatchEdge::kSpline:
+        case HatchEdge::kSpline: {
           figure.kind = CadClass::Polyline;
-          HatchEdgePoints(edge, 0.001, xy);
-          for (std::size_t i = 0; i + 1 < xy.size(); i += 2) figure.Detail().vertices.push_back({xy[i], xy[i + 1], 0});
+          // Sampled once for the copies that stretch it alike, as a spline is.
+          const PlanePlace place = PlaceOf(it);
+          if (!PlacesCurves(place)) continue;
+          const CurveShapes::Shape* shape = ShapeOf(visit, own, &edge, place.Stretch(), [&](double tolerance) {
+            HatchEdgePoints(edge, tolerance, xy, visit.meter);
+            std::vector<PlanePoint> samples;
+            for (std::size_t i = 0; i + 1 < xy.size(); i += 2) samples.push_back({xy[i], xy[i + 1]});
+            return samples;
+          });
+          if (!shape) return false;
+          for (const PlanePoint& p : shape->samples) figure.Detail().vertices.push_back({p.X, p.Y, 0});
           break;
+        }
       }
       if (!SendCadEntity(sink, it, part, leftOut)) return false;
     }
@@ -481,7 +535,11 @@ class DrawingSink : public CadSink {
     AppendNote(d_, false, ekNote, r);
     return true;
   }
-  bool Spline(const std::vector<PlanePoint>& samples) override { return AppendSampledSpline(d_, samples); }
+  bool Spline(CurveShapes::Shape& shape, const PlanePlace& place, WorkMeter*) override {
+    // Fitted once for the copies of the shape's stretch, each placing the fitted figure.
+    if (!shape.figure) shape.figure = FitSampledSpline(shape.samples, shape.stretch);
+    return AppendSplineFigure(d_, *shape.figure, place);
+  }
 
  private:
   TDrawing* d_;
@@ -572,7 +630,7 @@ bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
       std::vector<CadPoint> p(n);
       for (std::size_t i = 0; i < n; ++i) p[i] = cadkit::TransformCadPoint(it, vertices[i]);
       if (e.Detail().splinePath) {
-        if (!ImportLeaderPath(sink, it, vertices)) refused = true;
+        if (!ImportLeaderPath(sink, it, visit)) refused = true;
       } else {
         for (std::size_t i = 0; i + 1 < n; ++i) line(p[i], p[i + 1]);
       }
@@ -586,7 +644,7 @@ bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
       break;
     }
     case CadClass::Spline:
-      return ImportSpline(sink, it, e);
+      return ImportSpline(sink, it, visit);
     case CadClass::Text:
     case CadClass::Attdef:
       return ImportText(sink, it, visit);

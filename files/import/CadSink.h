@@ -8,6 +8,7 @@
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadText.h"
 #include "files/import/CadWalk.h"
+#include "files/import/CurveImport.h"
 #include "files/import/ImportNotice.h"
 
 #include <array>
@@ -32,8 +33,10 @@ class CadSink {
   virtual void Ellipse(const std::array<double, 7>& values) = 0;
   // A note starting at the place; false when the text found no room.
   virtual bool Note(const cadkit::NotePlace& note, const std::string& text) = 0;
-  // A spline by samples along it, already placed; false when it found no room.
-  virtual bool Spline(const std::vector<PlanePoint>& samples) = 0;
+  // A spline by samples along it in its entity's own coordinates (kept for
+  // the copies of that stretch), placed by place; what it lands is landed on
+  // the meter (when given). False when it found no room.
+  virtual bool Spline(CurveShapes::Shape& shape, const PlanePlace& place, WorkMeter* meter) = 0;
   // A solid's corners round its outline, placed; false when the sink takes
   // its edges as lines instead.
   virtual bool Solid(const std::array<PlanePoint, 4>& /*corners*/) { return false; }

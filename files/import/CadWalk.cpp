@@ -2,6 +2,7 @@
 
 #include "core/geometry/Geometry.h"
 #include "files/import/CadFigures.h"
+#include "files/import/CurveImport.h"
 
 #include <algorithm>
 #include <array>
@@ -66,6 +67,7 @@ struct Walker {
   ByPlace<const CadLayer*> layers;
   ByPlace<LineTypeName> lineTypes;
   MTextLayouts layouts;
+  CurveShapes curves = {};
 
   // Work about to be done; false (and the walk stopped) when the meter has stopped.
   bool Charge(std::uint64_t amount) {
@@ -139,6 +141,7 @@ struct Walker {
       v.entity = &e;
       v.layouts = &layouts;
       v.meter = &meter;
+      v.curves = &curves;
       v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
       std::string_view lineType = e.lineType.str();
       const LineTypeName& named = LineType(lineType);

@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+namespace korvo {
+class CurveShapes;
+}
+
 namespace korvo::cadkit {
 
 // The iteration parameters: three rows of linear coefficients and a
@@ -65,6 +69,7 @@ struct CadVisit {
   int style = 0;                    // line style code 0-4 of the line type name
   MTextLayouts* layouts = nullptr;  // the walk's, for the sink's multi-line texts
   WorkMeter* meter = nullptr;       // the walk's: what the sink samples, copies and lands is charged to it
+  CurveShapes* curves = nullptr;    // the walk's, for the copies of a block's curves
 };
 
 // Returns false to stop the walk.

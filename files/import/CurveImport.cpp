@@ -1,6 +1,7 @@
 #include "files/import/CurveImport.h"
 
 #include "core/geometry/Nurbs.h"
+#include "core/geometry/WorkMeter.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "core/view/FigureEmitter.h"
@@ -152,7 +153,14 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
 
 }  // namespace
 
-bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& samples) {
+double PlanePlace::Stretch() const {
+  // The larger root of the eigenvalues of M^T M.
+  const double a = xx * xx + xy * xy, b = xx * yx + xy * yy, c = yx * yx + yy * yy;
+  const double half = (a + c) / 2, d = std::hypot((a - c) / 2, b);
+  return std::sqrt(half + d);
+}
+
+SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double stretch) {
   // Kept from spline to spline (a preview reads on a thread of its own): an
   // import of many small ones would spend more on taking and freeing memory
   // than on looking at them.
@@ -160,11 +168,12 @@ bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& sampl
   thread_local std::vector<double> along;
   thread_local std::vector<std::size_t> at;
   thread_local std::vector<float> x, y;
+  SplineFigure figure;
   p.clear();
   for (const PlanePoint& q : samples)
     if (std::isfinite(q.X) && std::isfinite(q.Y) && (p.empty() || q.X != p.back().X || q.Y != p.back().Y))
       p.push_back(q);
-  if (p.size() < 2) return true;
+  if (p.size() < 2) return figure;
   along.assign(p.size(), 0.0);
   double x0 = p[0].X, x1 = x0, y0 = p[0].Y, y1 = y0;
   for (std::size_t i = 1; i < p.size(); ++i) {
@@ -172,27 +181,97 @@ bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& sampl
     x0 = std::min(x0, p[i].X), x1 = std::max(x1, p[i].X), y0 = std::min(y0, p[i].Y), y1 = std::max(y1, p[i].Y);
   }
   // A spline too large for the absolute gap was sampled within its share of
-  // its size (NurbsPolyline): the element strays as much more.
-  const double gap = kElementGap * std::max(1.0, kSplineRelativeGap * std::max(x1 - x0, y1 - y0) / kSplineSampleGap);
+  // its size (NurbsPolyline): the element strays as much more. Both in the
+  // placed figure, whose lengths are at most stretch times these.
+  const double size = stretch * std::max(x1 - x0, y1 - y0);
+  const double gap = kElementGap * std::max(1.0, kSplineRelativeGap * size / kSplineSampleGap) / stretch;
   if (p.size() > 2) {
     for (int n : {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, kMaxCurvePoints}) {
       if (!Pick(p, along, n, at) || !CurveFollows(p, at, gap, x, y)) continue;
-      const std::int32_t records = (n + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
-      if (StoreRoom(drawing) < records) return false;
-      AppendCurve(drawing, false, x.data(), y.data(), n);
-      return true;
+      figure.curve = true;
+      for (std::size_t k : at) figure.points.push_back(p[k]);
+      return figure;
     }
   }
   // Lines: from each kept sample to the farthest one whose chord keeps the
   // samples between within the element's share of the tolerance.
-  std::size_t from = 0;
-  while (from + 1 < p.size()) {
-    const std::size_t to = LineReach(p, from, gap * gap);
+  figure.points.push_back(p[0]);
+  for (std::size_t from = 0; from + 1 < p.size();) {
+    from = LineReach(p, from, gap * gap);
+    figure.points.push_back(p[from]);
+  }
+  return figure;
+}
+
+bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const PlanePlace& place) {
+  const std::vector<PlanePoint>& points = figure.points;
+  if (points.size() < 2) return true;
+  thread_local std::vector<PlanePoint> placed;
+  placed.clear();
+  bool finite = true;
+  for (const PlanePoint& q : points) {
+    placed.push_back(place(q));
+    finite = finite && std::isfinite(placed.back().X) && std::isfinite(placed.back().Y);
+  }
+  if (figure.curve && finite) {
+    thread_local std::vector<float> x, y;
+    x.clear(), y.clear();
+    for (const PlanePoint& q : placed) x.push_back(float(q.X)), y.push_back(float(q.Y));
+    const int n = int(placed.size());
+    const std::int32_t records = (n + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
+    if (StoreRoom(drawing) < records) return false;
+    AppendCurve(drawing, false, x.data(), y.data(), n);
+    return true;
+  }
+  // Lines, and a curve a placement overflowed as lines between what it left finite.
+  for (std::size_t i = 1; i < placed.size(); ++i) {
+    const PlanePoint &a = placed[i - 1], &b = placed[i];
+    if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(b.X) || !std::isfinite(b.Y)) continue;
     if (StoreFull(drawing)) return false;
-    AppendLine(drawing, false, p[from].X, p[from].Y, p[to].X, p[to].Y);
-    from = to;
+    AppendLine(drawing, false, a.X, a.Y, b.X, b.Y);
   }
   return true;
+}
+
+CurveShapes::Shape* CurveShapes::Find(const void* source, double stretch) {
+  // Copies turned alike may differ in the stretch's last bits.
+  for (Shape& shape : kept_)
+    if (shape.source == source && std::fabs(shape.stretch - stretch) <= 1e-12 * stretch) return &shape;
+  return nullptr;
+}
+
+CurveShapes::Shape& CurveShapes::Keep(const void* source, double stretch) {
+  Shape& shape = kept_[next_];
+  next_ = (next_ + 1) % kKept;
+  shape.source = source;
+  shape.stretch = stretch;
+  shape.samples = {};
+  shape.figure.reset();
+  return shape;
+}
+
+const SplineFigure& MovedSplineFits::Fit(const std::vector<PlanePoint>& samples, PlanePlace& move) {
+  // Copies moved by their placements' differences, which rounding leaves
+  // this much apart at most: far below what the figure may stray.
+  constexpr double kSameMove = 1e-6;
+  move = {};
+  for (const Kept& kept : kept_) {
+    const std::vector<PlanePoint>& p = kept.samples;
+    if (p.size() != samples.size() || p.empty()) continue;
+    const double dx = samples[0].X - p[0].X, dy = samples[0].Y - p[0].Y;
+    std::size_t k = 0;
+    while (k < p.size() && std::fabs(samples[k].X - p[k].X - dx) <= kSameMove &&
+           std::fabs(samples[k].Y - p[k].Y - dy) <= kSameMove)
+      ++k;
+    if (k < p.size()) continue;
+    move.dx = dx, move.dy = dy;
+    return kept.figure;
+  }
+  Kept& kept = kept_[next_];
+  next_ = (next_ + 1) % kKept;
+  kept.samples = samples;
+  kept.figure = FitSampledSpline(samples);
+  return kept.figure;
 }
 
 }  // namespace korvo

@@ -5,20 +5,91 @@
 
 #include "core/geometry/FigurePoints.h"
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace korvo {
 
 class TDrawing;
+class WorkMeter;
 
 // How far an imported figure may stray from the file's, in drawing units.
 inline constexpr double kImportTolerance = 0.01;
 
-// A spline given by samples whose chords lie within kSplineSampleGap of it,
-// already placed, added as one curve element when the curve the painters
-// draw through points taken from the samples stays within kImportTolerance of
-// the spline, else as lines within it. False when the store had no room (the
-// caller tells of it).
-bool AppendSampledSpline(TDrawing* drawing, const std::vector<PlanePoint>& samples);
+// An affine placement of the plane: (x, y) goes to
+// (xx x + yx y + dx, xy x + yy y + dy).
+struct PlanePlace {
+  double xx = 1, xy = 0, yx = 0, yy = 1, dx = 0, dy = 0;
+  PlanePoint operator()(const PlanePoint& p) const { return {p.X * xx + p.Y * yx + dx, p.X * xy + p.Y * yy + dy}; }
+  // The most it lengthens any length (its larger singular value): what a
+  // tolerance in the placed figure is divided by in the unplaced one.
+  double Stretch() const;
+};
+
+// What the store keeps of a spline: the program's curve through the points,
+// or lines joining them one to the next.
+struct SplineFigure {
+  bool curve = false;
+  std::vector<PlanePoint> points;
+};
+
+// The figure of a spline given by samples whose chords lie within
+// kSplineSampleGap / stretch of it: one curve where the curve the painters
+// draw through points taken from the samples follows them closely enough,
+// else lines. Fitted where the samples lie, and placed by a placement that
+// lengthens nothing more than stretch, it stays within kImportTolerance of
+// the placed spline: both the curve and lines follow an affine placement, so
+// one fit serves every copy of that stretch.
+SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double stretch = 1);
+
+// The figure placed into the drawing (what lands is paid by the import's
+// meter, which counts the store's new elements). False when the store had no
+// room (the caller tells of it).
+bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const PlanePlace& place = {});
+
+// The curves of an import's last few entities, sampled in the entities' own
+// coordinates and kept for the copies that stretch them alike: the copies of
+// a block take the samples (and the figure fitted to them) placed by their
+// own placement instead of sampling and fitting the curve again each. Few are
+// kept, so that memory stays bounded by a few curves' samples.
+class CurveShapes {
+ public:
+  struct Shape {
+    const void* source = nullptr;  // the entity or edge the curve is of
+    double stretch = 0;            // of the copies it serves
+    std::vector<PlanePoint> samples;
+    std::optional<SplineFigure> figure;  // fitted once, when a store first takes it
+  };
+  // The kept shape of the source for a copy of this stretch, or null.
+  Shape* Find(const void* source, double stretch);
+  // A fresh shape of the source and stretch, in place of the oldest kept.
+  Shape& Keep(const void* source, double stretch);
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  std::array<Shape, kKept> kept_;
+  std::size_t next_ = 0;
+};
+
+// The figures of the last few splines fitted from placed samples, for the
+// copies of a block that follow them already placed (a viewer's records): a
+// copy whose samples are a kept spline's, each moved alike, takes that
+// figure moved instead of fitting it again.
+class MovedSplineFits {
+ public:
+  // The figure of the samples, fitted or kept, and the move that places it.
+  const SplineFigure& Fit(const std::vector<PlanePoint>& samples, PlanePlace& move);
+
+ private:
+  struct Kept {
+    std::vector<PlanePoint> samples;
+    SplineFigure figure;
+  };
+  static constexpr std::size_t kKept = 4;
+  std::array<Kept, kKept> kept_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace korvo

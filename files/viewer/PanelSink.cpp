@@ -1,6 +1,7 @@
 #include "files/viewer/PanelSink.h"
 
 #include "core/Settings.h"
+#include "core/geometry/MeteredSamples.h"
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadFormats.h"
 #include "files/import/CadImport.h"
@@ -83,11 +84,18 @@ class PanelSink : public CadSink {
                    *layer_);
     return true;
   }
-  bool Spline(const std::vector<PlanePoint>& samples) override {
+  bool Spline(CurveShapes::Shape& shape, const PlanePlace& place, WorkMeter* meter) override {
+    // The panel holds each copy's points, placed anew: charged as samples
+    // are, and the spline lands as one figure.
+    const std::vector<PlanePoint>& samples = shape.samples;
+    if (!ChargeSamples(meter, samples.size()) || (meter && !meter->Land(1))) return false;
     Spend(samples.size());
     TArrayDPoint points;
     points.reserve(samples.size());
-    for (const PlanePoint& p : samples) points.push_back({p.X, p.Y});
+    for (const PlanePoint& p : samples) {
+      const PlanePoint q = place(p);
+      points.push_back({q.X, q.Y});
+    }
     if (points.size() >= 2) panel_.AddSpline(points, false, style_, width_, color_, *layer_);
     return true;
   }
@@ -153,7 +161,7 @@ bool PanelRecordLands(const TCADPanel& panel, std::int32_t i) {
       panel.ReadSolid(i, x1, y1, x2, y2, x3, y3, x4, y4);
       return kept(x1, y1, x2, y2) || kept(x2, y2, x3, y3) || kept(x3, y3, x4, y4) || kept(x4, y4, x1, y1);
     case etSpln: {
-      // Two samples apart, as AppendSampledSpline keeps them.
+      // Two samples apart, as FitSampledSpline keeps them.
       TArrayDPoint points;
       bool closed = false;
       panel.ReadSpline(i, points, closed);

@@ -138,6 +138,8 @@ void WriteRegression() {
       Regression(target, QString::fromStdString(file.name), file.bytes);
     for (const test::NamedFile& file : test::MeteredWorkDxfs())
       Regression(target, QString::fromStdString(file.name), file.bytes);
+    for (const test::NamedFile& file : test::ArrayedCurveDxfs())
+      Regression(target, QString::fromStdString(file.name), file.bytes);
   }
   Regression("settings", "hostile.INI",
              "[CONFIG]\r\nMemory=-5\r\nScale=nan\r\nGrid=1e309\r\nZoomFac=-1e308\r\nScrollFac=2147483648\r\n"
@@ -152,6 +154,8 @@ void WriteRegression() {
     Regression("plotter", QString("unit-%1.PLT").arg(unit),
                std::string("#COMMAND=HP-GL\n#GDU=") + unit + "\n#LLT0=LT;\n#CLT0=LT;\n");
   for (const test::NamedFile& file : test::HostileDwgJsons())
+    Regression("dwg_json", QString::fromStdString(file.name), file.bytes);
+  for (const test::NamedFile& file : test::ArrayedCurveJsons())
     Regression("dwg_json", QString::fromStdString(file.name), file.bytes);
   Regression("jww", "hostile-numbers.jww", test::HostileJww());
   for (const test::NamedFile& file : test::HostileJwws())

@@ -716,3 +716,87 @@ inline std::vector<NamedFile> MeteredWorkDxfs() {
 }
 
 }  // namespace korvo::test
+
+namespace korvo::test {
+
+// Curves that copies multiply: a wide spline of twelve points whose samples
+// and lines run to thousands a copy, in a block arrayed 20 x 20 and in three
+// levels of eight nested blocks; hatches whose loop is that spline closed by
+// two lines (solid and patterned) arrayed 40 x 40; a leader along it in a
+// block arrayed 20 x 20. In DXF files and as the DWG helper gives them.
+inline std::vector<std::pair<double, double>> WideTwelvePoints() {
+  return {{-2524, -17118}, {9440, 12620},   {18302, -4226},  {29711, 19432},  {38217, -10541}, {52034, 1297},
+          {58731, -19822}, {70145, 16384}, {79028, -6644},  {91533, 8915},   {98410, -15030}, {111067, 4400}};
+}
+
+// A hatch whose one loop is the spline of the control points closed by two
+// lines, solid or of one pattern line at 45 degrees every 2,000 units.
+inline std::string DxfSplineEdgeHatch(const std::vector<std::pair<double, double>>& control, bool solid) {
+  const std::size_t n = control.size();
+  std::string s = Lines({"0", "HATCH", "8", "0", "10", "0", "20", "0", "30", "0", "2", solid ? "SOLID" : "USER", "70",
+                         solid ? "1" : "0", "71", "0", "91", "1", "92", "1", "93", "3", "72", "4", "94", "3", "73",
+                         "0", "74", "0", "95", std::to_string(n + 4), "96", std::to_string(n)});
+  for (int i = 0; i < 4; ++i) s += Lines({"40", "0"});
+  for (std::size_t i = 1; i + 4 <= n; ++i) s += Lines({"40", DxfNumber(double(i) / double(n - 3))});
+  for (int i = 0; i < 4; ++i) s += Lines({"40", "1"});
+  for (const auto& [x, y] : control) s += Lines({"10", DxfNumber(x), "20", DxfNumber(y)});
+  const auto& [x0, y0] = control.front();
+  const auto& [x1, y1] = control.back();
+  s += Lines({"72", "1", "10", DxfNumber(x1), "20", DxfNumber(y1), "11", DxfNumber(x1), "21", "-30000"});
+  s += Lines({"72", "1", "10", DxfNumber(x1), "20", "-30000", "11", DxfNumber(x0), "21", DxfNumber(y0)});
+  s += Lines({"97", "0", "75", "0", "76", "1"});
+  if (!solid)
+    s += Lines({"52", "45", "41", "1", "77", "0", "78", "1", "53", "45", "43", "0", "44", "0", "45", "-1414.2", "46",
+                "1414.2", "79", "0"});
+  return s + Lines({"98", "0"});
+}
+
+inline std::string DxfSplineLeader(const std::vector<std::pair<double, double>>& vertices) {
+  std::string s = Lines({"0", "LEADER", "8", "0", "71", "0", "72", "1", "73", "3", "76", std::to_string(vertices.size())});
+  for (const auto& [x, y] : vertices) s += Lines({"10", DxfNumber(x), "20", DxfNumber(y), "30", "0"});
+  return s;
+}
+
+inline std::vector<NamedFile> ArrayedCurveDxfs() {
+  const std::vector<std::pair<double, double>> wide = WideTwelvePoints();
+  return {{"spline-arrayed.dxf", DxfFile(DxfBlock("S", DxfSpline(wide)), DxfInsert("S", 20, 200000))},
+          {"spline-nested.dxf", NestedInsertsDxf(DxfSpline(wide), 4, 8)},
+          {"hatch-spline-edge-solid-arrayed.dxf",
+           DxfFile(DxfBlock("H", DxfSplineEdgeHatch(wide, true)), DxfInsert("H", 40, 200000))},
+          {"hatch-spline-edge-pattern-arrayed.dxf",
+           DxfFile(DxfBlock("H", DxfSplineEdgeHatch(wide, false)), DxfInsert("H", 40, 200000))},
+          {"leader-spline-arrayed.dxf", DxfFile(DxfBlock("L", DxfSplineLeader(wide)), DxfInsert("L", 20, 200000))}};
+}
+
+inline std::string DwgJsonPoints(const std::vector<std::pair<double, double>>& points) {
+  std::string s;
+  for (const auto& [x, y] : points)
+    s += std::string(s.empty() ? "" : ",") + R"({"x":)" + DxfNumber(x) + R"(,"y":)" + DxfNumber(y) + "}";
+  return "[" + s + "]";
+}
+
+inline std::string DwgJsonArray(const std::string& name, int columns) {
+  return R"({"type":"INSERT","layer":"0","name":")" + name + R"(","insertionPoint":{"x":0,"y":0},"columnCount":)" +
+         std::to_string(columns) + R"(,"rowCount":)" + std::to_string(columns) +
+         R"(,"columnSpacing":200000,"rowSpacing":200000})";
+}
+
+inline std::vector<NamedFile> ArrayedCurveJsons() {
+  const std::vector<std::pair<double, double>> wide = WideTwelvePoints();
+  std::string knots = "0,0,0,0";
+  for (std::size_t i = 1; i + 4 <= wide.size(); ++i) knots += "," + DxfNumber(double(i) / double(wide.size() - 3));
+  knots += ",1,1,1,1";
+  const std::string spline =
+      R"({"type":"SPLINE","layer":"0","degree":3,"controlPoints":)" + DwgJsonPoints(wide) + R"(,"knots":[)" + knots + "]}";
+  const std::string hatch = R"({"type":"HATCH","layer":"0","solidFill":1,"boundaryPaths":[{"boundaryPathTypeFlag":1,"edges":[)"
+                            R"({"type":4,"degree":3,"knots":[)" + knots + R"(],"controlPoints":)" + DwgJsonPoints(wide) +
+                            R"(},{"type":1,"start":{"x":111067,"y":4400},"end":{"x":111067,"y":-30000}},)"
+                            R"({"type":1,"start":{"x":111067,"y":-30000},"end":{"x":-2524,"y":-17118}}]}]})";
+  const std::string leader =
+      R"({"type":"LEADER","layer":"0","isSpline":true,"vertices":)" + DwgJsonPoints(wide) + "}";
+  return {{"spline-arrayed.json", DwgJson(DwgJsonBlock("S", spline), DwgJsonArray("S", 20))},
+          {"hatch-spline-edge-arrayed.json", DwgJson(DwgJsonBlock("H", hatch), DwgJsonArray("H", 40))},
+          {"leader-spline-arrayed.json", DwgJson(DwgJsonBlock("L", leader), DwgJsonArray("L", 20))}};
+}
+
+}  // namespace korvo::test

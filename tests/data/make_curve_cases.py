@@ -163,9 +163,28 @@ def leaders(msp, doc):
         msp.add_leader(points, dxfattribs={"path_type": path, "has_arrowhead": arrow})
 
 
+def arrayed(msp, doc):
+    # A block's splines and spline leader in copies alike, turned, scaled
+    # eight times and mirrored, and a control-point spline's block at unequal
+    # scales (fit points are drawn through where the copy puts them, which
+    # no affine placement keeps): the import samples each curve once for the
+    # copies of one scale and places those samples.
+    b = doc.blocks.new("CURVES")
+    b.add_open_spline([(0, 0), (10, 20), (30, -10), (50, 15), (60, 0)], degree=3)
+    b.add_spline([(0, 30), (15, 45), (30, 28), (45, 46), (60, 32)])
+    b.add_leader([(0, 60), (20, 70), (40, 60), (60, 75)], dxfattribs={"path_type": 1, "has_arrowhead": 0})
+    c = doc.blocks.new("CONTROL")
+    c.add_open_spline([(0, 0), (10, 20), (30, -10), (50, 15), (60, 0)], degree=3)
+    for name, at, scale, rotation in (("CURVES", (0, 0), (1, 1), 0), ("CURVES", (100, 0), (1, 1), 0),
+                                      ("CURVES", (100, 100), (1, 1), 40), ("CURVES", (400, 0), (8, 8), 30),
+                                      ("CURVES", (1000, 0), (8, 8), 75), ("CURVES", (0, 300), (-1.5, 1.5), 15),
+                                      ("CONTROL", (200, 300), (0.5, -1.5), 15), ("CONTROL", (300, 300), (-1.5, 0.5), 0)):
+        msp.add_blockref(name, at, dxfattribs={"xscale": scale[0], "yscale": scale[1], "rotation": rotation})
+
+
 CASES = {"ellipses": ellipses, "splines": splines, "fitpoints": fitpoints, "mirrored": mirrored, "extrusion": extrusion,
          "unequal": unequal, "bulges": bulges, "mlines": mlines, "mleaderblock": mleaderblock,
-         "leaders": leaders}
+         "leaders": leaders, "arrayed": arrayed}
 
 
 # The closed outline of the note a single-line text becomes, where ezdxf

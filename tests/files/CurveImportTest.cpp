@@ -6,6 +6,7 @@
 // text's figure the box its note should cover).
 
 #include "common/DrawingWindowFixture.h"
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
 #include "core/Settings.h"
 #include "core/geometry/FigurePoints.h"
@@ -16,7 +17,9 @@
 #include "core/view/FigureEmitter.h"
 #include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
+#include "core/geometry/WorkMeter.h"
 #include "files/import/CadImport.h"
+#include "files/import/CadWalk.h"
 #include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 
@@ -266,6 +269,55 @@ TEST_F(CurveImportTest, MultiLinesByTheirStyles) {
 TEST_F(CurveImportTest, MultiLeaderShowsItsBlockAndItsValues) {
   ExpectSameFigure("mleaderblock");
   for (auto& [import, d] : Imports("mleaderblock")) EXPECT_EQ(Count(*d, ekNote), 3) << import;
+}
+
+// The copies of a block's curves take the samples and the figure of the
+// first copy of their scale, placed by their own placement: each still where
+// ezdxf draws it, within the tolerance, scaled eight times and mirrored.
+TEST_F(CurveImportTest, CopiesOfABlocksCurvesEachWhereTheirInsertPutsThem) { ExpectSameFigure("arrayed"); }
+
+// The samples a walk's meter is charged for a block's curve in a 20 x 20
+// array, and in a block of a block of that array, are those of one copy:
+// the copies take the same samples placed. A spline, a spline leader and a
+// solid hatch whose loop is a spline edge, each in thousands of lines a copy,
+// through a store that fills before the copies end.
+class ArrayedCurvesTest : public test::ProgramFolderTest {};
+
+TEST_F(ArrayedCurvesTest, SampledOncePerBlockAndScale) {
+  test::SetImportDefaults(320000);
+  const std::vector<std::pair<double, double>> wide = test::WideTwelvePoints();
+  const struct {
+    const char* name;
+    std::string block;
+  } cases[] = {{"spline", test::DxfSpline(wide)},
+               {"leader", test::DxfSplineLeader(wide)},
+               {"hatch", test::DxfSplineEdgeHatch(wide, true)}};
+  for (const auto& c : cases) {
+    // The samples charged and the elements landed, and whether the store filled.
+    const auto import = [&](const std::string& entities, const std::string& more) {
+      const std::string name = std::string(c.name) + ".dxf";
+      WriteFile(name, test::DxfFile(test::DxfBlock("B", c.block) + more, entities));
+      const cadkit::CadLoad load = cadkit::LoadDxf(Path(name));
+      EXPECT_TRUE(load.ok) << c.name;
+      auto d = test::EmptyDrawing();
+      WorkMeter meter(WorkMeter::kUnbounded, 0);
+      cadkit::Iterate(load.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
+        cadkit::CadVisit metered = v;
+        metered.meter = &meter;
+        return ImportCadEntity(d.get(), it, metered, false);
+      });
+      return std::pair{meter.work(), StoreFull(d.get())};
+    };
+    const auto [once, roomy] = import(test::DxfInsert("B"), "");
+    EXPECT_GT(once, 1000u) << c.name;
+    EXPECT_FALSE(roomy) << c.name;
+    for (const auto& [entities, more] : {std::pair{test::DxfInsert("B", 20, 200000), std::string()},
+                                         std::pair{test::DxfInsert("A", 20, 200000), test::DxfBlock("A", test::DxfInsert("B"))}}) {
+      const auto [work, full] = import(entities, more);
+      EXPECT_EQ(work, once) << c.name;
+      EXPECT_TRUE(full) << c.name;
+    }
+  }
 }
 
 }  // namespace
