@@ -57,6 +57,9 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The bytes of a DXF file the converter's store holds an element for beyond the Memory setting.
+constexpr std::int64_t kFileBytesPerElement = 16;
+
 void Print(std::FILE* to, const QString& text) { std::fputs(text.toUtf8().constData(), to); }
 
 // What the boxes of a step told, on standard error, each after the name of
@@ -110,7 +113,11 @@ std::optional<Input> ReadDrawingInput(const std::string& path) {
 // it has no fills, and that is told.
 std::optional<Input> ReadDxfInput(const std::string& path) {
   auto panel = std::make_shared<TCADPanel>();
-  const std::string error = ReadDxfThroughWalk(*panel, path, 0, true);
+  // The read pays into the converter's store: the Memory setting's, or an
+  // element for each kFileBytesPerElement bytes of the file where that is more.
+  const std::int64_t bytes = QFileInfo(QString::fromStdString(path)).size();
+  const std::int64_t room = std::max<std::int64_t>(ElementCapacity, bytes / kFileBytesPerElement);
+  const std::string error = ReadDxfThroughWalk(*panel, path, room, true);
   // What was read before damage stays in a window, never in a converted file.
   if (!error.empty()) {
     WarningBox(QString::fromStdString(path) + "\n" + QString::fromStdString(error));
