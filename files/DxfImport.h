@@ -24,10 +24,10 @@ class TDrawing;
 bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages,
                          ImportLeftOut* leftOut = nullptr);
 
-// The records a viewer read whose records go on into a drawing need (0: no
-// bound), counted as PanelRecordLands (files/viewer/PanelSink.h) counts them: one past the drawing's
-// capacity tells ConvertPanelRecords that it is full, and the rest would
-// only be read to be refused.
+// The room of the store a viewer read whose records go on into a drawing
+// window pays into (0: no bound): one past the drawing's capacity tells
+// ConvertPanelRecords that it is full, and the rest would only be read to be
+// refused.
 std::int32_t PanelRecordsForImport();
 
 // ConvertPanelRecords into a drawing window, then page 0, the paper fitted

@@ -11,7 +11,6 @@
 #include "files/dxf/DxfWriter.h"
 #include "files/exchange/Bmi.h"
 #include "files/exchange/BmiDouble.h"
-#include "files/viewer/CADDialog.h"
 #include "files/viewer/CADPanel.h"
 #include "output/PrintCanvas.h"
 #include "output/PrintRender.h"
@@ -79,7 +78,6 @@ void Start(int* argc, char*** argv) {
   window->FormResize();
   panel = new TCADPanel;
   panel->resize(300, 200);
-  panel->PaintBudget = kCadPreviewPaintBudget;  // as the open dialogs' preview
 }
 
 TCADPanel& Panel() {

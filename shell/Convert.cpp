@@ -117,7 +117,7 @@ std::optional<Input> ReadDxfInput(const std::string& path) {
   // The records that land are bounded by the converter's store, one more
   // telling a store too small.
   const std::int64_t store = ConverterCapacity(ElementCapacity, FileBytes(path));
-  const std::string error = ReadDxfThroughWalk(*panel, path, std::int32_t(store + 1), true);
+  const std::string error = ReadDxfThroughWalk(*panel, path, store + 1, true);
   // What was read before damage stays in a window, never in a converted file.
   if (!error.empty()) {
     WarningBox(QString::fromStdString(path) + "\n" + QString::fromStdString(error));

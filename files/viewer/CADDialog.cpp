@@ -54,7 +54,6 @@ void TCADOpenDialog::DoShow() {
   const int newWidth = old.width() + kCadDialogExtraWidth, newHeight = old.height();
   panel_ = new TCADPanel(this);
   panel_->Color = Color;
-  panel_->PaintBudget = kCadPreviewPaintBudget;
   panel_->setMinimumWidth(kCadPreviewWidth);
   panel_->setMaximumWidth(kCadPreviewWidth);
   if (auto* grid = qobject_cast<QGridLayout*>(layout())) {

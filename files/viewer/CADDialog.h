@@ -76,10 +76,6 @@ class TCADSaveDialog : public TCADOpenDialog {
 // current one) previews like a click or an arrow key.
 void CurrentFollowsSelection(QFileDialog& dialog);
 
-// What the preview panel paints at most (TCADPanel::PaintBudget): a few KB of
-// nested hatches would otherwise hold the dialog for seconds.
-inline constexpr std::int64_t kCadPreviewPaintBudget = 200000;
-
 // Extra width of the dialog with a drawing preview, and the preview's width.
 inline constexpr int kCadDialogExtraWidth = 300;
 inline constexpr int kCadPreviewWidth = 292;

@@ -74,6 +74,9 @@ inline constexpr double kViewerMinScale = 0.00001;
 inline constexpr double kViewerMaxScale = 10000.0;
 // Geometry shorter than this is refused by the Add family.
 inline constexpr double kViewerMinLength = 0.00005;
+// The primitives one paint draws at most: a drawing of millions of figures
+// paints the first of them instead of holding its window for seconds.
+inline constexpr std::int64_t kViewerPaintBudget = 1000000;
 
 class TCADPanel : public QWidget {
   Q_OBJECT
@@ -99,9 +102,12 @@ class TCADPanel : public QWidget {
   // What a DXF read passed over for want of a kind of its own, by the file's
   // type name, each placed entity once.
   std::map<std::string, int> LeftOut;
-  // What one paint may draw, in entities and the points of hatches and
-  // splines; past it the paint stops with what it has. 0: no bound.
-  std::int64_t PaintBudget = 0;
+  // What one paint may draw, in primitives (a line, a point's mark, a text's
+  // character, a fill by its edges and area); past it the paint stops with
+  // what it has.
+  std::int64_t PaintBudget = kViewerPaintBudget;
+  // The primitives the last paint drew.
+  std::int64_t PaintedPrimitives() const { return painted_; }
 
   // ---- store ----
   void Clear();
@@ -204,11 +210,10 @@ class TCADPanel : public QWidget {
                 std::uint8_t& arrow, std::string& text) const;
 
   // ---- readers (DxfReader.cpp, DrawingPreview.cpp) ----
-  // Reads a DXF file; the error text is empty after a clean read. A read
-  // whose records go on into a drawing stops at `records` of those that
-  // make its elements (0: no such bound): the rest would only be read to be
-  // refused.
-  void ReadDXF(const std::string& path, std::string& error, std::int32_t records = 0);
+  // Reads a DXF file; the error text is empty after a clean read. What it
+  // keeps is paid into a store of `room` elements, the one its records go on
+  // into (0: the window's store setting).
+  void ReadDXF(const std::string& path, std::string& error, std::int64_t room = 0);
   // Reads a drawing file (page 0 only with page0Only); an error text or empty.
   std::string ReadDG4(const std::string& fileName, bool page0Only);
   // Reads a symbol file; always the empty text.
@@ -293,6 +298,7 @@ class TCADPanel : public QWidget {
   std::uint8_t wheelToggle_ = 0;
   bool panning_ = false;
   double dimScale_ = 1.0;
+  std::int64_t painted_ = 0;
   QString hint_;
 
  public:

@@ -16,18 +16,20 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace korvo {
 
 namespace {
 
 constexpr double kMmPerPixel = 0.28;
-// What a hatch's fill counts against a paint budget beside its points.
-constexpr std::int64_t kHatchPaintCost = 1000;
+// A fill counts against the paint budget as its edges and one primitive for
+// each of these pixels of its box: its area costs what its outline does not.
+constexpr double kFillPixelsPerPrimitive = 256;
 constexpr double kDeg = kPi / 180.0;
 // Steps of the finest circle step in one turn: what an arc or ellipse draws at most.
 constexpr int kMaxSteps = 1440;
+// The steps of a spline's span at most, the points of a span long on screen.
+constexpr int kSpanSteps = 20;
 
 double RoundAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
@@ -70,7 +72,8 @@ bool NearRange(double& start, double& end) {
 // routines lives here for the length of a paint.
 class ViewerPainter {
  public:
-  ViewerPainter(TCADPanel& panel, QPainter& painter) : p_(panel), g_(painter) {
+  ViewerPainter(TCADPanel& panel, QPainter& painter)
+      : p_(panel), g_(painter), left_(std::max<std::int64_t>(panel.PaintBudget, 0)) {
     k_ = p_.Scale / kMmPerPixel;
     pen_.setWidth(1);
     pen_.setCosmetic(true);
@@ -89,6 +92,20 @@ class ViewerPainter {
     pen_.setColor(color);
     g_.setPen(pen_);
   }
+
+  // Primitives about to be painted; false, and the paint over, when they
+  // would pass its budget.
+  bool Pay(std::int64_t primitives) {
+    if (primitives > left_) {
+      left_ = 0;
+      return false;
+    }
+    left_ -= primitives;
+    painted_ += primitives;
+    return true;
+  }
+  bool Spent() const { return left_ <= 0; }
+  std::int64_t Painted() const { return painted_; }
 
   // ---- pixel level ----
 
@@ -114,14 +131,38 @@ class ViewerPainter {
         c2 = p_.Bit4(x2, y2);
       }
     }
-    g_.drawLine(QPointF(RoundAway(x1), RoundAway(y1)), QPointF(RoundAway(x2), RoundAway(y2)));
+    if (Pay(1)) g_.drawLine(QPointF(RoundAway(x1), RoundAway(y1)), QPointF(RoundAway(x2), RoundAway(y2)));
   }
 
+  // A curve as a polyline in pixels, about a point a pixel: a point closer
+  // than a pixel to the last one drawn waits, drawn only when the next is
+  // not or the curve ends there (EndPoly), so that its ends are kept. A curve
+  // of more points than pixels paints what the pixels show of it.
   void DrawPoly(bool isMove, double sx, double sy) {
-    if (!isMove) {
-      int c1 = p_.Bit4(lastX_, lastY_), c2 = p_.Bit4(sx, sy);
-      if (!(c1 & c2)) DrawLine(lastX_, lastY_, sx, sy);
+    if (isMove) {
+      EndPoly();
+      lastX_ = sx;
+      lastY_ = sy;
+      return;
     }
+    const double dx = sx - lastX_, dy = sy - lastY_;
+    if (dx * dx + dy * dy < 1) {
+      waitX_ = sx, waitY_ = sy;
+      waiting_ = true;
+      return;
+    }
+    waiting_ = false;
+    PolyTo(sx, sy);
+  }
+
+  void EndPoly() {
+    if (!waiting_) return;
+    waiting_ = false;
+    PolyTo(waitX_, waitY_);
+  }
+
+  void PolyTo(double sx, double sy) {
+    if (!(p_.Bit4(lastX_, lastY_) & p_.Bit4(sx, sy))) DrawLine(lastX_, lastY_, sx, sy);
     lastX_ = sx;
     lastY_ = sy;
   }
@@ -137,6 +178,7 @@ class ViewerPainter {
     DrawPoly(true, cx + r, cy);
     for (double a = step; a < kTwoPi - 1e-12; a += step) DrawPoly(false, cx + r * std::cos(a), cy - r * std::sin(a));
     DrawPoly(false, cx + r, cy);
+    EndPoly();
   }
 
   void DrawArc(double cx, double cy, double r, double start, double end) {
@@ -152,6 +194,7 @@ class ViewerPainter {
       DrawPoly(false, cx + r * std::cos(a), cy - r * std::sin(a));
     }
     DrawPoly(false, cx + r * std::cos(end), cy - r * std::sin(end));
+    EndPoly();
   }
 
   // ---- drawing units ----
@@ -163,7 +206,7 @@ class ViewerPainter {
     Map(x, y, sx, sy);
     if (p_.Bit4(sx, sy)) return;
     QPointF pts[5] = {{sx - 1, sy + 1}, {sx - 1, sy - 1}, {sx + 1, sy - 1}, {sx + 1, sy + 1}, {sx - 1, sy + 1}};
-    g_.drawPolyline(pts, 5);
+    if (Pay(1)) g_.drawPolyline(pts, 5);
   }
 
   void DispLine(double x1, double y1, double x2, double y2) {
@@ -227,9 +270,12 @@ class ViewerPainter {
       at(end, sx, sy);
       DrawPoly(false, sx, sy);
     }
+    EndPoly();
   }
 
   void FillPolygon(const QPolygonF& poly) {
+    const QRectF box = poly.boundingRect();
+    if (!Pay(std::int64_t(poly.size()) + std::int64_t(box.width() * box.height() / kFillPixelsPerPrimitive))) return;
     g_.setBrush(color_);
     g_.drawPolygon(poly);
     g_.setBrush(Qt::NoBrush);
@@ -299,14 +345,21 @@ class ViewerPainter {
       double c1x = p1.X, c1y = p1.Y, c2x = p2.X, c2y = p2.Y;
       if (l1 > 0) c1x += (p2.X - p0.X) * d / l1, c1y += (p2.Y - p0.Y) * d / l1;
       if (l2 > 0) c2x += (p1.X - p3.X) * d / l2, c2y += (p1.Y - p3.Y) * d / l2;
-      for (int i = 1; i <= 20; ++i) {
-        double t = i / 20.0, u = 1 - t;
+      // About a step a pixel of the span's control polygon, at most 20: a
+      // span within a pixel is its chord.
+      const double reach = (std::hypot(c1x - p1.X, c1y - p1.Y) + std::hypot(c2x - c1x, c2y - c1y) +
+                            std::hypot(p2.X - c2x, p2.Y - c2y)) * k_;
+      const int steps = reach < kSpanSteps ? std::max(1, int(std::ceil(reach))) : kSpanSteps;
+      for (int i = 1; i <= steps; ++i) {
+        double t = double(i) / steps, u = 1 - t;
         double bx = u * u * u * p1.X + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * p2.X;
         double by = u * u * u * p1.Y + 3 * u * u * t * c1y + 3 * u * t * t * c2y + t * t * t * p2.Y;
         Map(bx, by, sx, sy);
         DrawPoly(false, sx, sy);
       }
+      if (Spent()) return;
     }
+    EndPoly();
   }
 
   void DispText(double x, double y, double angle, double height, const std::string& text) {
@@ -335,7 +388,7 @@ class ViewerPainter {
       g_.translate(sx, sy);
       double a = angle < 0 ? angle + kTwoPi : angle;
       g_.rotate(-RoundAway(a / kDeg * 10) / 10.0);
-      g_.drawText(QPointF(0, 0), FromSjis(text));
+      if (Pay(std::int64_t(text.size()))) g_.drawText(QPointF(0, 0), FromSjis(text));
       g_.restore();
       return;
     }
@@ -637,15 +690,8 @@ class ViewerPainter {
 
   void Entities() {
     const auto& pts = p_.points_;
-    std::int64_t left = p_.PaintBudget > 0 ? p_.PaintBudget : std::numeric_limits<std::int64_t>::max();
-    for (std::int32_t i = 0; i < p_.count_; ++i) {
+    for (std::int32_t i = 0; i < p_.count_ && !Spent(); ++i) {
       const TDrawBase& e = p_.entities_[std::size_t(i)];
-      // A hatch fills its outline, which costs as much as many lines.
-      std::int64_t cost = 1;
-      if (e.Kind == etHatch) cost = kHatchPaintCost + std::int64_t(p_.lists_[std::size_t(e.P[0])].size());
-      else if (e.Kind == etSpln) cost = std::int64_t(p_.lists_[std::size_t(e.P[0])].size());
-      if (cost > left) break;
-      left -= cost;
       SetStyle(e.Style, TCADPanel::GetRGB(e.Color));
       auto X = [&](int k) { return pts[std::size_t(e.P[k])].X; };
       auto Y = [&](int k) { return pts[std::size_t(e.P[k])].Y; };
@@ -695,6 +741,9 @@ class ViewerPainter {
   QColor color_;
   double k_ = 1;
   double lastX_ = 0, lastY_ = 0;
+  double waitX_ = 0, waitY_ = 0;  // the point DrawPoly holds back, when waiting_
+  bool waiting_ = false;
+  std::int64_t left_ = 0, painted_ = 0;
 };
 
 // ---- TCADPanel: mapping ----
@@ -853,6 +902,7 @@ void TCADPanel::Render(QPainter& painter) {
   ViewerPainter v(*this, painter);
   if (ShowGrid) v.Grid();
   v.Entities();
+  painted_ = v.Painted();
 }
 
 bool TCADPanel::SaveToBmp(const QString& fileName) {

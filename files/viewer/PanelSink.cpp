@@ -1,7 +1,6 @@
 #include "files/viewer/PanelSink.h"
 
 #include "core/Settings.h"
-#include "core/geometry/MeteredSamples.h"
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadFormats.h"
 #include "files/import/CadImport.h"
@@ -13,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <unistd.h>
 
@@ -23,20 +21,12 @@ namespace {
 
 class PanelSink : public CadSink {
  public:
-  PanelSink(TCADPanel& panel, std::int32_t capacity, const PanelSinkSettings& settings)
-      : panel_(panel), capacity_(capacity), settings_(settings) {}
-  bool Full() const override {
-    return (settings_.storeBytes > 0 && spent_ > settings_.storeBytes) || Landed() >= capacity_;
-  }
-  // The records so far that land: those that make a drawing's elements where
-  // the records go on into one, else all.
-  std::int32_t Landed() const {
-    if (!settings_.landing) return panel_.RecordLength();
-    for (; checked_ < panel_.RecordLength(); ++checked_)
-      if (PanelRecordLands(panel_, checked_)) ++landed_;
-    return landed_;
-  }
+  PanelSink(TCADPanel& panel, WorkMeter& meter, const PanelSinkSettings& settings)
+      : panel_(panel), meter_(&meter), walkMeter_(meter), settings_(settings),
+        ox_(ExtentOffset(panel.ExtMinX)), oy_(ExtentOffset(panel.ExtMinY)) {}
+  bool Full() const override { return meter_->stopped(); }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
+    meter_ = visit.meter ? visit.meter : &walkMeter_;
     if (settings_.dxfColors) {
       // A dimension's figures take its colour; none where a layer the table lacks gave it.
       const int index = visit.colorIndex == cadkit::kByLayer   ? cadkit::kByLayer
@@ -58,51 +48,49 @@ class PanelSink : public CadSink {
     }
   }
   void Point(double x, double y) override {
-    Spend(1);
-    panel_.AddPoint(x, y, color_, *layer_);
+    if (Pay(1, true)) panel_.AddPoint(x, y, color_, *layer_);
   }
   void Line(double x1, double y1, double x2, double y2) override {
-    Spend(2);
-    panel_.AddLine(x1, y1, x2, y2, style_, width_, color_, *layer_);
+    if (Pay(1, Kept(x1, y1, x2, y2))) panel_.AddLine(x1, y1, x2, y2, style_, width_, color_, *layer_);
   }
   void Circle(double cx, double cy, double r) override {
-    Spend(1);
-    panel_.AddCircle(cx, cy, r, style_, width_, color_, *layer_);
+    if (Pay(1, r >= kLeastStoredSize)) panel_.AddCircle(cx, cy, r, style_, width_, color_, *layer_);
   }
   void Arc(double cx, double cy, double r, double start, double end) override {
-    Spend(1);
-    panel_.AddArc(cx, cy, r, start, end, style_, width_, color_, *layer_);
+    if (Pay(1, ArcKept(r, start, end))) panel_.AddArc(cx, cy, r, start, end, style_, width_, color_, *layer_);
   }
   void Ellipse(const std::array<double, 7>& v) override {
-    Spend(1);
-    panel_.AddElps(v[0], v[1], v[2], v[3], v[4], v[5], v[6], style_, width_, color_, *layer_);
+    if (Pay(1, true)) panel_.AddElps(v[0], v[1], v[2], v[3], v[4], v[5], v[6], style_, width_, color_, *layer_);
   }
   bool Note(const cadkit::NotePlace& note, const std::string& text) override {
-    spent_ += text.size();
-    Spend(1);
+    // The panel keeps the text whole: its bytes are copied, landing nothing more.
+    if (!meter_->Charge(text.size()) || !Pay(1, true)) return false;
     panel_.AddText(note.x, note.y, note.angle, note.height, color_, settings_.dxfTexts ? text : FullWidthText(text),
                    *layer_);
     return true;
   }
-  bool Spline(CurveShapes::Shape& shape, const PlanePlace& place, WorkMeter* meter) override {
-    // The panel holds each copy's points, placed anew: charged as samples
-    // are, and the spline lands as one figure.
+  bool Spline(CurveShapes::Shape& shape, const PlanePlace& place, WorkMeter*) override {
+    // The panel holds each copy's points, placed anew: those past the first
+    // land nothing more in the store, which takes the record as one curve.
     const std::vector<PlanePoint>& samples = shape.samples;
-    if (!ChargeSamples(meter, samples.size()) || (meter && !meter->Land(1))) return false;
-    Spend(samples.size());
+    if (samples.size() > 1 && !meter_->Charge(samples.size() - 1)) return false;
+    thread_local std::vector<PlanePoint> placed;
+    placed.clear();
+    for (const PlanePoint& p : samples) placed.push_back(place(p));
+    if (!Pay(1, SplineKept(placed))) return false;
     TArrayDPoint points;
-    points.reserve(samples.size());
-    for (const PlanePoint& p : samples) {
-      const PlanePoint q = place(p);
-      points.push_back({q.X, q.Y});
-    }
+    points.reserve(placed.size());
+    for (const PlanePoint& p : placed) points.push_back({p.X, p.Y});
     if (points.size() >= 2) panel_.AddSpline(points, false, style_, width_, color_, *layer_);
     return true;
   }
   bool Solid(const std::array<PlanePoint, 4>& c) override {
     if (!settings_.solids) return false;
-    Spend(4);
-    panel_.AddSolid(c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y, c[3].X, c[3].Y, color_, *layer_);
+    // The store takes a solid as its four sides.
+    const bool kept = Kept(c[0].X, c[0].Y, c[1].X, c[1].Y) || Kept(c[1].X, c[1].Y, c[2].X, c[2].Y) ||
+                      Kept(c[2].X, c[2].Y, c[3].X, c[3].Y) || Kept(c[3].X, c[3].Y, c[0].X, c[0].Y);
+    if (Pay(4, kept))
+      panel_.AddSolid(c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y, c[3].X, c[3].Y, color_, *layer_);
     return true;
   }
   std::string NoteText(const std::string& text) const override {
@@ -110,98 +98,61 @@ class PanelSink : public CadSink {
   }
 
  private:
-  // What a figure adds to the store, as if it were added: one the store
-  // refuses (a line of no length) costs its place all the same.
-  void Spend(std::size_t points) { spent_ += sizeof(TDrawBase) + points * sizeof(TDPoint); }
+  // A figure about to be kept: what the store it goes on into would take
+  // lands in the store's room, what it would refuse (a line of no length) is
+  // work that lands nothing, paid by the file's bytes. False when neither
+  // pays: the panel keeps no more than the read paid for.
+  bool Pay(std::size_t units, bool lands) { return lands ? meter_->Land(units) : meter_->Charge(units); }
+  // As the store keeps them, the extents corner subtracted.
+  bool Kept(double x1, double y1, double x2, double y2) const {
+    return LineKept(x1 - ox_, y1 - oy_, x2 - ox_, y2 - oy_);
+  }
+  // Two samples apart, as FitSampledSpline keeps them.
+  bool SplineKept(const std::vector<PlanePoint>& samples) const {
+    std::optional<PlanePoint> first;
+    for (const PlanePoint& p : samples) {
+      const double x = p.X - ox_, y = p.Y - oy_;
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
+      if (!first) first = PlanePoint{x, y};
+      else if (x != first->X || y != first->Y) return true;
+    }
+    return false;
+  }
 
   TCADPanel& panel_;
-  std::int32_t capacity_;
+  WorkMeter* meter_;       // the visit's, or the walk's own
+  WorkMeter& walkMeter_;
   const PanelSinkSettings& settings_;
-  std::size_t spent_ = 0;
-  // The records looked at so far, and those of them that land in a drawing.
-  mutable std::int32_t checked_ = 0, landed_ = 0;
+  const double ox_, oy_;
   int color_ = 0, style_ = 0, width_ = 1;
   const char* layerPlace_ = nullptr;
   const std::string* layer_ = nullptr;
 };
 
-// What one read may add to the store, in bytes of entities, points and texts,
-// and at least this many times the file's size: nested inserts multiply a
-// small file into more than the viewer or any drawing holds, while a file's
-// own entities never cost it this much.
-constexpr std::size_t kStoreBudget = std::size_t(256) << 20;
-constexpr std::size_t kStoreBudgetPerFileByte = 32;
-
 }  // namespace
 
 double ExtentOffset(double v) { return std::fabs(v) < 0.00005 || std::fabs(v) > 1e12 ? 0.0 : v; }
 
-bool PanelRecordLands(const TCADPanel& panel, std::int32_t i) {
-  const double ox = ExtentOffset(panel.ExtMinX), oy = ExtentOffset(panel.ExtMinY);
-  // As AppendLine takes it, the extents corner subtracted.
-  const auto kept = [&](double x1, double y1, double x2, double y2) {
-    return LineKept(x1 - ox, y1 - oy, x2 - ox, y2 - oy);
-  };
-  double x1, y1, x2, y2, x3, y3, x4, y4, r, start, end;
-  switch (panel.Entity(i).Kind) {
-    case etPoint:
-    case etElps:
-    case etText:
-      return true;
-    case etLine:
-      panel.ReadLine(i, x1, y1, x2, y2);
-      return kept(x1, y1, x2, y2);
-    case etCircle:
-      panel.ReadCircle(i, x1, y1, r);
-      return r >= kLeastStoredSize;
-    case etArc:
-      panel.ReadArc(i, x1, y1, r, start, end);
-      return ArcKept(r, start, end);
-    case etSolid:
-      panel.ReadSolid(i, x1, y1, x2, y2, x3, y3, x4, y4);
-      return kept(x1, y1, x2, y2) || kept(x2, y2, x3, y3) || kept(x3, y3, x4, y4) || kept(x4, y4, x1, y1);
-    case etSpln: {
-      // Two samples apart, as FitSampledSpline keeps them.
-      TArrayDPoint points;
-      bool closed = false;
-      panel.ReadSpline(i, points, closed);
-      std::optional<PlanePoint> first;
-      for (const TDPoint& p : points) {
-        const double x = p.X - ox, y = p.Y - oy;
-        if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        if (!first) first = PlanePoint{x, y};
-        else if (x != first->X || y != first->Y) return true;
-      }
-      return false;
-    }
-    default:
-      return false;
-  }
-}
-
-PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int32_t capacity,
+PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, WorkMeter& meter,
                            const PanelSinkSettings& settings) {
-  PanelSink sink(panel, capacity, settings);
-  // The records that land are paid by the panel's capacity, the rest of the work by the file's bytes.
-  WorkMeter meter(std::uint64_t(std::max(capacity, 0)), doc.bytes);
-  std::int32_t landed = sink.Landed();
+  PanelSink sink(panel, meter, settings);
   const cadkit::CadWalkEnd walk = cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
-    const bool sent = SendCadEntity(sink, it, visit, &panel.LeftOut);
-    const std::int32_t now = sink.Landed();
-    meter.Land(std::uint64_t(now - landed));
-    landed = now;
-    // A sink that took no more was full, unless the meter stopped it.
-    if (!sent) meter.StoreFilled();
-    return sent;
+    return SendCadEntity(sink, it, visit, &panel.LeftOut);
   }, &meter);
   if (walk.selfInserts > 0) panel.LeftOut[kSelfInsertKind] += walk.selfInserts;
   PanelWalkEnd end;
-  end.full = walk.stop == WorkMeter::Stop::StoreFull;
-  end.cut = walk.cut;
+  end.full = meter.stop() == WorkMeter::Stop::StoreFull;
+  end.cut = !end.full && (walk.cut || meter.stop() == WorkMeter::Stop::OverWork);
   return end;
 }
 
-std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int32_t records, bool thickLines) {
+PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int64_t room,
+                           const PanelSinkSettings& settings) {
+  WorkMeter meter(std::uint64_t(std::max<std::int64_t>(room, 0)), doc.bytes);
+  return WalkIntoPanel(doc, panel, meter, settings);
+}
+
+std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int64_t room, bool thickLines) {
   // Only a regular file is read: a FIFO or a device would hold the program.
   std::size_t size = 0;
   const int fd = OpenRegularFile(path, size);
@@ -217,12 +168,7 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::i
     PanelSinkSettings settings;
     settings.dxfColors = settings.solids = settings.dxfTexts = true;
     settings.thickLines = settings.lineWeights = thickLines;
-    settings.storeBytes = std::max(kStoreBudget, size * kStoreBudgetPerFileByte);
-    std::size_t elements = settings.storeBytes / sizeof(TDrawBase);
-    if (records > 0) elements = std::min(elements, std::size_t(records));
-    settings.landing = records > 0;
-    end = WalkIntoPanel(doc, panel, std::int32_t(std::min<std::size_t>(elements, std::numeric_limits<std::int32_t>::max())),
-                        settings);
+    end = WalkIntoPanel(doc, panel, room > 0 ? room : std::int64_t(ElementCapacity), settings);
   }
   if (end.full) return kDxfTooMuch;
   if (end.cut) return kWorkBound;
@@ -230,7 +176,7 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::i
   return {};
 }
 
-void TCADPanel::ReadDXF(const std::string& path, std::string& error, std::int32_t records) {
+void TCADPanel::ReadDXF(const std::string& path, std::string& error, std::int64_t room) {
   // A LINE takes some 100 bytes of text and holds two points: room for what a
   // file of plain figures holds, so that the store does not move as it grows.
   std::size_t size = 0;
@@ -243,7 +189,7 @@ void TCADPanel::ReadDXF(const std::string& path, std::string& error, std::int32_
   } catch (const std::exception&) {
     // The store grows as it goes instead.
   }
-  error = ReadDxfThroughWalk(*this, path, records);
+  error = ReadDxfThroughWalk(*this, path, room);
 }
 
 }  // namespace korvo

@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "core/Settings.h"
 #include "core/geometry/Geometry.h"
+#include "core/geometry/WorkMeter.h"
 #include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
 #include "files/import/CadWalk.h"
@@ -392,6 +393,41 @@ TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
   }
   // The file's work pays for some 25 copies of its text of 200 KB, whatever the store.
   EXPECT_GT(panel.RecordLength(), 20) << "the texts that fitted stay";
+}
+
+// The panel keeps no more than the read paid for: a record a unit of the
+// store it feeds, a spline's samples past its first by the file's bytes. A
+// spline of 700 bytes arrayed 40 x 40, some ten thousand samples a copy,
+// stops as too much work where its bytes stop paying; an array of lines that fits
+// the store comes whole.
+TEST_F(DxfReaderTest, WhatThePanelKeepsTheReadPaysFor) {
+  std::vector<std::pair<double, double>> wave;
+  for (int i = 0; i < 12; ++i) wave.push_back({1000.0 * i, 1000 * std::sin(i)});
+  const struct {
+    const char* what;
+    std::string text;
+    const char* error;
+    int records;  // at least
+  } cases[] = {
+      {"a spline arrayed 40 x 40",
+       test::DxfFile(test::DxfBlock("S", test::DxfSpline(wave)), test::DxfInsert("S", 40, 12000)), kWorkBound, 1},
+      {"a line arrayed 100 x 100",
+       test::DxfFile(test::DxfBlock("L", test::DxfLine(0, 0, 1, 1)), test::DxfInsert("L", 100, 2)), "", 10000},
+  };
+  constexpr std::int64_t kRoom = 20000;
+  for (const auto& c : cases) {
+    WriteFileText(c.text);
+    panel.Clear();
+    std::string error;
+    panel.ReadDXF(Path(), error, kRoom);
+    EXPECT_EQ(error, c.error) << c.what;
+    EXPECT_GE(panel.RecordLength(), c.records) << c.what;
+    EXPECT_LE(panel.RecordLength(), kRoom) << c.what;
+    std::uint64_t samples = 0;
+    for (std::int32_t i = 0; i < panel.RecordLength(); ++i)
+      if (Kind(i) == etSpln) samples += panel.PointList(panel.Entity(i).P[0]).size() - 1;
+    EXPECT_LE(samples, IdleWorkOf(c.text.size())) << c.what;
+  }
 }
 
 // A hatch's pattern is clipped where the walk meets it: hatches of 100,000

@@ -14,8 +14,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace korvo {
 namespace {
@@ -228,6 +230,74 @@ TEST_F(ViewerTest, EveryKindPaintsWithoutFault) {
   panel.AutoScale();
   QImage image = Paint();
   EXPECT_GT(Count(image, Qt::red), 500);
+}
+
+// A paint draws at most its budget of primitives, however many the panel
+// holds: the first million of some 1.08 million circle segments, or the
+// budget a caller sets.
+TEST_F(ViewerTest, APaintDrawsAtMostItsBudget) {
+  panel.ShowGrid = false;
+  // A radius of 143 pixels draws a circle as 72 segments of 12 pixels.
+  for (int i = 0; i < 15000; ++i) panel.AddCircle(0, 0, 40, 0, 1, 2, "0");
+  for (const std::int64_t budget : {kViewerPaintBudget, std::int64_t(1000)}) {
+    panel.PaintBudget = budget;
+    const QImage image = Paint();
+    EXPECT_LE(panel.PaintedPrimitives(), budget);
+    EXPECT_GT(panel.PaintedPrimitives(), budget - 72) << "the paint goes on to its budget";
+    EXPECT_GT(Count(image, Qt::red), 800);
+  }
+}
+
+// A curve of more points than pixels paints about a segment a pixel, and
+// what it paints is the curve: every pixel it inks lies within a pixel of
+// one inked by the curve drawn point by point, and the other way round.
+TEST_F(ViewerTest, CurvesPaintAboutAPointAPixel) {
+  panel.ShowGrid = false;
+  panel.resize(200, 120);
+  const auto curve = [](double x) { return 2 * std::sin(x) + 0.3 * x; };
+  for (const int points : {100000, 300, 40}) {
+    panel.Clear();
+    TArrayDPoint list;
+    for (int i = 0; i < points; ++i) {
+      const double x = 10.0 * i / (points - 1);
+      list.push_back({x, curve(x)});
+    }
+    panel.AddSpline(list, false, 0, 1, 2, "0");
+    panel.AutoScale();
+    QImage painted = Paint();
+    // The curve itself, a point every tenth of a pixel, drawn by the painter.
+    QImage drawn(panel.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPolygonF line;
+    for (int i = 0; i <= 20000; ++i) {
+      double sx, sy;
+      panel.DispPos(i / 2000.0, curve(i / 2000.0), sx, sy);
+      line << QPointF(sx, sy);
+    }
+    QPainter painter(&drawn);
+    painter.setPen(QPen(Qt::red, 0));
+    painter.drawPolyline(line);
+    painter.end();
+    // The pixels along the curve: a segment each at most.
+    double pixels = 0;
+    for (qsizetype i = 1; i < line.size(); ++i)
+      pixels += std::max(std::fabs(line[i].x() - line[i - 1].x()), std::fabs(line[i].y() - line[i - 1].y()));
+    EXPECT_LE(panel.PaintedPrimitives(), 1.25 * pixels) << points;
+    EXPECT_GT(panel.PaintedPrimitives(), pixels / 4) << points;
+    for (const auto& [from, to] : {std::pair{&painted, &drawn}, std::pair{&drawn, &painted}}) {
+      int strays = 0;
+      for (int y = 0; y < from->height(); ++y)
+        for (int x = 0; x < from->width(); ++x) {
+          if (from->pixelColor(x, y) != Qt::red) continue;
+          bool near = false;
+          for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx)
+              near = to->valid(x + dx, y + dy) && to->pixelColor(x + dx, y + dy) == Qt::red;
+          strays += !near;
+        }
+      EXPECT_EQ(strays, 0) << points << (from == &painted ? ": painted off the curve" : ": curve left unpainted");
+    }
+  }
 }
 
 TEST_F(ViewerTest, AutoScaleFitsAndKeepsLimits) {

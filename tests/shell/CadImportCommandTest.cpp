@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace korvo::test {
@@ -282,11 +283,14 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   }
   cadkit::DwgHelperSettings() = cadkit::DwgHelper{};
 
-  // The DXF dialog reads on its worker and paints within its budget.
+  // The DXF dialog reads on its worker and paints within its budget, here
+  // a tenth of the primitives the nested hatches draw.
   TCADOpenDialog dxfDialog;
   dxfDialog.resize(600, 400);
   dxfDialog.show();
   ASSERT_NE(dxfDialog.Preview(), nullptr);
+  EXPECT_EQ(dxfDialog.Preview()->PaintBudget, kViewerPaintBudget);
+  dxfDialog.Preview()->PaintBudget = 26000;
   QImage image(dxfDialog.Preview()->size(), QImage::Format_RGB32);
   for (const char* name : {"SELF.DXF", "LOOP.DXF", "ARRAY.DXF", "LAYER.DXF", "MTEXT.DXF", "HATCH.DXF"}) {
     Watchdog dog(std::string("DXF preview ") + name, std::chrono::seconds(60));
@@ -300,14 +304,17 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
     dxfDialog.Preview()->Render(painter);
   }
   TCADPanel* preview = dxfDialog.Preview();
-  EXPECT_EQ(preview->RecordLength(), 2 + 8 * (8 * 8 * 8 * 8 * 8)) << "every side of every nested hatch is read";
-  // Past its budget the preview stops with what it has: the far line, which
-  // a panel without a budget paints, stays out.
+  // The nested hatches' 262,146 sides fill the store the preview is for.
+  EXPECT_EQ(preview->RecordLength(), ElementCapacity) << "what the store would take is read";
+  // The preview stops with what it has, within its budget: the far line,
+  // which a panel that read the whole file paints without a budget, stays out.
+  EXPECT_LE(preview->PaintedPrimitives(), 26000);
   TCADPanel whole;
+  whole.PaintBudget = std::numeric_limits<std::int64_t>::max();
   whole.Color = preview->Color;
   whole.resize(preview->size());
   std::string error;
-  whole.ReadDXF(Path("H/HATCH.DXF"), error);
+  whole.ReadDXF(Path("H/HATCH.DXF"), error, 2 + 8 * (8 * 8 * 8 * 8 * 8));
   whole.AutoScale();
   QImage all(image.size(), image.format());
   {
