@@ -449,13 +449,13 @@ namespace {
 // into leftOut.
 class DrawingSink : public CadSink {
  public:
-  DrawingSink(TDrawing* d, bool layersToPages, ImportLeftOut* leftOut)
-      : d_(d), layersToPages_(layersToPages), leftOut_(leftOut) {}
+  DrawingSink(TDrawing* d, bool layersToPages, ImportLeftOut* leftOut, bool lineWeights)
+      : d_(d), layersToPages_(layersToPages), lineWeights_(lineWeights), leftOut_(leftOut) {}
   bool Full() const override { return StoreFull(d_); }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
     CurrentPen = ImportPen(visit.color);
     if (visit.style >= 0 && visit.style <= ltConstruction) CurrentLineType = visit.style;
-    CurrentLineWidth = thick ? 1 : 0;
+    CurrentLineWidth = thick || (lineWeights_ && visit.ThickWeight()) ? 1 : 0;
     if (layersToPages_) LayerPage(d_, visit.layer);
   }
   void Point(double x, double y) override { AppendPoint(d_, false, x, y); }
@@ -482,7 +482,7 @@ class DrawingSink : public CadSink {
 
  private:
   TDrawing* d_;
-  bool layersToPages_;
+  bool layersToPages_, lineWeights_;
   ImportLeftOut* leftOut_;
 };
 
@@ -491,8 +491,8 @@ class DrawingSink : public CadSink {
 std::string CadSink::NoteText(const std::string& text) const { return SpecialCharacters(text); }
 
 bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
-                     ImportLeftOut* leftOut) {
-  DrawingSink sink(d, layersToPages, leftOut);
+                     ImportLeftOut* leftOut, bool lineWeights) {
+  DrawingSink sink(d, layersToPages, leftOut, lineWeights);
   return SendCadEntity(sink, it, visit, leftOut);
 }
 
@@ -616,7 +616,8 @@ CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersT
   return ImportLoaded(path, [&](const cadkit::CadDocument& doc) { return ImportCadDocument(d, doc, layersToPages); });
 }
 
-CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, bool layersToPages, bool tell) {
+CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, bool layersToPages, bool tell,
+                                  bool converter) {
   CadImportResult result;
   BusyCursor busy;
   const std::int32_t lineType = CurrentLineType, pen = CurrentPen, width = CurrentLineWidth;
@@ -641,12 +642,16 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
       full = true;
       return false;
     }
+    if (converter && !layersToPages && visit.layerOff) {
+      ++result.leftOut[cadkit::kHiddenLayerKind];
+      return true;
+    }
     if (layersToPages && visit.layer.data() != pageLayer) {
       if (filePages) FileLayerPage(d, doc, visit.layer);
       else LayerPage(d, visit.layer);
       pageLayer = visit.layer.data();
     }
-    if (!ImportCadEntity(d, it, visit, false, &result.leftOut)) full = true;
+    if (!ImportCadEntity(d, it, visit, false, &result.leftOut, converter)) full = true;
     return !full;
   });
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;

@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -99,6 +100,8 @@ class TCADPanel : public QWidget {
   // What a DXF read passed over for want of a kind of its own, by the file's
   // type name, each placed entity once.
   std::map<std::string, int> LeftOut;
+  // The layers a DXF read found turned off, by their upper-cased names.
+  std::set<std::string> OffLayers;
   // What one paint may draw, in entities and the points of hatches and
   // splines; past it the paint stops with what it has. 0: no bound.
   std::int64_t PaintBudget = 0;

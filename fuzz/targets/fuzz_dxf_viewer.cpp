@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // As the converter reads it: the whole file, its thick lines kept, into a
   // store as large as it needs.
   TCADPanel& whole = fuzz::Panel();
-  if (ReadDxfThroughWalk(whole, path, 0, true).empty())
+  if (ReadDxfThroughWalk(whole, path, 0, DxfRead::Converter).empty())
     fuzz::FillAsConverter([&](TChildForm* c) { return ConvertPanelRecords(c, whole, false); }, whole.RecordLength(),
                           [] { return true; });
   return 0;
