@@ -538,7 +538,8 @@ TEST_F(ConvertTest, LayersHiddenLayersWeightsAndColoursLeaveAsTheyCame) {
     const ProgramRun o = Convert(QStringList{"--convert", c.in.front() == '/' ? QString::fromStdString(c.in) : P(c.in),
                                              P(c.out)} +
                                  c.options);
-    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    if (o.code != 0) continue;
     EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.err))) << o.err.toStdString();
     if (!QString(c.out).endsWith("DXF")) continue;
     const std::optional<QString> read = ReadByEzdxf(Path(c.out), readBack);
