@@ -20,6 +20,7 @@
 #include "files/DxfImport.h"
 #include "files/dxf/DxfWriter.h"
 #include "files/import/CadWalk.h"
+#include "files/import/ImportLayers.h"
 #include "files/import/ImportNotice.h"
 #include "files/viewer/PanelSink.h"
 #include "files/exchange/Bmi.h"
@@ -89,8 +90,10 @@ struct Input {
   bool sized = false;
 };
 
-// Reads an input once; nothing when it cannot be read (said why).
-using Read = std::function<std::optional<Input>(const std::string& path)>;
+// Reads an input once; nothing when it cannot be read (said why). layers:
+// the output keeps layers, so a DXF or DWG file spreads its layers over
+// pages as DXF読込み does when asked to; otherwise they come on one page.
+using Read = std::function<std::optional<Input>(const std::string& path, bool layers)>;
 
 // The file's size in bytes; 0 when it cannot be told.
 std::uint64_t FileBytes(const std::string& path) {
@@ -105,19 +108,32 @@ bool FilledSomething(TChildForm* w, const std::string& path, const ImportLeftOut
   return false;
 }
 
-std::optional<Input> ReadDrawingInput(const std::string& path) {
+// Once a file's layers are pages: the pages of those it turns off (by
+// upper-cased name) hidden, and the layers past the pages' limit told.
+void FinishLayerPages(TDrawing* w, const std::function<bool(const std::string&)>& off) {
+  for (std::int32_t p = 0; p < ImportLayerCount; ++p)
+    if (off(cadkit::UpperName(ImportLayerNames[p]))) w->PageShown[p] = 0;
+  if (!ImportLayersOver.empty())
+    MessageBox(U("レイヤが %1 枚を超えるため、残りのレイヤ %2 枚はページにせず、その図形は直前の図形のページに読み込みました。")
+                   .arg(kImportLayerLimit)
+                   .arg(ImportLayersOver.size()),
+               MessageCaption, MsgIcon::Information, MsgButtons::Ok);
+}
+
+std::optional<Input> ReadDrawingInput(const std::string& path, bool) {
   return Input{[path](TChildForm* w) { return ReadDrawing(w, path); }, 0, true};
 }
 
 // DXF読込み: the viewer reads the file, its entities become elements. A
 // drawing holds thick lines, which DXF読込み leaves thin, and they are kept;
 // it has no fills, and that is told.
-std::optional<Input> ReadDxfInput(const std::string& path) {
+std::optional<Input> ReadDxfInput(const std::string& path, bool layers) {
   auto panel = std::make_shared<TCADPanel>();
   // The records that land are bounded by the converter's store, one more
   // telling a store too small.
   const std::int64_t store = ConverterCapacity(ElementCapacity, FileBytes(path));
-  const std::string error = ReadDxfThroughWalk(*panel, path, store + 1, true);
+  const std::string error =
+      ReadDxfThroughWalk(*panel, path, store + 1, layers ? DxfRead::ConverterLayers : DxfRead::Converter);
   // What was read before damage stays in a window, never in a converted file.
   if (!error.empty()) {
     WarningBox(QString::fromStdString(path) + "\n" + QString::fromStdString(error));
@@ -136,10 +152,12 @@ std::optional<Input> ReadDxfInput(const std::string& path) {
     single = single && (kind == etPoint || kind == etLine || kind == etCircle || kind == etArc || kind == etElps ||
                         kind == etText);
   }
-  return Input{[panel, path, solids](TChildForm* w) {
+  return Input{[panel, path, solids, layers](TChildForm* w) {
                  ImportLeftOut leftOut = panel->LeftOut;
-                 const bool complete = ConvertPanelRecords(w, *panel, false, &leftOut);
+                 const bool complete = ConvertPanelRecords(w, *panel, layers, &leftOut);
                  if (!FilledSomething(w, path, leftOut)) return false;
+                 if (layers)
+                   FinishLayerPages(w, [&](const std::string& name) { return panel->OffLayers.count(name) > 0; });
                  if (!complete) WarnCapacity(w);
                  SayLeftOut(leftOut);
                  if (solids > 0)
@@ -151,9 +169,10 @@ std::optional<Input> ReadDxfInput(const std::string& path) {
                std::max<std::int64_t>(panel->RecordLength(), 4 * texts), false, single};
 }
 
-// DWG読込み and JWW読込み through the CAD-import layer.
-// layersToPages: a Jw_cad drawing keeps its layers' pages and scales, as JWW読込み does.
-std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages) {
+// DWG読込み and JWW読込み through the CAD-import layer, with line weights.
+// layersToPages: a Jw_cad drawing keeps its layers' pages and scales, as JWW読込み does;
+// a DWG file's layers spread over pages. paper: the file gives its pages their paper.
+std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages, bool paper) {
   const std::int64_t store = ConverterCapacity(ElementCapacity, FileBytes(path));
   auto load = std::make_shared<const cadkit::CadLoad>(cadkit::LoadCadFile(path, std::uint64_t(store)));
   if (!load->ok) {
@@ -161,7 +180,7 @@ std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages) {
     return std::nullopt;
   }
   return Input{[load, path, layersToPages](TChildForm* w) {
-                 const CadImportResult result = ImportCadDocument(w, load->doc, layersToPages);
+                 const CadImportResult result = ImportCadDocument(w, load->doc, layersToPages, true, true);
                  // As for DXF, what was read before damage is never converted:
                  // the file is told damaged once, whatever was read of it.
                  if (load->doc.partial) {
@@ -171,10 +190,15 @@ std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages) {
                    return false;
                  }
                  if (!FilledSomething(w, path, result.leftOut)) return false;
+                 if (layersToPages && load->doc.layerPages.empty())
+                   FinishLayerPages(w, [&](const std::string& name) {
+                     const auto layer = load->doc.layers.find(name);
+                     return layer != load->doc.layers.end() && layer->second.Off();
+                   });
                  SayLeftOut(result.leftOut);
                  return !result.partial;
                },
-               0, layersToPages};
+               0, paper};
 }
 
 std::optional<Input> ReadBmiInput(const std::string& path, bool doublePrecision) {
@@ -184,7 +208,7 @@ std::optional<Input> ReadBmiInput(const std::string& path, bool doublePrecision)
   }};
 }
 
-std::optional<Input> ReadNcInput(const std::string& path) {
+std::optional<Input> ReadNcInput(const std::string& path, bool) {
   return Input{[path](TChildForm* w) { return ReadNcProgram(w, path); }};
 }
 
@@ -192,10 +216,10 @@ std::optional<Input> ReadNcInput(const std::string& path) {
 const std::pair<const char*, Read> kInputs[] = {
     {"DG4", ReadDrawingInput},
     {"DXF", ReadDxfInput},
-    {"DWG", [](const std::string& path) { return ReadCadInput(path, false); }},
-    {"JWW", [](const std::string& path) { return ReadCadInput(path, true); }},
-    {"BMI", [](const std::string& path) { return ReadBmiInput(path, false); }},
-    {"BMW", [](const std::string& path) { return ReadBmiInput(path, true); }},
+    {"DWG", [](const std::string& path, bool layers) { return ReadCadInput(path, layers, false); }},
+    {"JWW", [](const std::string& path, bool) { return ReadCadInput(path, true, true); }},
+    {"BMI", [](const std::string& path, bool) { return ReadBmiInput(path, false); }},
+    {"BMW", [](const std::string& path, bool) { return ReadBmiInput(path, true); }},
     {"NC", ReadNcInput},
     {"NCD", ReadNcInput},
 };
@@ -216,6 +240,8 @@ bool WriteDxfOutput(TChildForm* w, const std::string& path, const ConvertRequest
   DxfOptions options;
   options.AllPages = request.page < 0;
   options.Form = request.dxf;
+  // A page is an input's layer: it goes out as a layer of its name, off where the page is hidden.
+  options.PageNameOut = options.HiddenPagesOff = true;
   return SaveDxfFile(w, path, options);
 }
 
@@ -244,14 +270,15 @@ struct Output {
   const char* extension;
   PageUse pages;
   Write write;
+  bool layers = false;  // keeps an input's layers as pages
 };
 
 // The outputs by extension (upper case). Each writes through a temporary
 // file renamed over the target, and says when it could not.
 const Output kOutputs[] = {
-    {"PDF", PageUse::Sheet, WritePdfOutput},          {"DXF", PageUse::DxfPages, WriteDxfOutput},
+    {"PDF", PageUse::Sheet, WritePdfOutput},          {"DXF", PageUse::DxfPages, WriteDxfOutput, true},
     {"PLT", PageUse::Sheet, WriteHpglOutput},         {"GL", PageUse::Sheet, WriteHpglOutput},
-    {"DG4", PageUse::Whole, WriteDrawingOutput},      {"BMI", PageUse::OnePage, WriteBmiSingleOutput},
+    {"DG4", PageUse::Whole, WriteDrawingOutput, true}, {"BMI", PageUse::OnePage, WriteBmiSingleOutput},
     {"BMW", PageUse::OnePage, WriteBmiDoubleOutput},
 };
 
@@ -580,7 +607,7 @@ QString ConvertUsage() {
       "3 すべて書き出したが、ないシンボルや図枠のファイルがあって欠けている出力がある。\n");
 }
 
-std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* paper) {
+std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* paper, bool layers) {
   const std::string kind = ExtensionOf(path);
   const auto read =
       std::find_if(std::begin(kInputs), std::end(kInputs), [&](const auto& entry) { return kind == entry.first; });
@@ -595,7 +622,7 @@ std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* p
                                                                    : U(": ファイルを読めません。\n")));
     return nullptr;
   }
-  const std::optional<Input> input = read->second(path);
+  const std::optional<Input> input = read->second(path, layers);
   if (!SayTold(path) || !input) return nullptr;
   if (paper) *paper = input->paper;
   return Import(path, *input);
@@ -611,7 +638,7 @@ ConvertExit ConvertFile(const std::string& in, const std::string& out, const Con
     return kConvertFailed;
   }
   bool paper = false;
-  const std::unique_ptr<TChildForm> w = ImportForConversion(in, &paper);
+  const std::unique_ptr<TChildForm> w = ImportForConversion(in, &paper, write->layers);
   if (!w) return kConvertFailed;
   if (!ChoosePages(w.get(), request, write->pages)) {
     SayTold(out);

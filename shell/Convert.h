@@ -50,8 +50,9 @@ QString ConvertUsage();
 // The drawing of an input file, read as its import command reads it (a DXF
 // file in its own coordinates, with its thick lines), in a store as large as
 // it needs; nothing when it was not taken whole (said why on standard error).
-// paper: whether the file gave its pages their paper.
-std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* paper = nullptr);
+// paper: whether the file gave its pages their paper. layers: a DXF or DWG
+// file's layers spread over pages, as for an output that keeps them.
+std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* paper = nullptr, bool layers = false);
 
 // Reads one input and writes one output: kConvertDone, kConvertFailed when
 // the output was not written whole, kConvertIncomplete when it was written

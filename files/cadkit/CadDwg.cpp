@@ -19,6 +19,8 @@
 #include <QProcess>
 
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -54,6 +56,16 @@ std::int32_t Bgr(std::int64_t rgb) {
   return std::int32_t(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
 }
 
+// A line weight as the drawing stores it, an index into the widths a DWG
+// offers (29 BYLAYER, 30 BYBLOCK, 31 the default), as a DXF 370 value.
+std::uint8_t LineWeightOfIndex(const QJsonValue& v) {
+  static constexpr int kWidths[] = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                    53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+  const int index = v.toInt(29);
+  if (index >= 0 && index < int(std::size(kWidths))) return LineWeightOf(kWidths[index]);
+  return LineWeightOf(28 - index);  // 29, 30, 31 as -1, -2, -3
+}
+
 void Common(const QJsonObject& o, CadEntity& e) {
   e.layer = Sjis(o.value(u"layer"));
   e.colorIndex = o.value(u"colorIndex").toInt(kByLayer);
@@ -61,6 +73,7 @@ void Common(const QJsonObject& o, CadEntity& e) {
   if (o.contains(u"color") && e.colorIndex != kByLayer && e.colorIndex != kByBlock)
     e.trueColor = Bgr(o.value(u"color").toInteger());
   e.lineType = o.value(u"lineType").toString().toStdString();
+  e.lineWeight = LineWeightOfIndex(o.value(u"lineweight"));
 }
 
 // What the entities of one drawing share: the names of the blocks by their
@@ -476,7 +489,11 @@ CadLoad ParseDwgJson(const std::string& json) {
     const QJsonObject o = v.toObject();
     CadLayer layer;
     layer.colorIndex = LayerColorIndex(o.value(u"colorIndex").toInt(7));
+    // Off shows as a negative colour, as a DXF layer table gives it.
+    if (o.value(u"off").toBool()) layer.colorIndex = -std::abs(layer.colorIndex == 0 ? 7 : layer.colorIndex);
     layer.lineType = o.value(u"lineType").toString().toStdString();
+    const std::uint8_t weight = LineWeightOfIndex(o.value(u"lineweight"));
+    if (weight <= 211) layer.lineWeight = weight;
     load.doc.layers[UpperName(Sjis(o.value(u"name")))] = layer;
   }
   Reading reading;

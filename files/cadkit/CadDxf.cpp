@@ -235,8 +235,7 @@ class Decoder {
     const int rgb = r.Int(420, -1);
     if (rgb >= 0) e.trueColor = Bgr(rgb);
     e.lineType = LineType(r.String(6, "BYLAYER"));
-    const int weight = r.Int(370, -1);
-    if (weight >= 0 && weight <= 211) e.lineWeight = std::uint8_t(weight);
+    e.lineWeight = LineWeightOf(r.Int(370, -1));
     return &e;
   }
   // An entity seen from below (extrusion 0,0,-1) is placed mirrored.
@@ -370,6 +369,9 @@ void Decoder::Layer(const Record& r) {
   const int rgb = r.Int(420, -1);
   if (rgb >= 0) layer.trueColor = Bgr(rgb);
   layer.lineType = std::string(r.String(6, "BYLAYER"));
+  // A layer's own weight is a width or the default; BYLAYER or BYBLOCK name none.
+  const std::uint8_t weight = LineWeightOf(r.Int(370, -3));
+  if (weight <= 211) layer.lineWeight = weight;
   if (r.DamagedAtLine() != 0) return;
   doc_.layers[UpperName(Name(name))] = layer;
   doc_.layerNames.push_back(Name(name));

@@ -89,6 +89,13 @@ std::uint32_t AciColor(int index) { return index >= 0 && index < 256 ? kAciColor
 
 int LayerColorIndex(int index) { return index > -256 && index < 256 ? index : 7; }
 
+std::uint8_t LineWeightOf(int weight) {
+  if (weight >= 0 && weight <= 211) return std::uint8_t(weight);
+  if (weight == -2) return kByBlockLineWeight;
+  if (weight == -3) return kDefaultLineWeight;
+  return kNoLineWeight;
+}
+
 int LinetypeCode(const std::string& name) {
   const std::string n = UpperName(name);
   auto has = [&](const char* part) { return n.find(part) != std::string::npos; };

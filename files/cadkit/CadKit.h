@@ -113,8 +113,15 @@ struct CadDetail {
   std::shared_ptr<const CadComposite> composite;
 };
 
-// An entity's line weight where its file gives none of its own.
+// An entity's line weight where its file gives none of its own: BYLAYER, or
+// none given. A weight BYBLOCK takes its reference's; the default weight
+// (DXF -3) is thin whatever the layer says.
 inline constexpr std::uint8_t kNoLineWeight = 255;
+inline constexpr std::uint8_t kByBlockLineWeight = 254;
+inline constexpr std::uint8_t kDefaultLineWeight = 253;
+// A line weight as a file gives it (DXF 370: hundredths of a millimetre 0-211,
+// -1 BYLAYER, -2 BYBLOCK, -3 the default); anything else is none.
+std::uint8_t LineWeightOf(int weight);
 
 // An entity as the file has it, in its block's coordinates.
 struct CadEntity {
@@ -128,8 +135,8 @@ struct CadEntity {
   // A multi-line text's attachment point, 1-9 (top, middle, bottom rows of
   // left, centre, right); 0 for a single-line text, placed by its start.
   std::uint8_t attachment = 0;
-  // Hundredths of a millimetre (DXF 370, 0-211); kNoLineWeight: by layer or
-  // block, the default, or none given.
+  // Hundredths of a millimetre (DXF 370, 0-211), or kNoLineWeight,
+  // kByBlockLineWeight, kDefaultLineWeight.
   std::uint8_t lineWeight = kNoLineWeight;
   CadName layer;                // as the file has it (UTF-8 from DWG, decoded bytes from DXF)
   CadName lineType;             // name, "BYLAYER" or "BYBLOCK"; empty means BYLAYER
@@ -181,6 +188,10 @@ struct CadLayer {
   int colorIndex = 7;  // 0-255, negative for a layer turned off (set through LayerColorIndex)
   std::int32_t trueColor = -1;
   std::string lineType;
+  // Hundredths of a millimetre (0-211), or kDefaultLineWeight: what its
+  // BYLAYER figures weigh.
+  std::uint8_t lineWeight = kDefaultLineWeight;
+  bool Off() const { return colorIndex < 0; }
 };
 
 struct CadBlock {
@@ -242,6 +253,9 @@ inline constexpr char kMissingBlockKind[] = "INSERT (no block)";
 // and the copies of an R1.x array (REPEAT), whose figures come in once.
 inline constexpr char kPaperSpaceKind[] = "ペーパー空間の図形";
 inline constexpr char kInvisibleKind[] = "非表示の図形";
+// The kind under which a reading that keeps the file's layers on one page
+// leaves out the figures of a layer the file turns off.
+inline constexpr char kHiddenLayerKind[] = "非表示レイヤの図形";
 inline constexpr char kRepeatKind[] = "REPEAT の配列 (1 つ目だけ読込み)";
 
 // The standard colour of an index 1-255 as 0x00BBGGRR (8 grey 128, 9 grey 192).

@@ -17,6 +17,7 @@ struct DxfOptions {
   bool Title = true;         // title frames
   bool AllPages = false;     // every used page instead of the current one
   bool PageNameOut = false;  // layers named after the page names
+  bool HiddenPagesOff = false;  // a hidden page's layer turned off (negative colour)
   // The options dialog offers AutoCAD 2000 first; R12 stays the form of a
   // bare set of options, the one the earlier files had.
   DxfForm Form = DxfForm::R12;

@@ -235,6 +235,12 @@ std::vector<std::string> DxfLayerNames(const TChildForm* form, const std::vector
   return names;
 }
 
+std::vector<bool> DxfLayersOff(const TChildForm* form, const std::vector<int>& pages, const DxfOptions& options) {
+  std::vector<bool> off;
+  for (const int page : pages) off.push_back(options.HiddenPagesOff && !form->PageShown[page]);
+  return off;
+}
+
 DimLayout DxfPageDimLayout(const TChildForm* form, double dimScale) {
   DimLayout layout = ExportDimLayout(form, dimScale);
   double sizes[7];

@@ -102,6 +102,9 @@ std::vector<int> DxfExportedPages(const TChildForm* form, const DxfOptions& opti
 // its number, unique among them.
 std::vector<std::string> DxfLayerNames(const TChildForm* form, const std::vector<int>& pages, bool pageNames);
 
+// Whether each page's layer is off: a hidden page's, when the options say so.
+std::vector<bool> DxfLayersOff(const TChildForm* form, const std::vector<int>& pages, const DxfOptions& options);
+
 // The dimension layout of an exported page: sizes of notes and dimensions
 // follow the page's own scale, not the window's sizes of its current page.
 DimLayout DxfPageDimLayout(const TChildForm* form, double dimScale);

@@ -329,7 +329,7 @@ void WriteDxfR2000(TChildForm* form, const DxfOptions& options, DxfGroupWriter& 
     const SymbolReadScope symbolFiles;
     for (std::size_t k = 0; k < pages.size(); ++k) writer.Page(pages[k], layers[k]);
   }
-  writer.doc.Finish(out, layers, SheetOf(form, form->Pages[std::clamp(int(form->CurrentPage), 0, kPageCount - 1)]));
+  writer.doc.Finish(out, layers, DxfLayersOff(form, pages, options), SheetOf(form, form->Pages[std::clamp(int(form->CurrentPage), 0, kPageCount - 1)]));
 }
 
 }  // namespace korvo

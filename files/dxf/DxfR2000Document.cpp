@@ -240,7 +240,7 @@ void DxfDocument::Header(DxfGroupWriter& p, const Sheet& sheet, const DxfBox& bo
 }
 
 void DxfDocument::Tables(DxfGroupWriter& p, const Handles& h, const std::vector<std::string>& allLayers,
-                         const Sheet& sheet, const DxfBox& box) {
+                         const std::vector<bool>& off, const Sheet& sheet, const DxfBox& box) {
   DocumentText d(p);
   d.Section("TABLES");
   d.Table("VPORT", h.vportTable, 1);
@@ -288,7 +288,7 @@ void DxfDocument::Tables(DxfGroupWriter& p, const Handles& h, const std::vector<
     d.Record("LAYER", h.layers[i], h.layerTable, "AcDbLayerTableRecord");
     p.Pair("  2", allLayers[i]);
     p.Int(" 70", 0);
-    p.Int(" 62", 7);
+    p.Int(" 62", off[i] ? -7 : 7);
     p.Pair("  6", "Continuous");
     p.Int("370", -3);
   }
@@ -358,18 +358,23 @@ void DxfDocument::Tables(DxfGroupWriter& p, const Handles& h, const std::vector<
   d.EndSection();
 }
 
-void DxfDocument::Finish(DxfGroupWriter& out, const std::vector<std::string>& layers, const Sheet& sheet) {
+void DxfDocument::Finish(DxfGroupWriter& out, const std::vector<std::string>& layers, const std::vector<bool>& off,
+                         const Sheet& sheet) {
   EndBlock();
+  // Layer 0 is always there, off only where a hidden page is named so.
   std::vector<std::string> allLayers{"0"};
-  for (const std::string& layer : layers)
-    if (layer != "0") allLayers.push_back(layer);
+  std::vector<bool> allOff{false};
+  for (std::size_t k = 0; k < layers.size(); ++k) {
+    if (layers[k] == "0") allOff[0] = off[k];
+    else allLayers.push_back(layers[k]), allOff.push_back(off[k]);
+  }
   const Handles h(handles_, Ltypes().size() + 2, allLayers.size());
   const DxfBox box = extents_.Empty() ? DxfBox{0, 0, 0, 0} : extents_;
   DocumentText d(out);
   Header(out, sheet, box);
   d.Section("CLASSES");
   d.EndSection();
-  Tables(out, h, allLayers, sheet, box);
+  Tables(out, h, allLayers, allOff, sheet, box);
 
   d.Section("BLOCKS");
   for (const Block& space : {Block{"*Model_Space", false, modelRecord_, h.modelBegin, h.modelEnd, {}},

@@ -44,12 +44,14 @@ class DxfDocument {
     int decimals = 2;
   };
   // The whole file into out, with the layers in order.
-  void Finish(DxfGroupWriter& out, const std::vector<std::string>& layers, const Sheet& sheet);
+  void Finish(DxfGroupWriter& out, const std::vector<std::string>& layers, const std::vector<bool>& off,
+              const Sheet& sheet);
 
  private:
   struct Handles;
   void Header(DxfGroupWriter& p, const Sheet& sheet, const DxfBox& box);
-  void Tables(DxfGroupWriter& p, const Handles& h, const std::vector<std::string>& layers, const Sheet& sheet,
+  void Tables(DxfGroupWriter& p, const Handles& h, const std::vector<std::string>& layers,
+              const std::vector<bool>& off, const Sheet& sheet,
               const DxfBox& box);
   Block& NewBlock(const std::string& name, bool anonymous);
   void EndBlock();

@@ -218,11 +218,12 @@ void WriteDxfR12(TChildForm* form, const DxfOptions& options, DxfOut& out) {
   const std::vector<int> pages = DxfExportedPages(form, options);
   WritePrologue(out);
   const std::vector<std::string> layers = DxfLayerNames(form, pages, options.PageNameOut);
-  for (const std::string& layer : layers) {
+  const std::vector<bool> off = DxfLayersOff(form, pages, options);
+  for (std::size_t k = 0; k < layers.size(); ++k) {
     out.Pair("  0", "LAYER");
-    out.Pair("  2", layer);
+    out.Pair("  2", layers[k]);
     out.Pair(" 70", "   64");
-    out.Pair(" 62", "    7");
+    out.Pair(" 62", off[k] ? "   -7" : "    7");
     out.Pair("  6", "CONTINUOUS");
   }
   out.Pair("  0", "ENDTAB");

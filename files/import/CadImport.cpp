@@ -506,13 +506,13 @@ namespace {
 // into leftOut.
 class DrawingSink : public CadSink {
  public:
-  DrawingSink(TDrawing* d, bool layersToPages, ImportLeftOut* leftOut)
-      : d_(d), layersToPages_(layersToPages), leftOut_(leftOut) {}
+  DrawingSink(TDrawing* d, bool layersToPages, ImportLeftOut* leftOut, bool lineWeights)
+      : d_(d), layersToPages_(layersToPages), lineWeights_(lineWeights), leftOut_(leftOut) {}
   bool Full() const override { return StoreFull(d_); }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
     CurrentPen = ImportPen(visit.color);
     if (visit.style >= 0 && visit.style <= ltConstruction) CurrentLineType = visit.style;
-    CurrentLineWidth = thick ? 1 : 0;
+    CurrentLineWidth = thick || (lineWeights_ && visit.ThickWeight()) ? 1 : 0;
     if (layersToPages_) LayerPage(d_, visit.layer);
   }
   void Point(double x, double y) override { AppendPoint(d_, false, x, y); }
@@ -543,7 +543,7 @@ class DrawingSink : public CadSink {
 
  private:
   TDrawing* d_;
-  bool layersToPages_;
+  bool layersToPages_, lineWeights_;
   ImportLeftOut* leftOut_;
 };
 
@@ -552,8 +552,8 @@ class DrawingSink : public CadSink {
 std::string CadSink::NoteText(const std::string& text) const { return SpecialCharacters(text); }
 
 bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
-                     ImportLeftOut* leftOut) {
-  DrawingSink sink(d, layersToPages, leftOut);
+                     ImportLeftOut* leftOut, bool lineWeights) {
+  DrawingSink sink(d, layersToPages, leftOut, lineWeights);
   return SendCadEntity(sink, it, visit, leftOut);
 }
 
@@ -677,7 +677,8 @@ CadImportResult ImportCadInto(TDrawing* d, const std::string& path, bool layersT
   return ImportLoaded(path, [&](const cadkit::CadDocument& doc) { return ImportCadDocument(d, doc, layersToPages); });
 }
 
-CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, bool layersToPages, bool tell) {
+CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, bool layersToPages, bool tell,
+                                  bool converter) {
   CadImportResult result;
   BusyCursor busy;
   const std::int32_t lineType = CurrentLineType, pen = CurrentPen, width = CurrentLineWidth;
@@ -703,13 +704,17 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
       meter.StoreFilled();
       return false;
     }
+    if (converter && !layersToPages && visit.layerOff) {
+      ++result.leftOut[cadkit::kHiddenLayerKind];
+      return true;
+    }
     if (layersToPages && visit.layer.data() != pageLayer) {
       if (filePages) FileLayerPage(d, doc, visit.layer);
       else LayerPage(d, visit.layer);
       pageLayer = visit.layer.data();
     }
     const std::int32_t count = d->ElementCount;
-    const bool sent = ImportCadEntity(d, it, visit, false, &result.leftOut);
+    const bool sent = ImportCadEntity(d, it, visit, false, &result.leftOut, converter);
     meter.Land(std::uint64_t(d->ElementCount - count));
     // A sink that took no more had a full store or text pool, unless the meter stopped it.
     if (!sent) meter.StoreFilled();

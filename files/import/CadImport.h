@@ -31,7 +31,7 @@ int ImportPen(std::uint32_t color);
 // store had no room for it (or for part of it). An entity of a kind no
 // element takes is counted into leftOut by its type name.
 bool ImportCadEntity(TDrawing* drawing, const cadkit::CadIterate& it, const cadkit::CadVisit& visit,
-                     bool layersToPages, ImportLeftOut* leftOut = nullptr);
+                     bool layersToPages, ImportLeftOut* leftOut = nullptr, bool lineWeights = false);
 
 // The outcome of an import: not read (reason says why), read in part, or read.
 struct CadImportResult {
@@ -45,9 +45,11 @@ struct CadImportResult {
 // Adds a loaded document's entities to the drawing (page 0 set up as a new
 // import's unless layers go to pages). The current attributes are kept. A
 // full store, or else a walk that ran out of work, is told unless tell is
-// false (a preview).
+// false (a preview). korvo --convert's import (converter) also draws the
+// figures of a thick line weight thick and, where layers stay on one page,
+// leaves out the figures of a layer the file turns off, counted.
 CadImportResult ImportCadDocument(TDrawing* drawing, const cadkit::CadDocument& doc, bool layersToPages,
-                                  bool tell = true);
+                                  bool tell = true, bool converter = false);
 
 // Loads the file, then ImportCadDocument.
 CadImportResult ImportCadInto(TDrawing* drawing, const std::string& path, bool layersToPages);

@@ -112,11 +112,13 @@ struct Walker {
 
   using TagValues = std::vector<std::pair<std::string, std::string>>;
 
-  // The reference's colour, for BYBLOCK, and the dimension's it draws for.
+  // The reference's colour and weight, for BYBLOCK, and the colour of the dimension it draws for.
   struct RefColor {
     std::uint32_t color = kWhite;
     int index = 7;
     int dimension = -1;
+    bool trueColor = false;
+    std::uint8_t weight = kDefaultLineWeight;
   };
 
   // ref and refLineType are the reference's, for BYBLOCK; values, the
@@ -145,12 +147,18 @@ struct Walker {
       v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
       std::string_view lineType = e.lineType.str();
       const LineTypeName& named = LineType(lineType);
-      // The layer gives its colour and its line type: looked up once for both.
-      const CadLayer* layer = e.colorIndex == kByLayer || named.byLayer ? Layer(v.layer) : nullptr;
+      // The layer gives its colour, line type and weight, and whether it is off: looked up once for all.
+      const CadLayer* layer = Layer(v.layer);
+      v.layerOff = layer && layer->Off();
       if (e.trueColor >= 0) v.color = std::uint32_t(e.trueColor) & 0xFFFFFF;
       else if (e.colorIndex == kByLayer) v.color = LayerColor(layer);
       else if (e.colorIndex == kByBlock) v.color = depth > 0 ? ref.color : kWhite;
       else v.color = AciColor(e.colorIndex);
+      v.trueColor = e.trueColor >= 0 || (e.colorIndex == kByLayer && layer && layer->trueColor >= 0) ||
+                    (e.colorIndex == kByBlock && depth > 0 && ref.trueColor);
+      if (e.lineWeight == kNoLineWeight) v.lineWeight = layer ? layer->lineWeight : kDefaultLineWeight;
+      else if (e.lineWeight == kByBlockLineWeight) v.lineWeight = depth > 0 ? ref.weight : kDefaultLineWeight;
+      else v.lineWeight = e.lineWeight;
       if (e.colorIndex == kByLayer) v.colorIndex = layer ? std::abs(layer->colorIndex) : kByLayer;
       else if (e.colorIndex == kByBlock) v.colorIndex = depth > 0 ? ref.index : kByBlock;
       else v.colorIndex = e.colorIndex;
@@ -167,7 +175,8 @@ struct Walker {
         // Dimension blocks are drawn where they stand.
         if (const CadBlock* block = Enter(e.Detail().block, depth)) {
           expanding.push_back(block);
-          Walk(block->entities, it, depth + 1, v.layer, {v.color, v.colorIndex, v.colorIndex}, lineType);
+          Walk(block->entities, it, depth + 1, v.layer, {v.color, v.colorIndex, v.colorIndex, v.trueColor, v.lineWeight},
+               lineType);
           expanding.pop_back();
         }
       } else if (e.kind == CadClass::Attdef && depth > 0) {
@@ -201,6 +210,11 @@ struct Walker {
     return out;
   }
 
+  // What a reference's visit gives the figures of its block.
+  static RefColor Ref(const CadVisit& v) {
+    return {v.color, v.colorIndex, v.dimensionColorIndex, v.trueColor, v.lineWeight};
+  }
+
   // it places the block (flipped with the reference), outer its attributes.
   void Insert(const CadEntity& entity, const CadIterate& it, const CadIterate& outer, int depth, const CadVisit& v,
               std::string_view lineType) {
@@ -224,7 +238,7 @@ struct Walker {
           CadIterate inner;
           Compose(it.matrix, local, inner.matrix);
           inner.rotation = it.rotation + entity.rotation;
-          Walk(block->entities, inner, depth + 1, v.layer, {v.color, v.colorIndex, v.dimensionColorIndex}, lineType,
+          Walk(block->entities, inner, depth + 1, v.layer, Ref(v), lineType,
                ref.tagValues.empty() ? nullptr : &ref.tagValues);
         }
       }
@@ -232,7 +246,7 @@ struct Walker {
     }
     // Attributes stand in drawing coordinates beside the reference.
     if (!stopped && !ref.attribs.empty())
-      Walk(ref.attribs, outer, depth, v.layer, {v.color, v.colorIndex, v.dimensionColorIndex}, lineType);
+      Walk(ref.attribs, outer, depth, v.layer, Ref(v), lineType);
   }
 };
 

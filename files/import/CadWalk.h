@@ -54,6 +54,10 @@ class MTextLayouts {
   std::vector<MTextLine> lines_;
 };
 
+// The least line weight (hundredths of a millimetre) of a thick line: the
+// thick lines of a drawing are 0.5 or 0.7 mm, its thin ones 0.35 mm or less.
+inline constexpr int kThickLineWeight = 50;
+
 // What the callback gets beside the entity: the effective values.
 struct CadVisit {
   const CadEntity* entity = nullptr;
@@ -66,6 +70,13 @@ struct CadVisit {
   int colorIndex = 0;
   // The colour index of the dimension whose block it draws (as colorIndex), or -1.
   int dimensionColorIndex = -1;
+  // Whether color came from a true colour (the entity's, its layer's or its reference's).
+  bool trueColor = false;
+  // Hundredths of a millimetre after BYLAYER and BYBLOCK (0-211), or
+  // kDefaultLineWeight where none is given.
+  std::uint8_t lineWeight = kDefaultLineWeight;
+  bool layerOff = false;            // its effective layer is one the file turns off
+  bool ThickWeight() const { return lineWeight <= 211 && lineWeight >= kThickLineWeight; }
   int style = 0;                    // line style code 0-4 of the line type name
   MTextLayouts* layouts = nullptr;  // the walk's, for the sink's multi-line texts
   WorkMeter* meter = nullptr;       // the walk's: what the sink samples, copies and lands is charged to it

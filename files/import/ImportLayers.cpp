@@ -7,10 +7,12 @@ namespace korvo {
 
 std::string ImportLayerNames[256];
 std::int32_t ImportLayerCount = 0;
+std::set<std::string> ImportLayersOver;
 
 void ClearImportLayers() {
   for (std::string& name : ImportLayerNames) name.clear();
   ImportLayerCount = 0;
+  ImportLayersOver.clear();
 }
 
 void LayerPage(TDrawing* drawing, std::string_view layer) {
@@ -21,7 +23,10 @@ void LayerPage(TDrawing* drawing, std::string_view layer) {
       return;
     }
   }
-  if (ImportLayerCount >= kImportLayerLimit) return;
+  if (ImportLayerCount >= kImportLayerLimit) {
+    ImportLayersOver.emplace(layer);
+    return;
+  }
   const std::int32_t n = ImportLayerCount;
   PageRecord& page = drawing->Pages[n];
   InitPageRecord(page);

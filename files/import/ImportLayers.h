@@ -3,6 +3,7 @@
 // layer names is the program's one, shared by DXF読込み and the CAD-kit import.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ class TDrawing;
 extern std::string ImportLayerNames[256];
 extern std::int32_t ImportLayerCount;
 inline constexpr int kImportLayerLimit = 255;
+// The layers met past the limit, which got no page: their figures stay on
+// the page of the figure before them.
+extern std::set<std::string> ImportLayersOver;
 
 // Forgets the layers of an earlier import.
 void ClearImportLayers();

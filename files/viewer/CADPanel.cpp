@@ -67,6 +67,7 @@ void TCADPanel::Clear() {
   ownNames_.clear();
   lastName_ = nullptr;
   LeftOut.clear();
+  OffLayers.clear();
 }
 
 void TCADPanel::TakeStore(TCADPanel& from) {
@@ -82,6 +83,7 @@ void TCADPanel::TakeStore(TCADPanel& from) {
   std::swap(ownIndex_, from.ownIndex_);
   std::swap(lastName_, from.lastName_);
   std::swap(LeftOut, from.LeftOut);
+  std::swap(OffLayers, from.OffLayers);
   ExtMinX = from.ExtMinX;
   ExtMinY = from.ExtMinY;
   from.Clear();

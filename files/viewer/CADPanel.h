@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -102,6 +103,8 @@ class TCADPanel : public QWidget {
   // What a DXF read passed over for want of a kind of its own, by the file's
   // type name, each placed entity once.
   std::map<std::string, int> LeftOut;
+  // The layers a DXF read found turned off, by their upper-cased names.
+  std::set<std::string> OffLayers;
   // What one paint may draw, in primitives (a line, a point's mark, a text's
   // character, a fill by its edges and area); past it the paint stops with
   // what it has.

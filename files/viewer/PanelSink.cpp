@@ -27,7 +27,10 @@ class PanelSink : public CadSink {
   bool Full() const override { return meter_->stopped(); }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
     meter_ = visit.meter ? visit.meter : &walkMeter_;
-    if (settings_.dxfColors) {
+    if (settings_.dxfColors && settings_.trueColors && visit.trueColor) {
+      color_ = RgbToPen(visit.color) + 1;
+      style_ = visit.style;
+    } else if (settings_.dxfColors) {
       // A dimension's figures take its colour; none where a layer the table lacks gave it.
       const int index = visit.colorIndex == cadkit::kByLayer   ? cadkit::kByLayer
                         : visit.dimensionColorIndex >= 0 ? visit.dimensionColorIndex
@@ -38,9 +41,7 @@ class PanelSink : public CadSink {
       color_ = ImportPen(visit.color) + 1;
       style_ = StyleOfLinetype(visit.style);
     }
-    const std::uint8_t weight = visit.entity->lineWeight;
-    const bool weighty = settings_.lineWeights && weight != cadkit::kNoLineWeight && weight >= kThickLineWeight;
-    width_ = (thick && settings_.thickLines) || weighty ? 2 : 1;
+    width_ = (thick && settings_.thickLines) || (settings_.lineWeights && visit.ThickWeight()) ? 2 : 1;
     // Runs of entities share their layer's string.
     if (visit.layer.data() != layerPlace_) {
       layerPlace_ = visit.layer.data();
@@ -137,6 +138,10 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, Wor
                            const PanelSinkSettings& settings) {
   PanelSink sink(panel, meter, settings);
   const cadkit::CadWalkEnd walk = cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+    if (settings.leaveOffLayers && visit.layerOff) {
+      ++panel.LeftOut[cadkit::kHiddenLayerKind];
+      return true;
+    }
     return SendCadEntity(sink, it, visit, &panel.LeftOut);
   }, &meter);
   if (walk.selfInserts > 0) panel.LeftOut[kSelfInsertKind] += walk.selfInserts;
@@ -152,7 +157,7 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
   return WalkIntoPanel(doc, panel, meter, settings);
 }
 
-std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int64_t room, bool thickLines) {
+std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int64_t room, DxfRead read) {
   // Only a regular file is read: a FIFO or a device would hold the program.
   std::size_t size = 0;
   const int fd = OpenRegularFile(path, size);
@@ -163,11 +168,14 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::i
   panel.ExtMinX = doc.extMin.x;
   panel.ExtMinY = doc.extMin.y;
   for (const std::string& name : doc.layerNames) panel.AddLayer(name);
+  for (const auto& [name, layer] : doc.layers)
+    if (layer.Off()) panel.OffLayers.insert(name);
   PanelWalkEnd end;
   if (load.ok) {
     PanelSinkSettings settings;
     settings.dxfColors = settings.solids = settings.dxfTexts = true;
-    settings.thickLines = settings.lineWeights = thickLines;
+    settings.thickLines = settings.lineWeights = settings.trueColors = read != DxfRead::Viewer;
+    settings.leaveOffLayers = read == DxfRead::Converter;
     end = WalkIntoPanel(doc, panel, room > 0 ? room : std::int64_t(ElementCapacity), settings);
   }
   if (end.full) return kDxfTooMuch;

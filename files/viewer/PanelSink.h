@@ -23,12 +23,10 @@ struct PanelSinkSettings {
   bool solids = false;      // solids filled instead of their outlines
   bool dxfTexts = false;    // texts through ConvertDxfText instead of full width
   bool thickLines = true;   // a line with thickness drawn thick
-  bool lineWeights = false;  // a figure of kThickLineWeight or more drawn thick too
+  bool lineWeights = false;  // a figure of a thick line weight (CadVisit::ThickWeight) drawn thick too
+  bool trueColors = false;   // with dxfColors, a true colour in the pen RgbToPen gives it
+  bool leaveOffLayers = false;  // the figures of a layer the file turns off left out, counted
 };
-
-// The least line weight (hundredths of a millimetre) of a thick line: the
-// thick lines of a drawing are 0.5 or 0.7 mm, its thin ones 0.35 mm or less.
-inline constexpr int kThickLineWeight = 50;
 
 // A corner component of the extents that DXF読込み subtracts from the panel's
 // records: one outside the bounds of a real extent counts as 0.
@@ -51,16 +49,22 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, Wor
 PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std::int64_t room,
                            const PanelSinkSettings& settings = {});
 
+// Whom a DXF read is for. The viewer and DXF読込み take colour indexes alone
+// and leave lines thin. korvo --convert keeps lines with thickness, and
+// figures of a thick line weight, thick, gives a true colour the pen RgbToPen
+// picks, and either keeps the figures of the layers the file turns off, for
+// their pages to be hidden (ConverterLayers), or leaves them out, counted
+// (Converter: one page).
+enum class DxfRead { Viewer, Converter, ConverterLayers };
+
 // Reads a DXF file into the panel as the viewer reads it, through the one
 // decoder and walk: colour indexes, solids and texts as the viewer takes them,
-// the layer table in its order and the extents corner, paid into a store of
-// `room` elements (0: the window's store setting), the store the read feeds.
-// Returns the error text: the line where damage was met (what came before
-// stays), kDxfTooMuch for a full store, kWorkBound for work past the file's
-// bytes' pay, or empty. thickLines: lines with thickness, and figures of a
-// thick line weight, keep their width, which the viewer does not draw and
-// DXF読込み does not take.
+// the layer table in its order, the layers it turns off and the extents
+// corner, paid into a store of `room` elements (0: the window's store
+// setting), the store the read feeds. Returns the error text: the line where
+// damage was met (what came before stays), kDxfTooMuch for a full store,
+// kWorkBound for work past the file's bytes' pay, or empty.
 std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::int64_t room = 0,
-                               bool thickLines = false);
+                               DxfRead read = DxfRead::Viewer);
 
 }  // namespace korvo

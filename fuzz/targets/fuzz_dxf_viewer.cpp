@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // store the converter's size.
   TCADPanel& whole = fuzz::Panel();
   const std::int64_t store = ConverterCapacity(ElementCapacity, size);
-  if (ReadDxfThroughWalk(whole, path, std::int32_t(store + 1), true).empty()) {
+  if (ReadDxfThroughWalk(whole, path, store + 1, DxfRead::Converter).empty()) {
     // The file's own coordinates, as the converter keeps them.
     whole.ExtMinX = whole.ExtMinY = 0;
     std::int64_t texts = 0;

@@ -57,10 +57,11 @@ class ConvertTest : public ShellTest {
 
   QString P(const std::string& relative) const { return QString::fromStdString(Path(relative)); }
 
-  // The elements of a file as the conversion reads it back, here in the test.
+  // The elements of a file as the conversion to a drawing reads it back
+  // (its layers, hidden ones too, on pages), here in the test.
   int ElementsOf(const std::string& relative) {
     dialog_seam::Clear();
-    const std::unique_ptr<TChildForm> w = ImportForConversion(Path(relative));
+    const std::unique_ptr<TChildForm> w = ImportForConversion(Path(relative), nullptr, true);
     return w ? int(w->ElementCount) : -1;
   }
 
@@ -474,6 +475,94 @@ TEST_F(ConvertTest, ShippedPartsArriveAndMissingOnesAreTold) {
 // Each failure of the command line is one plain line: a missing input, a
 // damaged or unreadable Jw_cad file; an unknown option prints the usage
 // with no display to be had, and --version the version.
+// A DXF file's layers: a thick one (0.5 mm), a thin one (0.13 mm) and one
+// turned off; a block drawn by block weight placed by a thick reference; a
+// line of a true red.
+constexpr char kLayersDxf[] =
+    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+    "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+    "0\nLAYER\n2\nWalls\n70\n0\n62\n3\n6\nCONTINUOUS\n370\n50\n"
+    "0\nLAYER\n2\nThin\n70\n0\n62\n5\n6\nCONTINUOUS\n370\n13\n"
+    "0\nLAYER\n2\nHidden\n70\n0\n62\n-3\n6\nCONTINUOUS\n"
+    "0\nENDTAB\n0\nENDSEC\n"
+    "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+    "0\nLINE\n8\nThin\n370\n-2\n10\n0\n20\n0\n11\n10\n21\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\nWalls\n10\n0\n20\n0\n11\n100\n21\n0\n"
+    "0\nINSERT\n8\nThin\n370\n70\n2\nB\n10\n0\n20\n10\n"
+    "0\nLINE\n8\nThin\n10\n0\n20\n20\n11\n100\n21\n20\n"
+    "0\nLINE\n8\nHidden\n10\n0\n20\n30\n11\n100\n21\n30\n"
+    "0\nLINE\n8\n0\n420\n16711680\n10\n0\n20\n40\n11\n100\n21\n40\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+// What leaves keeps the layers, hidden layers, weights and colours that came
+// in, or says what it left: DXF and DXF of the Jw_cad drawing with hidden
+// layers, read back by ezdxf, as "layer on|off" a layer and "layer y colour
+// weight" a line (y its height; weight 70 thick, -1 by layer, here thin);
+// the outputs on one sheet by what they tell. Layers beside the Defpoints
+// that ezdxf adds are counted.
+TEST_F(ConvertTest, LayersHiddenLayersWeightsAndColoursLeaveAsTheyCame) {
+  WriteFile("IN/LAYERS.DXF", kLayersDxf);
+  std::string many = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n", lines;
+  for (int i = 0; i < 300; ++i) {
+    many += "0\nLAYER\n2\nL" + std::to_string(i) + "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+    lines += "0\nLINE\n8\nL" + std::to_string(i) + "\n10\n0\n20\n" + std::to_string(i) + "\n11\n9\n21\n" +
+             std::to_string(i) + "\n";
+  }
+  WriteFile("IN/MANY.DXF", many + "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + lines + "0\nENDSEC\n0\nEOF\n");
+  const std::string jww = JwwFixtures().empty() ? "" : JwwFixtures() + "/Ａマンション25d.jww";
+
+  struct Case {
+    std::string in;
+    const char* out;
+    QStringList options;
+    std::vector<const char*> read;  // what ezdxf reads of the output, each a line of it
+    const char* err;                // in standard error
+    int offLayers = -1;             // how many layers ezdxf finds off (-1: not counted)
+    int layers = -1;                // how many layers ezdxf finds
+  } cases[] = {
+      {"IN/LAYERS.DXF", "OUT/L.DXF", {},
+       {"0 on", "Walls on", "Thin on", "Hidden off", "Walls 0 3 70", "Thin 10 5 70", "Thin 20 5 -1", "0 40 1 -1"}, ""},
+      {"IN/LAYERS.DXF", "OUT/L12.DXF", {"--dxf", "r12"}, {"Walls on", "Thin on", "Hidden off"}, ""},
+      {"IN/LAYERS.DXF", "OUT/P3.DXF", {"--page", "3"}, {"Hidden off"}, "", -1, 2},
+      {"IN/LAYERS.DXF", "OUT/L.PDF", {}, {}, "非表示レイヤの図形"},
+      // The first 255 layers and layer 0, which the form always has.
+      {"IN/MANY.DXF", "OUT/MANY.DXF", {}, {"L0 on", "L254 on"}, "残りのレイヤ 45 枚", 0, 256},
+      {jww, "OUT/J.DXF", {}, {}, "", 10},
+      {jww, "OUT/J12.DXF", {"--dxf", "r12"}, {}, "", 10},
+  };
+  const char* readBack =
+      "for l in doc.layers: print(l.dxf.name, 'off' if l.is_off() else 'on', 'frozen' if l.is_frozen() else '')\n"
+      "for e in doc.modelspace().query('LINE'):\n"
+      "    print(e.dxf.layer, round(e.dxf.start.y), e.dxf.color, e.dxf.get('lineweight', -1))\n"
+      "print('off', sum(l.is_off() for l in doc.layers), 'layers', sum(l.dxf.name != 'Defpoints' for l in doc.layers))\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    if (c.in.empty()) {
+      if (OnCi()) ADD_FAILURE() << "no shared/fixtures/jww";
+      continue;
+    }
+    const ProgramRun o = Convert(QStringList{"--convert", c.in.front() == '/' ? QString::fromStdString(c.in) : P(c.in),
+                                             P(c.out)} +
+                                 c.options);
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    if (o.code != 0) continue;
+    EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.err))) << o.err.toStdString();
+    if (!QString(c.out).endsWith("DXF")) continue;
+    const std::optional<QString> read = ReadByEzdxf(Path(c.out), readBack);
+    if (!read) KORVO_MISSING("python3 with ezdxf is not installed");
+    const QStringList said = read->split('\n');
+    for (const char* line : c.read)
+      EXPECT_TRUE(said.contains(QString::fromUtf8(line)) || said.contains(QString::fromUtf8(line) + ' '))
+          << line << "\n" << read->toStdString();
+    EXPECT_FALSE(read->contains("frozen")) << read->toStdString();
+    const QRegularExpressionMatch counts = QRegularExpression("off (\\d+) layers (\\d+)").match(*read);
+    ASSERT_TRUE(counts.hasMatch());
+    if (c.offLayers >= 0) EXPECT_EQ(counts.captured(1).toInt(), c.offLayers);
+    if (c.layers >= 0) EXPECT_EQ(counts.captured(2).toInt(), c.layers);
+  }
+}
+
 TEST_F(ConvertTest, MessagesOfTheCommandLine) {
   auto lines = [](std::uint32_t version) {
     test::JwwWriter w(version);

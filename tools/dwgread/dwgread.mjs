@@ -56,7 +56,7 @@ try {
 // The fields by the kind that needs them, one entry a kind (names nest: a
 // vertex's x, y and bulge pass under any entity that has vertices).
 const fields = {
-  common: ['type', 'layer', 'colorIndex', 'color', 'lineType', 'thickness', 'isInPaperSpace', 'isVisible',
+  common: ['type', 'layer', 'colorIndex', 'color', 'lineType', 'lineweight', 'thickness', 'isInPaperSpace', 'isVisible',
     'extrusionDirection', 'flag', 'flags', 'closed', 'x', 'y', 'z'],
 
   line: ['startPoint', 'endPoint'],
@@ -423,7 +423,7 @@ try {
   mlineStyles(libredwg, wasm, dwg, entityLists, String.fromCharCode(...bytes.subarray(0, 6)) >= 'AC1032');
   definitionTags(entityLists);
   const layers = (db.tables.LAYER?.entries ?? []).map((l) => ({
-    name: l.name, colorIndex: l.colorIndex, color: l.color, lineType: l.lineType,
+    name: l.name, colorIndex: l.colorIndex, color: l.color, lineType: l.lineType, lineweight: l.lineweight, off: l.off,
   }));
   const partial = lostEntities(libredwg, wasm, dwg, result.error, beforeR13(bytes));
   const json = `{"partial":${partial},"version":${JSON.stringify(db.header?.ACADVER ?? '')}` +
