@@ -28,6 +28,10 @@
 #include <QStandardPaths>
 #include <QProcess>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -474,6 +478,43 @@ TEST_F(DxfWriterTest, AutoCad2000SectionsLargerThanMemoryComeOutWhole) {
   std::string bytes;
   ASSERT_TRUE(ReadRegularFile(path, bytes));
   EXPECT_TRUE(bytes == text) << bytes.size() << " bytes written, " << text.size() << " made";
+}
+
+// That temporary file lies beside the output, not in a system folder that may
+// be full: when writing it fails (here past a file size the process may not
+// exceed), the message names it and the system's reason, not the output's
+// folder. No path leaves it behind.
+TEST_F(DxfWriterTest, AutoCad2000SpillLiesBesideTheOutputAndNamesItsFailure) {
+  ElementCapacity = 13000;
+  w = test::NewPagedWindow(400, 300);
+  for (int i = 0; i < 12000; ++i) Stamp(AppendLine(w.get(), false, i * 0.25, 0, i * 0.25, 10), 0, 1, 0);
+  DxfOptions options;
+  options.Form = DxfForm::R2000;
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("OUT"))));
+  const std::string path = Path("OUT/LARGE.DXF");
+  const auto left = [&] {
+    return QDir(QString::fromStdString(Path("OUT"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+  };
+
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{300000, limit.rlim_max};
+  const auto sizeSignal = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  dialog_seam::Clear();
+  const bool written = SaveDxfFile(w.get(), path, options);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, sizeSignal);
+  EXPECT_FALSE(written);
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  const QString said = dialog_seam::Shown().back().text;
+  const QString spill = QString::fromUtf8("一時ファイル ") + QString::fromStdString(path) + ".spill";
+  const QString reason = QString::fromUtf8(" に書き込めません。\n(%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG)));
+  EXPECT_TRUE(said.startsWith(spill) && said.endsWith(reason)) << said.toStdString();
+  EXPECT_EQ(left(), QStringList());
+
+  ASSERT_TRUE(SaveDxfFile(w.get(), path, options));
+  EXPECT_EQ(left(), QStringList("LARGE.DXF"));
 }
 
 TEST_F(DxfWriterTest, OptionsDialogKeepsItsBoxes) {
