@@ -758,7 +758,7 @@ TEST_F(DxfReaderTest, FuzzedFilesNeverCrash) {
 
 TEST_F(DxfReaderTest, RealFilesOfLibrecadData) {
   const QString root = QStringLiteral("/usr/share/librecad");
-  if (!QFile::exists(root)) GTEST_SKIP() << "librecad-data is not installed";
+  if (!QFile::exists(root)) KORVO_MISSING("librecad-data is not installed");
   QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
   int files = 0, withEntities = 0;
   while (it.hasNext() && files < 60) {

@@ -256,7 +256,7 @@ TEST_F(DxfWriterTest, ExportReadBackAlikeByBothOwnReadersAndByEzdxf) {
                   "msp = list(doc.modelspace())\n"
                   "t = [e.dxf.text for e in msp if e.dxftype() == 'TEXT']\n"
                   "sys.stdout.buffer.write((str(len(msp)) + '|' + '|'.join(t)).encode('utf-8'))\n");
-  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  if (!read) KORVO_MISSING("python3 with ezdxf is not installed: no reading by ezdxf");
   const QStringList out = read->split('|');
   ASSERT_GE(out.size(), 2);
   EXPECT_EQ(out[0].toULongLong(), written);
@@ -296,7 +296,7 @@ TEST_F(DxfWriterTest, HostileFiguresLeftOutOrWrittenReadably) {
   panel.ReadDXF(path, error);
   EXPECT_EQ(error, "");
   EXPECT_GT(panel.RecordLength(), 0);
-  if (!test::ReadByEzdxf(path)) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  if (!test::ReadByEzdxf(path)) KORVO_MISSING("python3 with ezdxf is not installed: no reading by ezdxf");
 }
 
 // Page names as layer names: characters a layer name may not hold become '_'
@@ -334,7 +334,7 @@ TEST_F(DxfWriterTest, PageNamesBecomeValidDistinctLayers) {
                   "names = [e.dxf.layer for e in doc.modelspace()]\n"
                   "if any(n not in doc.layers for n in names): sys.exit('a layer without its entry')\n"
                   "sys.stdout.buffer.write('|'.join(names).encode('utf-8'))\n");
-  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  if (!read) KORVO_MISSING("python3 with ezdxf is not installed: no reading by ezdxf");
   EXPECT_EQ(read->split('|'), expected);
 }
 
@@ -362,7 +362,7 @@ TEST_F(DxfWriterTest, LongCurveIsWrittenWhole) {
   EXPECT_EQ(Value(lines.back(), " 11"), "249.000000000000");
   const std::optional<QString> read =
       test::ReadByEzdxf(path, "print(sum(1 for e in doc.modelspace() if e.dxftype() == 'LINE'), end='')\n");
-  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  if (!read) KORVO_MISSING("python3 with ezdxf is not installed: no reading by ezdxf");
   EXPECT_EQ(read->toInt(), 1494);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Numbers.h"
 
+#include "common/TestSupport.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -154,7 +156,7 @@ TEST(Numbers, DecimalsOfDoublesAndNearTiesReadAsFromChars) {
 
 TEST(Numbers, PlainDecimalsOfLibrecadDataReadAsFromChars) {
   const QString root = QStringLiteral("/usr/share/librecad");
-  if (!QFile::exists(root)) GTEST_SKIP() << "librecad-data is not installed";
+  if (!QFile::exists(root)) KORVO_MISSING("librecad-data is not installed");
   QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
   int files = 0, numbers = 0;
   while (it.hasNext() && files < 40) {
