@@ -2,9 +2,42 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <system_error>
 
 namespace korvo {
+
+namespace {
+
+// Whether a decimal (digits, an optional point, an optional exponent) is
+// below 1: its first significant digit's place and its exponent tell.
+bool BelowOne(const char* p, const char* end) {
+  long long place = 0;  // the value is 0.d... times ten to this
+  bool significant = false;
+  for (; p != end && *p >= '0' && *p <= '9'; ++p)
+    if ((significant = significant || *p != '0')) ++place;
+  if (p != end && *p == '.')
+    for (++p; p != end && *p >= '0' && *p <= '9'; ++p)
+      if (!(significant = significant || *p != '0')) --place;
+  long long exponent = 0;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    const bool minus = ++p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) exponent = std::min(exponent * 10 + (*p - '0'), 1LL << 40);
+    if (minus) exponent = -exponent;
+  }
+  return place + exponent <= 0;
+}
+
+}  // namespace
+
+std::from_chars_result DecimalFromChars(const char* first, const char* last, double& value) {
+  std::from_chars_result r = std::from_chars(first, last, value);
+  if (r.ec != std::errc::result_out_of_range) return r;
+  const bool minus = first != last && *first == '-';
+  if (BelowOne(first + minus, r.ptr)) value = minus ? -0.0 : 0.0, r.ec = std::errc();
+  return r;
+}
 
 namespace {
 
@@ -14,7 +47,7 @@ std::optional<double> ReadNumber(std::string_view text, std::size_t& length) {
   const char* last = first + text.size();
   if (first != last && *first == '+') ++first;
   double v = 0;
-  auto [end, ec] = std::from_chars(first, last, v);
+  auto [end, ec] = DecimalFromChars(first, last, v);
   if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
   length = std::size_t(end - text.data());
   return v;

@@ -2,14 +2,22 @@
 // Decimal numbers typed by the user or read from text files ("C" locale).
 // std::from_chars takes "nan" and "inf" and gives them back as numbers; here
 // they are no number, and neither is a value beyond the range of a double.
+// A value below the smallest double is 0 of its sign, as a writer that
+// prints more digits than a double holds means it.
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 namespace korvo {
+
+// std::from_chars of a double, but a decimal below the smallest double gives
+// 0 of its sign where from_chars refuses it as out of range; one above the
+// largest stays out of range.
+std::from_chars_result DecimalFromChars(const char* first, const char* last, double& value);
 
 // The whole text is one finite number, optionally with a leading '+'; no blanks around it.
 std::optional<double> FiniteNumber(std::string_view text);

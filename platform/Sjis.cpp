@@ -1,24 +1,13 @@
 #include "platform/Sjis.h"
 
-#include <QTextCodec>
+#include <QList>
+#include <unicode/ucnv.h>
 
 #include <algorithm>
 
 namespace korvo {
 
 namespace {
-
-QTextCodec* Cp932() {
-  // Windows-31J rather than plain Shift_JIS: the NEC and IBM extensions and the
-  // Windows mappings of "～" and "￥" must round-trip.
-  static QTextCodec* codec = [] {
-    QTextCodec* c = QTextCodec::codecForName("windows-31j");
-    if (!c) c = QTextCodec::codecForName("Windows-31J");
-    if (!c) c = QTextCodec::codecForName("Shift_JIS");
-    return c;
-  }();
-  return codec;
-}
 
 // Characters outside the code page as "・": a text whose conversion has no
 // more '?' than the text is kept, else it goes character by character.
@@ -36,50 +25,70 @@ std::string ShownSjis(const QString& text, ToBytes toSjis) {
   return out;
 }
 
-std::string Bytes(const QByteArray& out) { return std::string(out.constData(), static_cast<std::size_t>(out.size())); }
-
-}  // namespace
-
-QString FromSjis(std::string_view bytes) {
-  return Cp932()->toUnicode(bytes.data(), static_cast<int>(bytes.size()));
-}
-
-std::string ToSjis(const QString& text) { return Bytes(Cp932()->fromUnicode(text)); }
-
-std::string ToShownSjis(const QString& text) { return ShownSjis(text, [](const QString& t) { return ToSjis(t); }); }
-
-namespace {
-
-// Readies a state for the next text. An ICU codec keeps its converter in the
-// state, with the function that closes it: marked as ICU's, the state's
-// reset() resets that converter (dropping what an incomplete character left
-// in it) instead of closing it. A state of any other codec starts afresh.
-void Restart(QStringConverter::State& state) {
-  if (state.clearFn) {
-    state.flags |= QStringConverter::Flag::UsesIcu;
-    state.reset();
-  } else {
-    state = QStringConverter::State();
-  }
+// The converter of the functions that take no converter: one a thread, since
+// an ICU converter serves one thread at a time.
+SjisConverter& ThreadConverter() {
+  thread_local SjisConverter converter;
+  return converter;
 }
 
 }  // namespace
+
+// Windows-31J rather than plain Shift_JIS: the NEC and IBM extensions and the
+// Windows mappings of "～" and "￥" must round-trip. A character outside the
+// code page becomes '?'.
+SjisConverter::SjisConverter() {
+  UErrorCode error = U_ZERO_ERROR;
+  icu_ = ucnv_open("windows-31j", &error);
+  if (U_SUCCESS(error)) ucnv_setSubstChars(icu_, "?", 1, &error);
+  if (U_FAILURE(error)) qFatal("ICU cannot convert code page 932: %s", u_errorName(error));
+}
+
+SjisConverter::~SjisConverter() { ucnv_close(icu_); }
 
 QString SjisConverter::FromSjis(std::string_view bytes) {
-  QString text = Cp932()->toUnicode(bytes.data(), static_cast<int>(bytes.size()), &toUnicode_);
-  Restart(toUnicode_);
+  // A byte mostly gives at most one UTF-16 unit: every character of the code
+  // page is in the Basic Multilingual Plane.
+  QString text(qsizetype(bytes.size()) + 1, Qt::Uninitialized);
+  const char* source = bytes.data();
+  UErrorCode error = U_ZERO_ERROR;
+  qsizetype done = 0;
+  for (;;) {
+    auto* const first = reinterpret_cast<UChar*>(text.data());
+    UChar* at = first + done;
+    // Not flushed: an incomplete character at the end stays in the state,
+    // which the reset drops.
+    ucnv_toUnicode(icu_, &at, first + text.size(), &source, bytes.data() + bytes.size(), nullptr, false, &error);
+    done = at - first;
+    if (error != U_BUFFER_OVERFLOW_ERROR) break;
+    error = U_ZERO_ERROR;
+    text.resize(text.size() * 2);
+  }
+  ucnv_resetToUnicode(icu_);
+  text.truncate(U_SUCCESS(error) ? done : 0);
   return text;
 }
 
 std::string SjisConverter::ToSjis(const QString& text) {
-  std::string bytes = Bytes(Cp932()->fromUnicode(text.constData(), int(text.size()), &fromUnicode_));
-  Restart(fromUnicode_);
+  std::string bytes(std::size_t(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(icu_))), '\0');
+  char* at = bytes.data();
+  const auto* source = reinterpret_cast<const UChar*>(text.constData());
+  UErrorCode error = U_ZERO_ERROR;
+  ucnv_fromUnicode(icu_, &at, bytes.data() + bytes.size(), &source, source + text.size(), nullptr, false, &error);
+  ucnv_resetFromUnicode(icu_);
+  bytes.resize(U_SUCCESS(error) ? std::size_t(at - bytes.data()) : 0);
   return bytes;
 }
 
 std::string SjisConverter::ToShownSjis(const QString& text) {
   return ShownSjis(text, [this](const QString& t) { return ToSjis(t); });
 }
+
+QString FromSjis(std::string_view bytes) { return ThreadConverter().FromSjis(bytes); }
+
+std::string ToSjis(const QString& text) { return ThreadConverter().ToSjis(text); }
+
+std::string ToShownSjis(const QString& text) { return ThreadConverter().ToShownSjis(text); }
 
 std::string U8ToSjis(std::string_view utf8) {
   return ToSjis(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));

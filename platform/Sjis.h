@@ -6,9 +6,11 @@
 #include "platform/SjisLead.h"
 
 #include <QString>
-#include <QStringConverter>
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct UConverter;
 
 namespace korvo {
 
@@ -27,22 +29,20 @@ std::string U8ToSjis(std::string_view utf8);
 // Shift-JIS bytes to UTF-8, for file names and the like.
 std::string SjisToU8(std::string_view bytes);
 
-// The same conversions for a reader of many texts: one converter each way
-// for all of them, where the functions above open one a call (which costs
-// more than converting a short text). Each text is still converted on its
-// own: an incomplete character at its end is dropped, as those drop it, not
-// carried into the next.
+// The same conversions through a converter of one's own (the functions above
+// share one a thread). Each text is converted on its own: an incomplete
+// character at its end is dropped, not carried into the next.
 class SjisConverter {
  public:
-  SjisConverter() = default;
-  // The converters point at their states.
+  SjisConverter();
+  ~SjisConverter();
   Q_DISABLE_COPY_MOVE(SjisConverter)
   QString FromSjis(std::string_view bytes);
   std::string ToSjis(const QString& text);
   std::string ToShownSjis(const QString& text);
 
  private:
-  QStringConverter::State toUnicode_, fromUnicode_;
+  UConverter* icu_;  // ICU's converter keeps a state each way
 };
 
 // Cuts a text to at most maxBytes bytes without splitting a double-byte character.

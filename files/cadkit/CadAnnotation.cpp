@@ -1,6 +1,7 @@
 #include "files/cadkit/CadAnnotation.h"
 
 #include "files/cadkit/CadText.h"
+#include "platform/Numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,7 +14,7 @@ double Real(std::string_view value) {
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.remove_suffix(1);
   double v = 0;
-  const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+  const auto r = DecimalFromChars(value.data(), value.data() + value.size(), v);
   return r.ec == std::errc() && std::isfinite(v) ? v : 0;
 }
 

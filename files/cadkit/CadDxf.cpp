@@ -70,7 +70,7 @@ double TextRadians(double degrees) { return AngleIntoOneTurn(degrees, 1e6, 360) 
 // A hatch group's value as a number where it starts with one, else NaN.
 double HatchNumber(std::string_view value) {
   double v = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
+  const auto [end, error] = DecimalFromChars(value.data(), value.data() + value.size(), v);
   if (error == std::errc() && end == value.data() + value.size() && !value.empty() && value[0] != '+' &&
       std::isfinite(v))
     return v;

@@ -1,5 +1,7 @@
 #include "files/cadkit/CadMLine.h"
 
+#include "platform/Numbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -18,7 +20,7 @@ double Real(std::string_view value) {
   value = Trim(value);
   if (!value.empty() && value.front() == '+') value.remove_prefix(1);
   double v = 0;
-  const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+  const auto r = DecimalFromChars(value.data(), value.data() + value.size(), v);
   return r.ec == std::errc() && std::isfinite(v) ? v : 0;
 }
 

@@ -81,7 +81,7 @@ double DxfReal(std::string_view value) {
     const char lead = value[0] == '-' && value.size() > 1 ? value[1] : value[0];
     double v = 0;
     if ((lead >= '0' && lead <= '9') || lead == '.') {
-      const auto [end, error] = std::from_chars(first, last, v);
+      const auto [end, error] = DecimalFromChars(first, last, v);
       if (error == std::errc() && end == last) return v;
     }
   }
@@ -222,7 +222,7 @@ double DxfRecord::RealOfAnyForm(std::size_t i) const {
     const char lead = value[0] == '-' && value.size() > 1 ? value[1] : value[0];
     double v = 0;
     if ((lead >= '0' && lead <= '9') || lead == '.') {
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
+      const auto [end, error] = DecimalFromChars(value.data(), value.data() + value.size(), v);
       if (error == std::errc() && end == value.data() + value.size()) {
         if (!DxfRealCode(pairs_[i].code)) Check(i);
         return v;

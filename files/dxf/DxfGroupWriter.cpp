@@ -12,12 +12,16 @@
 #include "platform/Sjis.h"
 #include "platform/SjisLead.h"
 
+#include <QDir>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 
 namespace korvo {
 
@@ -38,19 +42,44 @@ std::string_view Code(char (&buf)[3], int code) {
 
 }  // namespace
 
-DxfGroupWriter::DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals)
-    : text_(text), file_(file), spill_(spill), reals_(reals), block_(new char[block]), size_(block) {}
+DxfGroupWriter::DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals,
+                               std::string spillStem)
+    : text_(text), file_(file), spill_(spill), reals_(reals), block_(new char[block]), size_(block),
+      stem_(std::move(spillStem)) {}
 
 DxfGroupWriter::DxfGroupWriter(std::string& text, DxfReals reals)
-    : DxfGroupWriter(&text, nullptr, false, kFileBlock, reals) {}
+    : DxfGroupWriter(&text, nullptr, false, kFileBlock, reals, (QDir::tempPath() + "/korvo-dxf").toStdString()) {}
 
-DxfGroupWriter::DxfGroupWriter(std::FILE* file, DxfReals reals)
-    : DxfGroupWriter(nullptr, file, false, kFileBlock, reals) {}
+DxfGroupWriter::DxfGroupWriter(std::FILE* file, DxfReals reals, std::string spillStem)
+    : DxfGroupWriter(nullptr, file, false, kFileBlock, reals, std::move(spillStem)) {}
 
-DxfGroupWriter::DxfGroupWriter(DxfReals reals) : DxfGroupWriter(nullptr, nullptr, true, kSpillBlock, reals) {}
+DxfGroupWriter::DxfGroupWriter(DxfReals reals, std::string spillStem)
+    : DxfGroupWriter(nullptr, nullptr, true, kSpillBlock, reals, std::move(spillStem)) {}
 
 DxfGroupWriter::~DxfGroupWriter() {
   if (spill_ && file_) std::fclose(file_);
+}
+
+void DxfGroupWriter::SpillFailed(int error) {
+  failed_ = true;
+  if (spillFailure_.reason.empty()) spillFailure_.reason = std::strerror(error);
+}
+
+std::FILE* DxfGroupWriter::OpenSpill() {
+  spillFailure_.path = stem_ + ".spillXXXXXX";
+  const int fd = ::mkstemp(spillFailure_.path.data());
+  if (fd < 0) {
+    SpillFailed(errno);
+    return nullptr;
+  }
+  // Nameless from here on: closing it, however the writing ends, removes it.
+  ::unlink(spillFailure_.path.c_str());
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (!file) {
+    SpillFailed(errno);
+    ::close(fd);
+  }
+  return file;
 }
 
 void DxfGroupWriter::Deliver(std::string_view bytes) {
@@ -59,7 +88,11 @@ void DxfGroupWriter::Deliver(std::string_view bytes) {
     text_->append(bytes);
     return;
   }
-  if (!file_ && spill_) file_ = std::tmpfile();
+  if (spill_) {
+    if (failed_ || (!file_ && !(file_ = OpenSpill()))) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) SpillFailed(errno);
+    return;
+  }
   if (!file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
 }
 
@@ -134,14 +167,19 @@ void DxfGroupWriter::Handle(std::string_view code, unsigned handle) {
 
 void DxfGroupWriter::Append(DxfGroupWriter& spill) {
   Drain();
-  failed_ = failed_ || spill.failed_;
   if (spill.file_) {
+    // What the stream still holds goes to the file first: rewind() would
+    // forget that writing it failed.
+    if (!spill.failed_ && std::fflush(spill.file_) != 0) spill.SpillFailed(errno);
     std::rewind(spill.file_);
-    for (std::size_t n; (n = std::fread(block_.get(), 1, size_, spill.file_)) > 0;) Deliver({block_.get(), n});
-    failed_ = failed_ || std::ferror(spill.file_);
+    for (std::size_t n; !spill.failed_ && (n = std::fread(block_.get(), 1, size_, spill.file_)) > 0;)
+      Deliver({block_.get(), n});
+    if (!spill.failed_ && std::ferror(spill.file_)) spill.SpillFailed(errno);
     std::fclose(spill.file_);
     spill.file_ = nullptr;
   }
+  failed_ = failed_ || spill.failed_;
+  if (spillFailure_.reason.empty() && !spill.spillFailure_.reason.empty()) spillFailure_ = spill.spillFailure_;
   Deliver({spill.block_.get(), spill.used_});
   spill.used_ = 0;
 }

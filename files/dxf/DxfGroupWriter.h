@@ -29,12 +29,16 @@ enum class DxfReals { Fixed12, Shortest };
 
 // Group codes and values as lines, into a text, a file or a spill: a
 // section the file needs behind others, kept in memory up to a block and
-// in a temporary file of its own beyond.
+// in a temporary file of its own beyond. A spill's file is made next to the
+// output (the system's temporary folder may be small or full), named after
+// spillStem + ".spillXXXXXX"; it loses its name as soon as it is open, so
+// that no path (failure, exception, a killed program) leaves it behind.
 class DxfGroupWriter {
  public:
+  // A text's spills go to the system's temporary folder.
   DxfGroupWriter(std::string& text, DxfReals reals);
-  DxfGroupWriter(std::FILE* file, DxfReals reals);
-  explicit DxfGroupWriter(DxfReals reals);  // a spill
+  DxfGroupWriter(std::FILE* file, DxfReals reals, std::string spillStem);
+  DxfGroupWriter(DxfReals reals, std::string spillStem);  // a spill
   ~DxfGroupWriter();
   DxfGroupWriter(const DxfGroupWriter&) = delete;
   DxfGroupWriter& operator=(const DxfGroupWriter&) = delete;
@@ -56,10 +60,22 @@ class DxfGroupWriter {
   // a spill appended to it failed.
   bool Flush();
 
+  // Where this writer's spills go.
+  const std::string& SpillStem() const { return stem_; }
+  // The first of this writer's spills that failed (or this spill): its file
+  // and the system's reason; the reason is empty when none failed.
+  struct SpillFailure {
+    std::string path, reason;
+  };
+  const SpillFailure& FailedSpill() const { return spillFailure_; }
+
  private:
-  DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals);
+  DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals,
+                 std::string spillStem);
   void Drain();
   void Deliver(std::string_view bytes);
+  std::FILE* OpenSpill();
+  void SpillFailed(int error);
 
   std::string* text_;
   std::FILE* file_;
@@ -68,6 +84,8 @@ class DxfGroupWriter {
   DxfReals reals_;
   std::unique_ptr<char[]> block_;  // what is kept back, up to size_
   std::size_t size_, used_ = 0;
+  std::string stem_;
+  SpillFailure spillFailure_;
 };
 
 // Whether every value is finite: a record holding one that is not (a damaged

@@ -96,7 +96,8 @@ constexpr FigureParams kFigures{kHardCopyFigures.EllipseStep, true, false, kCurv
 
 class Writer {
  public:
-  Writer(TChildForm* form, const DxfOptions& options) : form_(form), options_(options) {}
+  Writer(TChildForm* form, const DxfOptions& options, const std::string& spillStem)
+      : doc(spillStem), form_(form), options_(options) {}
 
   DxfDocument doc;
 
@@ -322,7 +323,7 @@ DxfDocument::Sheet SheetOf(const TChildForm* form, const PageRecord& page) {
 }  // namespace
 
 void WriteDxfR2000(TChildForm* form, const DxfOptions& options, DxfGroupWriter& out) {
-  Writer writer(form, options);
+  Writer writer(form, options, out.SpillStem());
   const std::vector<int> pages = DxfExportedPages(form, options);
   const std::vector<std::string> layers = DxfLayerNames(form, pages, options.PageNameOut);
   {

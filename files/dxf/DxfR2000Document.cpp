@@ -30,7 +30,8 @@ const std::vector<Ltype>& Ltypes() {
 
 }  // namespace
 
-DxfDocument::DxfDocument() {
+DxfDocument::DxfDocument(const std::string& spillStem)
+    : model_(DxfReals::Shortest, spillStem), blockText_(DxfReals::Shortest, spillStem) {
   // Handles named ahead of the walk; the tables' own follow when they are written.
   modelRecord_ = handles_.New();
   paperRecord_ = handles_.New();

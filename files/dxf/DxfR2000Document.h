@@ -15,7 +15,8 @@ namespace korvo {
 
 class DxfDocument {
  public:
-  DxfDocument();
+  // Blocks and model space spill next to spillStem (see DxfGroupWriter).
+  explicit DxfDocument(const std::string& spillStem);
 
   struct Block {
     std::string name;
@@ -60,7 +61,7 @@ class DxfDocument {
   unsigned modelRecord_, paperRecord_, modelLayout_, paperLayout_;
   unsigned textStyle_, dimStyle_;
   unsigned anonymous_ = 0;
-  DxfGroupWriter model_{DxfReals::Shortest}, blockText_{DxfReals::Shortest};
+  DxfGroupWriter model_, blockText_;
   std::deque<Block> blocks_;  // stays in place as it grows
   bool blockOpen_ = false;
   DxfBox extents_;

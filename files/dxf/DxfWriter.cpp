@@ -17,6 +17,8 @@
 #include "core/view/TitleFrameLayout.h"
 #include "files/exchange/ExchangeCommon.h"
 #include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
+#include "platform/SafeFile.h"
 
 #include <cmath>
 #include <optional>
@@ -259,11 +261,24 @@ std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
 }
 
 bool SaveDxfFile(TChildForm* window, const std::string& path, const DxfOptions& options) {
-  BusyCursor busy;
-  return exchange::WriteStream(path, [&](std::FILE* file) {
-    DxfOut out(file, RealsOf(options));
-    return WriteDxf(window, options, out);
-  });
+  DxfGroupWriter::SpillFailure spill;
+  bool written;
+  {
+    BusyCursor busy;
+    written = WriteFileSafely(path, [&](std::FILE* file) {
+      DxfOut out(file, RealsOf(options), path);
+      const bool whole = WriteDxf(window, options, out);
+      spill = out.FailedSpill();
+      return whole;
+    });
+  }
+  if (written) return true;
+  // A spill that failed is named with its reason: the output's folder may well be writable.
+  WarningBox(spill.reason.empty()
+                 ? QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。")
+                 : QString::fromUtf8("一時ファイル %1 に書き込めません。\n(%2)")
+                       .arg(QString::fromStdString(spill.path), QString::fromLocal8Bit(spill.reason.c_str())));
+  return false;
 }
 
 bool WriteDxfFile(TChildForm* window, const std::string& path, const DxfOptions& options) {

@@ -3,6 +3,7 @@
 // before anything is made, and the Windows font names the program knows.
 
 #include "annotation/TtText.h"
+#include "common/TestSupport.h"
 #include "platform/Fonts.h"
 
 #include <QFile>
@@ -37,7 +38,7 @@ class HollowLettersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* file : {kGothicFile, kMinchoFile}) {
-      if (!QFile::exists(QString::fromLatin1(file))) GTEST_SKIP() << file << " is not installed";
+      if (!QFile::exists(QString::fromLatin1(file))) KORVO_MISSING(std::string(file) + " is not installed");
       QFontDatabase::addApplicationFont(QString::fromLatin1(file));
     }
   }

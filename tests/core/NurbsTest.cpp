@@ -143,7 +143,7 @@ TEST(Nurbs, FitPointsGiveTheCubicOtherProgramsDraw) {
   int code = 0;
   const std::optional<std::string> out =
       korvo::test::RunTool(korvo::test::SystemPython3(), {"-c", QString::fromStdString(script.str())}, code);
-  if (!out) GTEST_SKIP() << "python3 is missing";
+  if (!out) KORVO_MISSING("python3 is missing");
   ASSERT_EQ(code, 0) << *out;
   std::istringstream in(*out);
   for (const Case& k : cases) {

@@ -188,7 +188,7 @@ TEST_F(CadTextsTest, MultiLineTextsAndAttributesLandInBothDxfImportsWhereEzdxfPu
   for (const char* file : {"cadkit/texts2000.dxf", "cadkit/texts2018.dxf"}) {
     const std::string path = test::DataPath(file);
     const std::optional<QString> out = test::ReadByEzdxf(path, kEzdxfTexts);
-    if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
+    if (!out) KORVO_MISSING("python3 with ezdxf is not installed");
     const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
     ASSERT_EQ(expected.size(), 15) << out->toStdString();
     for (const bool viewer : {true, false}) {
@@ -250,7 +250,7 @@ print(json.dumps(out))
 TEST_F(CadTextsTest, LeadersAndMultiLeadersLandWithArrowheadsAndTextInBothDxfImports) {
   const std::string path = test::DataPath("cadkit/leaders.dxf");
   const std::optional<QString> out = test::ReadByEzdxf(path, kEzdxfLeaders);
-  if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  if (!out) KORVO_MISSING("python3 with ezdxf is not installed");
   const QJsonObject expected = QJsonDocument::fromJson(out->toUtf8()).object();
   ASSERT_EQ(expected["tips"].toArray().size(), 2) << out->toStdString();
   ASSERT_EQ(expected["texts"].toArray().size(), 1) << out->toStdString();
@@ -527,7 +527,7 @@ void ExpectNotesCoverTheirBoxes(const std::vector<Note>& notes, const QJsonArray
 TEST_F(CadTextsTest, JustifiedAndMirroredTextsCoverTheirBoxesInBothDxfImports) {
   const std::string path = test::DataPath("cadkit/justified.dxf");
   const std::optional<QString> out = test::ReadByEzdxf(path, kEzdxfJustified);
-  if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  if (!out) KORVO_MISSING("python3 with ezdxf is not installed");
   const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
   ASSERT_EQ(expected.size(), 41) << out->toStdString();
   for (const bool viewer : {true, false}) {
@@ -539,7 +539,7 @@ TEST_F(CadTextsTest, JustifiedAndMirroredTextsCoverTheirBoxesInBothDxfImports) {
 // The same texts as the DWG helper lists them land as the DXF imports place them.
 TEST_F(CadTextsTest, JustifiedAndMirroredDwgTextsCoverTheirBoxes) {
   const std::optional<QString> out = test::ReadByEzdxf(test::DataPath("cadkit/justified.dxf"), kEzdxfJustified);
-  if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  if (!out) KORVO_MISSING("python3 with ezdxf is not installed");
   const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
   QJsonArray entities;
   for (const QJsonValue& t : expected) entities.append(t["dwg"]);
@@ -571,7 +571,7 @@ print(json.dumps(out))
 TEST_F(CadTextsTest, TextsInMirrorsMakingAHalfTurnTurnWithItInBothDxfImports) {
   const std::string path = test::DataPath("cadkit/nested_mirrors.dxf");
   const std::optional<QString> out = test::ReadByEzdxf(path, kEzdxfNested);
-  if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  if (!out) KORVO_MISSING("python3 with ezdxf is not installed");
   const QJsonArray expected = QJsonDocument::fromJson(out->toUtf8()).array();
   ASSERT_EQ(expected.size(), 2) << out->toStdString();
   for (const bool viewer : {true, false}) {

@@ -175,7 +175,7 @@ TEST_F(ControlTextsTest, DxfKeepsEveryTextInCaretNotationForEzdxfAndBothOwnReade
       "msp = list(doc.modelspace())\n"
       "if any(e.dxftype() != 'TEXT' for e in msp): sys.exit('a record of a text')\n"
       "print(' '.join(caret_decode(e.dxf.text).encode('cp932', 'surrogateescape').hex() for e in msp))\n");
-  if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  if (!out) KORVO_MISSING("python3 with ezdxf is not installed");
   const QStringList hex = out->trimmed().split(' ');
   ASSERT_EQ(std::size_t(hex.size()), expected.size()) << out->toStdString();
   for (std::size_t r = 0; r < expected.size(); ++r)
@@ -211,7 +211,7 @@ TEST_F(ControlTextsTest, DxfGivesNoReaderACaretFromAnUnassignedPair) {
       path,
       "from ezdxf.tools.text import caret_decode\n"
       "print(' '.join(caret_decode(e.dxf.text).encode('cp932', 'surrogateescape').hex() for e in doc.modelspace()))\n");
-  if (!out) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  if (!out) KORVO_MISSING("python3 with ezdxf is not installed");
   const QStringList hex = out->trimmed().split(' ');
   ASSERT_EQ(std::size_t(hex.size()), cases.size()) << out->toStdString();
   for (std::size_t r = 0; r < cases.size(); ++r)
@@ -302,12 +302,12 @@ TEST_F(ControlTextsTest, PdfShowsEveryTextWithBlanksForControlCharacters) {
   int code = 0;
   const std::optional<std::string> check = test::RunTool(QStandardPaths::findExecutable(QStringLiteral("qpdf")),
                                                          {"--check", QString::fromStdString(path)}, code);
-  if (!check) GTEST_SKIP() << "qpdf is not installed";
+  if (!check) KORVO_MISSING("qpdf is not installed");
   EXPECT_EQ(code, 0) << *check;
   const std::optional<std::string> text =
       test::RunTool(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
                     {QStringLiteral("-raw"), QString::fromStdString(path), QStringLiteral("-")}, code);
-  if (!text) GTEST_SKIP() << "pdftotext is not installed";
+  if (!text) KORVO_MISSING("pdftotext is not installed");
   EXPECT_EQ(code, 0);
   // pdftotext gives the texts in the order drawn, one a line.
   QStringList expected;

@@ -71,7 +71,7 @@ class CurveImportTest : public test::ProgramFolderTest {
     int code = 0;
     const std::optional<std::string> out =
         test::RunTool(test::SystemPython3(), {script, QString::fromStdString(Path(""))}, code);
-    if (!out) GTEST_SKIP() << "python3 is missing";
+    if (!out) KORVO_MISSING("python3 is missing");
     ASSERT_EQ(code, 0) << *out;
   }
 

@@ -417,7 +417,7 @@ TEST_F(DxfR2000Test, EzdxfReadsEveryKindWholeAndClean) {
   const std::string path = Path("ALL2000.DXF");
   ASSERT_TRUE(WriteDxfFile(w.get(), path, AllPages(DxfForm::R2000)));
   const std::optional<QJsonObject> read = Ezdxf(path);
-  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  if (!read) KORVO_MISSING("python3 with ezdxf is not installed");
   const QJsonObject& r = *read;
   EXPECT_EQ(r["version"].toString(), "AC1015");
   EXPECT_EQ(r["recover"].toInt(), 0);
@@ -486,7 +486,7 @@ TEST_F(DxfR2000Test, HostileFiguresLeaveTheFileClean) {
   const std::string path = Path("HOSTILE2000.DXF");
   ASSERT_TRUE(WriteDxfFile(w.get(), path, options));
   const std::optional<QJsonObject> read = Ezdxf(path);
-  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  if (!read) KORVO_MISSING("python3 with ezdxf is not installed");
   EXPECT_EQ((*read)["recover"].toInt(), 0);
   EXPECT_EQ((*read)["audit"].toInt(), 0);
   EXPECT_EQ((*read)["fixes"].toInt(), 0) << QJsonDocument((*read)["messages"].toArray()).toJson().toStdString();

@@ -656,6 +656,20 @@ TEST_F(DxfReaderTest, UnreadableNumbersStopTheReadOnlyWhereTheyAreUsed) {
   }
 }
 
+// A number below the smallest double is 0, not damage; one above the
+// largest stays damage at its line.
+TEST_F(DxfReaderTest, NumbersBelowTheSmallestDoubleReadAsZero) {
+  const auto line = [](const char* y2) {
+    return Entities(Lines({"0", "LINE", "8", "0", "10", "1e-310", "20", "-1e-400", "11", "5", "21", y2}));
+  };
+  EXPECT_EQ(Read(line("1e-400")), "");
+  ASSERT_EQ(CountKind(etLine), 1);
+  double x1, y1, x2, y2;
+  panel.ReadLine(0, x1, y1, x2, y2);
+  EXPECT_EQ((std::array<double, 4>{x1, y1, x2, y2}), (std::array<double, 4>{1e-310, 0, 5, 0}));
+  EXPECT_EQ(Read(line("1e400")), "DXF Syntax Error Line is : 16");
+}
+
 // Lines may end in LF, CR LF or CR alone: the three read alike.
 TEST_F(DxfReaderTest, LineEndsOfEveryKindReadAlike) {
   const std::string text = Layers({"0", "LAYER", "2", "A", "62", "3"}) +
@@ -783,7 +797,7 @@ TEST_F(DxfReaderTest, FuzzedFilesNeverCrash) {
 
 TEST_F(DxfReaderTest, RealFilesOfLibrecadData) {
   const QString root = QStringLiteral("/usr/share/librecad");
-  if (!QFile::exists(root)) GTEST_SKIP() << "librecad-data is not installed";
+  if (!QFile::exists(root)) KORVO_MISSING("librecad-data is not installed");
   QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
   int files = 0, withEntities = 0;
   while (it.hasNext() && files < 60) {

@@ -28,6 +28,10 @@
 #include <QStandardPaths>
 #include <QProcess>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -252,7 +256,7 @@ TEST_F(DxfWriterTest, ExportReadBackAlikeByBothOwnReadersAndByEzdxf) {
                   "msp = list(doc.modelspace())\n"
                   "t = [e.dxf.text for e in msp if e.dxftype() == 'TEXT']\n"
                   "sys.stdout.buffer.write((str(len(msp)) + '|' + '|'.join(t)).encode('utf-8'))\n");
-  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  if (!read) KORVO_MISSING("python3 with ezdxf is not installed: no reading by ezdxf");
   const QStringList out = read->split('|');
   ASSERT_GE(out.size(), 2);
   EXPECT_EQ(out[0].toULongLong(), written);
@@ -292,7 +296,7 @@ TEST_F(DxfWriterTest, HostileFiguresLeftOutOrWrittenReadably) {
   panel.ReadDXF(path, error);
   EXPECT_EQ(error, "");
   EXPECT_GT(panel.RecordLength(), 0);
-  if (!test::ReadByEzdxf(path)) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  if (!test::ReadByEzdxf(path)) KORVO_MISSING("python3 with ezdxf is not installed: no reading by ezdxf");
 }
 
 // Page names as layer names: characters a layer name may not hold become '_'
@@ -330,7 +334,7 @@ TEST_F(DxfWriterTest, PageNamesBecomeValidDistinctLayers) {
                   "names = [e.dxf.layer for e in doc.modelspace()]\n"
                   "if any(n not in doc.layers for n in names): sys.exit('a layer without its entry')\n"
                   "sys.stdout.buffer.write('|'.join(names).encode('utf-8'))\n");
-  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  if (!read) KORVO_MISSING("python3 with ezdxf is not installed: no reading by ezdxf");
   EXPECT_EQ(read->split('|'), expected);
 }
 
@@ -358,7 +362,7 @@ TEST_F(DxfWriterTest, LongCurveIsWrittenWhole) {
   EXPECT_EQ(Value(lines.back(), " 11"), "249.000000000000");
   const std::optional<QString> read =
       test::ReadByEzdxf(path, "print(sum(1 for e in doc.modelspace() if e.dxftype() == 'LINE'), end='')\n");
-  if (!read) GTEST_SKIP() << "python3 with ezdxf is not installed: no reading by ezdxf";
+  if (!read) KORVO_MISSING("python3 with ezdxf is not installed: no reading by ezdxf");
   EXPECT_EQ(read->toInt(), 1494);
 }
 
@@ -474,6 +478,43 @@ TEST_F(DxfWriterTest, AutoCad2000SectionsLargerThanMemoryComeOutWhole) {
   std::string bytes;
   ASSERT_TRUE(ReadRegularFile(path, bytes));
   EXPECT_TRUE(bytes == text) << bytes.size() << " bytes written, " << text.size() << " made";
+}
+
+// That temporary file lies beside the output, not in a system folder that may
+// be full: when writing it fails (here past a file size the process may not
+// exceed), the message names it and the system's reason, not the output's
+// folder. No path leaves it behind.
+TEST_F(DxfWriterTest, AutoCad2000SpillLiesBesideTheOutputAndNamesItsFailure) {
+  ElementCapacity = 13000;
+  w = test::NewPagedWindow(400, 300);
+  for (int i = 0; i < 12000; ++i) Stamp(AppendLine(w.get(), false, i * 0.25, 0, i * 0.25, 10), 0, 1, 0);
+  DxfOptions options;
+  options.Form = DxfForm::R2000;
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("OUT"))));
+  const std::string path = Path("OUT/LARGE.DXF");
+  const auto left = [&] {
+    return QDir(QString::fromStdString(Path("OUT"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+  };
+
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{300000, limit.rlim_max};
+  const auto sizeSignal = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  dialog_seam::Clear();
+  const bool written = SaveDxfFile(w.get(), path, options);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, sizeSignal);
+  EXPECT_FALSE(written);
+  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+  const QString said = dialog_seam::Shown().back().text;
+  const QString spill = QString::fromUtf8("一時ファイル ") + QString::fromStdString(path) + ".spill";
+  const QString reason = QString::fromUtf8(" に書き込めません。\n(%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG)));
+  EXPECT_TRUE(said.startsWith(spill) && said.endsWith(reason)) << said.toStdString();
+  EXPECT_EQ(left(), QStringList());
+
+  ASSERT_TRUE(SaveDxfFile(w.get(), path, options));
+  EXPECT_EQ(left(), QStringList("LARGE.DXF"));
 }
 
 TEST_F(DxfWriterTest, OptionsDialogKeepsItsBoxes) {

@@ -183,7 +183,7 @@ class HatchImportTest : public test::ProgramFolderTest {
 };
 
 TEST_F(HatchImportTest, EveryImportDrawsThePatternAsEzdxfDoesAndASolidFillsBoundary) {
-  if (!Make()) GTEST_SKIP() << "python3 with ezdxf is not installed";
+  if (!Make()) KORVO_MISSING("python3 with ezdxf is not installed");
   const std::pair<const char*, std::function<void()>> imports[] = {
       {"viewer", [&] { ImportByViewer(Path("hatches.dxf")); }},
       {"CAD-import layer", [&] { ImportByCadKit(Path("hatches.dxf")); }},

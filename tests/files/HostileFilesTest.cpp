@@ -308,6 +308,7 @@ class HostileFilesTest : public test::ProgramFolderTest {
     const cadkit::CadLoad load = cadkit::LoadDxf(path);
     if (!load.ok) problems += "CAD-import reader: " + load.reason + "; ";
     const QString python = test::SystemPython3();
+    if (python.isEmpty() && test::OnCi()) problems += "python3 is not installed; ";
     if (!python.isEmpty()) {
       int code = 0;
       const std::string out = test::RunTool(python,
@@ -318,7 +319,8 @@ class HostileFilesTest : public test::ProgramFolderTest {
                                              QString::fromStdString(path)},
                                             code)
                                   .value_or("did not start");
-      if (code != 0 && out.find("No module named 'ezdxf'") == std::string::npos) problems += "ezdxf: " + out;
+      if (code != 0 && (out.find("No module named 'ezdxf'") == std::string::npos || test::OnCi()))
+        problems += "ezdxf: " + out;
     }
     return problems;
   }
@@ -328,7 +330,7 @@ class HostileFilesTest : public test::ProgramFolderTest {
     unsigned long error = 0;
     const std::optional<std::string> bytes = PdfDocumentBytes(w, error);
     if (!bytes) return "libharu error " + std::to_string(error);
-    if (!Have("qpdf")) return {};
+    if (!Have("qpdf")) return test::OnCi() ? "qpdf is not installed" : std::string();
     WriteFile("OUT/H.PDF", *bytes);
     int code = 0;
     const std::string check =
@@ -374,6 +376,7 @@ class HostileFilesTest : public test::ProgramFolderTest {
       }
     }
     // hp2xx would walk numbers out of range for ages.
+    if (!Have("hp2xx") && test::OnCi()) return problems + "hp2xx is not installed";
     if (!problems.empty() || !Have("hp2xx")) return problems;
     WriteFile("OUT/H.GL", bytes);
     int code = 0;

@@ -112,7 +112,7 @@ TEST_F(ImportDigestsTest, FixturesAndLibrecadSampleImportAsRecorded) {
     ASSERT_NE(it, recorded.end()) << name << " has no digests: run with KORVO_UPDATE_DIGESTS=1";
     EXPECT_EQ(Digests(path), it->second) << name << " (viewer import, then rescue read)";
   }
-  if (!librecad) GTEST_SKIP() << "librecad-data is not installed: only the fixtures were compared";
+  if (!librecad) KORVO_MISSING("librecad-data is not installed: only the fixtures were compared");
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(PointsAndOutlinesImportTest, BothDxfImportsDrawPointsAndOutlinesAsEzdxfDo
   const std::string path = Path("figures.dxf");
   std::vector<Segment> segments;
   std::vector<Spot> points;
-  if (!MakeFigures(path, segments, points)) GTEST_SKIP() << "python3 with ezdxf absent";
+  if (!MakeFigures(path, segments, points)) KORVO_MISSING("python3 with ezdxf absent");
   // 4 + 3 + 4 (solids, trace) + 4 + 3 + 2 (faces), twice; a point twice.
   ASSERT_EQ(segments.size(), 40u);
   ASSERT_EQ(points.size(), 2u);

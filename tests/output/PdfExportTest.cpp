@@ -62,7 +62,7 @@ class PdfExportTest : public test::PrintFixture {
     dialog_seam::SetTestMode(true);
     dialog_seam::Clear();
     if (QStandardPaths::findExecutable("qpdf").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
-      GTEST_SKIP() << "qpdf and poppler-utils are needed";
+      KORVO_MISSING("qpdf and poppler-utils are needed");
   }
   void TearDown() override {
     dialog_seam::Clear();
@@ -309,7 +309,7 @@ TEST_F(PdfExportTest, HostileFiguresLeaveOnlyNumbersReadersTake) {
 // around a text, a circle and a quarter arc are dark where they were drawn
 // and nowhere else.
 TEST_F(PdfExportTest, StrokesLandWhereDrawn) {
-  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is needed";
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) KORVO_MISSING("pdftoppm is needed");
   w->Pages[0].Paper = paA3;
   AppendLine(w.get(), false, 20, 20, 120, 20);
   w->ElementHeaders[AppendLine(w.get(), false, 20, 40, 120, 40)].SetLineType(ltDashed);
@@ -339,7 +339,7 @@ TEST_F(PdfExportTest, StrokesLandWhereDrawn) {
 // chords each, and a far circle and far arcs crossing the page are drawn
 // where they cross and end where they end.
 TEST_F(PdfExportTest, FarFiguresAreChordedWhereTheyCanReachThePage) {
-  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is needed";
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) KORVO_MISSING("pdftoppm is needed");
   w->Pages[0].Paper = paA3;
   // Rims 3 to 5 m above the page, 100 m and more from their centres.
   constexpr int kPassing = 20;
@@ -432,7 +432,7 @@ class DenseCurvesTest : public PdfExportTest {
 };
 
 TEST_F(DenseCurvesTest, ACurveOf200PointsIn5mmPrintsWhole) {
-  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is needed";
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) KORVO_MISSING("pdftoppm is needed");
   std::vector<std::pair<float, float>> points;
   for (int i = 0; i < 200; ++i) {
     const double t = i / 199.0;
@@ -445,7 +445,7 @@ TEST_F(DenseCurvesTest, ACurveOf200PointsIn5mmPrintsWhole) {
 // Three splines of 30 mm, one of control points and two of fit points, as
 // each DXF import brings them in.
 TEST_F(DenseCurvesTest, ThreeSplinesPrintWholeFromEitherImport) {
-  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm is needed";
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) KORVO_MISSING("pdftoppm is needed");
   const std::string dxf = Path("SPLINES.dxf");
   int code = 0;
   const std::optional<std::string> made = test::RunTool(
@@ -460,7 +460,7 @@ TEST_F(DenseCurvesTest, ThreeSplinesPrintWholeFromEitherImport) {
        "doc.saveas(sys.argv[1])\n",
        QString::fromStdString(dxf)},
       code);
-  if (!made || code != 0) GTEST_SKIP() << "python3 with ezdxf is needed";
+  if (!made || code != 0) KORVO_MISSING("python3 with ezdxf is needed");
   const PageRecord page = w->Pages[0];
   for (const bool viewer : {true, false}) {
     Roomier();

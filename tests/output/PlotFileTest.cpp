@@ -286,7 +286,7 @@ TEST_F(PlotFileTest, LabelsTooSmallForTheSizeFieldGetTheLeastSize) {
     EXPECT_NE(Body(pdHpGl).find(std::string(";") + c.size), std::string::npos) << c.height << ": " << Body(pdHpGl);
   }
 
-  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) GTEST_SKIP() << "hp2xx is not installed";
+  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) KORVO_MISSING("hp2xx is not installed");
   w->ElementCount = 0;
   for (const auto& c : cases) {
     note.SetFloat(3, c.height);
@@ -329,7 +329,7 @@ TEST_F(PlotFileTest, WritePlotFileChecksFirstAndWritesWhole) {
 // hp2xx reads the shipped definition's HP-GL of lines, arcs, circles, a
 // symbol and a dimension without ignoring anything, over the drawing's extent.
 TEST_F(PlotFileTest, Hp2xxReadsOurHpgl) {
-  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) GTEST_SKIP() << "hp2xx is not installed";
+  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) KORVO_MISSING("hp2xx is not installed");
   const std::string shipped = std::string(KORVO_TEST_DATA) + "/../../output/plot/PLOTTER/HPDJ430.PLT";
   std::ifstream in(shipped, std::ios::binary);
   ASSERT_TRUE(in) << shipped;
@@ -389,7 +389,7 @@ TEST_F(PlotFileTest, HostileFiguresGiveOnlyPlotterUnits) {
   }
   ASSERT_NE(Body(pdHpGl).find("AA0,4000,"), std::string::npos) << "the last arc is plotted";
 
-  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) GTEST_SKIP() << "hp2xx is not installed";
+  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) KORVO_MISSING("hp2xx is not installed");
   w->ElementCount = 0;
   for (const test::HostileFigure& row : rows) test::AppendHostileFigure(w.get(), row);
   WriteFile("OUT.GL", PlotFileBytes(w.get(), Def(pdHpGl)));
@@ -542,7 +542,7 @@ TEST_F(PlotFileTest, HostileArcsAndLabelsInEveryCommandSet) {
   EXPECT_TRUE(std::regex_search(Body(pdHpGl), std::regex(R"(PU[0-9]+,5[0-9]{3};PD[0-9]+,5[0-9]{3};)")))
       << Body(pdHpGl);
 
-  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) GTEST_SKIP() << "hp2xx is not installed";
+  if (QStandardPaths::findExecutable("hp2xx").isEmpty()) KORVO_MISSING("hp2xx is not installed");
   w->ElementCount = 0;
   for (const Row& row : rows) row.add();
   WriteFile("OUT.GL", PlotFileBytes(w.get(), CommandDef(pdHpGl)));

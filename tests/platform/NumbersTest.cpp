@@ -1,5 +1,7 @@
 #include "platform/Numbers.h"
 
+#include "common/TestSupport.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -20,10 +22,11 @@ namespace {
 
 TEST(Numbers, FiniteOnly) {
   struct Case {
-    const char* text;
+    std::string text;
     std::optional<double> whole;  // FiniteNumber
     double leading;               // LeadingFiniteNumber
   };
+  const std::string zeros(400, '0');
   const Case cases[] = {
       {"2.5", 2.5, 2.5},           {"+2.5", 2.5, 2.5},      {"-1E-5", -1e-5, -1e-5},
       {"4.85mm", std::nullopt, 4.85}, {" 3", std::nullopt, 0}, {"", std::nullopt, 0},
@@ -31,10 +34,21 @@ TEST(Numbers, FiniteOnly) {
       {"nan", std::nullopt, 0},    {"-NaN", std::nullopt, 0}, {"nan(1)", std::nullopt, 0},
       {"inf", std::nullopt, 0},    {"+Infinity", std::nullopt, 0}, {"-inf5", std::nullopt, 0},
       {"1e999", std::nullopt, 0},  {"-1e999mm", std::nullopt, 0},
+      // Below the smallest double: 0 of its sign. What the digits' places
+      // and the exponent make together decides, not the exponent's sign.
+      {"1e-310", 1e-310, 1e-310},  {"1e-400", 0.0, 0.0},     {"-1e-400", -0.0, -0.0},
+      {"+2e-324", 0.0, 0.0},       {"-0.00001E-320mm", std::nullopt, -0.0},
+      {"-." + zeros + "1", -0.0, -0.0}, {"9" + zeros + "e-800", 0.0, 0.0},
+      {"0.1e-99999999999999999999", 0.0, 0.0}, {"1" + zeros + "e-10", std::nullopt, 0},
+      {"0.01e311", std::nullopt, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FiniteNumber(c.text), c.whole) << '"' << c.text << '"';
-    EXPECT_EQ(LeadingFiniteNumber(c.text), c.leading) << '"' << c.text << '"';
+    const std::optional<double> whole = FiniteNumber(c.text);
+    const double leading = LeadingFiniteNumber(c.text);
+    EXPECT_EQ(whole, c.whole) << '"' << c.text << '"';
+    EXPECT_EQ(leading, c.leading) << '"' << c.text << '"';
+    if (whole && c.whole) EXPECT_EQ(std::signbit(*whole), std::signbit(*c.whole)) << '"' << c.text << '"';
+    EXPECT_EQ(std::signbit(leading), std::signbit(c.leading)) << '"' << c.text << '"';
   }
 }
 
@@ -142,7 +156,7 @@ TEST(Numbers, DecimalsOfDoublesAndNearTiesReadAsFromChars) {
 
 TEST(Numbers, PlainDecimalsOfLibrecadDataReadAsFromChars) {
   const QString root = QStringLiteral("/usr/share/librecad");
-  if (!QFile::exists(root)) GTEST_SKIP() << "librecad-data is not installed";
+  if (!QFile::exists(root)) KORVO_MISSING("librecad-data is not installed");
   QDirIterator it(root, {QStringLiteral("*.dxf")}, QDir::Files, QDirIterator::Subdirectories);
   int files = 0, numbers = 0;
   while (it.hasNext() && files < 40) {

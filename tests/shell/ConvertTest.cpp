@@ -391,7 +391,7 @@ TEST_F(ConvertTest, ADxfFileKeepsItsCoordinatesAndThickLinesAndTellsItsFills) {
 TEST_F(ConvertTest, APaperIsLaidOverADrawingThatHasNone) {
   if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
     ASSERT_FALSE(OnCi()) << "pdftotext (poppler-utils) is missing";
-    GTEST_SKIP() << "pdftotext is missing";
+    KORVO_MISSING("pdftotext is missing");
   }
   auto text = [](const char* word, double x, double y) {
     return "0\nTEXT\n8\n0\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n40\n10\n1\n" + word + "\n";

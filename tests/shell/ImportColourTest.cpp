@@ -66,6 +66,7 @@ TEST_F(ImportColourTest, ColourSevenStandsOutOnScreenAndPrintsBlackThroughEveryI
   else
     std::cout << "DWG import not tried: " << DwgUnready() << "\n";
 
+  const bool pdftoppm = !QStandardPaths::findExecutable("pdftoppm").isEmpty();
   const QRgb background = ToQColor(Palette[pcScreen]).rgb();
   const int lineContrast = Contrast(ToQColor(Palette[AutoPenLine]).rgb(), background);
   for (const ImportCase& c : cases) {
@@ -86,7 +87,7 @@ TEST_F(ImportColourTest, ColourSevenStandsOutOnScreenAndPrintsBlackThroughEveryI
     EXPECT_GT(InkPixels(paper, qRgb(255, 255, 255), 600), 20);
     EXPECT_EQ(PaleInk(paper), 0);
 
-    if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) continue;
+    if (!pdftoppm) continue;
     const std::string pdf = Path(std::string(c.name) + ".pdf");
     ASSERT_TRUE(ExportPdf(w, pdf));
     int code = 0;
@@ -97,6 +98,7 @@ TEST_F(ImportColourTest, ColourSevenStandsOutOnScreenAndPrintsBlackThroughEveryI
     ASSERT_FALSE(page.isNull());
     EXPECT_GT(InkPixels(page, qRgb(255, 255, 255), 600), 20);
   }
+  if (!pdftoppm) KORVO_MISSING("pdftoppm is not installed: no PDF page was looked at");
 }
 
 }  // namespace

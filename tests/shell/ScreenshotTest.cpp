@@ -100,7 +100,7 @@ TEST_F(ScreenshotTest, OpenedByArgumentUnderX) {
 void ShootUnderX(const char* innerTest, const char* file) {
   if (std::getenv(kTargetVariable)) GTEST_SKIP() << "the inner run";
   QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-  if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (xvfb.isEmpty()) KORVO_MISSING("xvfb-run is not installed");
   QString png = QCoreApplication::applicationDirPath() + "/../screenshots/" + QString::fromLatin1(file);
   QFile::remove(png);
   QProcess run;

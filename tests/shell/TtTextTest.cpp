@@ -28,7 +28,7 @@ class TtTextTest : public ShellTest {
     ShellTest::SetUp();
     for (const char* file : {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
                              "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"}) {
-      if (!QFile::exists(QString::fromLatin1(file))) GTEST_SKIP() << file << " is not installed";
+      if (!QFile::exists(QString::fromLatin1(file))) KORVO_MISSING(std::string(file) + " is not installed");
       QFontDatabase::addApplicationFont(QString::fromLatin1(file));
     }
   }
