@@ -177,6 +177,7 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
     return false;
   });
   if (walk.selfInserts > 0) panel.LeftOut[kSelfInsertKind] += walk.selfInserts;
+  CountTextLosses(doc, panel.LeftOut);
   end.cut = walk.cut && !end.full;
   return end;
 }
