@@ -111,6 +111,7 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
         AppendLine(drawing, false, x2 - ox, y2 - oy, x3 - ox, y3 - oy);
         AppendLine(drawing, false, x3 - ox, y3 - oy, x4 - ox, y4 - oy);
         AppendLine(drawing, false, x4 - ox, y4 - oy, x1 - ox, y1 - oy);
+        if (leftOut) ++(*leftOut)[kOutlineFillKind];
         break;
       case etText: {
         double angle = 0, height = 0;

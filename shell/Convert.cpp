@@ -102,6 +102,9 @@ std::uint64_t FileBytes(const std::string& path) {
   return error ? 0 : bytes;
 }
 
+// A file whose figures take more work than its bound: no output.
+void SayTooMuch() { WarningBox(U("図形が多すぎるため書き出していません。")); }
+
 bool FilledSomething(TChildForm* w, const std::string& path, const ImportLeftOut& leftOut) {
   if (w->ElementCount > 0) return true;
   SayNothingImported(QString::fromStdString(path), leftOut);
@@ -126,7 +129,7 @@ std::optional<Input> ReadDrawingInput(const std::string& path, bool) {
 
 // DXF読込み: the viewer reads the file, its entities become elements. A
 // drawing holds thick lines, which DXF読込み leaves thin, and they are kept;
-// it has no fills, and that is told.
+// it has no fills, which the notice tells.
 std::optional<Input> ReadDxfInput(const std::string& path, bool layers) {
   auto panel = std::make_shared<TCADPanel>();
   // The records that land are bounded by the converter's store, one more
@@ -134,7 +137,12 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers) {
   const std::int64_t store = ConverterCapacity(ElementCapacity, FileBytes(path));
   const std::string error =
       ReadDxfThroughWalk(*panel, path, store + 1, layers ? DxfRead::ConverterLayers : DxfRead::Converter);
-  // What was read before damage stays in a window, never in a converted file.
+  // A file whose work passes what its bytes pay for is not written, as a Jw_cad one is not.
+  if (error == kWorkBound) {
+    SayTooMuch();
+    return std::nullopt;
+  }
+  // What was read before damage is never converted.
   if (!error.empty()) {
     WarningBox(QString::fromStdString(path) + "\n" + QString::fromStdString(error));
     return std::nullopt;
@@ -143,16 +151,15 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers) {
   // its lower extents corner onto the paper, a conversion lays the paper
   // over the drawing instead (LayPaperOver).
   panel->ExtMinX = panel->ExtMinY = 0;
-  std::int64_t solids = 0, texts = 0;
+  std::int64_t texts = 0;
   bool single = true;  // every record makes one element at most (splines make many, solids four)
   for (std::int32_t i = 0; i < panel->RecordLength(); ++i) {
     const int kind = panel->Entity(i).Kind;
-    solids += kind == etSolid;
     texts += kind == etText;
     single = single && (kind == etPoint || kind == etLine || kind == etCircle || kind == etArc || kind == etElps ||
                         kind == etText);
   }
-  return Input{[panel, path, solids, layers](TChildForm* w) {
+  return Input{[panel, path, layers](TChildForm* w) {
                  ImportLeftOut leftOut = panel->LeftOut;
                  const bool complete = ConvertPanelRecords(w, *panel, layers, &leftOut);
                  if (!FilledSomething(w, path, leftOut)) return false;
@@ -160,9 +167,6 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers) {
                    FinishLayerPages(w, [&](const std::string& name) { return panel->OffLayers.count(name) > 0; });
                  if (!complete) WarnCapacity(w);
                  SayLeftOut(leftOut);
-                 if (solids > 0)
-                   MessageBox(U("塗りつぶし %1 個は、図面に塗りつぶしがないため輪郭で読み込みました。").arg(solids),
-                              MessageCaption, MsgIcon::Information, MsgButtons::Ok);
                  return complete;
                },
                // A store holds texts for 3 in 10 of its elements.
@@ -180,7 +184,7 @@ std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages, b
     return std::nullopt;
   }
   return Input{[load, path, layersToPages](TChildForm* w) {
-                 const CadImportResult result = ImportCadDocument(w, load->doc, layersToPages, true, true);
+                 const CadImportResult result = ImportCadDocument(w, load->doc, layersToPages, false, true);
                  // As for DXF, what was read before damage is never converted:
                  // the file is told damaged once, whatever was read of it.
                  if (load->doc.partial) {
@@ -189,12 +193,19 @@ std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages, b
                                                    : U("\nファイルが壊れていて、読める要素がありません。")));
                    return false;
                  }
+                 // A file that does more than its bound is not written, and
+                 // what its read left out is moot.
+                 if (result.cut) {
+                   SayTooMuch();
+                   return false;
+                 }
                  if (!FilledSomething(w, path, result.leftOut)) return false;
                  if (layersToPages && load->doc.layerPages.empty())
                    FinishLayerPages(w, [&](const std::string& name) {
                      const auto layer = load->doc.layers.find(name);
                      return layer != load->doc.layers.end() && layer->second.Off();
                    });
+                 if (result.partial) WarnCapacity(w);
                  SayLeftOut(result.leftOut);
                  return !result.partial;
                },
@@ -302,7 +313,7 @@ bool ChoosePages(TChildForm* w, const ConvertRequest& request, PageUse use) {
   }
   if (use == PageUse::OnePage) {
     const int used = int(std::count(std::begin(w->PageUsed), std::end(w->PageUsed), 1));
-    if (used > 1 || request.allPages) {
+    if (used > 1) {
       WarningBox(U("ＢＭＩファイルには 1 ページしか書けません (図面は %1 ページを使っています)。--page で選んでください。").arg(used));
       return false;
     }
@@ -594,32 +605,35 @@ QString ConvertUsage() {
       "  入力         .DG4, .DXF, .DWG, .JWW, .BMI, .BMW, NC プログラム (.NC, .NCD)\n"
       "  出力         拡張子で形式を選びます: .PDF, .DXF, .PLT または .GL (HP-GL), .DG4, .BMI, .BMW\n"
       "  --page N     ページ N (0-255) だけを書き出します\n"
-      "  --all-pages  使っているすべてのページを書き出します (既定)\n"
+      "  --all-pages  使っているすべてのページを、非表示のものも書き出します\n"
       "  --dxf r2000  DXF を AutoCAD 2000 の形で書きます (既定)\n"
       "  --dxf r12    DXF を R12 の形で書きます\n"
       "  --help       この説明を出します\n"
       "  --version    版を出します\n"
       "\n"
-      "ページを指定しないときは、使っているすべてのページを書き出します (BMI, BMW は 1 ページの\n"
-      "図面だけです)。用紙を持たない入力 (DXF, DWG, BMI, NC) は、PDF と HP-GL では用紙に収めます。\n"
+      "ページを指定しないときは、DXF と DG4 には使っているすべてのページを、PDF と HP-GL には\n"
+      "表示しているページを書き出します (BMI, BMW は 1 ページの図面だけです)。用紙を持たない\n"
+      "入力 (DXF, DWG, BMI, NC) は、PDF と HP-GL では用紙に収めます。\n"
       "読み込みのお知らせとエラーは標準エラーに出ます。出力はすべて書き終えたときだけ置き換わります。\n"
       "終了コード: 0 すべて書き出した, 1 書き出せない出力があった, 2 引数の誤り,\n"
       "3 すべて書き出したが、ないシンボルや図枠のファイルがあって欠けている出力がある。\n");
 }
 
 std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* paper, bool layers) {
-  const std::string kind = ExtensionOf(path);
-  const auto read =
-      std::find_if(std::begin(kInputs), std::end(kInputs), [&](const auto& entry) { return kind == entry.first; });
-  if (read == std::end(kInputs)) {
-    Print(stderr, QString::fromStdString(path) + U(": 読み込めない形式です。\n"));
-    return nullptr;
-  }
+  // What the path is goes before what its name says: a folder is no file
+  // whatever its name.
   const QFileInfo file(QString::fromStdString(path));
   if (!file.exists() || !file.isFile() || !file.isReadable()) {
     Print(stderr, QString::fromStdString(path) + (!file.exists()  ? U(": ファイルがありません。\n")
                                                   : !file.isFile() ? U(": ファイルではありません。\n")
                                                                    : U(": ファイルを読めません。\n")));
+    return nullptr;
+  }
+  const std::string kind = ExtensionOf(path);
+  const auto read =
+      std::find_if(std::begin(kInputs), std::end(kInputs), [&](const auto& entry) { return kind == entry.first; });
+  if (read == std::end(kInputs)) {
+    Print(stderr, QString::fromStdString(path) + U(": 読み込めない形式です。\n"));
     return nullptr;
   }
   const std::optional<Input> input = read->second(path, layers);
@@ -635,6 +649,11 @@ ConvertExit ConvertFile(const std::string& in, const std::string& out, const Con
   // Refused before the input is read, which may take long.
   if (write == std::end(kOutputs)) {
     Print(stderr, QString::fromStdString(out) + U(": 書き出せない形式です。\n"));
+    return kConvertFailed;
+  }
+  const QFileInfo folder(QFileInfo(QString::fromStdString(out)).path());
+  if (!folder.isDir()) {
+    Print(stderr, folder.filePath() + (folder.exists() ? U(": フォルダではありません。\n") : U(": フォルダがありません。\n")));
     return kConvertFailed;
   }
   bool paper = false;

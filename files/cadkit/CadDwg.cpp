@@ -40,10 +40,6 @@ CadPoint Point(const QJsonValue& v) {
 
 // Characters outside the code page read "・", as in a DXF file.
 std::string Sjis(const QJsonValue& v) { return ToShownSjis(ResolveCadEscapes(v.toString(), false)); }
-// A text's contents: its diameter signs become the program's.
-std::string Content(const QJsonValue& v, bool mtext = false) {
-  return ToShownSjis(DiameterSigns(ResolveCadEscapes(v.toString(), mtext)));
-}
 
 // The kind under which a figure of paper space or an invisible one is told; null for one that is drawn.
 const char* NotDrawn(const QJsonObject& o) {
@@ -88,6 +84,15 @@ struct Reading {
 // A reference to a block the file does not define draws nothing of it: a
 // figure no import takes stands beside it, which the import tells as left
 // out. An insert's attributes still land.
+// A text's contents: its diameter signs become the program's; what the
+// reading loses is counted into the document.
+std::string Content(const Reading& reading, const QJsonValue& v, bool mtext = false) {
+  QString text = v.toString();
+  if (mtext) text = PlainMText(text, false, &reading.doc->textStrokes);
+  else text = ResolveCadEscapes(text, false);
+  return ShownText(DiameterSigns(text), reading.doc->textDots);
+}
+
 bool BlockMissing(const Reading& reading, const CadEntity& e, std::vector<CadEntity>& out) {
   if ((e.kind != CadClass::Insert && e.kind != CadClass::Dimension) ||
       reading.blocks.count(UpperName(e.Detail().block)) > 0)
@@ -278,9 +283,10 @@ void MLeader(const Reading& reading, const QJsonObject& o, std::vector<CadEntity
     content.blockRotation = block.value(u"rotation").toDouble();
     content.blockColor = std::int32_t(block.value(u"color").toInteger(kRawByBlock));
     for (const QJsonValue& a : o.value(u"blockAttributes").toArray())
-      content.tagValues.emplace_back(Content(a.toObject().value(u"tag")), Content(a.toObject().value(u"text")));
+      content.tagValues.emplace_back(Content(reading, a.toObject().value(u"tag")),
+                                     Content(reading, a.toObject().value(u"text")));
   }
-  content.text = Content(o.value(u"textContent"), true);
+  content.text = Content(reading, o.value(u"textContent"), true);
   CadEntity& e = out.emplace_back();
   Common(o, e);
   SetMultiLeaderFigure(*reading.doc, e, std::make_shared<const MLeaderContent>(std::move(content)));
@@ -371,14 +377,14 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
                       t.value(u"rotation").toDouble(), t.value(u"halign").toInt(), t.value(u"valign").toInt(),
                       t.value(u"generationFlag").toInt());
     e.height = t.value(u"textHeight").toDouble();
-    e.text = Content(type == "ATTDEF" ? o.value(u"tag") : t.value(u"text"));
+    e.text = Content(reading, type == "ATTDEF" ? o.value(u"tag") : t.value(u"text"));
   } else if (type == "MTEXT") {
     e.kind = CadClass::Text;
     e.points[0] = Point(o.value(u"insertionPoint"));
     e.height = o.value(u"textHeight").toDouble();
     const CadPoint dir = Point(o.value(u"direction"));
     e.rotation = dir.x == 0 && dir.y == 0 ? 0 : std::atan2(dir.y, dir.x) * kDeg;
-    e.text = Content(o.value(u"text"), true);
+    e.text = Content(reading, o.value(u"text"), true);
     SetMultiLine(e, o.value(u"attachmentPoint").toInt(1), o.value(u"lineSpacing").toDouble(1));
     // Seen from below its up lies on the right of its direction.
     if (o.contains(u"extrusionDirection") && FlippedExtrusion(Point(o.value(u"extrusionDirection")).z))
@@ -421,7 +427,7 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     e.height = kToleranceHeight;
     const CadPoint dir = Point(o.value(u"xAxisDirection"));
     e.rotation = dir.x == 0 && dir.y == 0 ? 0 : std::atan2(dir.y, dir.x) * kDeg;
-    e.text = PlainTolerance(Content(o.value(u"text"), true));
+    e.text = PlainTolerance(Content(reading, o.value(u"text"), true));
     SetMultiLine(e, 4, 1);
   } else if (type == "DIMENSION") {
     e.kind = CadClass::Dimension;

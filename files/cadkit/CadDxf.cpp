@@ -192,11 +192,12 @@ class Decoder {
       name = decodedNames_.emplace(std::string(raw), sjis_.ToShownSjis(ResolveCadEscapes(Decode(raw), false))).first;
     return name->second;
   }
-  // A text's contents: its diameter signs become the program's.
+  // A text's contents: its diameter signs become the program's; what the
+  // reading loses is counted into the document.
   std::string Content(std::string_view raw, bool mtext) {
     if (Plain(raw, mtext)) return std::string(raw);
-    if (mtext) return sjis_.ToShownSjis(DiameterSigns(PlainMText(Decode(raw), true)));
-    return DecodeCarets(sjis_.ToShownSjis(DiameterSigns(ResolveCadEscapes(Decode(raw), false))));
+    if (mtext) return ShownText(DiameterSigns(PlainMText(Decode(raw), true, &doc_.textStrokes)), doc_.textDots, &sjis_);
+    return DecodeCarets(ShownText(DiameterSigns(ResolveCadEscapes(Decode(raw), false)), doc_.textDots, &sjis_));
   }
   // Entities come in runs on one layer and line type: a layer's name is
   // decoded once and shared by its entities, a run's looked up once.

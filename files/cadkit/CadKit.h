@@ -225,6 +225,10 @@ struct CadDocument {
   // The line of a DXF text where reading met damage first (a pair it cannot
   // read, or the end before the end mark); 0 for a whole file.
   int damagedAtLine = 0;
+  // What reading the texts lost (TextLosses): characters outside the code
+  // page, read "・", and multi-line texts' underline, overline and
+  // strike-through switches.
+  int textDots = 0, textStrokes = 0;
   // The line type kConstructionLineType draws construction lines: a Jw_cad
   // drawing's line type 9. A DXF or DWG line type of that name is read by
   // its name as any other.

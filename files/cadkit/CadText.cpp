@@ -48,7 +48,20 @@ QString ResolveCadEscapes(QString text, bool mtext) {
   return out;
 }
 
-QString PlainMText(const QString& text, bool carets) {
+std::string ShownText(const QString& text, int& dots, SjisConverter* sjis) {
+  std::string out = sjis ? sjis->ToShownSjis(text) : ToShownSjis(text);
+  // Each character the code page lacks is one "・" more than the text has.
+  static const std::string dot = U8ToSjis("・");
+  int made = 0;
+  for (std::size_t k = 0; k < out.size();) {
+    if (out.compare(k, dot.size(), dot) == 0) ++made;
+    k += IsSjisLeadByte(static_cast<unsigned char>(out[k])) && k + 1 < out.size() ? 2 : 1;
+  }
+  dots += made - int(text.count(QChar(u'・')));
+  return out;
+}
+
+QString PlainMText(const QString& text, bool carets, int* strokes) {
   const qsizetype n = text.size();
   // For every position: the next ';' from it, and the divider a stack's scan
   // from it meets (a '^', '/' or '#' no backslash escapes); n where none.
@@ -121,7 +134,11 @@ QString PlainMText(const QString& text, bool carets) {
             out += QChar(code);
             i += 2;
             break;
-          case u'L': case u'l': case u'O': case u'o': case u'K': case u'k':
+          case u'L': case u'O': case u'K':
+            if (strokes) ++*strokes;
+            i += 2;
+            break;
+          case u'l': case u'o': case u'k':
             i += 2;
             break;
           case u'A': case u'C': case u'c': case u'F': case u'f': case u'H': case u'h':

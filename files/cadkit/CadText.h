@@ -26,10 +26,15 @@ QString ResolveCadEscapes(QString text, bool mtext);
 // and "\}" their character, "\U+XXXX" and "\M+nXXXX" (code page 932) their
 // character, a stack ("\Sa^b;", "a/b", "a#b") "a/b"; font, height, width,
 // colour, alignment, spacing and slant switches ("\f…;" and kin), underline,
-// overline and strike toggles and the braces of groups go. With carets the
-// value is a DXF file's, whose control characters come in caret notation
-// ("^J", "^I"; "^ " a caret).
-QString PlainMText(const QString& text, bool carets = false);
+// overline and strike toggles and the braces of groups go (strokes, when
+// given, counts the toggles that turn a line on: a note draws none). With
+// carets the value is a DXF file's, whose control characters come in caret
+// notation ("^J", "^I"; "^ " a caret).
+QString PlainMText(const QString& text, bool carets = false, int* strokes = nullptr);
+
+// A text's contents in CP932 as ToShownSjis makes them (through sjis when
+// given), its characters outside the code page "・", counted into dots.
+std::string ShownText(const QString& text, int& dots, SjisConverter* sjis = nullptr);
 
 // The diameter signs that code page 932 lacks (U+00D8 Ø, U+2300 ⌀) as the
 // program's diameter sign φ, the character "%%c" stands for.

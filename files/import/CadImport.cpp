@@ -398,6 +398,7 @@ namespace {
 bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, ImportLeftOut* leftOut) {
   const cadkit::CadHatch& hatch = *visit.entity->Detail().hatch;
   if (hatch.overBudget && leftOut) ++(*leftOut)[kHatchPatternLeftOut];
+  if (hatch.fill.solid && leftOut) ++(*leftOut)[kOutlineFillKind];
   const auto place = [&](double x, double y) { return cadkit::TransformCadPoint(it, {x, y, 0}); };
   for (const HatchPiece& piece : hatch.pieces) {
     if (sink.Full()) return false;
@@ -578,6 +579,7 @@ bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
     case CadClass::Solid: {
       const CadPoint p1 = at(0), p2 = at(1), p3 = at(2), p4 = at(3);
       if (sink.Solid({PlanePoint{p1.x, p1.y}, {p2.x, p2.y}, {p4.x, p4.y}, {p3.x, p3.y}})) break;
+      if (leftOut) ++(*leftOut)[kOutlineFillKind];
       line(p1, p2);
       line(p2, p4);
       if (e.Corner(2).x != e.Corner(3).x || e.Corner(2).y != e.Corner(3).y) {
@@ -722,6 +724,7 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
   }, &meter);
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;
   const bool full = end.stop == WorkMeter::Stop::StoreFull;
+  CountTextLosses(doc, result.leftOut);
   result.cut = (end.cut || doc.overWork) && !full;
   if (full && tell) WarnCapacity(d);
   if (result.cut && tell) SayWorkBound();

@@ -1,27 +1,70 @@
 #include "files/import/ImportNotice.h"
 
+#include "core/geometry/HatchLines.h"
 #include "files/cadkit/CadKit.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 
 namespace korvo {
 
 namespace {
 
-QString Kinds(const ImportLeftOut& leftOut, int& total) {
-  QString list;
-  total = 0;
-  for (const auto& [kind, count] : leftOut) {
-    if (count <= 0 || kind == kCutTextKind) continue;
-    total += count;
-    const QString name = kind == kSelfInsertKind      ? QString::fromUtf8("INSERT (自身を含むブロックか深すぎる入れ子)")
-                         : kind == cadkit::kMissingBlockKind ? QString::fromUtf8("INSERT (定義のないブロック)")
-                                                             : QString::fromStdString(kind);
-    list += QString::fromUtf8("\n%1 %2 個").arg(name).arg(count);
+// The kinds an import leaves out on purpose, told apart from those it cannot read.
+bool Omitted(const std::string& kind) {
+  return kind == cadkit::kPaperSpaceKind || kind == cadkit::kInvisibleKind || kind == kHatchPatternLeftOut;
+}
+
+// The kinds told by their counts alone, each with its sentence.
+struct Counted {
+  const char* kind;
+  const char* sentence;  // %1 the count
+};
+const Counted kCounted[] = {
+    {kOutlineFillKind, "塗りつぶし %1 個は、図面に塗りつぶしがないため輪郭で読み込みました。"},
+    {kDotCharacterKind, "Shift-JIS にない文字 %1 個は「・」で読み込みました。"},
+    {kTextStrokeKind, "文字の下線、上線、取り消し線 %1 本は読み込んでいません。"},
+};
+
+bool IsCounted(const std::string& kind) {
+  return kind == kCutTextKind ||
+         std::any_of(std::begin(kCounted), std::end(kCounted), [&](const Counted& c) { return kind == c.kind; });
+}
+
+// A kind's name as the file gives it, its control characters (a NUL among
+// them) in caret notation, as DXF writes them, so that the line stays whole.
+QString KindName(const std::string& kind) {
+  if (kind == kSelfInsertKind) return QString::fromUtf8("INSERT (自身を含むブロックか深すぎる入れ子)");
+  if (kind == cadkit::kMissingBlockKind) return QString::fromUtf8("INSERT (定義のないブロック)");
+  std::string shown;
+  for (const char c : kind) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) shown += {'^', char(u ^ 0x40)};
+    else shown += c;
   }
-  return list;
+  return QString::fromStdString(shown);
+}
+
+// The kinds of one heading with their counts, each on a line of its own, under the heading.
+QString Kinds(const ImportLeftOut& leftOut, bool omitted, const char* heading) {
+  QString list;
+  int total = 0;
+  for (const auto& [kind, count] : leftOut) {
+    if (count <= 0 || IsCounted(kind) || Omitted(kind) != omitted) continue;
+    total += count;
+    list += QString::fromUtf8("\n%1 %2 個").arg(KindName(kind), QString::number(count));
+  }
+  return total > 0 ? QString::fromUtf8(heading).arg(total) + list : QString();
+}
+
+int CountOf(const ImportLeftOut& leftOut, const char* kind) {
+  const auto found = leftOut.find(kind);
+  return found == leftOut.end() ? 0 : found->second;
 }
 
 }  // namespace
@@ -30,18 +73,23 @@ void CountCutText(const std::string& text, ImportLeftOut* leftOut) {
   if (leftOut && text.size() > kMaxStoredText) ++(*leftOut)[kCutTextKind];
 }
 
+void CountTextLosses(const cadkit::CadDocument& doc, ImportLeftOut& leftOut) {
+  if (doc.textDots > 0) leftOut[kDotCharacterKind] += doc.textDots;
+  if (doc.textStrokes > 0) leftOut[kTextStrokeKind] += doc.textStrokes;
+}
+
 QString LeftOutText(const ImportLeftOut& leftOut) {
-  int total = 0;
-  const QString list = Kinds(leftOut, total);
-  QString text;
-  if (total > 0) text = QString::fromUtf8("読み込めない要素 %1 個は読み込んでいません。").arg(total) + list;
-  const auto cut = leftOut.find(kCutTextKind);
-  if (cut == leftOut.end() || cut->second <= 0) return text;
-  if (!text.isEmpty()) text += QStringLiteral("\n");
-  return text + QString::fromUtf8("%1 バイト (全角 %2 文字) を超える文字列 %3 個は、そこまでを読み込みました。")
-                    .arg(kMaxStoredText)
-                    .arg(kMaxStoredText / 2)
-                    .arg(cut->second);
+  QStringList parts = {Kinds(leftOut, false, "読み込めない要素 %1 個は読み込んでいません。"),
+                       Kinds(leftOut, true, "読み込まなかった要素 %1 個:")};
+  if (const int cut = CountOf(leftOut, kCutTextKind); cut > 0)
+    parts << QString::fromUtf8("%1 バイト (全角 %2 文字) を超える文字列 %3 個は、そこまでを読み込みました。")
+                 .arg(kMaxStoredText)
+                 .arg(kMaxStoredText / 2)
+                 .arg(cut);
+  for (const Counted& c : kCounted)
+    if (const int count = CountOf(leftOut, c.kind); count > 0) parts << QString::fromUtf8(c.sentence).arg(count);
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral("\n"));
 }
 
 namespace {

@@ -10,6 +10,10 @@ class QString;
 
 namespace korvo {
 
+namespace cadkit {
+struct CadDocument;
+}
+
 // Entities an import could not take, by the file's type name ("HATCH").
 using ImportLeftOut = std::map<std::string, int>;
 
@@ -21,8 +25,21 @@ inline constexpr char kSelfInsertKind[] = "INSERT";
 // import cuts there: told apart from what was left out, by their count.
 inline constexpr char kCutTextKind[] = "(cut text)";
 
+// What came in otherwise than the file has it, told apart by their counts
+// as cut texts are: fills (solid hatches, SOLID and TRACE) that come in as
+// their outlines, characters outside the code page that came in as "・",
+// and the underline, overline and strike-through lines of multi-line texts,
+// which notes do not draw.
+inline constexpr char kOutlineFillKind[] = "(fill outline)";
+inline constexpr char kDotCharacterKind[] = "(dot character)";
+inline constexpr char kTextStrokeKind[] = "(text stroke)";
+
 // Counts a text the drawing keeps only in part.
 void CountCutText(const std::string& text, ImportLeftOut* leftOut);
+
+// Counts what reading the document's texts lost (CadDocument::textDots and
+// textStrokes).
+void CountTextLosses(const cadkit::CadDocument& doc, ImportLeftOut& leftOut);
 
 // The notice's text, or empty when nothing was left out or cut.
 QString LeftOutText(const ImportLeftOut& leftOut);

@@ -145,6 +145,7 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, Wor
     return SendCadEntity(sink, it, visit, &panel.LeftOut);
   }, &meter);
   if (walk.selfInserts > 0) panel.LeftOut[kSelfInsertKind] += walk.selfInserts;
+  CountTextLosses(doc, panel.LeftOut);
   PanelWalkEnd end;
   end.full = meter.stop() == WorkMeter::Stop::StoreFull;
   end.cut = !end.full && (walk.cut || meter.stop() == WorkMeter::Stop::OverWork);

@@ -16,6 +16,7 @@
 #include "files/cadkit/CadKit.h"
 #include "files/cadkit/CadText.h"
 #include "files/import/CadImport.h"
+#include "files/import/ImportNotice.h"
 #include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "platform/Dialogs.h"
@@ -60,23 +61,29 @@ class CadTextsTest : public test::ProgramFolderTest {
   }
 
   // The notes of a DXF file through the viewer's reader or the CAD-import layer;
-  // the file's kinds all land, none is told as left out.
+  // the file's kinds all land, none is told as left out: only the lines of
+  // multi-line texts, which notes do not draw, are counted (into strokes_).
   std::vector<Note> Import(const std::string& path, bool viewer) {
     d_->ClearDocument();
+    ImportLeftOut told;
     if (viewer) {
       TCADPanel panel;
       std::string error;
       panel.ReadDXF(path, error);
       EXPECT_EQ(error, "");
       EXPECT_TRUE(ConvertPanelRecords(d_.get(), panel, false));
-      EXPECT_TRUE(panel.LeftOut.empty()) << panel.LeftOut.begin()->first;
+      told = panel.LeftOut;
     } else {
       const CadImportResult r = ImportCadInto(d_.get(), path, false);
       EXPECT_TRUE(r.read) << r.reason;
-      EXPECT_TRUE(r.leftOut.empty()) << r.leftOut.begin()->first;
+      told = r.leftOut;
     }
+    strokes_ = told[kTextStrokeKind];
+    told.erase(kTextStrokeKind);
+    EXPECT_TRUE(told.empty()) << told.begin()->first;
     return Notes();
   }
+  int strokes_ = 0;
 
   std::unique_ptr<TDrawing> d_;
 };
@@ -194,6 +201,7 @@ TEST_F(CadTextsTest, MultiLineTextsAndAttributesLandInBothDxfImportsWhereEzdxfPu
     for (const bool viewer : {true, false}) {
       SCOPED_TRACE(std::string(file) + (viewer ? " through the viewer" : " through the CAD-import layer"));
       const std::vector<Note> notes = Import(path, viewer);
+      EXPECT_EQ(strokes_, 3) << "\\L, \\O and \\K";
       std::size_t at = 0;
       for (const QJsonValue& value : expected) {
         const QJsonObject e = value.toObject();

@@ -2,8 +2,9 @@
 // leave out, and how their notice tells it: a DXF line type keeps its DXF
 // reading, the records that make no element do not fill the drawing, texts
 // cut to what a drawing holds, paper-space and invisible figures and R1.x
-// arrays are told, and a DWG text shows "・" for a character the code page
-// lacks, as a DXF text does.
+// arrays are told, so are fills that come in as outlines, characters
+// outside the code page and multi-line texts' lines, and a DWG text shows
+// "・" for a character the code page lacks, as a DXF text does.
 
 #include "common/DrawingWindowFixture.h"
 #include "common/HostileFiles.h"
@@ -151,8 +152,8 @@ TEST_F(ImportNoticeTest, TextsCutToWhatADrawingHoldsAreTold) {
 }
 
 // Figures of paper space and invisible ones are left out and told, in each
-// import alike; a view is no figure. Beside other kinds they come after the
-// kinds a file names.
+// import alike, as left out on purpose, not as unreadable; a view is no
+// figure.
 TEST_F(ImportNoticeTest, PaperSpaceAndInvisibleFiguresAreTold) {
   const auto figure = [](const char* type, const char* mark, const char* value) {
     return Lines({"0", type, "8", "0", mark, value, "10", "0", "20", "0", "11", "9", "21", "9", "40", "1"});
@@ -178,14 +179,50 @@ TEST_F(ImportNoticeTest, PaperSpaceAndInvisibleFiguresAreTold) {
   for (const Outcome& o : outcomes) {
     EXPECT_EQ(o.d->ElementCount, 1) << o.import;
     EXPECT_EQ(o.leftOut, (ImportLeftOut{{cadkit::kPaperSpaceKind, 3}, {cadkit::kInvisibleKind, 3}})) << o.import;
-    EXPECT_EQ(LeftOutText(o.leftOut), QString::fromUtf8("読み込めない要素 6 個は読み込んでいません。\n"
+    EXPECT_EQ(LeftOutText(o.leftOut), QString::fromUtf8("読み込まなかった要素 6 個:\n"
                                                         "ペーパー空間の図形 3 個\n非表示の図形 3 個"))
         << o.import;
   }
 }
 
+// What comes in otherwise than the file has it is counted, in each import
+// alike: a solid hatch and a SOLID come in as outlines, characters outside
+// the code page as "・" (one the text has is no loss), a multi-line text's
+// underline, overline and strike-through go; a kind whose name holds a NUL
+// is told whole, its control characters in caret notation.
+TEST_F(ImportNoticeTest, WhatComesInOtherwiseIsCounted) {
+  static constexpr char kNulKind[] = "0\nFOO\0BAR\n8\n0\n";
+  const std::string dxf =
+      Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1021", "0", "ENDSEC", "0", "SECTION", "2",
+             "ENTITIES", "0", "HATCH", "8", "0", "10", "0", "20", "0", "30", "0", "210", "0", "220", "0", "230", "1",
+             "2", "SOLID", "70", "1", "71", "0", "91", "1", "92", "3", "72", "0", "73", "1", "93", "3", "10", "0",
+             "20", "0", "10", "50", "20", "0", "10", "50", "20", "30", "97", "0", "75", "1", "76", "1", "98", "0",
+             "0", "SOLID", "8", "0", "10", "60", "20", "0", "11", "80", "21", "0", "12", "60", "22", "20", "13", "80",
+             "23", "20", "0", "TEXT", "8", "0", "10", "0", "20", "40", "40", "5", "1", "caf\u00e9 \u00e4\u30fb",
+             "0", "MTEXT", "8", "0", "10", "0", "20", "60", "40", "5", "1",
+             "\\Lunder\\l \\Oover\\o \\Kstrike\\k \\L\\Pplain"}) +
+      std::string(kNulKind, sizeof kNulKind - 1) + Lines({"0", "ENDSEC", "0", "EOF"});
+  const std::string nul("FOO\0BAR", 7);
+  for (const Outcome& o : BothDxf(dxf)) {
+    EXPECT_EQ(o.leftOut, (ImportLeftOut{{nul, 1}, {kOutlineFillKind, 2}, {kDotCharacterKind, 2}, {kTextStrokeKind, 4}}))
+        << o.import;
+    EXPECT_EQ(LeftOutText(o.leftOut),
+              QString::fromUtf8("読み込めない要素 1 個は読み込んでいません。\nFOO^@BAR 1 個\n"
+                                "塗りつぶし 2 個は、図面に塗りつぶしがないため輪郭で読み込みました。\n"
+                                "Shift-JIS にない文字 2 個は「・」で読み込みました。\n"
+                                "文字の下線、上線、取り消し線 4 本は読み込んでいません。"))
+        << o.import;
+  }
+  const Outcome dwg = Dwg(R"({"layers":[{"name":"0","colorIndex":7}],"blocks":[],"entities":[
+      {"type":"SOLID","layer":"0","corner1":{"x":0,"y":0},"corner2":{"x":9,"y":0},"corner3":{"x":0,"y":9},"corner4":{"x":9,"y":9}},
+      {"type":"TEXT","layer":"0","text":"caf\u00e9","startPoint":{"x":0,"y":0},"textHeight":1},
+      {"type":"MTEXT","layer":"0","text":"\\Lunder\\l","insertionPoint":{"x":0,"y":0},"textHeight":1}]})");
+  EXPECT_EQ(dwg.leftOut, (ImportLeftOut{{kOutlineFillKind, 1}, {kDotCharacterKind, 1}, {kTextStrokeKind, 1}}));
+}
+
 // A DWG text, layer or block name shows "・" for a character the code page
-// lacks, as a DXF one does, where a '?' would pass for one the text has.
+// lacks, as a DXF one does, where a '?' would pass for one the text has; the
+// notice counts those of the texts, each text once however often it is placed.
 TEST_F(ImportNoticeTest, DwgTextsShowAMiddleDotForACharacterOutsideTheCodePage) {
   const Outcome o = Dwg(R"({"layers":[{"name":"层","colorIndex":7}],
     "blocks":[{"name":"块","basePoint":{"x":0,"y":0,"z":0},"entities":[
@@ -195,7 +232,7 @@ TEST_F(ImportNoticeTest, DwgTextsShowAMiddleDotForACharacterOutsideTheCodePage) 
       {"type":"MTEXT","layer":"0","text":"这\\P図","insertionPoint":{"x":0,"y":0},"textHeight":1},
       {"type":"INSERT","name":"块","layer":"0","insertionPoint":{"x":0,"y":0}}]})");
   EXPECT_EQ(o.Notes(), (std::vector<std::string>{U8ToSjis("a・b"), U8ToSjis("・"), U8ToSjis("図"), U8ToSjis("?・")}));
-  EXPECT_TRUE(o.leftOut.empty());
+  EXPECT_EQ(o.leftOut, (ImportLeftOut{{kDotCharacterKind, 3}}));
 }
 
 // The R1.x files of the corpus place a point in an array (REPEAT): it comes

@@ -10,6 +10,7 @@
 #include "core/model/ElementStore.h"
 #include "files/cadkit/CadKit.h"
 #include "files/import/CadImport.h"
+#include "files/import/ImportNotice.h"
 #include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 
@@ -163,7 +164,8 @@ TEST_F(PointsAndOutlinesImportTest, BothDxfImportsDrawPointsAndOutlinesAsEzdxfDo
   d_->ClearDocument();
   const CadImportResult r = ImportCadInto(d_.get(), path, false);
   ASSERT_TRUE(r.read) << r.reason;
-  EXPECT_TRUE(r.leftOut.empty()) << "left out: " << r.leftOut.begin()->first;
+  // Each SOLID and TRACE, three in model space and three in the placed block.
+  EXPECT_EQ(r.leftOut, (ImportLeftOut{{kOutlineFillKind, 6}}));
   ExpectFigures(segments, points, "DXF救済読込み");
 }
 

@@ -49,7 +49,8 @@ TEST_F(CadImportCommandTest, DxfImportsSayWhatTheyLeftOutOnceAtTheEnd) {
   WriteFile("IN/ONLY.DXF",
             Lines({"0", "SECTION", "2", "ENTITIES"}) + xline + xline + Lines({"0", "ENDSEC", "0", "EOF"}));
   const QString leftOut = QString::fromUtf8(
-      "読み込めない要素 6 個は読み込んでいません。\nRAY 2 個\nWIPEOUT 2 個\nXLINE 1 個\nペーパー空間の図形 1 個");
+      "読み込めない要素 5 個は読み込んでいません。\nRAY 2 個\nWIPEOUT 2 個\nXLINE 1 個\n"
+      "読み込まなかった要素 1 個:\nペーパー空間の図形 1 個");
   const QString nothing = QString::fromStdString(Path("IN/ONLY.DXF")) +
                           QString::fromUtf8("\n読み込める要素がありません。\n読み込めない要素 2 個は読み込んでいません。\nXLINE 2 個");
   const std::function<void()> imports[] = {[f] { f->DxfIn->trigger(); }, [f] { f->DxfIn2Click(); }};

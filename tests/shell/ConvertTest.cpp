@@ -187,7 +187,8 @@ TEST_F(ConvertTest, ADamagedInputLeavesNothingHalfWritten) {
 }
 
 // What the import leaves out is told on standard error, never in a box; a
-// page is chosen by number and must be in use, and a BMI output takes one.
+// page is chosen by number and must be in use, and a BMI output takes one,
+// the one a drawing uses even when every page is asked.
 TEST_F(ConvertTest, NoticesAndPageChoices) {
   std::string dxf = kLinesDxf;
   dxf.insert(dxf.find("0\nENDSEC"), "0\n3DSOLID\n8\n0\n");
@@ -204,7 +205,7 @@ TEST_F(ConvertTest, NoticesAndPageChoices) {
       {{"--page", "0"}, "OUT/P0.PDF", 0},
       {{"--page", "7"}, "OUT/P7.PDF", 1},
       {{"--all-pages"}, "OUT/ALL.DXF", 0},
-      {{"--all-pages"}, "OUT/ALL.BMI", 1},
+      {{"--all-pages"}, "OUT/ALL.BMI", 0},  // the one used page
       {{"--dxf", "r12"}, "OUT/R12.DXF", 0},
   };
   for (const Case& c : cases) {
@@ -472,9 +473,6 @@ TEST_F(ConvertTest, ShippedPartsArriveAndMissingOnesAreTold) {
   }
 }
 
-// Each failure of the command line is one plain line: a missing input, a
-// damaged or unreadable Jw_cad file; an unknown option prints the usage
-// with no display to be had, and --version the version.
 // A DXF file's layers: a thick one (0.5 mm), a thin one (0.13 mm) and one
 // turned off; a block drawn by block weight placed by a thick reference; a
 // line of a true red.
@@ -563,6 +561,60 @@ TEST_F(ConvertTest, LayersHiddenLayersWeightsAndColoursLeaveAsTheyCame) {
   }
 }
 
+// What a conversion brings in otherwise than the file has it, or leaves out,
+// is counted on standard error under what it is: fills that come in as
+// outlines, characters outside Shift-JIS read "・" (a text of the file's own
+// "・" is none), multi-line texts' lines, figures left out on purpose apart
+// from kinds the program cannot read, and a kind whose name holds a NUL
+// whole, with its count and line end. Real files of both forms say theirs.
+TEST_F(ConvertTest, WhatTheReadChangedIsToldOnStandardError) {
+  const auto dxf = [](const std::string& entities) {
+    return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities +
+           "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n0\nENDSEC\n0\nEOF\n";
+  };
+  WriteFile("IN/FILL.DXF", dxf("0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nSOLID\n70\n1\n71\n0\n"
+                               "91\n1\n92\n3\n72\n0\n73\n1\n93\n3\n10\n0\n20\n0\n10\n50\n20\n0\n10\n50\n20\n30\n"
+                               "97\n0\n75\n1\n76\n1\n98\n0\n"));
+  WriteFile("IN/DOTS.DXF", dxf("0\nTEXT\n8\n0\n10\n0\n20\n9\n40\n5\n1\ncaf\u00e9 \u00e4\u30fb\n"));
+  WriteFile("IN/LINES.DXF", dxf("0\nMTEXT\n8\n0\n10\n0\n20\n9\n40\n5\n1\n\\Lunder\\l \\Oover\\o \\Kstrike\\k\n"));
+  WriteFile("IN/PAPER.DXF", dxf("0\nLINE\n8\n0\n67\n1\n10\n0\n20\n0\n11\n9\n21\n9\n0\nRAY\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"));
+  static constexpr char kNul[] = "0\nFOO\0BAR\n8\n0\n";
+  WriteFile("IN/NUL.DXF", dxf(std::string(kNul, sizeof kNul - 1)));
+  struct Case {
+    std::string input;
+    std::vector<const char*> told;  // lines of standard error after the input's name, in order
+  } cases[] = {
+      {"IN/FILL.DXF", {": 塗りつぶし 1 個は、図面に塗りつぶしがないため輪郭で読み込みました。"}},
+      {"IN/DOTS.DXF", {": Shift-JIS にない文字 2 個は「・」で読み込みました。"}},
+      {"IN/LINES.DXF", {": 文字の下線、上線、取り消し線 3 本は読み込んでいません。"}},
+      {"IN/PAPER.DXF",
+       {": 読み込めない要素 1 個は読み込んでいません。", "  RAY 1 個", "  読み込まなかった要素 1 個:",
+        "  ペーパー空間の図形 1 個"}},
+      {"IN/NUL.DXF", {": 読み込めない要素 1 個は読み込んでいません。", "  FOO^@BAR 1 個"}},
+      {DataPath("dxf/r2018_utf8.dxf"), {": Shift-JIS にない文字 1 個は「・」で読み込みました。"}},
+      {DwgCorpus() + "/2013_gh109_1.dwg", {": Shift-JIS にない文字 3 個は「・」で読み込みました。"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    if (c.input.ends_with(".dwg") && !DwgUnready().empty()) {
+      EXPECT_FALSE(OnCi()) << DwgUnready();
+      continue;
+    }
+    const QString input = c.input.starts_with("IN/") ? P(c.input) : QString::fromStdString(c.input);
+    const ProgramRun o = Convert({"--convert", input, P("OUT/TOLD.DG4")});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    QStringList want;
+    for (const char* line : c.told) want << QString::fromUtf8(line);
+    want[0].prepend(input);
+    EXPECT_EQ(o.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!QStandardPaths)")), want);
+  }
+}
+
+// Each failure of the command line is one plain line that blames the right
+// thing: a missing input, a damaged or unreadable Jw_cad file, one whose
+// copies take more work than it pays for, a folder whatever its name, a
+// missing output folder; an unknown option prints the usage with no display
+// to be had, --help says what --all-pages adds, and --version the version.
 TEST_F(ConvertTest, MessagesOfTheCommandLine) {
   auto lines = [](std::uint32_t version) {
     test::JwwWriter w(version);
@@ -578,6 +630,10 @@ TEST_F(ConvertTest, MessagesOfTheCommandLine) {
   WriteFile("IN/CUT.JWW", std::string(whole.begin(), whole.end() - 40));
   WriteFile("IN/ODD.JWW", std::string(odd.begin(), odd.end()));
   WriteFile("IN/EMPTY.JWW", std::string(whole.begin(), whole.begin() + 30));
+  // Texts over what a drawing keeps, copied more often than the file pays for.
+  WriteFile("IN/COPIES.JWW", JwwReferencedText(1000));
+  WriteDrawing(Path("IN/ONE.DG4"), {{0, 0, 100, 0}});
+  ASSERT_TRUE(QDir(folder_).mkpath("IN/ADIR") && QDir(folder_).mkpath("IN/DIR.DXF"));
 
   struct Case {
     QStringList arguments;
@@ -589,13 +645,25 @@ TEST_F(ConvertTest, MessagesOfTheCommandLine) {
       {{"--convert", "IN/CUT.JWW", "OUT/A.DXF"}, 1, "", "書き出せませんでした"},
       {{"--convert", "IN/ODD.JWW", "OUT/A.DXF"}, 1, "", "書き出せませんでした"},
       {{"--convert", "IN/EMPTY.JWW", "OUT/A.DXF"}, 1, "", "書き出せませんでした"},
+      // Nothing written, said once, and what the read cut is moot.
+      {{"--convert", "IN/COPIES.JWW", "OUT/A.DXF"}, 1, "IN/COPIES.JWW: 図形が多すぎるため書き出していません。",
+       "書き出せませんでした"},
+      // A folder is no file whatever its name.
+      {{"--convert", "IN/ADIR", "OUT/A.DXF"}, 1, "IN/ADIR: ファイルではありません。", "書き出せませんでした"},
+      {{"--convert", "IN/DIR.DXF", "OUT/A.DXF"}, 1, "IN/DIR.DXF: ファイルではありません。", "書き出せませんでした"},
+      // The missing folder, named once.
+      {{"--convert", "IN/ONE.DG4", "NO/A.DXF"}, 1, "NO: フォルダがありません。", "書き出せませんでした"},
+      {{"--help"}, 0, "", "  --all-pages  使っているすべてのページを、非表示のものも書き出します\n"},
       {{"--bogus"}, 2, "知らないオプションです: --bogus", ""},
       {{"--version"}, 0, "", "korvo Ver"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const auto placed = [&](const QString& a) {
+      return a.startsWith("IN/") || a.startsWith("OUT/") || a.startsWith("NO/") || a == "NO" ? P(a.toStdString()) : a;
+    };
     QStringList arguments;
-    for (const QString& a : c.arguments) arguments << (a.startsWith("IN/") || a.startsWith("OUT/") ? P(a.toStdString()) : a);
+    for (const QString& a : c.arguments) arguments << placed(a);
     const ProgramRun o = Convert(arguments);
     EXPECT_EQ(o.code, c.code) << o.err.toStdString();
     EXPECT_TRUE(o.out.contains(QString::fromUtf8(c.out))) << o.out.toStdString();
@@ -609,9 +677,12 @@ TEST_F(ConvertTest, MessagesOfTheCommandLine) {
       EXPECT_TRUE(said.isEmpty()) << o.err.toStdString();
       continue;
     }
-    ASSERT_EQ(said.size(), 1) << o.err.toStdString();
+    EXPECT_EQ(said.size(), 1) << o.err.toStdString();
+    if (said.size() != 1) continue;
     if (*c.err) {
-      EXPECT_EQ(said[0], QString::fromUtf8(c.err));
+      const QString err = QString::fromUtf8(c.err);
+      const qsizetype colon = err.indexOf(": ");
+      EXPECT_EQ(said[0], placed(err.left(colon)) + err.mid(colon));
     }
     EXPECT_FALSE(said[0].contains(QString::fromUtf8("読み込みました"))) << said[0].toStdString();
   }
