@@ -698,6 +698,9 @@ void ReadEdge(Groups& q, HatchLoop& loop) {
 // A polyline path's vertices and bulges as line and arc edges.
 void PolylineEdges(const std::vector<double>& v, HatchLoop& loop) {
   const std::size_t n = v.size() / 3;
+  // An edge a vertex, taken at once: a file of many small hatches spent a
+  // good part of its read growing these one edge at a time.
+  loop.edges.reserve(loop.edges.size() + n);
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
     if (n == 2 && i == 1 && v[2] == 0 && v[5] == 0) break;
@@ -779,6 +782,7 @@ HatchFill ReadHatchGroups(const std::vector<HatchGroup>& groups) {
       q.Take(73);
       const int n = q.Count(93);
       std::vector<double> v;
+      v.reserve(3 * std::size_t(std::max(0, std::min(n, int(groups.size())))));
       for (int k = 0; k < n && q.At(10); ++k) {
         v.push_back(q.Take(10));
         v.push_back(q.Take(20));

@@ -123,6 +123,7 @@ class Decoder {
   std::map<std::string, std::string> tagOfDefinition_;  // a block's attribute definition's tag by its handle
 
   Record trimmed_;         // keeps its room from record to record
+  std::vector<HatchGroup> hatchGroups_;  // a hatch's numbers, the same way
   bool trimmedUsed_ = false;  // the record being read was trimmed
 
   // The record with its values' blanks gone, for the kinds read from names
@@ -675,12 +676,18 @@ bool Decoder::Leader(const Record& r) {
 }
 
 bool Decoder::Hatch(const Record& r) {
-  r.CheckBody();
   CadEntity* e = Add(CadClass::Other, r);
-  if (!e) return true;
-  std::vector<HatchGroup> groups;
-  groups.reserve(r.Pairs().size());
-  for (const DxfPair& p : r.Pairs()) groups.push_back({p.code, HatchNumber(p.value)});
+  if (!e) return r.CheckBody(), true;
+  // Each value parsed once, for its check and its number together: a hatch
+  // is mostly coordinates, and parsing them is most of its read.
+  std::vector<HatchGroup>& groups = hatchGroups_;
+  groups.clear();
+  const std::vector<DxfPair>& pairs = r.Pairs();
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    double v;
+    if (!r.CheckedPlainNumber(i, v)) v = HatchNumber(pairs[i].value);
+    groups.push_back({pairs[i].code, v});
+  }
   SetHatch(doc_, *e, ReadHatchGroups(groups));
   if (e->kind == CadClass::Other) target_->pop_back();
   return true;

@@ -178,6 +178,10 @@ class DxfRecord {
   // Marks damage in any numeric value of the body, for the kinds whose pairs a
   // reader of its own goes through whole.
   void CheckBody() const;
+  // Pair i as such a reader takes it: whether its value is a plain decimal,
+  // read into v, with pair i checked as CheckBody checks it (a plain decimal
+  // of a real's code needs no more).
+  inline bool CheckedPlainNumber(std::size_t i, double& v) const;
 
   // The line of the first value read that is not what its code stands for; 0 for none.
   int DamagedAtLine() const { return damagedAt_; }
@@ -244,6 +248,12 @@ double DxfRecord::RealAt(std::size_t i) const {
   double plain = 0;
   if (ReadPlainDecimal(pairs_[i].value, plain) && DxfRealCode(pairs_[i].code)) return plain;
   return RealOfAnyForm(i);
+}
+
+bool DxfRecord::CheckedPlainNumber(std::size_t i, double& v) const {
+  const bool plain = ReadPlainDecimal(pairs_[i].value, v);
+  if (strict_ && !(plain && DxfRealCode(pairs_[i].code)) && InBody(i)) Check(i);
+  return plain;
 }
 
 }  // namespace korvo::cadkit

@@ -52,6 +52,12 @@ std::string LineEntity(const std::string& layer, double x1, double y1, double x2
   return s;
 }
 
+// A solid hatch of one polyline loop from (0, 0) to (x, y), its vertex count given.
+std::string HatchEntity(const std::string& x, const std::string& y, const std::string& count) {
+  return Lines({"0", "HATCH", "8", "0", "70", "1", "91", "1", "92", "2", "72", "0", "73", "1", "93", count, "10", "0",
+                "20", "0", "10", x, "20", y, "97", "0"});
+}
+
 class DxfReaderTest : public ::testing::Test {
  protected:
   // Reads text as a DXF file; returns the error text.
@@ -649,6 +655,10 @@ TEST_F(DxfReaderTest, UnreadableNumbersStopTheReadOnlyWhereTheyAreUsed) {
       {"vertex", Entities(Lines({"0", "POLYLINE", "8", "0", "66", "1", "0", "VERTEX", "10", "0", "20", "0", "0",
                                  "VERTEX", "10", "5", "20", "0", "0", "VERTEX", "10", "5", "20", "z", "0", "SEQEND"})),
        28, 1},
+      // A hatch reads its values in one pass with their check: a coordinate
+      // that is no number, and a plain decimal where a count stands.
+      {"hatch coordinate", Entities(LineEntity("0", 0, 0, 10, 0) + HatchEntity("5", "abc", "2")), 40, 1},
+      {"hatch count", Entities(LineEntity("0", 0, 0, 10, 0) + HatchEntity("5", "5", "2.5")), 32, 1},
   };
   for (const auto& c : used) {
     EXPECT_EQ(Read(c.text), "DXF Syntax Error Line is : " + std::to_string(c.line)) << c.what;
