@@ -58,9 +58,11 @@ class WorkMeter {
   }
 
   // Elements about to land; false, and the meter stopped, when the store has
-  // no room for them. What landed gives back the work charged for it.
+  // no room for them. What landed gives back the work charged for it. A
+  // figure whose work stopped the meter still lands what it made instead (a
+  // hatch's boundary in place of its pattern); the walk stops after it.
   bool Land(std::uint64_t elements) {
-    if (stop_ != Stop::None) return false;
+    if (stop_ == Stop::StoreFull) return false;
     if (elements > storeRoom_ - landed_) return Halt(Stop::StoreFull);
     landed_ += elements;
     return true;

@@ -24,7 +24,7 @@ class PanelSink : public CadSink {
   PanelSink(TCADPanel& panel, WorkMeter& meter, const PanelSinkSettings& settings)
       : panel_(panel), meter_(&meter), walkMeter_(meter), settings_(settings),
         ox_(ExtentOffset(panel.ExtMinX)), oy_(ExtentOffset(panel.ExtMinY)) {}
-  bool Full() const override { return meter_->stopped(); }
+  bool Full() const override { return meter_->stop() == WorkMeter::Stop::StoreFull; }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
     meter_ = visit.meter ? visit.meter : &walkMeter_;
     if (settings_.dxfColors && settings_.trueColors && visit.trueColor) {

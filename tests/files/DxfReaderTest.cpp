@@ -373,9 +373,9 @@ TEST_F(DxfReaderTest, ArrayInsertsPlaceEveryCopyAsTheCadWalkDoes) {
 
 // Nested inserts multiply a few kilobytes into more than the store takes: the
 // read stops, with what came before kept and the store bounded, as a full
-// store where the parts land (stored, or records of no length), as too much
-// work where they land nothing or far less than they cost (only inserts, a
-// text of 200 KB a copy).
+// store where the parts land, as too much work where they land nothing
+// (records of no length, only inserts) or far less than they cost (a text of
+// 200 KB a copy).
 TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
   const std::string longText = Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(200000, 'x')});
   const struct {
@@ -385,7 +385,7 @@ TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
   } cases[] = {
       {"a 400-vertex polyline, three levels of 100", test::NestedInsertsDxf(test::DxfPolyline(400), 3, 100),
        kDxfTooMuch},
-      {"its segments of no length", test::NestedInsertsDxf(test::DxfPolyline(400, true), 3, 100), kDxfTooMuch},
+      {"its segments of no length", test::NestedInsertsDxf(test::DxfPolyline(400, true), 3, 100), kWorkBound},
       {"inserts of an empty block", test::NestedInsertsDxf("", 5, 100), kWorkBound},
       {"a long text, two levels of 60", test::NestedInsertsDxf(longText, 2, 60), kWorkBound},
   };
