@@ -15,6 +15,9 @@ namespace korvo::cadkit {
 namespace {
 
 constexpr int kMaxDepth = 16;
+// The work of placing one cell of a reference's array (a placement composed
+// and its block entered), beside its block's entities.
+constexpr std::uint64_t kCellWork = 4;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 // out = a after b: out(p) = a(b(p)).
@@ -225,9 +228,12 @@ struct Walker {
       const double a = AngleIntoOneTurn(entity.rotation, 1e6, 360) * M_PI / 180, c = std::cos(a), s = std::sin(a);
       const CadPoint& base = block->base;
       const int columns = std::clamp(ref.columns, 1, 1000), rows = std::clamp(ref.rows, 1, 1000);
-      // Every cell costs work, so that an array of a block with nothing to draw still ends.
-      for (int row = 0; row < rows && !stopped; ++row) {
-        for (int col = 0; col < columns && !stopped && Charge(1); ++col) {
+      // Every cell costs work, so that an array of a block with nothing to
+      // draw still ends; the cells of an empty block are paid at once, with
+      // nothing placed.
+      if (block->entities.empty()) Charge(kCellWork * std::uint64_t(rows) * std::uint64_t(columns));
+      for (int row = 0; row < rows && !stopped && !block->entities.empty(); ++row) {
+        for (int col = 0; col < columns && !stopped && Charge(kCellWork); ++col) {
           const double ox = col * ref.columnSpacing, oy = row * ref.rowSpacing;
           double local[12] = {ref.xScale * c, ref.xScale * s, 0, -ref.yScale * s, ref.yScale * c, 0,
                               0,                0,                ref.zScale, 0, 0, 0};
