@@ -17,7 +17,8 @@ namespace {
 
 // The kinds an import leaves out on purpose, told apart from those it cannot read.
 bool Omitted(const std::string& kind) {
-  return kind == cadkit::kPaperSpaceKind || kind == cadkit::kInvisibleKind || kind == kHatchPatternLeftOut;
+  return kind == cadkit::kPaperSpaceKind || kind == cadkit::kInvisibleKind || kind == cadkit::kHiddenLayerKind ||
+         kind == kHatchPatternLeftOut;
 }
 
 // The kinds told by their counts alone, each with its sentence.
