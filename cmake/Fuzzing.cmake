@@ -13,6 +13,6 @@ add_link_options(-fsanitize=${KORVO_SANITIZERS})
 # Tests and benchmarks stay with the normal build.
 set(KORVO_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(KORVO_BUILD_BENCH OFF CACHE BOOL "" FORCE)
-# Hot pixel loops left out of the coverage (fuzz/coverage-ignore.txt says why).
-set_source_files_properties(core/view/DrawCanvas.cpp PROPERTIES COMPILE_OPTIONS
+# Hot pixel and clip loops left out of the coverage (fuzz/coverage-ignore.txt says why).
+set_source_files_properties(core/view/DrawCanvas.cpp core/geometry/HatchLines.cpp PROPERTIES COMPILE_OPTIONS
                             "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/coverage-ignore.txt")

@@ -347,8 +347,9 @@ struct Scan {
     k0 = (long long)from, k1 = (long long)to;
   }
 
-  // The tests of lines k0 to k1 against an edge, charged; false when the meter stopped.
-  bool Tests(long long k0, long long k1) const { return k1 < k0 || meter->Charge(std::uint64_t(k1 - k0 + 1)); }
+  // The tests of lines k0 to k1 against an edge, charged, and the edge's own
+  // look at the lines where it meets none; false when the meter stopped.
+  bool Tests(long long k0, long long k1) const { return meter->Charge(k1 < k0 ? 1 : std::uint64_t(k1 - k0 + 1)); }
 
   // False when the meter stopped.
   bool Cross(const ClipEdge& e) const {
