@@ -11,6 +11,7 @@
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/PanelSink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -137,6 +138,18 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
   CurrentLineWidth = width;
   drawing->CurrentPage = 0;
   return complete;
+}
+
+std::int64_t PanelRecordsNeed(const TCADPanel& panel) {
+  std::int64_t texts = 0;
+  for (std::int32_t i = 0; i < panel.RecordLength(); ++i) {
+    const int kind = panel.Entity(i).Kind;
+    texts += kind == etText;
+    if (kind != etPoint && kind != etLine && kind != etCircle && kind != etArc && kind != etElps && kind != etText)
+      return 0;
+  }
+  // A store holds texts for 3 in 10 of its elements.
+  return std::max<std::int64_t>(panel.RecordLength(), 4 * texts);
 }
 
 std::int32_t PanelRecordsForImport() { return ElementCapacity > 0 ? ElementCapacity + 1 : 0; }

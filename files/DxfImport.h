@@ -24,6 +24,12 @@ class TDrawing;
 bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages,
                          ImportLeftOut* leftOut = nullptr);
 
+// The elements ConvertPanelRecords needs of a store, its texts' room
+// included, where every record makes one element at most (points, lines,
+// circles, arcs, ellipses, texts); 0 where a record may make more (splines
+// make many, solids four).
+std::int64_t PanelRecordsNeed(const TCADPanel& panel);
+
 // The room of the store a viewer read whose records go on into a drawing
 // window pays into (0: no bound): one past the drawing's capacity tells
 // ConvertPanelRecords that it is full, and the rest would only be read to be

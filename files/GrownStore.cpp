@@ -22,9 +22,11 @@ std::unique_ptr<TChildForm> NewDrawing(std::int64_t capacity) {
   return w;
 }
 
-std::int64_t ConverterCapacity(std::int64_t memory, std::uint64_t fileBytes) {
+std::int64_t ConverterCapacity(std::int64_t memory, std::uint64_t fileBytes, std::int64_t needed) {
   const std::uint64_t paid = fileBytes / kFileBytesPerStoredElement;
-  return std::min(kMostElements, std::max(memory, std::int64_t(std::min<std::uint64_t>(paid, kMostElements))));
+  const std::int64_t capacity =
+      std::min(kMostElements, std::max(memory, std::int64_t(std::min<std::uint64_t>(paid, kMostElements))));
+  return needed > 0 ? std::min(capacity, needed + needed / 4 + 1000) : capacity;
 }
 
 OwnDrawing FillOwnStore(const std::function<bool(TChildForm*)>& fill, std::int64_t capacity) {

@@ -20,8 +20,10 @@ std::unique_ptr<TChildForm> NewDrawing(std::int64_t capacity);
 
 // The elements a conversion's store holds: the Memory setting's, or one for
 // every kFileBytesPerStoredElement bytes of the file where that is more, at
-// most kMostElements. A bound the store is filled to as needed.
-std::int64_t ConverterCapacity(std::int64_t memory, std::uint64_t fileBytes);
+// most kMostElements; a quarter and 1000 more than an input needs where it
+// knows that (needed > 0) and it is less. A bound the store is filled to as
+// needed.
+std::int64_t ConverterCapacity(std::int64_t memory, std::uint64_t fileBytes, std::int64_t needed = 0);
 
 struct OwnDrawing {
   std::unique_ptr<TChildForm> window;  // null when no store could be had

@@ -138,9 +138,7 @@ void FillAsConverter(const std::function<bool(TChildForm*)>& fill, std::uint64_t
                      std::int64_t elements) {
   // The window's store is the program's Memory setting, as the converter
   // starts; the store gives the setting back.
-  std::int64_t capacity = ConverterCapacity(ElementCapacity, fileBytes);
-  if (elements > 0) capacity = std::min(capacity, elements + elements / 4 + 1000);
-  FillOwnStore(fill, capacity);
+  FillOwnStore(fill, ConverterCapacity(ElementCapacity, fileBytes, elements));
   dialog_seam::Clear();
 }
 

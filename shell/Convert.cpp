@@ -82,12 +82,12 @@ using Fill = std::function<bool(TChildForm*)>;
 
 struct Input {
   Fill fill;
-  std::int64_t elements = 0;  // what the file is known to need, at least
-  bool paper = false;         // the file gives its pages their paper
-  // elements is what the fill needs, its texts' room included: the store is
-  // made for that, within the converter's, instead of the window's size (a
-  // store of the window's size costs a small file's conversion more than its read).
-  bool sized = false;
+  // What the fill needs of a store, its texts' room included, where the
+  // input knows it (0: not known): the store is made for that, within the
+  // converter's, instead of the window's size (a store of the window's size
+  // costs a small file's conversion more than its read).
+  std::int64_t needed = 0;
+  bool paper = false;  // the file gives its pages their paper
 };
 
 // Reads an input once; nothing when it cannot be read (said why). layers:
@@ -151,14 +151,6 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers) {
   // its lower extents corner onto the paper, a conversion lays the paper
   // over the drawing instead (LayPaperOver).
   panel->ExtMinX = panel->ExtMinY = 0;
-  std::int64_t texts = 0;
-  bool single = true;  // every record makes one element at most (splines make many, solids four)
-  for (std::int32_t i = 0; i < panel->RecordLength(); ++i) {
-    const int kind = panel->Entity(i).Kind;
-    texts += kind == etText;
-    single = single && (kind == etPoint || kind == etLine || kind == etCircle || kind == etArc || kind == etElps ||
-                        kind == etText);
-  }
   return Input{[panel, path, layers](TChildForm* w) {
                  ImportLeftOut leftOut = panel->LeftOut;
                  const bool complete = ConvertPanelRecords(w, *panel, layers, &leftOut);
@@ -169,8 +161,7 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers) {
                  SayLeftOut(leftOut);
                  return complete;
                },
-               // A store holds texts for 3 in 10 of its elements.
-               std::max<std::int64_t>(panel->RecordLength(), 4 * texts), false, single};
+               PanelRecordsNeed(*panel), false};
 }
 
 // DWG読込み and JWW読込み through the CAD-import layer, with line weights.
@@ -521,9 +512,7 @@ void LayPaperOver(TChildForm* w, const std::string& out, bool inputPaper) {
 // one the size the input needs where it knows that and it is less. Nothing
 // when the input was not taken whole (said why).
 std::unique_ptr<TChildForm> Import(const std::string& path, const Input& input) {
-  std::int64_t capacity = ConverterCapacity(ElementCapacity, FileBytes(path));
-  if (input.sized) capacity = std::min(capacity, input.elements + input.elements / 4 + 1000);
-  OwnDrawing own = FillOwnStore(input.fill, capacity);
+  OwnDrawing own = FillOwnStore(input.fill, ConverterCapacity(ElementCapacity, FileBytes(path), input.needed));
   if (!SayTold(path) || !own.filled) return nullptr;
   return std::move(own.window);
 }

@@ -34,10 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ReadDxfThroughWalk(whole, path, store + 1, DxfRead::Converter).empty()) {
     // The file's own coordinates, as the converter keeps them.
     whole.ExtMinX = whole.ExtMinY = 0;
-    std::int64_t texts = 0;
-    for (std::int32_t i = 0; i < whole.RecordLength(); ++i) texts += whole.Entity(i).Kind == etText;
     fuzz::FillAsConverter([&](TChildForm* c) { return ConvertPanelRecords(c, whole, false); }, size,
-                          std::max<std::int64_t>(whole.RecordLength(), 4 * texts));
+                          PanelRecordsNeed(whole));
   }
   return 0;
 }
