@@ -18,16 +18,18 @@
 #include <hpdf_doc.h>
 #include <hpdf_pages.h>
 #include <hpdf_streams.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <numbers>
 #include <span>
+#include <string>
 
 namespace korvo {
 
@@ -78,25 +80,25 @@ constexpr double kRunTolerance = 0.02;
 // Strokes of one pen share a path up to this many, a size every reader takes.
 constexpr int kStrokesPerPath = 1000;
 
-// A page's content, deflated at zlib's fastest level into the page's stream
-// as it grows: libharu would write it one call per operator and deflate it at
-// its default level, most of an export's time.
+// A page's content, kept whole and deflated in one pass at libdeflate's
+// fastest level into the page's stream when the page is done: libharu would
+// write it one call per operator and deflate it at zlib's default level,
+// and zlib's fastest level alone took a fifth of a large export's time.
 class ContentStream {
  public:
-  explicit ContentStream(HPDF_Stream target) : target_(target) {
-    ok_ = deflateInit(&z_, Z_BEST_SPEED) == Z_OK;
-  }
-  ~ContentStream() { deflateEnd(&z_); }
+  explicit ContentStream(HPDF_Stream target) : target_(target) {}
   ContentStream(const ContentStream&) = delete;
   ContentStream& operator=(const ContentStream&) = delete;
 
   // Room for n bytes (at most kRoom) from the returned pointer; Commit ends
   // what was written there.
   char* Space(std::size_t n) {
-    if (used_ + n > kChunk) Deflate(Z_NO_FLUSH);
-    return plain_.get() + used_;
+    if (used_ + n > plain_.size()) Grow(used_ + n);
+    return ok_ ? plain_.data() + used_ : spare_;
   }
-  void Commit(const char* end) { used_ = std::size_t(end - plain_.get()); }
+  void Commit(const char* end) {
+    if (ok_) used_ = std::size_t(end - plain_.data());
+  }
   // Bytes as hexadecimal digits.
   void Hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -108,38 +110,49 @@ class ContentStream {
       bytes.remove_prefix(n);
     }
   }
-  std::size_t PackedSize() const { return z_.total_out; }
-  // False when zlib or the page's stream failed.
-  bool Finish() {
-    Deflate(Z_FINISH);
-    return ok_;
-  }
+  std::size_t PackedSize() const { return packedSize_; }
+  // False when memory, libdeflate or the page's stream failed.
+  bool Finish();
 
  private:
-  static constexpr std::size_t kRoom = 1024, kChunk = 64 * 1024;
+  static constexpr std::size_t kRoom = 1024;
 
-  void Deflate(int flush) {
-    z_.next_in = reinterpret_cast<Bytef*>(plain_.get());
-    z_.avail_in = uInt(used_);
-    used_ = 0;
-    while (ok_) {
-      z_.next_out = packed_.get();
-      z_.avail_out = kChunk;
-      const int status = deflate(&z_, flush);
-      const HPDF_UINT n = HPDF_UINT(kChunk - z_.avail_out);
-      ok_ = (status == Z_OK || status == Z_STREAM_END || status == Z_BUF_ERROR) &&
-            (n == 0 || HPDF_Stream_Write(target_, packed_.get(), n) == HPDF_OK);
-      if (status == Z_STREAM_END || (flush == Z_NO_FLUSH && z_.avail_out > 0)) return;
+  void Grow(std::size_t needed) {
+    if (!ok_) return;
+    try {
+      plain_.resize(std::max(needed + kRoom, 2 * plain_.size()));
+    } catch (const std::bad_alloc&) {
+      ok_ = false;
     }
   }
 
   HPDF_Stream target_;
-  z_stream z_{};
-  bool ok_ = false;
-  std::unique_ptr<char[]> plain_{new char[kChunk + kRoom]};
+  bool ok_ = true;
+  std::string plain_ = std::string(64 * 1024, '\0');
   std::size_t used_ = 0;
-  std::unique_ptr<Bytef[]> packed_{new Bytef[kChunk]};
+  std::size_t packedSize_ = 0;
+  char spare_[kRoom];  // written into, and dropped, once memory has failed
 };
+
+bool ContentStream::Finish() {
+  if (!ok_) return false;
+  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+      libdeflate_alloc_compressor(1), &libdeflate_free_compressor);
+  if (!compressor) return ok_ = false;
+  std::unique_ptr<char[]> packed;
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), used_);
+  try {
+    packed.reset(new char[bound]);
+  } catch (const std::bad_alloc&) {
+    return ok_ = false;
+  }
+  packedSize_ = libdeflate_zlib_compress(compressor.get(), plain_.data(), used_, packed.get(), bound);
+  ok_ = packedSize_ > 0 && packedSize_ <= std::numeric_limits<HPDF_UINT>::max() &&
+        HPDF_Stream_Write(target_, reinterpret_cast<const HPDF_BYTE*>(packed.get()), HPDF_UINT(packedSize_)) ==
+            HPDF_OK;
+  std::string().swap(plain_);
+  return ok_;
+}
 
 // Called by libharu as it writes the dictionary of the page's content: the
 // content is deflated already, so libharu applies no filter and this names it.

@@ -185,7 +185,7 @@ TEST_F(SheetOutputsTest, OutputsKeepTheirBytes) {
          FontType = 1;
          return PlotBytes(pdIpM) + PlotBytes(pdHpGl);
        }, "2844b9f32c375cb8"},
-      {"pdf", [&] { return PdfBytes(); }, "269322540003dffa"},
+      {"pdf", [&] { return PdfBytes(); }, "8e8b64a486e56786"},
       {"dxf", [&] { return dxf(true, true, true, false, false); }, "96576116cebe78d0"},
       {"dxf-all-names", [&] { return dxf(true, true, true, true, true); }, "07f2f885c9f80997"},
       {"dxf-no-figures", [&] { return dxf(false, true, true, true, false); }, "07a76dd63455001d"},
