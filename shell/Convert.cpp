@@ -49,7 +49,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -91,17 +90,10 @@ struct Input {
   bool paper = false;  // the file gives its pages their paper
 };
 
-// Reads an input once; nothing when it cannot be read (said why). layers:
-// the output keeps layers, so a DXF or DWG file spreads its layers over
-// pages as DXF読込み does when asked to; otherwise they come on one page.
-using Read = std::function<std::optional<Input>(const std::string& path, bool layers)>;
-
-// The file's size in bytes; 0 when it cannot be told.
-std::uint64_t FileBytes(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-  return error ? 0 : bytes;
-}
+// Reads an input of `bytes` once; nothing when it cannot be read (said why).
+// layers: the output keeps layers, so a DXF or DWG file spreads its layers
+// over pages as DXF読込み does when asked to; otherwise they come on one page.
+using Read = std::function<std::optional<Input>(const std::string& path, bool layers, std::uint64_t bytes)>;
 
 // A file whose figures take more work than its bound: no output.
 void SayTooMuch() { WarningBox(U("図形が多すぎるため書き出していません。")); }
@@ -124,18 +116,18 @@ void FinishLayerPages(TDrawing* w, const std::function<bool(const std::string&)>
                MessageCaption, MsgIcon::Information, MsgButtons::Ok);
 }
 
-std::optional<Input> ReadDrawingInput(const std::string& path, bool) {
+std::optional<Input> ReadDrawingInput(const std::string& path, bool, std::uint64_t) {
   return Input{[path](TChildForm* w) { return ReadDrawing(w, path); }, 0, true};
 }
 
 // DXF読込み: the viewer reads the file, its entities become elements. A
 // drawing holds thick lines, which DXF読込み leaves thin, and they are kept;
 // it has no fills, which the notice tells.
-std::optional<Input> ReadDxfInput(const std::string& path, bool layers) {
+std::optional<Input> ReadDxfInput(const std::string& path, bool layers, std::uint64_t bytes) {
   auto panel = std::make_shared<TCADPanel>();
   // The records that land are bounded by the converter's store, one more
   // telling a store too small.
-  const std::int64_t store = ConverterCapacity(ElementCapacity, FileBytes(path));
+  const std::int64_t store = ConverterCapacity(ElementCapacity, bytes);
   const std::string error =
       ReadDxfThroughWalk(*panel, path, store + 1, layers ? DxfRead::ConverterLayers : DxfRead::Converter);
   // A file whose work passes what its bytes pay for is not written, as a Jw_cad one is not.
@@ -168,8 +160,8 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers) {
 // DWG読込み and JWW読込み through the CAD-import layer, with line weights.
 // layersToPages: a Jw_cad drawing keeps its layers' pages and scales, as JWW読込み does;
 // a DWG file's layers spread over pages. paper: the file gives its pages their paper.
-std::optional<Input> ReadCadInput(const std::string& path, bool layersToPages, bool paper) {
-  const std::int64_t store = ConverterCapacity(ElementCapacity, FileBytes(path));
+std::optional<Input> ReadCadInput(const std::string& path, std::uint64_t bytes, bool layersToPages, bool paper) {
+  const std::int64_t store = ConverterCapacity(ElementCapacity, bytes);
   auto load = std::make_shared<const cadkit::CadLoad>(cadkit::LoadCadFile(path, std::uint64_t(store)));
   if (!load->ok) {
     WarningBox(QString::fromStdString(path) + U("\n読み込めません: ") + QString::fromStdString(load->reason));
@@ -211,7 +203,7 @@ std::optional<Input> ReadBmiInput(const std::string& path, bool doublePrecision)
   }};
 }
 
-std::optional<Input> ReadNcInput(const std::string& path, bool) {
+std::optional<Input> ReadNcInput(const std::string& path, bool, std::uint64_t) {
   return Input{[path](TChildForm* w) { return ReadNcProgram(w, path); }};
 }
 
@@ -219,10 +211,10 @@ std::optional<Input> ReadNcInput(const std::string& path, bool) {
 const std::pair<const char*, Read> kInputs[] = {
     {"DG4", ReadDrawingInput},
     {"DXF", ReadDxfInput},
-    {"DWG", [](const std::string& path, bool layers) { return ReadCadInput(path, layers, false); }},
-    {"JWW", [](const std::string& path, bool) { return ReadCadInput(path, true, true); }},
-    {"BMI", [](const std::string& path, bool) { return ReadBmiInput(path, false); }},
-    {"BMW", [](const std::string& path, bool) { return ReadBmiInput(path, true); }},
+    {"DWG", [](const std::string& path, bool layers, std::uint64_t bytes) { return ReadCadInput(path, bytes, layers, false); }},
+    {"JWW", [](const std::string& path, bool, std::uint64_t bytes) { return ReadCadInput(path, bytes, true, true); }},
+    {"BMI", [](const std::string& path, bool, std::uint64_t) { return ReadBmiInput(path, false); }},
+    {"BMW", [](const std::string& path, bool, std::uint64_t) { return ReadBmiInput(path, true); }},
     {"NC", ReadNcInput},
     {"NCD", ReadNcInput},
 };
@@ -512,8 +504,8 @@ void LayPaperOver(TChildForm* w, const std::string& out, bool inputPaper) {
 // The drawing of an input, in the converter's store (ConverterCapacity), or
 // one the size the input needs where it knows that and it is less. Nothing
 // when the input was not taken whole (said why).
-std::unique_ptr<TChildForm> Import(const std::string& path, const Input& input) {
-  OwnDrawing own = FillOwnStore(input.fill, ConverterCapacity(ElementCapacity, FileBytes(path), input.needed));
+std::unique_ptr<TChildForm> Import(const std::string& path, std::uint64_t bytes, const Input& input) {
+  OwnDrawing own = FillOwnStore(input.fill, ConverterCapacity(ElementCapacity, bytes, input.needed));
   if (!SayTold(path) || !own.filled) return nullptr;
   return std::move(own.window);
 }
@@ -630,12 +622,13 @@ std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* p
   // it, most in small objects: room for them on huge pages. A file that
   // would need more than 1 GB spends far more on its work than on its page
   // faults, and its peak would grow by the memory the room keeps.
-  const std::size_t room = 16 * std::size_t(file.size());
+  const std::uint64_t bytes = std::uint64_t(file.size());
+  const std::size_t room = 16 * std::size_t(bytes);
   if (room <= std::size_t(1) << 30) GrowHeapOnHugePages(std::max(room, std::size_t(64) << 20));
-  const std::optional<Input> input = read->second(path, layers);
+  const std::optional<Input> input = read->second(path, layers, bytes);
   if (!SayTold(path) || !input) return nullptr;
   if (paper) *paper = input->paper;
-  return Import(path, *input);
+  return Import(path, bytes, *input);
 }
 
 ConvertExit ConvertFile(const std::string& in, const std::string& out, const ConvertRequest& request) {
