@@ -419,11 +419,7 @@ bool HatchLoopClips(const HatchFill& fill, const HatchLoop& loop) {
   return true;
 }
 
-namespace {
-
-// The pieces of the pattern, its work charged to the meter; false, out
-// empty, when the meter stopped or the lines cannot be told apart.
-bool ClipWithin(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter) {
+bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter) {
   out.clear();
   if (fill.solid) return true;
   std::vector<ClipEdge> edges;
@@ -525,12 +521,6 @@ bool ClipWithin(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& 
     }
   }
   return true;
-}
-
-}  // namespace
-
-bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter) {
-  return ClipWithin(fill, out, meter);
 }
 
 void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& xy, WorkMeter* meter) {

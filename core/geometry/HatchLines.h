@@ -12,8 +12,6 @@
 
 namespace korvo {
 
-class WorkMeter;
-
 // One boundary element: kind 1 line (x1, y1, x2, y2), 2 circle (cx, cy, r),
 // 3 arc (cx, cy, r, start, end); other kinds are passed over.
 struct HatchBoundary {

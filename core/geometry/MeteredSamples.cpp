@@ -6,7 +6,7 @@ namespace korvo {
 
 std::vector<PlanePoint> MeteredNurbsPolyline(const Nurbs& curve, double tolerance, WorkMeter* meter) {
   if (!meter) return NurbsPolyline(curve, tolerance, kMostCurveSamples);
-  const std::uint64_t left = meter->stopped() || meter->idle() >= meter->idleRoom() ? 0 : meter->idleRoom() - meter->idle();
+  const std::uint64_t left = meter->idleLeft();
   const std::size_t most = std::size_t(std::min<std::uint64_t>(kMostCurveSamples, left));
   // Two samples at least, the curve's ends: a meter without room for them stops here.
   if (most < 2) {

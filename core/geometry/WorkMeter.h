@@ -51,8 +51,7 @@ class WorkMeter {
   // has landed nothing would pass what the file pays for.
   bool Charge(std::uint64_t units) {
     if (stop_ != Stop::None) return false;
-    const std::uint64_t idle = work_ > landed_ ? work_ - landed_ : 0;
-    if (units > idleRoom_ || idle > idleRoom_ - units) return Halt(Stop::OverWork);
+    if (units > idleLeft()) return Halt(Stop::OverWork);
     work_ += units;
     return true;
   }
@@ -77,6 +76,8 @@ class WorkMeter {
   std::uint64_t landed() const { return landed_; }
   std::uint64_t idle() const { return work_ > landed_ ? work_ - landed_ : 0; }
   std::uint64_t idleRoom() const { return idleRoom_; }
+  // The work that may still land nothing: none once the meter stopped.
+  std::uint64_t idleLeft() const { return stopped() || idle() >= idleRoom_ ? 0 : idleRoom_ - idle(); }
   std::uint64_t storeRoom() const { return storeRoom_; }
 
  private:

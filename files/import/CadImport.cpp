@@ -311,7 +311,7 @@ bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const cadkit::C
     return MeteredNurbsPolyline(*curve, tolerance, visit.meter);
   });
   if (!shape) return false;
-  return shape->samples.size() < 2 || sink.Spline(*shape, place, visit.meter);
+  return shape->samples.size() < 2 || sink.Spline(*shape, place);
 }
 
 bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
@@ -536,7 +536,7 @@ class DrawingSink : public CadSink {
     AppendNote(d_, false, ekNote, r);
     return true;
   }
-  bool Spline(CurveShapes::Shape& shape, const PlanePlace& place, WorkMeter*) override {
+  bool Spline(CurveShapes::Shape& shape, const PlanePlace& place) override {
     // Fitted once for the copies of the shape's stretch, each placing the fitted figure.
     if (!shape.figure) shape.figure = FitSampledSpline(shape.samples, shape.stretch);
     return AppendSplineFigure(d_, *shape.figure, place);
@@ -725,7 +725,7 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;
   const bool full = end.stop == WorkMeter::Stop::StoreFull;
   CountTextLosses(doc, result.leftOut);
-  result.cut = (end.cut || doc.overWork) && !full;
+  result.cut = (end.cut() || doc.overWork) && !full;
   if (full && tell) WarnCapacity(d);
   if (result.cut && tell) SayWorkBound();
   CurrentLineType = lineType;

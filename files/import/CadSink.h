@@ -34,9 +34,8 @@ class CadSink {
   // A note starting at the place; false when the text found no room.
   virtual bool Note(const cadkit::NotePlace& note, const std::string& text) = 0;
   // A spline by samples along it in its entity's own coordinates (kept for
-  // the copies of that stretch), placed by place; what it lands is landed on
-  // the meter (when given). False when it found no room.
-  virtual bool Spline(CurveShapes::Shape& shape, const PlanePlace& place, WorkMeter* meter) = 0;
+  // the copies of that stretch), placed by place. False when it found no room.
+  virtual bool Spline(CurveShapes::Shape& shape, const PlanePlace& place) = 0;
   // A solid's corners round its outline, placed; false when the sink takes
   // its edges as lines instead.
   virtual bool Solid(const std::array<PlanePoint, 4>& /*corners*/) { return false; }

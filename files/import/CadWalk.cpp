@@ -281,7 +281,6 @@ CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, WorkMete
   static const std::string zero = "0", none;
   walker.Walk(doc.entities, CadIterate{}, 0, zero, {}, none);
   walker.end.stop = walker.meter.stop();
-  walker.end.cut = walker.end.stop == WorkMeter::Stop::OverWork;
   return walker.end;
 }
 

@@ -89,8 +89,9 @@ using CadCallback = std::function<bool(const CadIterate&, const CadVisit&)>;
 // How a walk ended beside what the callback saw.
 struct CadWalkEnd {
   WorkMeter::Stop stop = WorkMeter::Stop::None;  // which payer stopped it, if one did
-  bool cut = false;     // the work that lands nothing ran out before the end (stop is OverWork)
   int selfInserts = 0;  // references to a block inside itself, not expanded
+  // The work that lands nothing ran out before the end.
+  bool cut() const { return stop == WorkMeter::Stop::OverWork; }
 };
 
 // Walks the document's drawable entities in order, expanding references; an

@@ -1,7 +1,6 @@
 #include "files/import/CurveImport.h"
 
 #include "core/geometry/Nurbs.h"
-#include "core/geometry/WorkMeter.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "core/view/FigureEmitter.h"

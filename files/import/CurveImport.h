@@ -13,7 +13,6 @@
 namespace korvo {
 
 class TDrawing;
-class WorkMeter;
 
 // How far an imported figure may stray from the file's, in drawing units.
 inline constexpr double kImportTolerance = 0.01;

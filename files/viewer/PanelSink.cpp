@@ -70,7 +70,7 @@ class PanelSink : public CadSink {
                    *layer_);
     return true;
   }
-  bool Spline(CurveShapes::Shape& shape, const PlanePlace& place, WorkMeter*) override {
+  bool Spline(CurveShapes::Shape& shape, const PlanePlace& place) override {
     // The panel holds each copy's points, placed anew: those past the first
     // land nothing more in the store, which takes the record as one curve.
     const std::vector<PlanePoint>& samples = shape.samples;
@@ -147,8 +147,8 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, Wor
   if (walk.selfInserts > 0) panel.LeftOut[kSelfInsertKind] += walk.selfInserts;
   CountTextLosses(doc, panel.LeftOut);
   PanelWalkEnd end;
-  end.full = meter.stop() == WorkMeter::Stop::StoreFull;
-  end.cut = !end.full && (walk.cut || meter.stop() == WorkMeter::Stop::OverWork);
+  end.full = walk.stop == WorkMeter::Stop::StoreFull;
+  end.cut = walk.cut();
   return end;
 }
 

@@ -1010,9 +1010,13 @@ TEST_F(CadImportTest, TheWalksWorkIsPaidByTheStoreAndTheFilesBytes) {
     }, &meter);
     const std::string name = std::to_string(c.room) + " " + std::to_string(c.bytes) + (c.land ? " landed" : "");
     EXPECT_EQ(end.stop, c.stop) << name;
-    EXPECT_EQ(end.cut, c.stop == WorkMeter::Stop::OverWork) << name;
-    if (c.stop == WorkMeter::Stop::None) EXPECT_EQ(visits, 4000000u) << name;
-    if (c.stop == WorkMeter::Stop::StoreFull) EXPECT_EQ(meter.landed(), c.room) << name;
+    EXPECT_EQ(end.cut(), c.stop == WorkMeter::Stop::OverWork) << name;
+    if (c.stop == WorkMeter::Stop::None) {
+      EXPECT_EQ(visits, 4000000u) << name;
+    }
+    if (c.stop == WorkMeter::Stop::StoreFull) {
+      EXPECT_EQ(meter.landed(), c.room) << name;
+    }
     EXPECT_LE(meter.work(), IdleWorkOf(c.bytes) + meter.landed()) << name;
   }
 }
