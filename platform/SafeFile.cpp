@@ -76,6 +76,12 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes) {
   });
 }
 
+int OpenNamelessFile(std::string pathTemplate) {
+  const int fd = ::mkostemp(pathTemplate.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(pathTemplate.c_str());
+  return fd;
+}
+
 int OpenRegularFile(const std::string& path, std::size_t& size) {
   size = 0;
   // Opened without waiting, so that a FIFO without a writer cannot hold the

@@ -20,6 +20,12 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes);
 // false to abandon the file.
 bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& writer);
 
+// Makes a file for reading and writing from pathTemplate, whose last six
+// characters are XXXXXX, and takes its name away at once: it holds a
+// writer's spill and goes when closed, however the program ends. -1 when it
+// could not be made (errno says why).
+int OpenNamelessFile(std::string pathTemplate);
+
 // Opens a regular file for reading and gives its length; -1 for a path that is
 // no regular file (a folder, a FIFO, a device), which is refused without
 // waiting on it, and when it cannot be opened. The caller closes it.

@@ -20,16 +20,22 @@
 #include <hpdf_streams.h>
 #include <libdeflate.h>
 
+#include <QDir>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <new>
 #include <numbers>
 #include <span>
 #include <string>
+#include <unistd.h>
 
 namespace korvo {
 
@@ -80,13 +86,97 @@ constexpr double kRunTolerance = 0.02;
 // Strokes of one pen share a path up to this many, a size every reader takes.
 constexpr int kStrokesPerPath = 1000;
 
-// A page's content, kept whole and deflated in one pass at libdeflate's
-// fastest level into the page's stream when the page is done: libharu would
-// write it one call per operator and deflate it at zlib's default level,
-// and zlib's fastest level alone took a fifth of a large export's time.
+// Called by libharu as it writes the dictionary of a piece of the page's
+// content: the piece is deflated already, so libharu applies no filter and
+// this names it.
+HPDF_STATUS WriteFlateFilter(HPDF_Dict, HPDF_Stream stream) {
+  return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
+
+// A deflated piece of the page's content kept in the spill until the
+// document is saved, and libharu's reading of it.
+struct SpilledPiece {
+  int fd;
+  off_t offset;
+  HPDF_UINT size;
+  HPDF_UINT at = 0;  // where libharu reads next
+};
+
+HPDF_STATUS ReadPiece(HPDF_Stream stream, HPDF_BYTE* bytes, HPDF_UINT* size) {
+  auto* piece = static_cast<SpilledPiece*>(stream->attr);
+  const HPDF_UINT n = std::min(*size, piece->size - piece->at);
+  for (HPDF_UINT done = 0; done < n;) {
+    const ssize_t got = ::pread(piece->fd, bytes + done, n - done, piece->offset + off_t(piece->at + done));
+    if (got > 0) done += HPDF_UINT(got);
+    else if (got < 0 && errno == EINTR) continue;
+    else return HPDF_SetError(stream->error, HPDF_FILE_IO_ERROR, got < 0 ? errno : 0);
+  }
+  piece->at += n;
+  *size = n;
+  return piece->at == piece->size ? HPDF_STREAM_EOF : HPDF_OK;
+}
+
+HPDF_STATUS SeekPiece(HPDF_Stream stream, HPDF_INT pos, HPDF_WhenceMode mode) {
+  auto* piece = static_cast<SpilledPiece*>(stream->attr);
+  const long long from = mode == HPDF_SEEK_SET ? 0 : mode == HPDF_SEEK_CUR ? piece->at : piece->size;
+  if (from + pos < 0 || from + pos > piece->size) return HPDF_SetError(stream->error, HPDF_STREAM_EOF, 0);
+  piece->at = HPDF_UINT(from + pos);
+  return HPDF_OK;
+}
+
+HPDF_INT32 TellPiece(HPDF_Stream stream) { return HPDF_INT32(static_cast<SpilledPiece*>(stream->attr)->at); }
+
+HPDF_UINT32 PieceSize(HPDF_Stream stream) { return static_cast<SpilledPiece*>(stream->attr)->size; }
+
+// The nameless temporary file of the spilled pieces, made beside the output
+// with the first; it goes when closed. It outlives the document, whose
+// readers point into it.
+class PieceSpill {
+ public:
+  explicit PieceSpill(std::string stem) : stem_(std::move(stem)) {}
+  PieceSpill(const PieceSpill&) = delete;
+  PieceSpill& operator=(const PieceSpill&) = delete;
+  ~PieceSpill() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // The bytes kept as the next piece; nothing when the file failed.
+  SpilledPiece* Keep(const char* bytes, std::size_t size);
+
+ private:
+  std::string stem_;
+  int fd_ = -1;
+  off_t size_ = 0;
+  std::deque<SpilledPiece> pieces_;  // stays where it is as it grows
+};
+
+SpilledPiece* PieceSpill::Keep(const char* bytes, std::size_t size) {
+  if (fd_ < 0 && (fd_ = OpenNamelessFile(stem_ + ".spillXXXXXX")) < 0) return nullptr;
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd_, bytes + done, size - done);
+    if (n > 0) done += std::size_t(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else return nullptr;
+  }
+  try {
+    pieces_.push_back({fd_, size_, HPDF_UINT(size)});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  size_ += off_t(size);
+  return &pieces_.back();
+}
+
+// A page's content, deflated a piece at a time at libdeflate's fastest level
+// (libharu would write it one call per operator and deflate it at zlib's
+// default level, and zlib's fastest level alone took a fifth of a large
+// export's time). A piece ends between whole paths and text objects once it
+// passes kPiece; each is a stream of its own in the page's /Contents, and
+// all but the last wait in a nameless spill beside the output until the
+// document is saved, so that memory holds one piece however large the page.
 class ContentStream {
  public:
-  explicit ContentStream(HPDF_Stream target) : target_(target) {}
+  ContentStream(HPDF_Page page, PieceSpill& spill)
+      : page_(page), attr_(static_cast<HPDF_PageAttr>(page->attr)), spill_(spill) {}
   ContentStream(const ContentStream&) = delete;
   ContentStream& operator=(const ContentStream&) = delete;
 
@@ -110,12 +200,17 @@ class ContentStream {
       bytes.remove_prefix(n);
     }
   }
-  std::size_t PackedSize() const { return packedSize_; }
-  // False when memory, libdeflate or the page's stream failed.
+  // Between whole paths and text objects, where a piece may end.
+  void Boundary() {
+    if (used_ >= kPiece) SpillPiece();
+  }
+  // Ends the last piece in the page's own stream; false when memory,
+  // libdeflate, the spill or libharu failed.
   bool Finish();
 
  private:
   static constexpr std::size_t kRoom = 1024;
+  static constexpr std::size_t kPiece = 1 << 20;
 
   void Grow(std::size_t needed) {
     if (!ok_) return;
@@ -125,48 +220,87 @@ class ContentStream {
       ok_ = false;
     }
   }
+  // The piece's bytes deflated into packed_; their size, 0 when it failed.
+  std::size_t Deflate();
+  void SpillPiece();
 
-  HPDF_Stream target_;
+  HPDF_Page page_;
+  HPDF_PageAttr attr_;
+  PieceSpill& spill_;
   bool ok_ = true;
   std::string plain_ = std::string(64 * 1024, '\0');
   std::size_t used_ = 0;
-  std::size_t packedSize_ = 0;
-  char spare_[kRoom];  // written into, and dropped, once memory has failed
+  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor_{
+      nullptr, &libdeflate_free_compressor};
+  std::unique_ptr<char[]> packed_;
+  std::size_t packedRoom_ = 0;
+  char spare_[kRoom];  // written into, and dropped, once a step has failed
 };
 
-bool ContentStream::Finish() {
-  if (!ok_) return false;
-  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-      libdeflate_alloc_compressor(1), &libdeflate_free_compressor);
-  if (!compressor) return ok_ = false;
-  std::unique_ptr<char[]> packed;
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), used_);
-  try {
-    packed.reset(new char[bound]);
-  } catch (const std::bad_alloc&) {
-    return ok_ = false;
+std::size_t ContentStream::Deflate() {
+  if (!ok_) return 0;
+  if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(1));
+  if (!compressor_) return ok_ = false;
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor_.get(), used_);
+  if (bound > packedRoom_) {
+    try {
+      packed_.reset(new char[bound]);
+      packedRoom_ = bound;
+    } catch (const std::bad_alloc&) {
+      return ok_ = false;
+    }
   }
-  packedSize_ = libdeflate_zlib_compress(compressor.get(), plain_.data(), used_, packed.get(), bound);
-  ok_ = packedSize_ > 0 && packedSize_ <= std::numeric_limits<HPDF_UINT>::max() &&
-        HPDF_Stream_Write(target_, reinterpret_cast<const HPDF_BYTE*>(packed.get()), HPDF_UINT(packedSize_)) ==
+  const std::size_t size = libdeflate_zlib_compress(compressor_.get(), plain_.data(), used_, packed_.get(), bound);
+  used_ = 0;
+  ok_ = size > 0 && size <= std::numeric_limits<HPDF_UINT>::max();
+  return ok_ ? size : 0;
+}
+
+void ContentStream::SpillPiece() {
+  const std::size_t size = Deflate();
+  SpilledPiece* kept = size ? spill_.Keep(packed_.get(), size) : nullptr;
+  if (!kept) return void(ok_ = false);
+  // The piece's stream reads it back from the spill; the page goes on in a
+  // stream libharu adds to its /Contents.
+  HPDF_Dict piece = attr_->contents;
+  HPDF_Stream reader = HPDF_CallbackReader_New(piece->mmgr, ReadPiece, SeekPiece, TellPiece, PieceSize, kept);
+  if (!reader || HPDF_Page_New_Content_Stream(page_, nullptr) != HPDF_OK || attr_->contents == piece ||
+      piece->stream == attr_->stream || piece->write_fn)
+    return HPDF_Stream_Free(reader), void(ok_ = false);
+  HPDF_Stream_Free(piece->stream);
+  piece->stream = reader;
+  piece->filter = HPDF_STREAM_FILTER_NONE;
+  piece->write_fn = WriteFlateFilter;
+}
+
+bool ContentStream::Finish() {
+  HPDF_Dict contents = attr_->contents;
+  if (contents->stream != attr_->stream || contents->write_fn) ok_ = false;
+  const std::size_t size = Deflate();
+  ok_ = size > 0 &&
+        HPDF_Stream_Write(attr_->stream, reinterpret_cast<const HPDF_BYTE*>(packed_.get()), HPDF_UINT(size)) ==
             HPDF_OK;
   std::string().swap(plain_);
-  return ok_;
+  packed_.reset();
+  if (!ok_) return false;
+  contents->filter = HPDF_STREAM_FILTER_NONE;
+  contents->write_fn = WriteFlateFilter;
+  return true;
 }
 
-// Called by libharu as it writes the dictionary of the page's content: the
-// content is deflated already, so libharu applies no filter and this names it.
-HPDF_STATUS WriteFlateFilter(HPDF_Dict, HPDF_Stream stream) {
-  return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
-}
+// Where libharu saves the document, counting what it wrote: its offsets
+// are 32 bits, and a document past them would point its readers astray.
+struct DocumentOut {
+  const PdfOut& write;
+  std::uint64_t written = 0;
+};
 
-// The writer of a libharu stream whose data is a std::string.
-HPDF_STATUS AppendToString(HPDF_Stream stream, const HPDF_BYTE* bytes, HPDF_UINT size) {
-  try {
-    static_cast<std::string*>(stream->attr)->append(reinterpret_cast<const char*>(bytes), size);
-  } catch (const std::bad_alloc&) {
-    return HPDF_FAILD_TO_ALLOC_MEM;
-  }
+HPDF_STATUS WriteDocument(HPDF_Stream stream, const HPDF_BYTE* bytes, HPDF_UINT size) {
+  auto* out = static_cast<DocumentOut*>(stream->attr);
+  out->written += size;
+  if (out->written > std::numeric_limits<HPDF_UINT>::max() ||
+      !out->write({reinterpret_cast<const char*>(bytes), size}))
+    return HPDF_FILE_IO_ERROR;
   return HPDF_OK;
 }
 
@@ -211,10 +345,9 @@ bool ClipToLimit(double& x1, double& y1, double& x2, double& y2, double limit) {
 class PdfSink final : public GeometrySink {
  public:
   PdfSink(HPDF_Page page, HPDF_Font font, const PageRecord& current, double pdfScale, double width,
-          double height)
-      : page_(page), attr_(static_cast<HPDF_PageAttr>(page->attr)), font_(font), p_(current),
-        k_(current.DrawScale / pdfScale), pdfScale_(pdfScale), width_(width), height_(height),
-        content_(attr_->stream) {}
+          double height, PieceSpill& spill)
+      : page_(page), font_(font), p_(current), k_(current.DrawScale / pdfScale), pdfScale_(pdfScale),
+        width_(width), height_(height), content_(page, spill) {}
 
   void Pen(int linetype, int widthFlag) override {
     linetype_ = linetype;
@@ -261,9 +394,8 @@ class PdfSink final : public GeometrySink {
   }
 
   // Hands the deflated content to the page in place of libharu's own; false
-  // when zlib failed or libharu's page is not as expected.
+  // when a step failed or libharu's page is not as expected.
   bool Finish();
-  std::size_t PackedSize() const { return content_.PackedSize(); }
 
  private:
   void Map(double x, double y, double& px, double& py) const {
@@ -289,6 +421,7 @@ class PdfSink final : public GeometrySink {
     if (strokes_ == 0) return;
     content_.Commit(Put(content_.Space(2), "S\n"));
     strokes_ = 0;
+    content_.Boundary();
   }
   void StrokeLine(double x1, double y1, double x2, double y2);
   // Strokes that go on from where the last one ended are one run, written
@@ -312,7 +445,6 @@ class PdfSink final : public GeometrySink {
   void StrokeArc(double cx, double cy, double r, double startDeg, double endDeg);
 
   HPDF_Page page_;
-  HPDF_PageAttr attr_;
   HPDF_Font font_;
   const PageRecord& p_;
   double k_;  // PDF units per drawing unit
@@ -519,26 +651,24 @@ bool PdfSink::Text(bool, std::string_view text, double x, double y, double angle
   content_.Commit(Put(out, "Tm\n<"));
   content_.Hex(wide);
   content_.Commit(Put(content_.Space(16), "> Tj\nET\n"));
+  content_.Boundary();
   return inside;
 }
 
 bool PdfSink::Finish() {
   EndRun();
   EndPath();
-  HPDF_Dict contents = attr_->contents;
-  if (!content_.Finish() || contents->stream != attr_->stream || contents->write_fn) return false;
-  contents->filter = HPDF_STREAM_FILTER_NONE;
-  contents->write_fn = WriteFlateFilter;
-  return true;
+  return content_.Finish();
 }
 
 }  // namespace
 
-std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& error) {
+bool WritePdfDocument(TChildForm* form, const std::string& spillStem, const PdfOut& write, unsigned long& error) {
   error = 0;
+  PieceSpill spill(spillStem);
   std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> doc(HPDF_New(OnHpdfError, &error),
                                                                             &HPDF_Free);
-  if (!doc) return std::nullopt;
+  if (!doc) return false;
   HPDF_Doc pdf = doc.get();
   HPDF_UseJPEncodings(pdf);
   HPDF_UseJPFonts(pdf);
@@ -551,9 +681,10 @@ std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& err
       current.Orientation == orPortrait ? HPDF_PAGE_PORTRAIT : HPDF_PAGE_LANDSCAPE;
   HPDF_Page page = HPDF_AddPage(pdf);
   HPDF_Page_SetSize(page, paper == paA4 ? HPDF_PAGE_SIZE_A4 : HPDF_PAGE_SIZE_A3, direction);
-  if (error) return std::nullopt;
+  if (error) return false;
 
-  PdfSink sink(page, font, current, PdfScaleOf(paper), HPDF_Page_GetWidth(page), HPDF_Page_GetHeight(page));
+  PdfSink sink(page, font, current, PdfScaleOf(paper), HPDF_Page_GetWidth(page), HPDF_Page_GetHeight(page),
+               spill);
   const SymbolReadScope symbolFiles;
   if (current.TitleIndex != -1) {
     if (std::shared_ptr<const TitleFrame> frame = CachedTitleFrame(GetPoolText(form, current.TitleIndex)))
@@ -565,24 +696,39 @@ std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& err
   for (int p = 0; p < kPageCount; ++p)
     if (form->PageUsed[p] && form->PageShown[p]) WalkSheet(form, kPdfSheet, p, kPdfFigures, &layout, pen);
 
-  if (error || !sink.Finish() || error) return std::nullopt;
-  // Saved straight into bytes: libharu's own memory stream would be copied
-  // out once more.
+  if (error || !sink.Finish() || error) return false;
+  // Saved straight into write, the spilled pieces read back as libharu
+  // reaches them.
+  DocumentOut out{write};
+  pdf->stream = HPDF_CallbackWriter_New(pdf->mmgr, WriteDocument, &out);
+  return pdf->stream && HPDF_SaveToStream(pdf) == HPDF_OK && !error;
+}
+
+std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& error) {
   std::string bytes;
-  bytes.reserve(sink.PackedSize() + 64 * 1024);
-  pdf->stream = HPDF_CallbackWriter_New(pdf->mmgr, AppendToString, &bytes);
-  if (!pdf->stream || HPDF_SaveToStream(pdf) != HPDF_OK || error) return std::nullopt;
+  const PdfOut append = [&](std::string_view piece) {
+    try {
+      bytes.append(piece);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  };
+  if (!WritePdfDocument(form, (QDir::tempPath() + "/korvo-pdf").toStdString(), append, error)) return std::nullopt;
   return bytes;
 }
 
 bool ExportPdf(TChildForm* form, const std::string& path) {
-  std::optional<std::string> bytes;
   unsigned long error = 0;
   bool written = false;
   {
     const BusyCursor busy;
-    bytes = PdfDocumentBytes(form, error);
-    written = bytes && WriteFileSafely(path, *bytes);
+    written = WriteFileSafely(path, [&](std::FILE* file) {
+      const PdfOut write = [file](std::string_view piece) {
+        return std::fwrite(piece.data(), 1, piece.size(), file) == piece.size();
+      };
+      return WritePdfDocument(form, path, write, error);
+    });
   }
   if (written) return true;
   QString text = QString("%1 に書き込めません。").arg(QString::fromStdString(path));

@@ -5,15 +5,26 @@
 // output layout, into a PDF sink on libharu; texts stay Shift-JIS bytes in
 // its Japanese font.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvo {
 
 class TChildForm;
 
-// The whole document as bytes; nothing when libharu reported an error, whose
-// code then goes to error.
+// Takes the next bytes of the document; false when they could not be written.
+using PdfOut = std::function<bool(std::string_view)>;
+
+// Writes the document to write as libharu saves it. The page's content is
+// deflated a piece at a time; the pieces before the last wait in a nameless
+// temporary file named after spillStem until then. False when a step failed;
+// libharu's code, when it reported one, goes to error.
+bool WritePdfDocument(TChildForm* form, const std::string& spillStem, const PdfOut& write, unsigned long& error);
+
+// The whole document as bytes, its spill in the system's temporary folder;
+// nothing when a step failed.
 std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& error);
 
 // Writes the document to path through a temporary file in its folder; a

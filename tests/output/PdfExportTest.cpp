@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPicture>
 #include <QProcess>
@@ -125,6 +129,21 @@ class PdfExportTest : public test::PrintFixture {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) least = std::min(least, qGray(page.pixel(px + dx, py + dy)));
     return least;
+  }
+  // The page's content streams as qpdf decodes them, in the order of its /Contents.
+  static std::vector<std::string> PageStreams(const std::string& pdf) {
+    QProcess p;
+    p.start("qpdf", {"--json=2", "--json-key=pages", "--json-key=qpdf", "--json-stream-data=inline",
+                     "--decode-level=generalized", QString::fromStdString(pdf)});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonObject objects = root["qpdf"].toArray().at(1).toObject();
+    std::vector<std::string> streams;
+    for (const QJsonValue ref : root["pages"].toArray().at(0).toObject()["contents"].toArray()) {
+      const QJsonObject stream = objects["obj:" + ref.toString()].toObject()["stream"].toObject();
+      streams.push_back(QByteArray::fromBase64(stream["data"].toString().toLatin1()).toStdString());
+    }
+    return streams;
   }
   void Note(const char* utf8, double x, double y, double size) {
     ElementData r{};
@@ -373,16 +392,6 @@ class DenseCurvesTest : public PdfExportTest {
   static constexpr double kDpi = 200;
   static constexpr int kWidth = 2339, kHeight = 1654;  // A4 landscape at 200 dpi
 
-  // A window with room for an import's lines, on the fixture's page.
-  void Roomier() {
-    ElementCapacity = 20000;
-    const PageRecord page = w->Pages[0];
-    w = std::make_unique<TChildForm>();
-    w->Pages[0] = page;
-    w->PageUsed[0] = w->PageShown[0] = 1;
-    w->CurrentPage = 0;
-    for (int i = 0; i < 7; ++i) w->ScaledDimSizes[i] = 1.0;
-  }
   // The print of page 0 on an image (traced: through a picture, as the
   // preview and the printer take it).
   QImage Print(bool traced) {
@@ -463,7 +472,7 @@ TEST_F(DenseCurvesTest, ThreeSplinesPrintWholeFromEitherImport) {
   if (!made || code != 0) KORVO_MISSING("python3 with ezdxf is needed");
   const PageRecord page = w->Pages[0];
   for (const bool viewer : {true, false}) {
-    Roomier();
+    Roomier(20000);
     if (viewer) {
       TCADPanel panel;
       std::string error;
@@ -478,6 +487,32 @@ TEST_F(DenseCurvesTest, ThreeSplinesPrintWholeFromEitherImport) {
     w->Pages[0] = page;
     ExpectWhole(viewer ? "DXF読込み" : "DXF救済読込み");
   }
+}
+
+// A page whose content passes a piece (a megabyte) goes out as an array of
+// streams, each ending between whole paths and text objects: decoded and put
+// together they are the content one stream held before, and the spill beside
+// the output leaves nothing behind.
+TEST_F(PdfExportTest, ALargePageGoesOutInPiecesWithTheContentOfOne) {
+  w->Pages[0].Paper = paA3;
+  TextPoolCapacity = 300;
+  Roomier(21000);
+  for (int i = 0; i < 10000; ++i) {
+    const double x = 10 + i % 90 * 4.4, y = 10 + i / 90 * 2.5;
+    AppendCircle(w.get(), false, x, y, 1.2);
+    AppendLine(w.get(), false, x - 1, y, x + 1, y + 0.5);
+    if (i % 50 == 0) Note("部品A-1", x, y, 2);
+  }
+  const std::vector<std::string> pieces = PageStreams(Export("L.pdf"));
+  ASSERT_GE(pieces.size(), 2u);
+  std::string content;
+  for (const std::string& piece : pieces) {
+    EXPECT_TRUE(piece.ends_with("S\n") || piece.ends_with("ET\n")) << piece.substr(std::max<std::size_t>(piece.size(), 40) - 40);
+    content += piece;
+  }
+  EXPECT_EQ(test::Digest(content), "9c38cfa268363d8f");
+  EXPECT_EQ(QDir(QString::fromStdString(Path(""))).entryList({"L.pdf*"}, QDir::Files | QDir::Hidden),
+            QStringList{"L.pdf"});
 }
 
 TEST_F(PdfExportTest, AFileThatCannotBeWrittenIsReported) {

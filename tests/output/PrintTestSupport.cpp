@@ -5,6 +5,8 @@
 #include "core/view/Repaint.h"
 #include "core/Settings.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,13 @@ void AppendCurveChain(TChildForm* w, const std::vector<std::pair<float, float>>&
     w->ElementRecords[i] = d;
     w->ElementStates[i] = esDisplayed;
   }
+}
+
+std::string Digest(const std::string& bytes) {
+  return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+      .toHex()
+      .left(16)
+      .toStdString();
 }
 
 double CanvasLine::Length() const { return std::hypot(double(x2 - x1), double(y2 - y1)); }
@@ -50,6 +59,16 @@ void PrintFixture::SetUp() {
   page.OriginX = page.OriginY = 0;
   page.DrawScale = page.DimScale = 1;
   page.TitleIndex = -1;
+  w->PageUsed[0] = w->PageShown[0] = 1;
+  w->CurrentPage = 0;
+  for (int i = 0; i < 7; ++i) w->ScaledDimSizes[i] = 1.0;
+}
+
+void PrintFixture::Roomier(std::int32_t elements) {
+  ElementCapacity = elements;
+  const PageRecord page = w->Pages[0];
+  w = std::make_unique<TChildForm>();
+  w->Pages[0] = page;
   w->PageUsed[0] = w->PageShown[0] = 1;
   w->CurrentPage = 0;
   for (int i = 0; i < 7; ++i) w->ScaledDimSizes[i] = 1.0;

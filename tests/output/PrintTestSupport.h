@@ -8,6 +8,7 @@
 #include "output/PrintRender.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace korvo::test {
@@ -47,6 +48,9 @@ class RecordingPrintCanvas final : public PrintCanvas {
   int width_ = 1;
 };
 
+// The first 16 hexadecimal digits of the bytes' SHA-256.
+std::string Digest(const std::string& bytes);
+
 // A curve chain through the points, eight to a record.
 void AppendCurveChain(TChildForm* w, const std::vector<std::pair<float, float>>& points);
 
@@ -56,6 +60,8 @@ class PrintFixture : public ProgramFolderTest {
   void TearDown() override;
   // Draws page 0 (A4 landscape: 2970 x 2100 canvas units) into canvas.
   void Render(bool allPages = false, int page = 0);
+  // A new window with room for so many elements, on the same page.
+  void Roomier(std::int32_t elements);
   std::unique_ptr<TChildForm> w;
   RecordingPrintCanvas canvas;
   PrintRenderContext ctx;
