@@ -49,9 +49,9 @@ constexpr double kArcEndSlack = 1.0;
 // Chords of such an arc stay within this many millimetres of it.
 constexpr double kChordSag = 0.01;
 constexpr int kMaxChords = 100000;
-// What an element usually takes in a plot file, a little over: a stroke
-// some 25 bytes, a note's stroke-font text many strokes.
-constexpr std::size_t kBytesPerElement = 192;
+// The file goes out in blocks of this size: a plot of many stroke-font
+// texts runs to gigabytes, which memory need never hold.
+constexpr std::size_t kBlock = 1 << 16;
 
 // Text with its line feeds as CR LF, as plot files end their lines.
 void AppendCrLf(std::string& out, std::string_view text) {
@@ -168,7 +168,9 @@ std::string PlotterDefinitionPath() { return ProgramPath("PLOTTER/", PlotterFile
 
 // ---- the writer ----
 
-PlotWriter::PlotWriter(const PlotterDefinition& def, const PageRecord& page) : def_(def), page_(page) {
+PlotWriter::PlotWriter(const PlotterDefinition& def, const PageRecord& page, PlotOut out)
+    : def_(def), page_(page), out_(std::move(out)) {
+  block_.reserve(kBlock + 4096);
   const PaperSizeMm paper = PaperDimensions[std::min<int>(page.Paper, paA4)];
   ClipXMax = paper.Width - 5, ClipYMax = paper.Height - 5;
   if (page.Orientation == orPortrait) std::swap(ClipXMax, ClipYMax);
@@ -178,7 +180,25 @@ PlotWriter::PlotWriter(const PlotterDefinition& def, const PageRecord& page) : d
   }
 }
 
-void PlotWriter::Raw(std::string_view text) { AppendCrLf(out_, text); }
+void PlotWriter::Raw(std::string_view text) {
+  std::string crlf;
+  AppendCrLf(crlf, text);
+  Put(crlf);
+}
+
+void PlotWriter::Put(std::string_view bytes) {
+  block_.append(bytes);
+  if (block_.size() >= kBlock) {
+    failed_ = failed_ || !out_(block_);
+    block_.clear();
+  }
+}
+
+bool PlotWriter::Finish() {
+  if (!block_.empty()) failed_ = failed_ || !out_(block_);
+  block_.clear();
+  return !failed_;
+}
 
 double PlotWriter::NumberLimit() const {
   switch (def_.Dialect) {
@@ -215,7 +235,7 @@ void PlotWriter::SelectPen(int pen) {
     case pdHpGl: std::snprintf(buf, sizeof buf, "SP%i;\r\n", pen); break;
     default: std::snprintf(buf, sizeof buf, "PC%i\3\r\n", pen); break;
   }
-  out_ += buf;
+  Put(buf);
   currentPen_ = pen;
 }
 
@@ -224,7 +244,7 @@ void PlotWriter::SelectLineType(int t, bool arc) {
   if (t == ltThick || t < 0 || t > 4) t = 0;
   int& current = arc ? currentArcType_ : currentLineType_;
   if (t != current) {
-    out_ += (arc ? arcTypes_ : lineTypes_)[t];
+    Put((arc ? arcTypes_ : lineTypes_)[t]);
     (arc ? currentLineType_ : currentArcType_) = -1;
   }
   current = t;
@@ -238,7 +258,7 @@ void PlotWriter::MoveTo(double x, double y, bool always) {
     case pdHpGl: return Units("PU", x, y, ";");
     default: std::snprintf(buf, sizeof buf, "MA%.2f,%.2f\3", x, y); break;
   }
-  out_ += buf;
+  Put(buf);
 }
 
 void PlotWriter::Units(std::string_view head, double x, double y, std::string_view tail) {
@@ -248,7 +268,7 @@ void PlotWriter::Units(std::string_view head, double x, double y, std::string_vi
   *p++ = ',';
   p = std::to_chars(p, buf + 55, U(y)).ptr;
   p = std::copy(tail.begin(), tail.end(), p);
-  out_.append(buf, std::size_t(p - buf));
+  Put({buf, std::size_t(p - buf)});
 }
 
 void PlotWriter::Line(int pen, int linetype, double x1, double y1, double x2, double y2) {
@@ -273,7 +293,7 @@ void PlotWriter::Line(int pen, int linetype, double x1, double y1, double x2, do
     case pdHpGl: Units("PD", x2, y2, ";\r\n"); break;
     default:
       std::snprintf(buf, sizeof buf, "DA%.2f,%.2f\3\r\n", x2, y2);
-      out_ += buf;
+      Put(buf);
       break;
   }
   lastX_ = x2, lastY_ = y2;
@@ -291,20 +311,20 @@ void PlotWriter::WholeArc(double cx, double cy, double r, double start, double e
       std::snprintf(buf, sizeof buf, "W%ld,%ld,%ld,%ld,%ld,%ld\3\r\n", U(cx), U(cy), U(r), U(r),
                     long(std::trunc(start * 180 / std::numbers::pi / 0.1 + 0.5)),
                     long(std::trunc(end * 180 / std::numbers::pi / 0.1 + 0.5)));
-      out_ += buf;
+      Put(buf);
       break;
     case pdHpGl:
       if (sx != lastX_ || sy != lastY_) {
         std::snprintf(buf, sizeof buf, "PU%ld,%ld;PD;", U(sx), U(sy));
-        out_ += buf;
+        Put(buf);
       }
       std::snprintf(buf, sizeof buf, "AA%ld,%ld,%.2f;\r\n", U(cx), U(cy), (end - start) * 180 / std::numbers::pi);
-      out_ += buf;
+      Put(buf);
       break;
     default:
       MoveTo(sx, sy);
       std::snprintf(buf, sizeof buf, "AA%.2f,%.2f,%.2f\3\r\n", cx, cy, (end - start) * 180 / std::numbers::pi);
-      out_ += buf;
+      Put(buf);
       break;
   }
   lastX_ = ex, lastY_ = ey;
@@ -379,7 +399,7 @@ void PlotWriter::Circle(int pen, int linetype, double cx, double cy, double r) {
         std::snprintf(buf, sizeof buf, "MA%.2f,%.2f\3AA%.2f,%.2f,0\3\r\n", cx + r, cy, cx, cy);
         break;
     }
-    out_ += buf;
+    Put(buf);
     lastX_ = cx + r, lastY_ = cy;
     return;
   }
@@ -469,16 +489,16 @@ void PlotWriter::Label(int pen, double x, double y, double angle, double height,
   char buf[160];
   std::snprintf(buf, sizeof buf, "PU%ld,%ld;SI%.3f,%.3f;DI%.3f,%.3f;", U(x), U(y), size, size, std::cos(angle),
                 std::sin(angle));
-  out_ += buf;
+  Put(buf);
   if (slant) {
     std::snprintf(buf, sizeof buf, "SL%.3f;", TextSlantFactor);
-    out_ += buf;
+    Put(buf);
   } else {
-    out_ += "SL0;";
+    Put("SL0;");
   }
-  out_ += "LB";
-  out_ += LabelText(text);
-  out_ += "\3;\r\n";
+  Put("LB");
+  Put(LabelText(text));
+  Put("\3;\r\n");
 }
 
 // ---- the sink ----
@@ -532,20 +552,14 @@ bool PlotSink::Text(bool slant, std::string_view text, double x, double y, doubl
 
 // ---- the file ----
 
-std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def) {
+bool WritePlotFileTo(TChildForm* form, const PlotterDefinition& def, const PlotOut& out) {
   const PageRecord& page = form->Pages[std::clamp(form->CurrentPage, 0, kPageCount - 1)];
-  PlotWriter w(def, page);
-  std::string& out = w.Out();
-  // Room for a usual drawing's file at once: a string growing by doubling
-  // through ten megabytes copies and faults in its pages several times
-  // over. Pages reserved but not written are never touched.
-  out.reserve(def.Init.size() + def.Paper[std::min<int>(page.Paper, paA4)].size() + def.Exit.size() + 4096 +
-              std::size_t(std::max(form->ElementCount, 0)) * kBytesPerElement);
+  PlotWriter w(def, page, out);
   w.Raw(def.Init);
   w.Raw(def.Paper[std::min<int>(page.Paper, paA4)]);
   char buf[48];
   std::snprintf(buf, sizeof buf, "ES%.2f;\r\n", StrSpace);
-  out += buf;
+  w.Put(buf);
 
   std::shared_ptr<const TitleFrame> frame;
   if (page.TitleIndex != -1) frame = CachedTitleFrame(GetPoolText(form, page.TitleIndex));
@@ -576,7 +590,16 @@ std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def) {
   }
   w.SelectPen(0);
   w.Raw(def.Exit);
-  return std::move(out);
+  return w.Finish();
+}
+
+std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def) {
+  std::string bytes;
+  WritePlotFileTo(form, def, [&](std::string_view block) {
+    bytes.append(block);
+    return true;
+  });
+  return bytes;
 }
 
 bool WritePlotFile(TChildForm* form, const std::string& path, bool hpglOnly) {
@@ -592,7 +615,12 @@ bool WritePlotFile(TChildForm* form, const std::string& path, bool hpglOnly) {
                MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
-  if (!WriteFileSafely(path, PlotFileBytes(form, def))) {
+  const bool written = WriteFileSafely(path, [&](std::FILE* file) {
+    return WritePlotFileTo(form, def, [file](std::string_view block) {
+      return std::fwrite(block.data(), 1, block.size(), file) == block.size();
+    });
+  });
+  if (!written) {
     WarningBox(QString("%1 に書き込めません。").arg(QString::fromStdString(path)));
     return false;
   }

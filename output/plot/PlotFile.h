@@ -7,6 +7,7 @@
 #include "core/view/GeometrySink.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,16 +36,22 @@ PlotterDefinition ParsePlotterDefinition(std::string_view bytes);
 // The plotter definition chosen by the PlotterFile setting.
 std::string PlotterDefinitionPath();
 
+// Takes the next bytes of a plot file; false when they could not be written.
+using PlotOut = std::function<bool(std::string_view)>;
+
 // The state of one plot file being written, and its primitives. Coordinates
-// are paper millimetres; world coordinates are mapped with the page.
+// are paper millimetres; world coordinates are mapped with the page. The
+// file goes to out a block at a time, its lines ending in CR LF.
 class PlotWriter {
  public:
-  PlotWriter(const PlotterDefinition& def, const PageRecord& page);
+  PlotWriter(const PlotterDefinition& def, const PageRecord& page, PlotOut out);
 
-  // The file so far; its lines end in CR LF.
-  std::string& Out() { return out_; }
+  // Hands out the rest; false when out refused any of the file.
+  bool Finish();
   // Appends definition text, its line feeds as CR LF.
   void Raw(std::string_view text);
+  // Appends bytes as they are; every byte of the file goes through here.
+  void Put(std::string_view bytes);
   int PassPen = 0;  // plotter pen (1-16) of the pass being written
 
   void SelectPen(int pen);
@@ -78,7 +85,9 @@ class PlotWriter {
 
   const PlotterDefinition& def_;
   const PageRecord& page_;
-  std::string out_;
+  PlotOut out_;
+  std::string block_;  // what out has not had yet
+  bool failed_ = false;
   std::string lineTypes_[5], arcTypes_[5];  // the definition's strings, lines ending in CR LF
   int currentPen_ = -1;
   int currentLineType_ = -1, currentArcType_ = -1;
@@ -114,7 +123,11 @@ class PlotSink final : public GeometrySink {
   int linetype_ = 0;
 };
 
-// The whole plot file of a drawing window's shown pages, lines ending in CR LF.
+// The plot file of a drawing window's shown pages, handed to out a block at
+// a time, lines ending in CR LF; false when out refused a block.
+bool WritePlotFileTo(TChildForm* form, const PlotterDefinition& def, const PlotOut& out);
+
+// The same file whole, in memory.
 std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def);
 
 // Writes the plot file to path through a temporary file. The definition is

@@ -326,6 +326,44 @@ TEST_F(PlotFileTest, WritePlotFileChecksFirstAndWritesWhole) {
   EXPECT_TRUE(dialog_seam::Shown()[0].text.endsWith("X.GL に書き込めません。"));
 }
 
+// A plot file of many blocks goes out a block at a time, with the bytes it
+// had when it was made whole, and into its file alike; a block refused fails
+// the file.
+TEST_F(PlotFileTest, ALargePlotGoesOutABlockAtATime) {
+  TextPoolCapacity = 500;
+  Roomier(25000);
+  for (int i = 0; i < 8000; ++i) {
+    const double x = 10 + i % 90 * 4.4, y = 10 + i / 90 * 3.0;
+    AppendLine(w.get(), false, x - 1, y, x + 1, y + 0.5);
+    AppendCircle(w.get(), false, x, y, 1.2);
+    if (i % 20 == 0) {
+      ElementData note{};
+      note.SetFloat(0, float(x)), note.SetFloat(1, float(y)), note.SetFloat(3, 2);
+      note.SetInt(4, AddPoolText(w.get(), "A-1"));
+      AppendNote(w.get(), false, ekNote, note);
+    }
+  }
+  const PlotterDefinition def = CommandDef(pdHpGl);
+  std::vector<std::size_t> blocks;
+  std::string whole;
+  ASSERT_TRUE(WritePlotFileTo(w.get(), def, [&](std::string_view block) {
+    blocks.push_back(block.size());
+    whole.append(block);
+    return true;
+  }));
+  EXPECT_GE(blocks.size(), 8u);
+  EXPECT_LE(*std::max_element(blocks.begin(), blocks.end()), std::size_t(70000));
+  EXPECT_EQ(test::Digest(whole), "0838db9f7a4fcca8");
+
+  WriteFile("PLOTTER/TEST.PLT", "#COMMAND=HP-GL\n#LLT0=LT;\n#CLT0=LT;\n");
+  PlotterFile = "TEST.PLT";
+  EXPECT_TRUE(WritePlotFile(w.get(), Path("L.GL"), false));
+  EXPECT_TRUE(ReadFile("L.GL") == whole);
+  int handed = 0;
+  EXPECT_FALSE(WritePlotFileTo(w.get(), def, [&](std::string_view) { return ++handed != 2; }));
+  EXPECT_EQ(handed, 2);  // nothing after the refused block
+}
+
 // hp2xx reads the shipped definition's HP-GL of lines, arcs, circles, a
 // symbol and a dimension without ignoring anything, over the drawing's extent.
 TEST_F(PlotFileTest, Hp2xxReadsOurHpgl) {
