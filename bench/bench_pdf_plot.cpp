@@ -4,6 +4,9 @@
 // A page of far figures as a PDF document: 1,000 or 10,000 circles of
 // radius 1e9 centred far off the paper, an empty sheet. Goal: as fast as
 // the same count of lines.
+// Both outputs are written as they are into a file, a piece at a time;
+// the peak memory of a whole conversion (within 1 GB however large the
+// output) is measured by bench/convert_outputs.py.
 
 #include "BenchSupport.h"
 #include "core/Child.h"
@@ -14,6 +17,9 @@
 #include "platform/SafeFile.h"
 
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
 
 namespace korvo {
 namespace {
@@ -32,17 +38,27 @@ TChildForm* Drawing() {
   return w;
 }
 
+// Counts the bytes handed to it, as a file would take them.
+struct Counted {
+  std::size_t bytes = 0;
+  bool operator()(std::string_view piece) {
+    bytes += piece.size();
+    benchmark::DoNotOptimize(piece.data());
+    return true;
+  }
+};
+
 // Times the PDF document of w; its size as a counter.
 void TimePdf(benchmark::State& state, TChildForm* w) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     unsigned long error = 0;
-    const std::optional<std::string> pdf = PdfDocumentBytes(w, error);
-    if (!pdf) {
+    Counted counted;
+    if (!WritePdfDocument(w, std::filesystem::temp_directory_path() / "bench_pdf_plot", std::ref(counted), error)) {
       state.SkipWithError("libharu refused the document");
       break;
     }
-    bytes = pdf->size();
+    bytes = counted.bytes;
   }
   state.counters["elements"] = w->ElementCount;
   state.counters["MB"] = double(bytes) / 1e6;
@@ -61,9 +77,9 @@ void BM_HpglPlotFileA3Page(benchmark::State& state) {
   const PlotterDefinition def = ParsePlotterDefinition(shipped);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string plot = PlotFileBytes(w, def);
-    bytes = plot.size();
-    benchmark::DoNotOptimize(plot.data());
+    Counted counted;
+    WritePlotFileTo(w, def, std::ref(counted));
+    bytes = counted.bytes;
   }
   state.counters["elements"] = w->ElementCount;
   state.counters["MB"] = double(bytes) / 1e6;
