@@ -74,17 +74,20 @@ CentroidStatus ContourCentroid(Contour& contour, double& cx, double& cy) {
   };
   for (const ContourSegment& s : contour) {
     double x = 0, y = 0;
+    // An arc's steps counted once, one to spare for rounding: far from zero
+    // a step may not move the angle at all. Past the limit the points are too many.
+    int steps = StepsBelow(s.d5 - s.d4, kCentroidArcStep, kCentroidPointLimit) + 1;
     if (s.kind == csLine) {
       add(s.d3, s.d4);
     } else if (s.kind == csArcCw) {
-      for (double a = s.d5 - kCentroidArcStep; a > s.d4; a -= kCentroidArcStep) {
+      for (double a = s.d5 - kCentroidArcStep; steps-- > 0 && a > s.d4; a -= kCentroidArcStep) {
         ArcPoint(s, a, x, y);
         add(x, y);
       }
       ArcPoint(s, s.d4, x, y);
       add(x, y);
     } else if (s.kind == csArcCcw) {
-      for (double a = s.d4 + kCentroidArcStep; a < s.d5; a += kCentroidArcStep) {
+      for (double a = s.d4 + kCentroidArcStep; steps-- > 0 && a < s.d5; a += kCentroidArcStep) {
         ArcPoint(s, a, x, y);
         add(x, y);
       }

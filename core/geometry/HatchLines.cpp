@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korvo {
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr double kFar = 99999.0;
 constexpr double kSampleStep = 0.087;  // radians between the sampled points of circles and arcs
+constexpr int kMostArcSamples = 1 << 20;  // of an arc of many turns
 constexpr double kVertexGap = 0.00005;
 
 struct Crossing {
@@ -96,7 +98,10 @@ HatchStatus GenerateHatchLines(const std::vector<HatchBoundary>& boundary, doubl
     }
     const double from = b->kind == 2 ? 0.0 : b->v[3];
     const double to = b->kind == 2 ? kTwoPi : b->v[4];
-    for (double a = from; a < to; a += kSampleStep)
+    // The steps counted once, one to spare for rounding: far from zero a
+    // step may not move the angle at all.
+    int steps = StepsBelow(to - from, kSampleStep, kMostArcSamples) + 2;
+    for (double a = from; steps > 0 && a < to; --steps, a += kSampleStep)
       consider(b->v[0] + b->v[2] * std::cos(a), b->v[1] + b->v[2] * std::sin(a));
   }
 
@@ -419,24 +424,49 @@ bool HatchLoopClips(const HatchFill& fill, const HatchLoop& loop) {
   return true;
 }
 
-bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter) {
+namespace {
+
+constexpr std::uint64_t kMostUnits = std::numeric_limits<std::uint64_t>::max();
+
+// Sums and products of counts, held at the most a count holds: a meter
+// refuses that, and a store never has room for it.
+std::uint64_t Plus(std::uint64_t a, std::uint64_t b) { return a > kMostUnits - b ? kMostUnits : a + b; }
+std::uint64_t Times(std::uint64_t a, std::uint64_t b) { return b != 0 && a > kMostUnits / b ? kMostUnits : a * b; }
+
+// Numbers of scan lines or dash repeats beyond what a double counts exactly
+// cannot be told apart: a loop over them would stand still.
+constexpr double kExact = 0x1p52;
+
+// The repeats of a dash pattern of the length that the span from a to b
+// meets, by number; false where the numbers lie past what a double counts
+// exactly, or are no numbers (a span far out, or a dash too short for it).
+bool Repeats(double a, double b, double length, std::int64_t& first, std::int64_t& last) {
+  const double from = std::floor(a / length), to = std::floor(b / length);
+  if (!(std::fabs(from) < kExact && std::fabs(to) < kExact && from <= to)) return false;
+  first = std::int64_t(from), last = std::int64_t(to);
+  return true;
+}
+
+}  // namespace
+
+HatchClip ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter) {
   out.clear();
-  if (fill.solid) return true;
+  if (fill.solid) return {};
   std::vector<ClipEdge> edges;
   for (const HatchLoop& loop : fill.loops)
     if (HatchLoopClips(fill, loop)) LoopClipEdges(loop, edges);
-  if (edges.empty()) return true;
-  const auto refuse = [&] {
+  if (edges.empty()) return {};
+  const auto refuse = [&](HatchClip::Status status) {
     out.clear();
-    return false;
+    return HatchClip{status, 0};
   };
   // A piece lands as an element: it is paid by the store, which must have
-  // room for it, not by the file.
-  const auto room = [&](double pieces) {
-    if (pieces <= double(meter.storeRoom() - meter.landed()) - double(out.size())) return true;
-    meter.StoreFilled();
-    return false;
-  };
+  // room for it, not by the file. Each pattern line's pieces are counted
+  // before any is made; once they pass the room left, none is made and the
+  // rest of the pattern is counted only, to tell how many it needs.
+  const std::uint64_t left = meter.storeRoom() - std::min(meter.landed(), meter.storeRoom());
+  std::uint64_t needed = 0;
+  bool counting = false;
   std::vector<std::vector<double>> lines;
   for (const HatchPatternLine& p : fill.pattern) {
     Scan s{std::cos(p.angle), std::sin(p.angle), -std::sin(p.angle), std::cos(p.angle), p.baseX, p.baseY,
@@ -444,7 +474,7 @@ bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkM
     s.spacing = s.ox * s.nx + s.oy * s.ny;
     if (s.spacing < 0) s.ox = -s.ox, s.oy = -s.oy, s.spacing = -s.spacing;
     if (!(s.spacing > kMinSpacing) || !std::isfinite(s.spacing)) continue;  // every line the same one
-    if (!meter.Charge(edges.size())) return refuse();
+    if (!meter.Charge(edges.size())) return refuse(HatchClip::kStopped);
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     for (const ClipEdge& e : edges) {
       if (e.straight) {
@@ -455,35 +485,57 @@ bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkM
         lo = std::min(lo, h - r), hi = std::max(hi, h + r);
       }
     }
-    // Line numbers beyond what a double counts exactly cannot be told apart.
-    constexpr double kExact = 0x1p52;
-    if (!(std::fabs(lo / s.spacing) < kExact && std::fabs(hi / s.spacing) < kExact)) return refuse();
-    const double count = std::floor(hi / s.spacing) - std::ceil(lo / s.spacing) + 3;
+    if (!(std::fabs(lo / s.spacing) < kExact && std::fabs(hi / s.spacing) < kExact && lo <= hi))
+      return refuse(HatchClip::kUnplaceable);
+    s.first = std::int64_t(std::ceil(lo / s.spacing)) - 1;
+    const std::uint64_t count = std::uint64_t(std::int64_t(std::floor(hi / s.spacing)) + 1 - s.first + 1);
     // A scan line holds a list of its crossings: three words.
-    if (!meter.Charge(std::uint64_t(std::min(count, 0x1p60)) * kHatchScanLineWork)) return refuse();
-    s.first = (long long)std::ceil(lo / s.spacing) - 1;
-    lines.assign(std::size_t(count), {});
+    if (!meter.Charge(Times(count, kHatchScanLineWork))) return refuse(HatchClip::kStopped);
+    lines.assign(count, {});
     // Counted first, kept after: the crossings of edges that each cross
     // every line would take far more memory than the pieces they make.
     std::size_t crossings = 0;
     s.counted = &crossings;
     for (const ClipEdge& e : edges)
-      if (!s.Cross(e)) return refuse();
-    if (!meter.Charge(crossings)) return refuse();
+      if (!s.Cross(e)) return refuse(HatchClip::kStopped);
+    if (!meter.Charge(crossings)) return refuse(HatchClip::kStopped);
     s.counted = nullptr;
     for (const ClipEdge& e : edges)
-      if (!s.Cross(e)) return refuse();
+      if (!s.Cross(e)) return refuse(HatchClip::kStopped);
 
     double length = 0;
     for (double d : p.dashes) length += std::fabs(d);
     const bool dashed = length > 1e-9;
-    const auto drawn = std::count_if(p.dashes.begin(), p.dashes.end(), [](double d) { return d >= 0; });
+    const auto drawn = std::uint64_t(std::count_if(p.dashes.begin(), p.dashes.end(), [](double d) { return d >= 0; }));
+    // The pieces of the line: a span each, or a piece a drawn dash of every
+    // repeat the span meets.
+    std::uint64_t need = 0;
+    for (std::vector<double>& at : lines) {
+      if (at.size() < 2) continue;
+      std::sort(at.begin(), at.end());
+      for (std::size_t j = 0; j + 1 < at.size(); j += 2) {
+        const double a = at[j], b = at[j + 1];
+        if (!(b > a)) continue;
+        std::int64_t first = 0, last = 0;
+        if (dashed && !Repeats(a, b, length, first, last)) return refuse(HatchClip::kUnplaceable);
+        need = Plus(need, dashed ? Times(std::uint64_t(last - first) + 1, drawn) : 1);
+      }
+    }
+    if (!counting && Plus(out.size(), need) > left) {
+      counting = true;
+      needed = out.size();
+      out = {};
+    }
+    if (counting) {
+      needed = Plus(needed, need);
+      continue;
+    }
+
     // A dot as a dash short enough to read as one: a point prints nothing.
     const double dot = std::min(kHatchDotLength, length / 4);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::vector<double>& at = lines[i];
+      const std::vector<double>& at = lines[i];
       if (at.size() < 2) continue;
-      std::sort(at.begin(), at.end());
       const double k = double(s.first + (long long)i);
       const double ox = s.bx + k * s.ox, oy = s.by + k * s.oy;
       const auto piece = [&](double a, double b) {
@@ -493,18 +545,16 @@ bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkM
         const double a = at[j], b = at[j + 1];
         if (!(b > a)) continue;
         if (!dashed) {
-          if (!room(1)) return refuse();
           piece(a, b);
           continue;
         }
         // The dashes of every repeat the span meets are tried: each is work,
         // and each that falls within it a piece.
-        const double first = std::floor(a / length), last = std::floor(b / length);
-        const double tries = (last - first + 1) * double(p.dashes.size());
-        if (!meter.Charge(std::uint64_t(std::min(tries, 0x1p60)))) return refuse();
-        if (!room((last - first + 1) * double(drawn))) return refuse();
-        for (double rep = first; rep <= last; ++rep) {
-          double pos = rep * length;
+        std::int64_t first = 0, last = 0;
+        Repeats(a, b, length, first, last);
+        if (!meter.Charge(Times(std::uint64_t(last - first) + 1, p.dashes.size()))) return refuse(HatchClip::kStopped);
+        for (std::int64_t rep = first; rep <= last; ++rep) {
+          double pos = double(rep) * length;
           for (double d : p.dashes) {
             const double end = pos + std::fabs(d);
             if (d > 0) {
@@ -520,7 +570,12 @@ bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkM
       }
     }
   }
-  return true;
+  if (!counting) return {};
+  // More than the store holds when empty: the pattern's own fault, told with
+  // its need; within that, the store is full.
+  if (needed > meter.storeRoom()) return {HatchClip::kOverStore, needed};
+  meter.StoreFilled();
+  return refuse(HatchClip::kStopped);
 }
 
 void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& xy, WorkMeter* meter) {

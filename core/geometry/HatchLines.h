@@ -101,14 +101,31 @@ inline constexpr const char* kHatchPatternLeftOut = "HATCH のパターン";
 // external ones when islands are ignored; never a text box.
 bool HatchLoopClips(const HatchFill& fill, const HatchLoop& loop);
 
+// How a clip of a hatch's pattern ended.
+struct HatchClip {
+  enum Status : std::uint8_t {
+    kClipped,      // the pieces are made
+    kStopped,      // the meter stopped: it tells which payer ran out
+    kUnplaceable,  // a line's or a dash's number lies past what a double counts: the pattern is left out
+    kOverStore,    // the pattern alone needs more pieces than the store has room for
+  };
+  Status status = kClipped;
+  // kOverStore: the pieces the pattern needs (dashes counted whole where a
+  // span cuts them), worked out without making them.
+  std::uint64_t pieces = 0;
+};
+
 // The pieces of every pattern line clipped to the hatch's loops, their work
 // charged to the meter before it is made: every test of a loop edge against
 // a pattern line (for the extent, the count of crossings and their places),
-// every scan line and crossing, every dash tried. A piece is an element to
-// land and the store must have room for it. False, with out empty, when the
-// meter stopped (it tells which payer ran out), or the pattern's lines lie
-// too far out to be told apart.
-bool ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter);
+// every scan line and crossing, every dash tried. Every count is an integer
+// worked out once before its loop runs. A piece is an element to land and the
+// store must have room for it: a pattern that needs more than the store's
+// whole room is refused as kOverStore without stopping the meter, so that
+// the hatch lands as its boundary and the read goes on; one that needs more
+// than the room left stops the meter as a full store. Out is empty unless
+// the pattern was clipped.
+HatchClip ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter);
 
 // Points along a loop edge, from its start to its end, within tolerance of
 // it (arcs, ellipses and splines); a line gives its two ends. The points of a

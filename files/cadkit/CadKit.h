@@ -73,8 +73,8 @@ struct CadHatch {
   HatchFill fill;
   // What the walk makes of the fill, shared by the entities that hold it.
   mutable std::vector<HatchPiece> pieces;
-  mutable bool clipped = false;     // the walk has clipped it (or refused its pattern)
-  mutable bool overBudget = false;  // its pattern was refused: its work stopped the walk's meter
+  mutable bool clipped = false;  // the walk has clipped it (or refused its pattern)
+  mutable HatchClip clip;        // how the clip ended: a pattern refused lands the hatch as its boundary
 };
 
 // What few entities carry, kept out of line so that the many lines, arcs and

@@ -127,7 +127,7 @@ void MakeFigures(const CadDocument& doc) {
 void ClipHatch(const CadHatch& hatch, WorkMeter& meter) {
   if (hatch.clipped) return;
   hatch.clipped = true;
-  hatch.overBudget = !ClipHatchPattern(hatch.fill, hatch.pieces, meter);
+  hatch.clip = ClipHatchPattern(hatch.fill, hatch.pieces, meter);
 }
 
 std::vector<MLinePiece> MLinePieces(const MLine& mline, const MLineStyle* style) {

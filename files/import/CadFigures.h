@@ -19,7 +19,7 @@ namespace korvo::cadkit {
 void MakeFigures(const CadDocument& doc);
 
 // Clips the hatch's pattern to its loops once, its work charged to the meter
-// (ClipHatchPattern); a pattern the meter stopped is refused (overBudget).
+// (ClipHatchPattern); how it ended is kept beside the pieces (clip).
 void ClipHatch(const CadHatch& hatch, WorkMeter& meter);
 
 // One figure of a multi-line: a line a to b, or an arc about a of radius r

@@ -391,13 +391,13 @@ int RgbToPen(std::uint32_t color) {
 namespace {
 
 // A hatch: its pattern's pieces, or where it has none (a solid fill, a
-// pattern over the budget or of no lines) its loops' edges, each sent as a
+// pattern refused or of no lines) its loops' edges, each sent as a
 // figure of its kind in the hatch's place: a pattern's loops mostly lie on
 // the file's own boundary figures and would only double them. False when
 // the sink filled.
 bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, ImportLeftOut* leftOut) {
   const cadkit::CadHatch& hatch = *visit.entity->Detail().hatch;
-  if (hatch.overBudget && leftOut) ++(*leftOut)[kHatchPatternLeftOut];
+  if (leftOut) CountRefusedPattern(hatch.clip, *leftOut);
   if (hatch.fill.solid && leftOut) ++(*leftOut)[kOutlineFillKind];
   const auto place = [&](double x, double y) { return cadkit::TransformCadPoint(it, {x, y, 0}); };
   for (const HatchPiece& piece : hatch.pieces) {

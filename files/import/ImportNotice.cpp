@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace korvo {
 
@@ -33,7 +34,7 @@ const Counted kCounted[] = {
 };
 
 bool IsCounted(const std::string& kind) {
-  return kind == kCutTextKind ||
+  return kind == kCutTextKind || kind == kOverStoreHatchKind || kind == kOverStorePiecesKind ||
          std::any_of(std::begin(kCounted), std::end(kCounted), [&](const Counted& c) { return kind == c.kind; });
 }
 
@@ -54,7 +55,7 @@ QString KindName(const std::string& kind) {
 // The kinds of one heading with their counts, each on a line of its own, under the heading.
 QString Kinds(const ImportLeftOut& leftOut, bool omitted, const char* heading) {
   QString list;
-  int total = 0;
+  std::int64_t total = 0;
   for (const auto& [kind, count] : leftOut) {
     if (count <= 0 || IsCounted(kind) || Omitted(kind) != omitted) continue;
     total += count;
@@ -63,12 +64,23 @@ QString Kinds(const ImportLeftOut& leftOut, bool omitted, const char* heading) {
   return total > 0 ? QString::fromUtf8(heading).arg(total) + list : QString();
 }
 
-int CountOf(const ImportLeftOut& leftOut, const char* kind) {
+std::int64_t CountOf(const ImportLeftOut& leftOut, const char* kind) {
   const auto found = leftOut.find(kind);
   return found == leftOut.end() ? 0 : found->second;
 }
 
 }  // namespace
+
+void CountRefusedPattern(const HatchClip& clip, ImportLeftOut& leftOut) {
+  if (clip.status == HatchClip::kStopped || clip.status == HatchClip::kUnplaceable) ++leftOut[kHatchPatternLeftOut];
+  if (clip.status != HatchClip::kOverStore) return;
+  ++leftOut[kOverStoreHatchKind];
+  // Held at the most a count holds: a need past it is told as that.
+  constexpr auto most = std::numeric_limits<std::int64_t>::max();
+  std::int64_t& pieces = leftOut[kOverStorePiecesKind];
+  const std::uint64_t need = std::min<std::uint64_t>(clip.pieces, std::uint64_t(most));
+  pieces = std::uint64_t(most - pieces) < need ? most : pieces + std::int64_t(need);
+}
 
 void CountCutText(const std::string& text, ImportLeftOut* leftOut) {
   if (leftOut && text.size() > kMaxStoredText) ++(*leftOut)[kCutTextKind];
@@ -82,13 +94,18 @@ void CountTextLosses(const cadkit::CadDocument& doc, ImportLeftOut& leftOut) {
 QString LeftOutText(const ImportLeftOut& leftOut) {
   QStringList parts = {Kinds(leftOut, false, "読み込めない要素 %1 個は読み込んでいません。"),
                        Kinds(leftOut, true, "読み込まなかった要素 %1 個:")};
-  if (const int cut = CountOf(leftOut, kCutTextKind); cut > 0)
+  if (const std::int64_t cut = CountOf(leftOut, kCutTextKind); cut > 0)
     parts << QString::fromUtf8("%1 バイト (全角 %2 文字) を超える文字列 %3 個は、そこまでを読み込みました。")
                  .arg(kMaxStoredText)
                  .arg(kMaxStoredText / 2)
                  .arg(cut);
   for (const Counted& c : kCounted)
-    if (const int count = CountOf(leftOut, c.kind); count > 0) parts << QString::fromUtf8(c.sentence).arg(count);
+    if (const std::int64_t count = CountOf(leftOut, c.kind); count > 0)
+      parts << QString::fromUtf8(c.sentence).arg(count);
+  if (const std::int64_t hatches = CountOf(leftOut, kOverStoreHatchKind); hatches > 0)
+    parts << QString::fromUtf8("ハッチ %1 個は、パターン (約 %2 本の線) だけでデータ量の設定値を超えるため、境界で読み込みました。")
+                 .arg(hatches)
+                 .arg(CountOf(leftOut, kOverStorePiecesKind));
   parts.removeAll(QString());
   return parts.join(QStringLiteral("\n"));
 }

@@ -3,6 +3,7 @@
 // names the file gives them and how many of each. A file that gave no element
 // at all gets no window but a message saying so.
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -13,9 +14,10 @@ namespace korvo {
 namespace cadkit {
 struct CadDocument;
 }
+struct HatchClip;
 
 // Entities an import could not take, by the file's type name ("HATCH").
-using ImportLeftOut = std::map<std::string, int>;
+using ImportLeftOut = std::map<std::string, std::int64_t>;
 
 // The kind of the block references an import leaves out: one inside the
 // block it references (at any depth), or one nested deeper than imports go.
@@ -33,6 +35,15 @@ inline constexpr char kCutTextKind[] = "(cut text)";
 inline constexpr char kOutlineFillKind[] = "(fill outline)";
 inline constexpr char kDotCharacterKind[] = "(dot character)";
 inline constexpr char kTextStrokeKind[] = "(text stroke)";
+
+// Hatches whose pattern alone needs more pieces than the store has room for,
+// which come in as their boundaries: their count, and the pieces their
+// patterns need, summed.
+inline constexpr char kOverStoreHatchKind[] = "(hatch over store)";
+inline constexpr char kOverStorePiecesKind[] = "(hatch over store pieces)";
+
+// Counts a hatch whose pattern its clip refused: left out, or over the store with the pieces it needs.
+void CountRefusedPattern(const HatchClip& clip, ImportLeftOut& leftOut);
 
 // Counts a text the drawing keeps only in part.
 void CountCutText(const std::string& text, ImportLeftOut* leftOut);

@@ -102,7 +102,7 @@ class TCADPanel : public QWidget {
   double ExtMinX = 0.0, ExtMinY = 0.0;
   // What a DXF read passed over for want of a kind of its own, by the file's
   // type name, each placed entity once.
-  std::map<std::string, int> LeftOut;
+  std::map<std::string, std::int64_t> LeftOut;
   // The layers a DXF read found turned off, by their upper-cased names.
   std::set<std::string> OffLayers;
   // What one paint may draw, in primitives (a line, a point's mark, a text's

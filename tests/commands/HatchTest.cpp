@@ -3,10 +3,12 @@
 // chained hatching element.
 
 #include "commands/DraftingFixture.h"
+#include "common/Watchdog.h"
 #include "commands/edit/Hatch.h"
 #include "core/Settings.h"
 #include "core/geometry/HatchLines.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace korvo {
@@ -64,6 +66,15 @@ TEST(HatchLinesTest, SquaresIslandsAndVertices) {
     comb.push_back(LineB(k * 2 + 1, 0, k * 2 + 1, 10));
   }
   EXPECT_EQ(GenerateHatchLines(comb, 0, 1, out), hsTooManyCrossings);
+}
+
+// Far from zero a step of an arc's sampling may move nothing: its steps are
+// counted before they run, and the hatching ends.
+TEST(HatchLinesTest, ArcStepsThatMoveNothingEnd) {
+  Watchdog dog("a hatching of an arc far from zero", std::chrono::seconds(60));
+  std::vector<HatchSegment> out;
+  const HatchBoundary farTurn{3, {0, 0, 10, 1e20, 1e20 + 1e5}};
+  EXPECT_EQ(GenerateHatchLines({farTurn}, 0, 10, out), hsOk);
 }
 
 class HatchTest : public DraftingTest {

@@ -800,3 +800,49 @@ inline std::vector<NamedFile> ArrayedCurveJsons() {
 }
 
 }  // namespace korvo::test
+
+namespace korvo::test {
+
+// Hatches whose loops count in doubles: a dashed pattern far from its origin,
+// where the numbers of its dash repeats lie past what a double counts (50,000
+// repeats a line at 1e20, where adding one to a repeat's number changes
+// nothing) or are no number (a short dash at 1e300), and an ANSI31 pattern
+// over a 1,000 m square, whose 445,000 pieces alone pass the program's store
+// of 320,000, among twenty lines.
+
+// A hatch of one polyline loop through the points under horizontal pattern
+// lines at the spacing, of the dashes given.
+inline std::string DxfDashedHatch(const std::vector<std::pair<double, double>>& loop, double spacing,
+                                  const std::vector<double>& dashes) {
+  std::string s = Lines({"0", "HATCH", "8", "0", "10", "0", "20", "0", "30", "0", "2", "USER", "70", "0", "71", "0",
+                         "91", "1", "92", "2", "72", "0", "73", "1", "93", std::to_string(loop.size())});
+  for (const auto& [x, y] : loop) s += Lines({"10", DxfNumber(x), "20", DxfNumber(y)});
+  s += Lines({"97", "0", "75", "0", "76", "1", "52", "0", "41", "1", "77", "0", "78", "1", "53", "0", "43", "0", "44",
+              "0", "45", "0", "46", DxfNumber(spacing), "79", std::to_string(dashes.size())});
+  for (double d : dashes) s += Lines({"49", DxfNumber(d)});
+  return s + Lines({"98", "0"});
+}
+
+// A rectangle from x, of the width, ten scan lines tall, of dashes and gaps of the length.
+inline std::string DashedHatchAt(double x, double width, double dash) {
+  return DxfDashedHatch({{x, 0}, {x + width, 0}, {x + width, 1000}, {x, 1000}}, 100, {dash, -dash});
+}
+
+// Ten lines, the hatch, ten more; or the hatch before all twenty.
+inline std::string Ansi31Over1000mAmongLines(bool hatchFirst) {
+  const double d = 3.175 / std::sqrt(2.0);
+  const std::string hatch =
+      DxfPatternHatch({{0, 0}, {1000000, 0}, {1000000, 1000000}, {0, 1000000}}, {{45, 0, 0, -d, d}});
+  std::string before, after;
+  for (int i = 0; i < 10; ++i) before += DxfLine(i, -10, i, -20), after += DxfLine(i + 100, -10, i + 100, -20);
+  return DxfFile("", hatchFirst ? hatch + before + after : before + hatch + after);
+}
+
+inline std::vector<NamedFile> CountedLoopDxfs() {
+  return {{"hatch-dashed-at-1e20.dxf", DxfFileWithLineAfter(DashedHatchAt(1e20, 1e5, 1))},
+          {"hatch-dashes-past-1e308.dxf", DxfFileWithLineAfter(DashedHatchAt(1e300, 1e290, 1e-9))},
+          {"hatch-over-store-first.dxf", Ansi31Over1000mAmongLines(true)},
+          {"hatch-over-store-among-lines.dxf", Ansi31Over1000mAmongLines(false)}};
+}
+
+}  // namespace korvo::test

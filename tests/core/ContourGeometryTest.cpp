@@ -1,10 +1,13 @@
 #include "core/geometry/ContourGeometry.h"
 
+#include "common/Watchdog.h"
+#include "core/geometry/ContourMeasure.h"
 #include "core/geometry/Geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -576,6 +579,20 @@ TEST_F(ContourGeometry, Reverse) {
     EXPECT_EQ(c[i].d1, original[i].d1);
     EXPECT_EQ(c[i].d4, original[i].d4);
   }
+}
+
+// A centroid's arc steps are counted before they run: a full circle gives
+// its centre, and an arc far from zero, where a step moves nothing, ends as
+// one of too many points.
+TEST(ContourCentroid, ArcStepsAreCountedBeforeTheyRun) {
+  Watchdog dog("a centroid far from zero", std::chrono::seconds(60));
+  double cx = 0, cy = 0;
+  Contour circle = {Arc(csArcCcw, 5, 7, 3, 0, kTwoPi)};
+  ASSERT_EQ(ContourCentroid(circle, cx, cy), ctOk);
+  EXPECT_NEAR(cx, 5, 1e-3);
+  EXPECT_NEAR(cy, 7, 1e-3);
+  Contour far = {Arc(csArcCcw, 0, 0, 10, 1e20, 1e20 + 1e5)};
+  EXPECT_EQ(ContourCentroid(far, cx, cy), ctTooManyPoints);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Clipping a hatch's pattern to its loops on an import's meter: the work it
 // counts and the pieces the store pays for, and a pattern's dots as short dashes.
 
+#include "common/Watchdog.h"
 #include "core/geometry/HatchLines.h"
 
+#include <chrono>
 #include <cmath>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace korvo {
@@ -45,7 +48,7 @@ TEST(HatchPattern, AClipIsBoundedByTheWorkItCounts) {
     }
     WorkMeter meter(WorkMeter::kUnbounded, 0);
     std::vector<HatchPiece> pieces;
-    const bool clipped = ClipHatchPattern(fill, pieces, meter);
+    const bool clipped = ClipHatchPattern(fill, pieces, meter).status == HatchClip::kClipped;
     const double lines = 1000 / spacing;
     EXPECT_LE(meter.work(), kLeastIdleWork) << spacing;
     if (spacing == 1.0) {
@@ -59,15 +62,66 @@ TEST(HatchPattern, AClipIsBoundedByTheWorkItCounts) {
   }
 }
 
-// A piece lands as an element: the store pays for it, and a pattern of more
-// pieces than the store has room for is refused as a full store.
+// A piece lands as an element: the store pays for it. A pattern of more
+// pieces than the store's whole room is refused with the count it needs and
+// the meter runs on (the hatch lands as its boundary); one that would fit an
+// emptier store fills this one.
 TEST(HatchPattern, PiecesArePaidByTheStore) {
-  for (const std::uint64_t room : {99u, 100u}) {
-    WorkMeter meter(room, 0);
+  const struct {
+    std::uint64_t room, landed;
+    HatchClip::Status status;
+    std::size_t made;
+    WorkMeter::Stop stop;
+  } cases[] = {
+      {100, 0, HatchClip::kClipped, 100, WorkMeter::Stop::None},
+      {99, 0, HatchClip::kOverStore, 0, WorkMeter::Stop::None},
+      {150, 60, HatchClip::kStopped, 0, WorkMeter::Stop::StoreFull},
+  };
+  for (const auto& c : cases) {
+    WorkMeter meter(c.room, 0);
+    ASSERT_TRUE(meter.Land(c.landed));
     std::vector<HatchPiece> pieces;
-    EXPECT_EQ(ClipHatchPattern(Square(100, 1), pieces, meter), room == 100) << room;
-    EXPECT_EQ(pieces.size(), room == 100 ? 100u : 0u);
-    EXPECT_EQ(meter.stop(), room == 100 ? WorkMeter::Stop::None : WorkMeter::Stop::StoreFull);
+    const HatchClip clip = ClipHatchPattern(Square(100, 1), pieces, meter);
+    EXPECT_EQ(clip.status, c.status) << c.room;
+    EXPECT_EQ(clip.pieces, c.status == HatchClip::kOverStore ? 100u : 0u) << c.room;
+    EXPECT_EQ(pieces.size(), c.made) << c.room;
+    EXPECT_EQ(meter.stop(), c.stop) << c.room;
+  }
+  // Dashes are counted by the repeats a span meets, a piece a drawn dash:
+  // on each of 100 lines 51, the last one at the span's end.
+  WorkMeter meter(4999, 0);
+  std::vector<HatchPiece> pieces;
+  const HatchClip clip = ClipHatchPattern(Square(100, 1, {1, -1}), pieces, meter);
+  EXPECT_EQ(clip.status, HatchClip::kOverStore);
+  EXPECT_EQ(clip.pieces, 5100u);
+}
+
+// The dash repeats a span meets are counted as an integer before their loop
+// runs: where their numbers lie past what a double counts (a dash of 1 at
+// 1e20, where adding one to a repeat's number changes nothing) or are no
+// number (a dash of 1e-9 at 1e300), the pattern is refused at once with
+// little work and the meter running; nearer, the same dashes are made.
+TEST(HatchPattern, DashRepeatsAreCountedBeforeTheyRun) {
+  const struct {
+    double x, width, dash;
+    HatchClip::Status status;
+    std::size_t pieces;
+  } cases[] = {
+      {1e20, 1e5, 1, HatchClip::kUnplaceable, 0},
+      {1e300, 1e290, 1e-9, HatchClip::kUnplaceable, 0},
+      {1e12, 10, 1, HatchClip::kClipped, 10 * 5},  // ten lines, five dashes each
+  };
+  for (const auto& c : cases) {
+    Watchdog dog("a dashed pattern at " + std::to_string(c.x), std::chrono::seconds(60));
+    HatchFill fill = Square(10, 1, {c.dash, -c.dash});
+    for (HatchEdge& e : fill.loops[0].edges)
+      for (const int i : {0, 2}) e.v[i] = e.v[i] == 0 ? c.x : c.x + c.width;
+    WorkMeter meter(1000000, 0);
+    std::vector<HatchPiece> pieces;
+    EXPECT_EQ(ClipHatchPattern(fill, pieces, meter).status, c.status) << c.x;
+    EXPECT_EQ(pieces.size(), c.pieces) << c.x;
+    EXPECT_FALSE(meter.stopped()) << c.x;
+    EXPECT_LE(meter.idle(), 400u) << c.x;
   }
 }
 
@@ -77,7 +131,7 @@ TEST(HatchPattern, DotsBecomeShortDashes) {
   for (const double gap : {2.0, 0.4}) {
     std::vector<HatchPiece> pieces;
     WorkMeter meter(WorkMeter::kUnbounded, 0);
-    ASSERT_TRUE(ClipHatchPattern(Square(10, 5, {0, -gap}), pieces, meter));
+    ASSERT_EQ(ClipHatchPattern(Square(10, 5, {0, -gap}), pieces, meter).status, HatchClip::kClipped);
     ASSERT_FALSE(pieces.empty());
     const double expected = std::min(kHatchDotLength, gap / 4);
     for (const HatchPiece& p : pieces) {

@@ -198,7 +198,9 @@ TEST_F(HatchImportTest, EveryImportDrawsThePatternAsEzdxfDoesAndASolidFillsBound
 
 // A spacing tiny against the area, or dashes tiny against the lines: the
 // import makes the boundary alone instead of millions of pieces, and its
-// notice says what it left out.
+// notice says why: scan lines whose work passes what the file pays for are
+// left out and stop the read there; five billion dashes, counted before any
+// is made, pass the store's whole room, and the read goes on.
 TEST_F(HatchImportTest, APatternTooFineForItsAreaLeavesTheBoundaryAlone) {
   const auto hatch = [](double spacing, const std::string& dashes) {
     std::string s = "0\nSECTION\n2\nENTITIES\n0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nUSER\n70\n0\n71\n0\n91\n1\n"
@@ -207,15 +209,21 @@ TEST_F(HatchImportTest, APatternTooFineForItsAreaLeavesTheBoundaryAlone) {
                     std::to_string(spacing) + "\n" + dashes + "98\n0\n0\nENDSEC\n0\nEOF\n";
     return s;
   };
-  const std::string cases[] = {hatch(0.0001, "79\n0\n"), hatch(1, "79\n2\n49\n0.0001\n49\n-0.0001\n")};
-  for (const std::string& text : cases) {
-    WriteFile("fine.dxf", text);
+  const struct {
+    std::string text, told;
+    ImportLeftOut leftOut;
+  } cases[] = {
+      {hatch(0.0001, "79\n0\n"), kWorkBound, {{kHatchPatternLeftOut, 1}}},
+      {hatch(1, "79\n2\n49\n0.0001\n49\n-0.0001\n"), "",
+       {{kOverStoreHatchKind, 1}, {kOverStorePiecesKind, std::int64_t{1000} * 5000001}}},  // 1,000 lines of 5,000,001 repeats
+  };
+  for (const auto& c : cases) {
+    WriteFile("fine.dxf", c.text);
     for (int how = 0; how < 2; ++how) {
       Fresh();
-      const ImportLeftOut leftOut =
-          how == 0 ? ImportByViewer(Path("fine.dxf"), kWorkBound) : ImportByCadKit(Path("fine.dxf"));
+      const ImportLeftOut leftOut = how == 0 ? ImportByViewer(Path("fine.dxf"), c.told) : ImportByCadKit(Path("fine.dxf"));
       ASSERT_EQ(d_->ElementCount, 4) << how << ": the boundary's four lines";
-      EXPECT_EQ(leftOut, (ImportLeftOut{{kHatchPatternLeftOut, 1}})) << how;
+      EXPECT_EQ(leftOut, c.leftOut) << how;
     }
   }
 }
@@ -253,7 +261,7 @@ TEST_F(HatchImportTest, PatternsTogetherWorkNoMoreThanTheFilePaysFor) {
     std::size_t pieces = 0, leftOut = 0;
     for (const cadkit::CadEntity& e : load.doc.entities) {
       pieces += e.Detail().hatch->pieces.size();
-      leftOut += e.Detail().hatch->overBudget;
+      leftOut += e.Detail().hatch->clip.status == HatchClip::kStopped;
     }
     EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork) << k;
     EXPECT_GE(pieces, 196000u) << k << ": the first hatch keeps its pattern";

@@ -18,6 +18,8 @@
 #include "files/viewer/CADPanel.h"
 #include "platform/Sjis.h"
 
+#include <QString>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -137,6 +139,38 @@ TEST_F(HostileImportsTest, HatchesEndWithinTheirBytesPayAndSaySoWhereTheyLeaveOu
   for (auto& [import, o] : Both("32,000 vertices", test::DxfFileWithLineAfter(test::HatchOfARound32000()))) {
     EXPECT_TRUE(o.leftOut.empty()) << import;
     EXPECT_EQ(o.Count(ekLine), 20) << import << ": nineteen pattern lines across the circle, and the line";
+  }
+}
+
+// Dashed patterns whose repeats no double counts, at 1e20, or no number
+// counts, a dash of 1e-9 at 1e300: each pattern is left out and told, its
+// loop lands in its place, and the line after it lands.
+TEST_F(HostileImportsTest, DashesPastWhatADoubleCountsLeaveOutTheirPattern) {
+  for (const auto& [name, entities] : {std::pair{"1e20", test::DashedHatchAt(1e20, 1e5, 1)},
+                                       std::pair{"1e300", test::DashedHatchAt(1e300, 1e290, 1e-9)}}) {
+    for (auto& [import, o] : Both(name, test::DxfFileWithLineAfter(entities))) {
+      EXPECT_EQ(o.leftOut, (ImportLeftOut{{kHatchPatternLeftOut, 1}})) << name << " " << import;
+      EXPECT_EQ(o.Count(ekLine), 5) << name << " " << import << ": the loop's four sides and the line";
+      EXPECT_TRUE(o.HasFiveByFiveLine()) << name << " " << import;
+    }
+  }
+}
+
+// An ANSI31 hatch over a 1,000 m square, whose 445,421 pieces alone pass the
+// program's store, among twenty lines: first or in the middle, it lands as
+// its four sides, the notice tells it with the pieces its pattern needs, and
+// every line lands.
+TEST_F(HostileImportsTest, AHatchWhosePatternAlonePassesTheStoreLandsAsItsBoundary) {
+  test::SetImportDefaults(320000);
+  for (const bool first : {true, false}) {
+    for (auto& [import, o] : Both(first ? "hatch first" : "hatch among lines", test::Ansi31Over1000mAmongLines(first))) {
+      SCOPED_TRACE(import + (first ? " first" : " among lines"));
+      EXPECT_EQ(o.Count(ekLine), 24);
+      EXPECT_EQ(o.leftOut, (ImportLeftOut{{kOverStoreHatchKind, 1}, {kOverStorePiecesKind, 445421}}));
+      EXPECT_EQ(LeftOutText(o.leftOut),
+                QString::fromUtf8("ハッチ 1 個は、パターン (約 445421 本の線) だけでデータ量の設定値を超えるため、"
+                                  "境界で読み込みました。"));
+    }
   }
 }
 

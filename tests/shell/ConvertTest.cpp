@@ -267,6 +267,30 @@ TEST_F(ConvertTest, FiguresThatFitTheStoreConvertWhole) {
   EXPECT_NEAR(ElementsOf("OUT/ANSI31.DG4"), 222700, 100);
 }
 
+// Hatches whose patterns cannot land convert as their boundaries, told: an
+// ANSI31 pattern whose pieces alone pass the store, first or among twenty
+// lines, and dashes no double counts at 1e20.
+TEST_F(ConvertTest, AHatchWhosePatternCannotLandConvertsAsItsBoundary) {
+  WriteFile("IN/FIRST.DXF", Ansi31Over1000mAmongLines(true));
+  WriteFile("IN/AMONG.DXF", Ansi31Over1000mAmongLines(false));
+  WriteFile("IN/FAR.DXF", DxfFileWithLineAfter(DashedHatchAt(1e20, 1e5, 1)));
+  WriteFile("Korvo6.ini", "[CONFIG]\r\nMemory=320000\r\n");  // the program's own
+  const ProgramRun o = Convert({"--convert", P("IN/FIRST.DXF"), P("OUT/FIRST.DG4"), P("IN/AMONG.DXF"),
+                                P("OUT/AMONG.DG4"), P("IN/FAR.DXF"), P("OUT/FAR.DG4")});
+  EXPECT_EQ(o.code, 0) << o.err.toStdString();
+  for (const char* name : {"FIRST", "AMONG"}) {
+    EXPECT_EQ(ElementsOf("OUT/" + std::string(name) + ".DG4"), 24) << name;
+    EXPECT_TRUE(o.err.contains(P("IN/" + std::string(name) + ".DXF") +
+                               QString::fromUtf8(": ハッチ 1 個は、パターン (約 445421 本の線) だけでデータ量の設定値を"
+                                                 "超えるため、境界で読み込みました。")))
+        << o.err.toStdString();
+  }
+  EXPECT_EQ(ElementsOf("OUT/FAR.DG4"), 5);
+  EXPECT_TRUE(o.err.contains(P("IN/FAR.DXF") + QString::fromUtf8(": 読み込まなかった要素 1 個:")))
+      << o.err.toStdString();
+  EXPECT_FALSE(o.err.contains(QString::fromUtf8("データ量が設定値を超えました"))) << o.err.toStdString();
+}
+
 // A program already running for this program folder is never handed
 // anything and goes on running; --help and wrong arguments need no window.
 TEST_F(ConvertTest, ARunningProgramIsLeftAlone) {
