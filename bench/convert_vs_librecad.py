@@ -23,14 +23,16 @@ Every PDF written is checked: it exists, is not empty and passes `qpdf --check`.
 
 The table gives, per file, the median CPU time (user + system) of each program
 over N runs (3 by default), their ratio and the largest peak resident memory
-of each; a failed run (exit code, signal, or a PDF that fails the check) is
-named in its cell.
+of each. A program that failed in any run (a crash, an exit code, or a PDF that
+fails the check) has that failure in its cell in place of a time, and the ratio
+names it instead of comparing: a crash's time is no measure of the work.
 """
 import argparse
 import math
 import os
 import random
 import shutil
+import signal
 import statistics
 import subprocess
 import tempfile
@@ -162,16 +164,26 @@ def measured(command, env, pdf):
     cpu = usage.ru_utime + usage.ru_stime
     peak = usage.ru_maxrss / 1024
     if child.returncode < 0:
-        return cpu, peak, f"signal {-child.returncode}"
+        return cpu, peak, f"crash ({signal.Signals(-child.returncode).name})"
     if child.returncode:
         return cpu, peak, f"exit {child.returncode}"
     return cpu, peak, pdf_fault(pdf)
 
 
 def cell(runs):
-    cpu = statistics.median(c for c, _, _ in runs)
+    """The median CPU seconds (None when a run failed), the largest peak and the cell's text."""
     faults = sorted({f for _, _, f in runs if f})
-    return cpu, max(p for _, p, _ in runs), f"{cpu:.2f} s" + (f" ({', '.join(faults)})" if faults else "")
+    peak = max(p for _, p, _ in runs)
+    if faults:
+        return None, peak, ", ".join(faults)
+    cpu = statistics.median(c for c, _, _ in runs)
+    return cpu, peak, f"{cpu:.2f} s"
+
+
+def ratio(ours, theirs):
+    """LibreCAD's CPU time over korvo's, or what failed; ours and theirs are cells."""
+    failed = [f"{name} {text}" for name, (cpu, _, text) in (("korvo", ours), ("LibreCAD", theirs)) if cpu is None]
+    return "; ".join(failed) if failed else f"{theirs[0] / ours[0]:.1f}x"
 
 
 def main():
@@ -213,10 +225,10 @@ def main():
                 for pdf in (ours_pdf, theirs_pdf):
                     if os.path.exists(pdf):
                         os.remove(pdf)
-            (a, a_peak, ours_text), (b, b_peak, theirs_text) = cell(ours), cell(theirs)
+            ours, theirs = cell(ours), cell(theirs)
             size = os.path.getsize(dxf) / 1e6
-            print(f"| {name} | {size:.2f} MB | {ours_text} | {theirs_text} | {b / a:.1f}x | "
-                  f"{a_peak:.0f} MB | {b_peak:.0f} MB |", flush=True)
+            print(f"| {name} | {size:.2f} MB | {ours[2]} | {theirs[2]} | {ratio(ours, theirs)} | "
+                  f"{ours[1]:.0f} MB | {theirs[1]:.0f} MB |", flush=True)
 
 
 if __name__ == "__main__":

@@ -17,14 +17,6 @@ inline constexpr std::size_t kBigBlockBytes = std::size_t(4) << 20;
 // block is big; a smaller one is left alone.
 void AdviseHugePages(void* data, std::size_t bytes);
 
-// Makes room for at least `bytes` at the top of the heap, on huge pages, and
-// keeps what is freed there: a conversion makes its many small objects 2 MB
-// at a time instead of a 4 KB page fault each, which on a virtual machine
-// cost it more than its reading. Blocks up to 32 MB come from that heap too.
-// Memory the process never writes is never taken; where the heap cannot grow
-// or the allocator is not the C library's, nothing changes.
-void GrowHeapOnHugePages(std::size_t bytes);
-
 // std::allocator that advises huge pages for big blocks.
 template <typename T>
 struct BigBlockAllocator {

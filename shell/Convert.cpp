@@ -30,7 +30,6 @@
 #include "files/viewer/CADPanel.h"
 #include "output/pdf/PdfExport.h"
 #include "output/plot/PlotFile.h"
-#include "platform/BigBlocks.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sjis.h"
@@ -618,13 +617,7 @@ std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* p
     Print(stderr, QString::fromStdString(path) + U(": 読み込めない形式です。\n"));
     return nullptr;
   }
-  // What a conversion makes scales with its input, about 16 bytes a byte of
-  // it, most in small objects: room for them on huge pages. A file that
-  // would need more than 1 GB spends far more on its work than on its page
-  // faults, and its peak would grow by the memory the room keeps.
   const std::uint64_t bytes = std::uint64_t(file.size());
-  const std::size_t room = 16 * std::size_t(bytes);
-  if (room <= std::size_t(1) << 30) GrowHeapOnHugePages(std::max(room, std::size_t(64) << 20));
   const std::optional<Input> input = read->second(path, layers, bytes);
   if (!SayTold(path) || !input) return nullptr;
   if (paper) *paper = input->paper;

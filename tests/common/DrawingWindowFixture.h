@@ -225,7 +225,7 @@ class DrawingWindowFixture : public ProgramFolderTest {
     area = std::make_unique<QMdiArea>();
     area->resize(1100, 860);
     area->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get(), kPatienceMs));
     NewWindow();
   }
 

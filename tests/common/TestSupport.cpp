@@ -95,7 +95,7 @@ std::optional<std::string> RunTool(const QString& program, const QStringList& ar
   QProcess p;
   p.start(program, args);
   if (!p.waitForStarted(10000)) return std::nullopt;
-  if (!p.waitForFinished(60000)) return "did not finish";
+  if (!p.waitForFinished(kPatienceMs)) return "did not finish";
   if (p.exitStatus() == QProcess::NormalExit) code = p.exitCode();
   return (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
 }
@@ -112,7 +112,7 @@ std::optional<QString> ReadByEzdxf(const std::string& path, const char* rest) {
                          QString::fromUtf8(rest);
   QProcess py;
   py.start(python, {"-c", script, QString::fromStdString(path)});
-  EXPECT_TRUE(py.waitForFinished(60000));
+  EXPECT_TRUE(py.waitForFinished(kPatienceMs));
   const QString err = QString::fromUtf8(py.readAllStandardError());
   if (err.contains("No module named 'ezdxf'")) return std::nullopt;
   EXPECT_EQ(py.exitCode(), 0) << err.toStdString();

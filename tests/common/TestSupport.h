@@ -35,7 +35,7 @@ std::string DataPath(const std::string& name);
 // found first on the path (a user's own Python) may lack it.
 QString SystemPython3();
 
-// Runs a program of the system's to its end (a minute at most): what it wrote
+// Runs a program of the system's to its end (kPatienceMs at most): what it wrote
 // to its output and error, with code its exit code (-1 when it crashed or did
 // not finish); nothing when it is missing or cannot be started.
 std::optional<std::string> RunTool(const QString& program, const QStringList& args, int& code);
@@ -53,6 +53,12 @@ const std::string& JwwFixtures();
 // Why DWG files cannot be read here (no corpus, no Node.js, no helper
 // package); empty when they can.
 std::string DwgUnready();
+
+// How long a test waits for what must come (a window shown, a folder listed,
+// a worker's read, a thread's or a program's end): each wait ends as soon as
+// it comes, and a busy machine may take many times a quiet one's time. What a
+// step may cost is asserted by counts, never by these.
+constexpr int kPatienceMs = 120000;
 
 // Whether the tests run on CI (CI set, as CI sets it to "true"), where what a
 // test needs must be there: a skip would pass for a pass.

@@ -316,10 +316,10 @@ TEST_F(ChildInputTest, AClickOnAWindowWithoutFocusOnlyFocusesIt) {
   other.setFocusPolicy(Qt::StrongFocus);
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test::kPatienceMs));
   ASSERT_FALSE(window->hasFocus());
   window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), test::kPatienceMs));
   window->clearFocus();
   window->FormMouseDown(Qt::RightButton, Qt::NoModifier, 500, 400);
   EXPECT_TRUE(window->hasFocus());
@@ -467,7 +467,7 @@ TEST_F(ChildInputTest, MiddleButtonPansAndTheWheelZoomsAboutTheMouse) {
   other.resize(200, 200);
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other, test::kPatienceMs));
   beeps = dialog_seam::BeepCount();
   Wheel(120, mouse);
   EXPECT_EQ(window->ViewScale, 1.0);

@@ -86,7 +86,7 @@ class InputFixture : public ProgramFolderTest {
     window->resize(1024, 768);
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kPatienceMs));
     window->setFocus();
     ASSERT_TRUE(window->hasFocus());
     InitPage(window.get(), 0);

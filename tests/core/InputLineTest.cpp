@@ -131,7 +131,7 @@ TEST_F(InputLineTest, TheOpeningCharacterStaysAndTypingContinues) {
     auto& dlg = dynamic_cast<TInputDlg&>(d);
     dlg.show();
     dlg.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg, test::kPatienceMs));
     QLineEdit* entry = dlg.ComboBox->lineEdit();
     *opened = entry->text();
     *selected = entry->hasSelectedText();
@@ -203,14 +203,14 @@ TEST_F(InputLineTest, KeysTypedBeforeTheLineHasTheKeyboardReachIt) {
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     if (TInputDlg* line = openLine()) line->reject();
   });
-  watchdog.start(5000);
+  watchdog.start(test::kPatienceMs);
 
   QString entry;
   int boxAnswer = -1;
   QTimer::singleShot(0, [&] {
     // The drawing window still has the keyboard, as before the line is mapped.
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasFocus(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasFocus(); }, test::kPatienceMs));
     QTest::keyClick(drawing, '0');
     QTest::mouseClick(drawing, Qt::LeftButton, {}, Pixel(10, 10));
     QTimer::singleShot(0, [] {
@@ -228,7 +228,7 @@ TEST_F(InputLineTest, KeysTypedBeforeTheLineHasTheKeyboardReachIt) {
   EXPECT_EQ(boxAnswer, mrOk);
   EXPECT_EQ(EventsAfterStart(), std::vector<int>{ceValue});
   EXPECT_EQ(InputValue, 30);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasFocus(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasFocus(); }, test::kPatienceMs));
   QTest::mouseClick(drawing, Qt::LeftButton, {}, Pixel(10, 10));
   EXPECT_EQ(EventsAfterStart(), (std::vector<int>{ceValue, ceFreeClick}));
 }
@@ -262,13 +262,13 @@ TEST_F(InputLineTest, KeysQueuedBeforeTheLineOpensArriveOnceAndInOrder) {
     InputText.clear();
     queueKeys(typed);
     QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-    watchdog.start(5000);
+    watchdog.start(test::kPatienceMs);
     QTest::qWait(0);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !InputLineOpen(); }, 6000)) << typed.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !InputLineOpen(); }, test::kPatienceMs)) << typed.toStdString();
     watchdog.stop();
     EXPECT_EQ(EventsAfterStart(), std::vector<int>{ceValue}) << typed.toStdString();
     EXPECT_EQ(FromSjis(InputText), typed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasFocus(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hasFocus(); }, test::kPatienceMs));
   }
 
   // A symbol step: the first key opens the file dialog, whose name field
@@ -287,7 +287,7 @@ TEST_F(InputLineTest, KeysQueuedBeforeTheLineOpensArriveOnceAndInOrder) {
         files->reject();
       }
   });
-  watchdog.start(5000);
+  watchdog.start(test::kPatienceMs);
   QTest::qWait(0);
   watchdog.stop();
   EXPECT_EQ(field, name);

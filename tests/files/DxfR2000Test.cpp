@@ -586,7 +586,7 @@ TEST_F(DxfR2000Test, LibreCadPrintsWhatTheProgramPrints) {
   librecad.setProcessEnvironment(env);
   // It names its file after the drawing's, in the working folder.
   librecad.start("librecad", {"dxf2pdf", "-m", "-s", "1", "-f", "0,0,0,0", "INK.DXF"});
-  ASSERT_TRUE(librecad.waitForFinished(120000));
+  ASSERT_TRUE(librecad.waitForFinished(test::kPatienceMs));
   QImage pages[2];
   const char* names[2] = {"OWN.PDF", "INK.pdf"};
   for (int k = 0; k < 2; ++k) {

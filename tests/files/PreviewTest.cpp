@@ -313,7 +313,7 @@ TEST_F(PreviewTest, HugeAndBrokenAnglesPreviewAtOnce) {
   QImage image(preview.size(), QImage::Format_RGB32);
   for (const auto& c : cases) {
     emit dialog.currentChanged(QString::fromStdString(c.path));  // reads, fits and paints
-    QTRY_VERIFY(!dialog.ReadingOther());  // a DXF file is read on the worker thread
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.ReadingOther(), test::kPatienceMs);  // a DXF file is read on the worker thread
     EXPECT_EQ(preview.RecordLength(), c.entities) << c.what;
     QPainter painter(&image);
     preview.Render(painter);
@@ -368,7 +368,7 @@ TEST_F(PreviewTest, DrawingDialogPreviewsTheSelectedFile) {
                {Path("DRAW"), 3}};
   for (const auto& s : steps) {
     emit dialog.currentChanged(QString::fromStdString(s.path));
-    QTRY_VERIFY(!dialog.ReadingOther());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.ReadingOther(), test::kPatienceMs);
     EXPECT_EQ(dialog.Preview()->RecordLength(), s.entities) << s.path;
   }
   // A file the panel has no reader of goes to the owner's reader when there is one.
@@ -376,7 +376,7 @@ TEST_F(PreviewTest, DrawingDialogPreviewsTheSelectedFile) {
     return [](TCADPanel& panel) { panel.AddPoint(1, 1, 1, "0"); };
   };
   emit dialog.currentChanged(QString::fromStdString(Path("DRAW/NOTE.TXT")));
-  QTRY_VERIFY(!dialog.ReadingOther());
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog.ReadingOther(), test::kPatienceMs);
   EXPECT_EQ(dialog.Preview()->RecordLength(), 1);
   EXPECT_NE(dialog.Preview()->Scale, 1.0);  // fitted
   dialog.reject();
@@ -420,8 +420,8 @@ TEST_F(PreviewTest, PreviewsFollowTypedNamesAndArrowKeys) {
     ASSERT_TRUE(name && list);
     // The folder is read and sorted in the background, as a person waits for the list.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return list->model()->index(1, 0, list->rootIndex()).data() == "B." + ext; }, 3000));
-    auto shows = [&](const QString& what) { return QTest::qWaitFor([&] { return d.shown() == what; }, 3000); };
+        [&] { return list->model()->index(1, 0, list->rootIndex()).data() == "B." + ext; }, test::kPatienceMs));
+    auto shows = [&](const QString& what) { return QTest::qWaitFor([&] { return d.shown() == what; }, test::kPatienceMs); };
     name->setFocus();
     QTest::keyClicks(name, "B");
     EXPECT_TRUE(shows(d.b)) << d.ext << " typed B: " << d.shown().toStdString();

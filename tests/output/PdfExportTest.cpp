@@ -76,7 +76,7 @@ class PdfExportTest : public test::PrintFixture {
   static std::string Run(const QString& program, const QStringList& args, int* code = nullptr) {
     QProcess p;
     p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+    EXPECT_TRUE(p.waitForFinished(test::kPatienceMs)) << program.toStdString();
     if (code) *code = p.exitCode();
     return (p.readAllStandardOutput() + p.readAllStandardError()).toStdString();
   }

@@ -54,7 +54,7 @@ class PlotFileTest : public test::PrintFixture {
     QProcess p;
     p.start("hp2xx", {"-m", "eps", "-t", "-l", QString::fromStdString(Path("LOG")), "-f",
                       QString::fromStdString(Path("OUT.EPS")), QString::fromStdString(Path("OUT.GL"))});
-    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(p.waitForFinished(test::kPatienceMs));
     return ReadFile("LOG");
   }
   // Line-type strings that are commands of the set.

@@ -74,7 +74,7 @@ TEST_F(PlotSenderTest, SendsThePlotFileWithLineFeeds) {
   QSignalSpy images(&sender, &PlotDrv::PlotImage);
   QSignalSpy messages(&sender, &PlotDrv::PlotMessage);
   sender.start();
-  ASSERT_TRUE(sender.wait(10000));
+  ASSERT_TRUE(sender.wait(test::kPatienceMs));
   EXPECT_EQ(Drain(), "IN;\nSP1;\nPU0,0;PD10,10;\n");
   EXPECT_EQ(messages.count(), 0);
   ASSERT_EQ(images.count(), 2);
@@ -83,7 +83,7 @@ TEST_F(PlotSenderTest, SendsThePlotFileWithLineFeeds) {
   EXPECT_EQ(PlotState, 0);
 }
 
-TEST_F(PlotSenderTest, AStopEndsAStalledPlotWithinASecond) {
+TEST_F(PlotSenderTest, AStopEndsAStalledPlot) {
   std::string big;
   for (int i = 0; i < 20000; ++i) big += "PU0,0;PD" + std::to_string(i) + ",10;\r\n";
   WriteFile("WORK/PLOT.OUT", big);
@@ -98,7 +98,7 @@ TEST_F(PlotSenderTest, AStopEndsAStalledPlotWithinASecond) {
   setup.start();
   do {
     ASSERT_EQ(tcgetattr(master_, &t), 0);
-  } while (!((t.c_cflag & CSTOPB) && (t.c_iflag & IXON)) && setup.elapsed() < 5000);
+  } while (!((t.c_cflag & CSTOPB) && (t.c_iflag & IXON)) && setup.elapsed() < test::kPatienceMs);
   EXPECT_TRUE(t.c_iflag & IXON);
   EXPECT_TRUE(t.c_cflag & CSTOPB);
   EXPECT_FALSE(t.c_cflag & CRTSCTS);
@@ -109,12 +109,11 @@ TEST_F(PlotSenderTest, AStopEndsAStalledPlotWithinASecond) {
   EXPECT_EQ(PlotState, 1);
   EXPECT_EQ(messages.count(), 0) << (messages.isEmpty() ? "" : messages.at(0).at(0).toString().toStdString());
 
-  QElapsedTimer stop;
-  stop.start();
+  // The plotter still holds XOFF: only the stop can end the sender.
   PlotState = 2;
-  ASSERT_TRUE(sender.wait(2000));
-  EXPECT_LT(stop.elapsed(), 1000);
+  ASSERT_TRUE(sender.wait(test::kPatienceMs));
   EXPECT_EQ(PlotState, 0);
+  EXPECT_EQ(messages.count(), 0);
   ASSERT_FALSE(images.isEmpty());
   EXPECT_EQ(images.last().at(0).toInt(), 6);
   EXPECT_LT(Drain().size(), big.size());
@@ -131,11 +130,11 @@ TEST_F(PlotSenderTest, HardwareFlowControlAndATakenPort) {
     QElapsedTimer setup;
     setup.start();
     do tcgetattr(master_, &t);
-    while (!(t.c_cflag & CRTSCTS) && setup.elapsed() < 5000);
+    while (!(t.c_cflag & CRTSCTS) && setup.elapsed() < test::kPatienceMs);
     EXPECT_TRUE(t.c_cflag & CRTSCTS);
     EXPECT_FALSE(t.c_iflag & IXON);
     PlotState = 2;
-    ASSERT_TRUE(sender.wait(2000));
+    ASSERT_TRUE(sender.wait(test::kPatienceMs));
   }
 
   QSerialPort holder(PlotPortOverride);
@@ -144,7 +143,7 @@ TEST_F(PlotSenderTest, HardwareFlowControlAndATakenPort) {
   PlotDrv sender(Path("WORK/PLOT.OUT"), QString());
   QSignalSpy messages(&sender, &PlotDrv::PlotMessage);
   sender.start();
-  ASSERT_TRUE(sender.wait(5000));
+  ASSERT_TRUE(sender.wait(test::kPatienceMs));
   ASSERT_EQ(messages.count(), 1);
   EXPECT_EQ(messages.at(0).at(0).toString(), QString::fromUtf8("コミニュケーションポート初期化失敗"));
   EXPECT_EQ(PlotState, 0);

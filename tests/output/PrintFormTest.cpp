@@ -33,7 +33,7 @@ namespace {
 QString RunTool(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
-  p.waitForFinished(60000);
+  p.waitForFinished(test::kPatienceMs);
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 

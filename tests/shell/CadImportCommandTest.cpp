@@ -299,7 +299,7 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
     // The dialog goes on with an empty preview while the worker reads.
     EXPECT_TRUE(dxfDialog.ReadingOther()) << name;
     EXPECT_EQ(dxfDialog.Preview()->RecordLength(), 0) << name;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dxfDialog.ReadingOther(); }, 50000)) << name;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dxfDialog.ReadingOther(); }, kPatienceMs)) << name;
     EXPECT_GE(dxfDialog.Preview()->RecordLength(), 1) << name;
     QPainter painter(&image);
     dxfDialog.Preview()->Render(painter);
@@ -349,7 +349,7 @@ TEST_F(CadImportCommandTest, RescueDialogPreviewsWhatTheRescueReadTakes) {
     dialog->show();
     ASSERT_NE(dialog->Preview(), nullptr);
     emit dialog->currentChanged(path);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->ReadingOther(); }, 50000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->ReadingOther(); }, kPatienceMs));
   }
   EXPECT_EQ(rescue->Preview()->RecordLength(), 2);
   EXPECT_EQ(viewer.Preview()->RecordLength(), 0);
@@ -384,7 +384,7 @@ TEST_F(CadImportCommandTest, DwgPreviewKeepsTheDialogRunningAndShowsTheNewestSel
     for (const QString& path : paths) emit dialog->currentChanged(path);
     EXPECT_EQ(preview.RecordLength(), 0);  // not yet: the helper runs
     turns = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->ReadingOther(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->ReadingOther(); }, kPatienceMs));
     EXPECT_GT(turns, 0);
     return preview.RecordLength();
   };

@@ -90,7 +90,7 @@ class ConvertTest : public ShellTest {
   static bool Judged(const QString& tool, const QStringList& arguments, QString& said) {
     QProcess p;
     p.start(tool, arguments);
-    if (!p.waitForFinished(60000)) return false;
+    if (!p.waitForFinished(kPatienceMs)) return false;
     said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   }

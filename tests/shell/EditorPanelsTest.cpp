@@ -269,7 +269,7 @@ TEST_F(EditorPanelsTest, NewsFileAndPrinting) {
   f->EditPrintClick();
   QProcess text;
   text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-  ASSERT_TRUE(text.waitForFinished(30000));
+  ASSERT_TRUE(text.waitForFinished(kPatienceMs));
   EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("page report")));
 }
 
@@ -295,7 +295,7 @@ TEST_F(EditorPanelsTest, WheelOverTheFocusedEditorScrollsOneLineMore) {
   };
   const int own = scrolled(false);
   f->activateWindow();
-  if (!QTest::qWaitForWindowActive(f)) GTEST_SKIP() << "no active window here";
+  if (!QTest::qWaitForWindowActive(f, kPatienceMs)) GTEST_SKIP() << "no active window here";
   EXPECT_EQ(scrolled(true), own + 1);
 }
 

@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, KeysTypedAfterTheSymbolDialogOpensReachItsNameField) {
   QObject::connect(&watchdog, &QTimer::timeout, [&] {
     if (QFileDialog* d = openDialog()) d->reject();
   });
-  watchdog.start(5000);
+  watchdog.start(kPatienceMs);
   QString typed;
   QTimer::singleShot(0, [&] {
     // The drawing window still has the keyboard, as before the dialog is mapped.
@@ -249,7 +249,7 @@ TEST_F(MainWindowTest, DialogPreviewsFollowTypedNamesAndArrowKeys) {
     auto* d = qobject_cast<TCADOpenDialog*>(OpenFileDialog());
     if (!d || !d->Preview()) return false;
     TCADPanel* preview = d->Preview();
-    if (!QTest::qWaitFor([&] { return preview->RecordLength() == entities; }, 3000)) return false;
+    if (!QTest::qWaitFor([&] { return preview->RecordLength() == entities; }, kPatienceMs)) return false;
     preview->Paint();
     return true;
   };
@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, DialogPreviewsFollowTypedNamesAndArrowKeys) {
     if (!list || !list->isVisible()) list = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
     if (!name || !list) return d->reject();
     // The folder is read and sorted in the background, as a person waits for the list.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->index(2, 0, list->rootIndex()).data() == "C.KVS"; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->index(2, 0, list->rootIndex()).data() == "C.KVS"; }, kPatienceMs))
         << "the symbol folder was not listed";
     name->setFocus();
     name->clear();  // the key that opened the dialog
@@ -287,7 +287,7 @@ TEST_F(MainWindowTest, DialogPreviewsFollowTypedNamesAndArrowKeys) {
     seen.push_back({"down to C", shows(3)});
     d->reject();
   });
-  watchdog.start(10000);
+  watchdog.start(kPatienceMs);
   QTest::keyClick(f->windowHandle(), 'T');
 
   QTimer::singleShot(0, [&] {
@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, DialogPreviewsFollowTypedNamesAndArrowKeys) {
     seen.push_back({"typed FAR", shows(2)});
     d->reject();
   });
-  watchdog.start(10000);
+  watchdog.start(kPatienceMs);
   f->FileOpenItem->trigger();
   watchdog.stop();
 

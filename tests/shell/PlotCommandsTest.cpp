@@ -134,7 +134,7 @@ void WriteStandIn(const std::string& program, const std::string& out) {
 }
 
 // The lines a stand-in wrote, waiting for them a while; empty when it never ran.
-QStringList StandInArgs(const std::string& out, int waitMs = 5000) {
+QStringList StandInArgs(const std::string& out, int waitMs = kPatienceMs) {
   QFile f(QString::fromStdString(out));
   for (int waited = 0; !f.exists() && waited < waitMs; waited += 50) QTest::qWait(50);
   if (!f.open(QIODevice::ReadOnly)) return {};

@@ -140,7 +140,7 @@ TEST_F(QuickPageTest, TheHighlightFollowsTheCurrentPage) {
 TEST_F(QuickPageTest, AClickLeavesTheListAtItsLeftEdgeAndTheKeysWithTheDrawing) {
   TChildForm* w = MakeDrawing();
   form_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get(), kPatienceMs));
   QTableWidget* grid = form_->PageViewGrid;
   ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0) << "the name column is wider than the panel";
   for (int column : {1, 0}) {

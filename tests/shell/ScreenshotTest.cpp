@@ -83,10 +83,7 @@ TEST_F(ScreenshotTest, OpenedByArgumentUnderX) {
   WriteDrawing(path, lines);
   TKorvoForm* f = Open(QString::fromStdString(path));
   ASSERT_EQ(f->DrawingCount(), 1);
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_TRUE(BufferShowsLine(f->ActiveDrawing(), 60, 60, 360, 60));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return BufferShowsLine(f->ActiveDrawing(), 60, 60, 360, 60); }, kPatienceMs));
 
   QImage shot = f->windowHandle()->screen()->grabWindow(f->winId()).toImage();
   if (shot.isNull()) shot = f->grab().toImage();
@@ -113,7 +110,7 @@ void ShootUnderX(const char* innerTest, const char* file) {
                    QCoreApplication::applicationFilePath(),
                    QStringLiteral("--gtest_filter=ScreenshotTest.") + QString::fromLatin1(innerTest)});
   ASSERT_TRUE(run.waitForStarted(10000));
-  ASSERT_TRUE(run.waitForFinished(120000));
+  ASSERT_TRUE(run.waitForFinished(2 * kPatienceMs));
   QByteArray output = run.readAll();
   ASSERT_EQ(run.exitCode(), 0) << output.constData();
   QImage image(png);

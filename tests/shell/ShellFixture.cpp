@@ -119,7 +119,7 @@ ProgramRun RunProgramProcess(const QString& program, const QStringList& argument
   if (!process.waitForStarted(10000)) return run;
   QElapsedTimer timer;
   timer.start();
-  while (process.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
+  while (process.state() != QProcess::NotRunning && timer.elapsed() < kPatienceMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     process.waitForFinished(20);
   }

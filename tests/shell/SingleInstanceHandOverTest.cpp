@@ -96,13 +96,13 @@ TEST_F(SingleInstanceHandOverTest, TheServerTakesOnlyOneAcceptablePath) {
     received.clear();
     QLocalSocket socket;
     socket.connectToServer(instance.ServerName());
-    ASSERT_TRUE(socket.waitForConnected(2000));
+    ASSERT_TRUE(socket.waitForConnected(kPatienceMs));
     socket.write(c.wire);
     socket.flush();
     QByteArray answer;
     QElapsedTimer timer;
     timer.start();
-    while (socket.state() == QLocalSocket::ConnectedState && timer.elapsed() < 3000) {
+    while (socket.state() == QLocalSocket::ConnectedState && timer.elapsed() < kPatienceMs) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       socket.waitForReadyRead(10);
       answer += socket.readAll();

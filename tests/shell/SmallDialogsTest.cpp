@@ -207,7 +207,7 @@ TEST_F(FileDialogTypeTest, FoldersAreNamedInJapanese) {
   WriteFile("DRAW/BACKUP/A.DG4", "KORVO");
   QFileSystemModel model;
   QModelIndex root = model.setRootPath(QString::fromStdString(Path("DRAW")));
-  for (int i = 0; i < 200 && model.rowCount(root) < 1; ++i) QTest::qWait(10);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount(root) >= 1; }, kPatienceMs));
   ASSERT_EQ(model.rowCount(root), 1);
   EXPECT_EQ(model.type(model.index(0, 0, root)), QString::fromUtf8("フォルダー"));
 }
