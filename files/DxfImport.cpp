@@ -7,6 +7,7 @@
 #include "core/model/ElementStore.h"
 #include "core/view/Repaint.h"
 #include "core/view/ViewFit.h"
+#include "files/cadkit/CadKit.h"
 #include "files/import/CurveImport.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/PanelSink.h"
@@ -32,7 +33,8 @@ const char* RecordType(int kind) {
 
 }  // namespace
 
-bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages, ImportLeftOut* leftOut) {
+bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages, ImportLeftOut* leftOut,
+                         bool converter) {
   const std::int32_t lineType = CurrentLineType, pen = CurrentPen, width = CurrentLineWidth;
   CurrentLineType = CurrentPen = CurrentLineWidth = 0;
   ClearImportLayers();
@@ -44,6 +46,8 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
   const std::string pageZero = "0";
   // The page each viewer layer came to, once it has one: a layer keeps its
   // page, so the names are not searched again entity by entity.
+  constexpr std::int32_t kLeftOut = -2;  // a hidden layer's past the limit
+  const LayersPast past = converter ? LayersPast::SparePage : LayersPast::PageBefore;
   std::vector<std::int32_t> layerPages(panel.GetLayerList().size(), -1);
   std::int32_t zeroPage = -1;
   MovedSplineFits fits;
@@ -66,8 +70,15 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
       drawing->CurrentPage = *known;
     } else {
       const std::string layer = layersToPages ? panel.QueryLayer(e.Layer) : pageZero;
-      LayerPage(drawing, layer);
-      if (known && !layer.empty() && ImportLayerNames[drawing->CurrentPage] == layer) *known = drawing->CurrentPage;
+      if ((known && *known == kLeftOut) ||
+          !LayerPage(drawing, layer, past, converter && panel.OffLayers.count(cadkit::UpperName(layer)) > 0)) {
+        if (known) *known = kLeftOut;
+        if (leftOut) ++(*leftOut)[cadkit::kHiddenLayerKind];
+        continue;
+      }
+      // A layer past the limit keeps the page before it only where it lands on the page before.
+      if (known && !layer.empty() && (past == LayersPast::SparePage || ImportLayerNames[drawing->CurrentPage] == layer))
+        *known = drawing->CurrentPage;
     }
     double x1, y1, x2, y2, x3, y3, x4, y4, r, start, end;
     switch (kind) {

@@ -21,8 +21,10 @@ class TDrawing;
 // corner, on the pages of their layers (layersToPages) or on page 0.
 // Stops when the store is full. True when every entity found room. Records
 // of a kind no element takes are counted into leftOut by their DXF type.
+// converter: the layers past the pages' limit land as LayersPast::SparePage
+// has them, those of the panel's OffLayers hidden.
 bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages,
-                         ImportLeftOut* leftOut = nullptr);
+                         ImportLeftOut* leftOut = nullptr, bool converter = false);
 
 // The elements ConvertPanelRecords needs of a store, its texts' room
 // included, where every record makes one element at most (points, lines,

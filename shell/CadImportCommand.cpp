@@ -94,7 +94,8 @@ void TKorvoForm::ImportCadFile(const QString& path, bool layersToPages) {
     return;
   }
   UpdateFileMenu();
-  SayImported(path, load.doc.partial, result.leftOut);
+  SayImported(path, load.doc.partial, result.leftOut,
+              layersToPages ? load.doc.layerRenames : std::vector<cadkit::CadLayerRename>{});
 }
 
 void TKorvoForm::DxfIn2Click() {

@@ -86,7 +86,7 @@ struct Input {
   // converter's, instead of the window's size (a store of the window's size
   // costs a small file's conversion more than its read).
   std::int64_t needed = 0;
-  bool paper = false;  // the file gives its pages their paper
+  InputTraits traits;
 };
 
 // Reads an input of `bytes` once; nothing when it cannot be read (said why).
@@ -103,20 +103,28 @@ bool FilledSomething(TChildForm* w, const std::string& path, const ImportLeftOut
   return false;
 }
 
-// Once a file's layers are pages: the pages of those it turns off (by
-// upper-cased name) hidden, and the layers past the pages' limit told.
-void FinishLayerPages(TDrawing* w, const std::function<bool(const std::string&)>& off) {
+// Once a file's layers are pages: the pages of those it hides (by
+// upper-cased name) hidden, and the layers past the pages' limit told, as
+// LayersPast::SparePage lands their figures.
+void FinishLayerPages(TDrawing* w, const std::function<bool(const std::string&)>& hidden) {
   for (std::int32_t p = 0; p < ImportLayerCount; ++p)
-    if (off(cadkit::UpperName(ImportLayerNames[p]))) w->PageShown[p] = 0;
-  if (!ImportLayersOver.empty())
-    MessageBox(U("レイヤが %1 枚を超えるため、残りのレイヤ %2 枚はページにせず、その図形は直前の図形のページに読み込みました。")
-                   .arg(kImportLayerLimit)
-                   .arg(ImportLayersOver.size()),
-               MessageCaption, MsgIcon::Information, MsgButtons::Ok);
+    if (hidden(cadkit::UpperName(ImportLayerNames[p]))) w->PageShown[p] = 0;
+  if (ImportLayersOver.empty()) return;
+  const auto hiddenOver = std::count_if(ImportLayersOver.begin(), ImportLayersOver.end(),
+                                        [&](const std::string& name) { return hidden(cadkit::UpperName(name)); });
+  QString text = U("レイヤが %1 枚を超えるため、残りのレイヤ %2 枚はページにせず、")
+                     .arg(kImportLayerLimit)
+                     .arg(ImportLayersOver.size());
+  if (const auto shown = std::ptrdiff_t(ImportLayersOver.size()) - hiddenOver; shown > 0)
+    text += U("表示するレイヤ %1 枚の図形はページ %2 に").arg(shown).arg(kImportLayerLimit) +
+            (hiddenOver > 0 ? U("読み込み、") : U("読み込みました。"));
+  if (hiddenOver > 0) text += U("非表示のレイヤ %1 枚の図形は読み込んでいません。").arg(hiddenOver);
+  MessageBox(text, MessageCaption, MsgIcon::Information, MsgButtons::Ok);
 }
 
 std::optional<Input> ReadDrawingInput(const std::string& path, bool, std::uint64_t) {
-  return Input{[path](TChildForm* w) { return ReadDrawing(w, path); }, 0, true};
+  // A drawing records no shown pages: it opens with page 0 shown.
+  return Input{[path](TChildForm* w) { return ReadDrawing(w, path); }, 0, {true, false}};
 }
 
 // DXF読込み: the viewer reads the file, its entities become elements. A
@@ -145,15 +153,15 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers, std::uin
   panel->ExtMinX = panel->ExtMinY = 0;
   return Input{[panel, path, layers](TChildForm* w) {
                  ImportLeftOut leftOut = panel->LeftOut;
-                 const bool complete = ConvertPanelRecords(w, *panel, layers, &leftOut);
+                 const bool complete = ConvertPanelRecords(w, *panel, layers, &leftOut, true);
                  if (!FilledSomething(w, path, leftOut)) return false;
                  if (layers)
                    FinishLayerPages(w, [&](const std::string& name) { return panel->OffLayers.count(name) > 0; });
                  if (!complete) WarnCapacity(w);
-                 SayLeftOut(leftOut);
+                 SayLeftOut(leftOut, layers ? panel->LayerRenames : std::vector<cadkit::CadLayerRename>{});
                  return complete;
                },
-               PanelRecordsNeed(*panel), false};
+               PanelRecordsNeed(*panel)};
 }
 
 // DWG読込み and JWW読込み through the CAD-import layer, with line weights.
@@ -186,13 +194,14 @@ std::optional<Input> ReadCadInput(const std::string& path, std::uint64_t bytes, 
                  if (layersToPages && load->doc.layerPages.empty())
                    FinishLayerPages(w, [&](const std::string& name) {
                      const auto layer = load->doc.layers.find(name);
-                     return layer != load->doc.layers.end() && layer->second.Off();
+                     return layer != load->doc.layers.end() && layer->second.Hidden();
                    });
                  if (result.partial) WarnCapacity(w);
-                 SayLeftOut(result.leftOut);
+                 SayLeftOut(result.leftOut,
+                            layersToPages ? load->doc.layerRenames : std::vector<cadkit::CadLayerRename>{});
                  return !result.partial;
                },
-               0, paper};
+               0, {paper}};
 }
 
 std::optional<Input> ReadBmiInput(const std::string& path, bool doublePrecision) {
@@ -317,6 +326,21 @@ bool ChoosePages(TChildForm* w, const ConvertRequest& request, PageUse use) {
                  MessageCaption, MsgIcon::Information, MsgButtons::Ok);
   }
   return true;
+}
+
+// The shown pages an output keeps. A drawing file's unshown pages are only
+// those its opening leaves unshown, not hidden by the file: they leave DXF as
+// layers that are on. A drawing written keeps no hidden page, which is told
+// where the input hid some.
+void ShowAsKept(TChildForm* w, const InputTraits& input, PageUse use) {
+  if (!input.shownPages && use == PageUse::DxfPages)
+    for (int p = 0; p < kPageCount; ++p) w->PageShown[p] = w->PageUsed[p];
+  if (!input.shownPages || use != PageUse::Whole) return;
+  int hidden = 0;
+  for (int p = 0; p < kPageCount; ++p) hidden += w->PageUsed[p] && !w->PageShown[p];
+  if (hidden > 0)
+    MessageBox(U("図面ファイルはページの表示を記録しないため、非表示のページ %1 枚は非表示のままにはなりません。").arg(hidden),
+               MessageCaption, MsgIcon::Information, MsgButtons::Ok);
 }
 
 // The pages an output takes once ChoosePages has chosen them.
@@ -600,7 +624,7 @@ QString ConvertUsage() {
       "3 すべて書き出したが、ないシンボルや図枠のファイルがあって欠けている出力がある。\n");
 }
 
-std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* paper, bool layers) {
+std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, InputTraits* traits, bool layers) {
   // What the path is goes before what its name says: a folder is no file
   // whatever its name.
   const QFileInfo file(QString::fromStdString(path));
@@ -620,7 +644,7 @@ std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* p
   const std::uint64_t bytes = std::uint64_t(file.size());
   const std::optional<Input> input = read->second(path, layers, bytes);
   if (!SayTold(path) || !input) return nullptr;
-  if (paper) *paper = input->paper;
+  if (traits) *traits = input->traits;
   return Import(path, bytes, *input);
 }
 
@@ -638,14 +662,15 @@ ConvertExit ConvertFile(const std::string& in, const std::string& out, const Con
     Print(stderr, folder.filePath() + (folder.exists() ? U(": フォルダではありません。\n") : U(": フォルダがありません。\n")));
     return kConvertFailed;
   }
-  bool paper = false;
-  const std::unique_ptr<TChildForm> w = ImportForConversion(in, &paper, write->layers);
+  InputTraits input;
+  const std::unique_ptr<TChildForm> w = ImportForConversion(in, &input, write->layers);
   if (!w) return kConvertFailed;
+  ShowAsKept(w.get(), input, write->pages);
   if (!ChoosePages(w.get(), request, write->pages)) {
     SayTold(out);
     return kConvertFailed;
   }
-  if (write->pages == PageUse::Sheet) LayPaperOver(w.get(), out, paper);
+  if (write->pages == PageUse::Sheet) LayPaperOver(w.get(), out, input.paper);
   const MissingParts missing = FindMissingParts(w.get(), request, write->pages);
   const bool written = write->write(w.get(), out, request);
   if (!SayTold(out) || !written) return kConvertFailed;

@@ -47,12 +47,19 @@ std::optional<ConvertRequest> ParseConvertArguments(const QStringList& arguments
 // The text of --help.
 QString ConvertUsage();
 
+// What an input gives its drawing beside the figures.
+struct InputTraits {
+  bool paper = false;       // the file gave its pages their paper
+  bool shownPages = true;   // the file says which pages are shown (a drawing file does not)
+};
+
 // The drawing of an input file, read as its import command reads it (a DXF
 // file in its own coordinates, with its thick lines), in a store as large as
 // it needs; nothing when it was not taken whole (said why on standard error).
-// paper: whether the file gave its pages their paper. layers: a DXF or DWG
-// file's layers spread over pages, as for an output that keeps them.
-std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, bool* paper = nullptr, bool layers = false);
+// layers: a DXF or DWG file's layers spread over pages, as for an output that
+// keeps them.
+std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, InputTraits* traits = nullptr,
+                                                bool layers = false);
 
 // Reads one input and writes one output: kConvertDone, kConvertFailed when
 // the output was not written whole, kConvertIncomplete when it was written

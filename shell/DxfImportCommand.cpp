@@ -4,6 +4,7 @@
 #include "core/input/Command.h"
 #include "core/model/ElementStore.h"
 #include "files/DxfImport.h"
+#include "files/cadkit/CadKit.h"
 #include "files/viewer/CADDialog.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/DxfReader.h"
@@ -70,7 +71,7 @@ void TKorvoForm::DxfInClick() {
   if (error == kWorkBound) SayWorkBound();
   else if (error == kDxfTooMuch || (error.empty() && !complete)) WarnCapacity(w);
   else if (!error.empty()) WarningBox(QString::fromStdString(error));
-  SayLeftOut(leftOut);
+  SayLeftOut(leftOut, answer == mrYes ? CADPanel->LayerRenames : std::vector<cadkit::CadLayerRename>{});
 }
 
 }  // namespace korvo

@@ -62,8 +62,31 @@ std::uint8_t LineWeightOfIndex(const QJsonValue& v) {
   return LineWeightOf(28 - index);  // 29, 30, 31 as -1, -2, -3
 }
 
-void Common(const QJsonObject& o, CadEntity& e) {
-  e.layer = Sjis(o.value(u"layer"));
+// What the entities of one drawing share: the names of the blocks by their
+// handles (a table names its block so), and the upper-cased names of those the
+// file defines.
+struct Reading {
+  std::map<QString, std::string> blockOfHandle;
+  CadDocument* doc = nullptr;  // where the hatches and figures of figures are kept for the walk
+  std::set<std::string> blocks;
+  CadLayerNaming* layers = nullptr;
+  // The layer names met, by the name as the file gives it: entities come in runs on a layer.
+  mutable std::unordered_map<QString, CadName> layerNames;
+};
+
+// A layer's name as the document keeps it.
+const CadName& LayerName(const Reading& reading, const QJsonValue& v) {
+  const QString raw = v.toString();
+  const auto [name, first] = reading.layerNames.try_emplace(raw);
+  if (first) {
+    const QString file = ResolveCadEscapes(raw, false);
+    name->second = CadName(reading.layers->Name(file, ToShownSjis(file)));
+  }
+  return name->second;
+}
+
+void Common(const Reading& reading, const QJsonObject& o, CadEntity& e) {
+  e.layer = LayerName(reading, o.value(u"layer"));
   e.colorIndex = o.value(u"colorIndex").toInt(kByLayer);
   if (e.colorIndex < 0 || e.colorIndex > 256) e.colorIndex = kByLayer;
   if (o.contains(u"color") && e.colorIndex != kByLayer && e.colorIndex != kByBlock)
@@ -72,14 +95,6 @@ void Common(const QJsonObject& o, CadEntity& e) {
   e.lineWeight = LineWeightOfIndex(o.value(u"lineweight"));
 }
 
-// What the entities of one drawing share: the names of the blocks by their
-// handles (a table names its block so), and the upper-cased names of those the
-// file defines.
-struct Reading {
-  std::map<QString, std::string> blockOfHandle;
-  CadDocument* doc = nullptr;  // where the hatches and figures of figures are kept for the walk
-  std::set<std::string> blocks;
-};
 
 // A reference to a block the file does not define draws nothing of it: a
 // figure no import takes stands beside it, which the import tells as left
@@ -244,7 +259,7 @@ void MLineOf(const Reading& reading, const QJsonObject& o, std::vector<CadEntity
     }
   }
   CadEntity& e = out.emplace_back();
-  Common(o, e);
+  Common(reading, o, e);
   SetMultiLineFigure(*reading.doc, e, std::move(mline), std::move(style));
 }
 
@@ -288,13 +303,13 @@ void MLeader(const Reading& reading, const QJsonObject& o, std::vector<CadEntity
   }
   content.text = Content(reading, o.value(u"textContent"), true);
   CadEntity& e = out.emplace_back();
-  Common(o, e);
+  Common(reading, o, e);
   SetMultiLeaderFigure(*reading.doc, e, std::make_shared<const MLeaderContent>(std::move(content)));
 }
 
 CadEntity Entity(const Reading& reading, const QJsonObject& o) {
   CadEntity e;
-  Common(o, e);
+  Common(reading, o, e);
   const QString type = o.value(u"type").toString();
   if (type == "LINE") {
     e.kind = CadClass::Line;
@@ -491,19 +506,22 @@ CadLoad ParseDwgJson(const std::string& json) {
     return load;
   }
   const QJsonObject root = doc.object();
+  CadLayerNaming layerNaming(load.doc);
+  Reading reading;
+  reading.doc = &load.doc;
+  reading.layers = &layerNaming;
   for (const QJsonValue& v : root.value(u"layers").toArray()) {
     const QJsonObject o = v.toObject();
     CadLayer layer;
     layer.colorIndex = LayerColorIndex(o.value(u"colorIndex").toInt(7));
     // Off shows as a negative colour, as a DXF layer table gives it.
     if (o.value(u"off").toBool()) layer.colorIndex = -std::abs(layer.colorIndex == 0 ? 7 : layer.colorIndex);
+    layer.frozen = o.value(u"frozen").toBool();
     layer.lineType = o.value(u"lineType").toString().toStdString();
     const std::uint8_t weight = LineWeightOfIndex(o.value(u"lineweight"));
     if (weight <= 211) layer.lineWeight = weight;
-    load.doc.layers[UpperName(Sjis(o.value(u"name")))] = layer;
+    load.doc.layers[UpperName(LayerName(reading, o.value(u"name")).str())] = layer;
   }
-  Reading reading;
-  reading.doc = &load.doc;
   load.doc.bytes = json.size();
   for (const QJsonValue& v : root.value(u"blocks").toArray()) {
     // A block's entities name it by its handle as their owner.

@@ -85,7 +85,7 @@ std::int32_t Bgr(int rgb) { return std::int32_t(((rgb & 0xFF) << 16) | (rgb & 0x
 class Decoder {
  public:
   Decoder(CadDocument& doc, std::size_t bytes)
-      : doc_(doc), target_(&doc.entities) {
+      : doc_(doc), target_(&doc.entities), layerNaming_(doc) {
     doc.bytes = bytes;
   }
   MLineStyles mlineStyles;  // read first: the OBJECTS section that holds them comes last
@@ -113,6 +113,7 @@ class Decoder {
   std::string_view layerRaw_;
   const CadName* layerName_ = nullptr;
   std::map<std::string, CadName, std::less<>> layerNames_;  // decoded, by the name as the file gives it
+  CadLayerNaming layerNaming_;
   std::map<std::string, std::string, std::less<>> decodedNames_;  // other names the same way
   CadName lineType_;
   std::string lineTypeRaw_;
@@ -205,7 +206,10 @@ class Decoder {
   const CadName& LayerName(std::string_view raw) {
     if (raw != layerRaw_ || !layerName_) {
       auto name = layerNames_.find(raw);
-      if (name == layerNames_.end()) name = layerNames_.emplace(std::string(raw), CadName(Name(raw))).first;
+      if (name == layerNames_.end()) {
+        const QString file = Plain(raw, false) ? QString::fromLatin1(raw.data(), qsizetype(raw.size())) : ResolveCadEscapes(Decode(raw), false);
+        name = layerNames_.emplace(std::string(raw), CadName(layerNaming_.Name(file, Name(raw)))).first;
+      }
       layerRaw_ = raw;
       layerName_ = &name->second;
     }
@@ -374,9 +378,11 @@ void Decoder::Layer(const Record& r) {
   // A layer's own weight is a width or the default; BYLAYER or BYBLOCK name none.
   const std::uint8_t weight = LineWeightOf(r.Int(370, -3));
   if (weight <= 211) layer.lineWeight = weight;
+  layer.frozen = (r.Int(70) & 1) != 0;
   if (r.DamagedAtLine() != 0) return;
-  doc_.layers[UpperName(Name(name))] = layer;
-  doc_.layerNames.push_back(Name(name));
+  const std::string& named = LayerName(name);
+  doc_.layers[UpperName(named)] = layer;
+  doc_.layerNames.push_back(named);
 }
 
 void Decoder::Block(const Record& r) {

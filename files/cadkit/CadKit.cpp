@@ -1,5 +1,9 @@
 #include "files/cadkit/CadKit.h"
 
+#include "platform/Sjis.h"
+
+#include <QString>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -114,6 +118,19 @@ std::string UpperName(const std::string& name) {
   std::string out = name;
   for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
   return out;
+}
+
+const std::string& CadLayerNaming::Name(const QString& file, const std::string& shown) {
+  const auto [named, first] = byFileName_.try_emplace(file.toUpper().toStdString());
+  if (!first) return named->second;
+  std::string name = CutSjis(shown, kMaxStoredText);
+  for (int n = 2; !taken_.insert(FromSjis(name).toUpper().toStdString()).second; ++n) {
+    const std::string suffix = '_' + std::to_string(n);
+    name = CutSjis(shown, kMaxStoredText - suffix.size()) + suffix;
+  }
+  if (FromSjis(name) != file) doc_.layerRenames.push_back({file.toStdString(), name});
+  named->second = std::move(name);
+  return named->second;
 }
 
 void SetMultiLine(CadEntity& e, int attachment, double lineSpacing) {

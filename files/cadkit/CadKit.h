@@ -13,8 +13,12 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
+
+class QString;
 
 namespace korvo::cadkit {
 
@@ -191,7 +195,10 @@ struct CadLayer {
   // Hundredths of a millimetre (0-211), or kDefaultLineWeight: what its
   // BYLAYER figures weigh.
   std::uint8_t lineWeight = kDefaultLineWeight;
+  bool frozen = false;
   bool Off() const { return colorIndex < 0; }
+  // What DXF readers leave undrawn: a layer off or frozen.
+  bool Hidden() const { return Off() || frozen; }
 };
 
 struct CadBlock {
@@ -209,8 +216,15 @@ struct CadLayerPage {
   bool shown = true;
 };
 
+// A layer the reading named otherwise than its file: the file's name (UTF-8)
+// and the one it came in by (CP932).
+struct CadLayerRename {
+  std::string from, to;
+};
+
 struct CadDocument {
   std::map<std::string, CadLayer> layers;  // by upper-cased name
+  std::vector<CadLayerRename> layerRenames;  // in the order met
   std::vector<std::string> layerNames;     // the layer table's names as the file gives them, in its order
   // By layer name as the entities carry it: the pages that layers spread to
   // instead of one page per layer met.
@@ -283,6 +297,24 @@ struct CadLoad {
 };
 
 std::string UpperName(const std::string& name);
+
+// The names a reading gives a file's layers. Names that differ only by case
+// are one layer (the formats' rule), named as first met. A name whose
+// Shift-JIS form (characters the code page lacks read "・", cut to
+// kMaxStoredText bytes) would meet another layer's takes "_2", "_3"... within
+// that length, so that no two layers merge; each layer whose name changed is
+// kept in the document's layerRenames.
+class CadLayerNaming {
+ public:
+  explicit CadLayerNaming(CadDocument& doc) : doc_(doc) {}
+  // file: the name as the file gives it; shown: its Shift-JIS form.
+  const std::string& Name(const QString& file, const std::string& shown);
+
+ private:
+  CadDocument& doc_;
+  std::unordered_map<std::string, std::string> byFileName_;  // by the file's name upper-cased (UTF-8)
+  std::unordered_set<std::string> taken_;                     // the names given, upper-cased (UTF-8)
+};
 
 // Marks a text as multi-line with the file's attachment point and line
 // spacing factor; values outside their ranges (1-9; 0.25-4) take the

@@ -706,13 +706,20 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
       meter.StoreFilled();
       return false;
     }
-    if (converter && !layersToPages && visit.layerOff) {
+    if (cadkit::LeftOutHidden(visit, !converter      ? cadkit::LeaveHidden::None
+                                     : layersToPages ? cadkit::LeaveHidden::PlacedOnShownLayers
+                                                     : cadkit::LeaveHidden::All)) {
       ++result.leftOut[cadkit::kHiddenLayerKind];
       return true;
     }
     if (layersToPages && visit.layer.data() != pageLayer) {
-      if (filePages) FileLayerPage(d, doc, visit.layer);
-      else LayerPage(d, visit.layer);
+      if (filePages) {
+        FileLayerPage(d, doc, visit.layer);
+      } else if (!LayerPage(d, visit.layer, converter ? LayersPast::SparePage : LayersPast::PageBefore,
+                            visit.layerOff)) {
+        ++result.leftOut[cadkit::kHiddenLayerKind];
+        return true;
+      }
       pageLayer = visit.layer.data();
     }
     const std::int32_t count = d->ElementCount;

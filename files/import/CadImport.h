@@ -46,8 +46,10 @@ struct CadImportResult {
 // import's unless layers go to pages). The current attributes are kept. A
 // full store, or else a walk that ran out of work, is told unless tell is
 // false (a preview). korvo --convert's import (converter) also draws the
-// figures of a thick line weight thick and, where layers stay on one page,
-// leaves out the figures of a layer the file turns off, counted.
+// figures of a thick line weight thick and leaves out, counted, the figures
+// the file hides (a layer off or frozen, a reference on a frozen layer), but
+// for those of hidden layers where layers go to pages, whose pages the
+// converter hides.
 CadImportResult ImportCadDocument(TDrawing* drawing, const cadkit::CadDocument& doc, bool layersToPages,
                                   bool tell = true, bool converter = false);
 

@@ -122,6 +122,7 @@ struct Walker {
     int dimension = -1;
     bool trueColor = false;
     std::uint8_t weight = kDefaultLineWeight;
+    bool frozen = false;  // the reference is on a frozen layer, or placed by one that is
   };
 
   // ref and refLineType are the reference's, for BYBLOCK; values, the
@@ -152,7 +153,10 @@ struct Walker {
       const LineTypeName& named = LineType(lineType);
       // The layer gives its colour, line type and weight, and whether it is off: looked up once for all.
       const CadLayer* layer = Layer(v.layer);
-      v.layerOff = layer && layer->Off();
+      v.layerOff = layer && layer->Hidden();
+      v.placedFrozen = ref.frozen;
+      // What a reference on a frozen layer places is hidden, as DXF readers leave it undrawn.
+      const bool frozen = v.placedFrozen || (layer && layer->frozen);
       if (e.trueColor >= 0) v.color = std::uint32_t(e.trueColor) & 0xFFFFFF;
       else if (e.colorIndex == kByLayer) v.color = LayerColor(layer);
       else if (e.colorIndex == kByBlock) v.color = depth > 0 ? ref.color : kWhite;
@@ -173,13 +177,13 @@ struct Walker {
       CadIterate flipped;
       const CadIterate& at = e.flipped ? Flip(it, flipped) : it;
       if (e.kind == CadClass::Insert) {
-        Insert(e, at, it, depth, v, lineType);
+        Insert(e, at, it, depth, v, lineType, frozen);
       } else if (e.kind == CadClass::Dimension) {
         // Dimension blocks are drawn where they stand.
         if (const CadBlock* block = Enter(e.Detail().block, depth)) {
           expanding.push_back(block);
-          Walk(block->entities, it, depth + 1, v.layer, {v.color, v.colorIndex, v.colorIndex, v.trueColor, v.lineWeight},
-               lineType);
+          Walk(block->entities, it, depth + 1, v.layer,
+               {v.color, v.colorIndex, v.colorIndex, v.trueColor, v.lineWeight, frozen}, lineType);
           expanding.pop_back();
         }
       } else if (e.kind == CadClass::Attdef && depth > 0) {
@@ -214,13 +218,13 @@ struct Walker {
   }
 
   // What a reference's visit gives the figures of its block.
-  static RefColor Ref(const CadVisit& v) {
-    return {v.color, v.colorIndex, v.dimensionColorIndex, v.trueColor, v.lineWeight};
+  static RefColor Ref(const CadVisit& v, bool frozen) {
+    return {v.color, v.colorIndex, v.dimensionColorIndex, v.trueColor, v.lineWeight, frozen};
   }
 
   // it places the block (flipped with the reference), outer its attributes.
   void Insert(const CadEntity& entity, const CadIterate& it, const CadIterate& outer, int depth, const CadVisit& v,
-              std::string_view lineType) {
+              std::string_view lineType, bool frozen) {
     const CadDetail& ref = entity.Detail();
     if (const CadBlock* block = Enter(ref.block, depth)) {
       expanding.push_back(block);
@@ -244,7 +248,7 @@ struct Walker {
           CadIterate inner;
           Compose(it.matrix, local, inner.matrix);
           inner.rotation = it.rotation + entity.rotation;
-          Walk(block->entities, inner, depth + 1, v.layer, Ref(v), lineType,
+          Walk(block->entities, inner, depth + 1, v.layer, Ref(v, frozen), lineType,
                ref.tagValues.empty() ? nullptr : &ref.tagValues);
         }
       }
@@ -252,7 +256,7 @@ struct Walker {
     }
     // Attributes stand in drawing coordinates beside the reference.
     if (!stopped && !ref.attribs.empty())
-      Walk(ref.attribs, outer, depth, v.layer, Ref(v), lineType);
+      Walk(ref.attribs, outer, depth, v.layer, Ref(v, frozen), lineType);
   }
 };
 

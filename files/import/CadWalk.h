@@ -75,13 +75,25 @@ struct CadVisit {
   // Hundredths of a millimetre after BYLAYER and BYBLOCK (0-211), or
   // kDefaultLineWeight where none is given.
   std::uint8_t lineWeight = kDefaultLineWeight;
-  bool layerOff = false;            // its effective layer is one the file turns off
+  bool layerOff = false;            // its effective layer is one the file hides (off or frozen)
+  // A reference or dimension on a frozen layer placed it: hidden whatever its own layer.
+  bool placedFrozen = false;
+  bool Hidden() const { return layerOff || placedFrozen; }
   bool ThickWeight() const { return lineWeight <= 211 && lineWeight >= kThickLineWeight; }
   int style = 0;                    // line style code 0-4 of the line type name
   MTextLayouts* layouts = nullptr;  // the walk's, for the sink's multi-line texts
   WorkMeter* meter = nullptr;       // the walk's: what the sink samples, copies and lands is charged to it
   CurveShapes* curves = nullptr;    // the walk's, for the copies of a block's curves
 };
+
+// Which of the figures a file hides a read leaves out (counted as
+// kHiddenLayerKind): none (the window's imports draw them); those a frozen
+// reference hides on a layer that shows (where the file's layers become
+// pages, the hidden layers' pages hidden); or all of them (on one page).
+enum class LeaveHidden { None, PlacedOnShownLayers, All };
+inline bool LeftOutHidden(const CadVisit& v, LeaveHidden leave) {
+  return leave == LeaveHidden::All ? v.Hidden() : leave == LeaveHidden::PlacedOnShownLayers && v.placedFrozen && !v.layerOff;
+}
 
 // Returns false to stop the walk.
 using CadCallback = std::function<bool(const CadIterate&, const CadVisit&)>;

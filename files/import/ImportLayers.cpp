@@ -15,27 +15,40 @@ void ClearImportLayers() {
   ImportLayersOver.clear();
 }
 
-void LayerPage(TDrawing* drawing, std::string_view layer) {
-  if (layer.empty()) return;
+namespace {
+
+void SetUpPage(TDrawing* drawing, std::int32_t n, std::string_view name) {
+  PageRecord& page = drawing->Pages[n];
+  InitPageRecord(page);
+  if (!name.empty()) page.NameIndex = AddPoolText(drawing, std::string(name));
+  drawing->PageUsed[n] = 1;
+  drawing->PageShown[n] = 1;
+}
+
+}  // namespace
+
+bool LayerPage(TDrawing* drawing, std::string_view layer, LayersPast past, bool hidden) {
+  if (layer.empty()) return true;
   for (std::int32_t n = 0; n < ImportLayerCount; ++n) {
     if (ImportLayerNames[n] == layer) {
       drawing->CurrentPage = n;
-      return;
+      return true;
     }
   }
   if (ImportLayerCount >= kImportLayerLimit) {
     ImportLayersOver.emplace(layer);
-    return;
+    if (past == LayersPast::PageBefore) return true;
+    if (hidden) return false;
+    if (!drawing->PageUsed[kImportLayerLimit]) SetUpPage(drawing, kImportLayerLimit, {});
+    drawing->CurrentPage = kImportLayerLimit;
+    return true;
   }
   const std::int32_t n = ImportLayerCount;
-  PageRecord& page = drawing->Pages[n];
-  InitPageRecord(page);
-  page.NameIndex = AddPoolText(drawing, std::string(layer));
-  drawing->PageUsed[n] = 1;
-  drawing->PageShown[n] = 1;
+  SetUpPage(drawing, n, layer);
   ImportLayerNames[n] = layer;
   ++ImportLayerCount;
   drawing->CurrentPage = n;
+  return true;
 }
 
 }  // namespace korvo

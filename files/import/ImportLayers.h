@@ -15,15 +15,22 @@ class TDrawing;
 extern std::string ImportLayerNames[256];
 extern std::int32_t ImportLayerCount;
 inline constexpr int kImportLayerLimit = 255;
-// The layers met past the limit, which got no page: their figures stay on
-// the page of the figure before them.
+// The layers met past the limit, which got no page of their own.
 extern std::set<std::string> ImportLayersOver;
+
+// Where the figures of a layer past the limit land. The window's imports
+// leave them on the page of the figure before them; the converter keeps
+// each one's layer state: those of a shown layer land on the spare page
+// (kImportLayerLimit), which shows, those of a hidden one are left out.
+enum class LayersPast { PageBefore, SparePage };
 
 // Forgets the layers of an earlier import.
 void ClearImportLayers();
 
 // Makes the layer's page the current page, setting up a page for a layer met
-// for the first time; an empty name changes nothing.
-void LayerPage(TDrawing* drawing, std::string_view layer);
+// for the first time; an empty name changes nothing. False where the figure
+// is to be left out: a hidden layer's past the limit (LayersPast::SparePage).
+bool LayerPage(TDrawing* drawing, std::string_view layer, LayersPast past = LayersPast::PageBefore,
+               bool hidden = false);
 
 }  // namespace korvo

@@ -141,4 +141,33 @@ void SayNothingImported(const QString& path, const ImportLeftOut& leftOut) {
   WarningBox(WithLeftOut(path + QString::fromUtf8("\n読み込める要素がありません。"), leftOut));
 }
 
+QString LayerRenamesText(const std::vector<cadkit::CadLayerRename>& renames) {
+  if (renames.empty()) return {};
+  // A file's name of megabytes is told by its start.
+  constexpr qsizetype kShownName = 1000;
+  QString text = QString::fromUtf8("名前を変えて読み込んだレイヤ %1 枚:").arg(renames.size());
+  for (const cadkit::CadLayerRename& r : renames) {
+    QString from = KindName(r.from);
+    if (from.size() > kShownName) from = from.left(kShownName) + QString::fromUtf8("…");
+    text += QString::fromUtf8("\n%1 → %2").arg(from, KindName(SjisToU8(r.to)));
+  }
+  return text;
+}
+
+void SayLeftOut(const ImportLeftOut& leftOut, const std::vector<cadkit::CadLayerRename>& renames) {
+  QStringList parts = {LeftOutText(leftOut), LayerRenamesText(renames)};
+  parts.removeAll(QString());
+  if (!parts.isEmpty()) MessageBox(parts.join(QStringLiteral("\n")), MessageCaption, MsgIcon::Information, MsgButtons::Ok);
+}
+
+void SayImported(const QString& path, bool damaged, const ImportLeftOut& leftOut,
+                 const std::vector<cadkit::CadLayerRename>& renames) {
+  if (!damaged) {
+    SayLeftOut(leftOut, renames);
+    return;
+  }
+  SayImported(path, damaged, leftOut);
+  SayLeftOut({}, renames);
+}
+
 }  // namespace korvo

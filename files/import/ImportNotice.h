@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class QString;
 
@@ -13,6 +14,7 @@ namespace korvo {
 
 namespace cadkit {
 struct CadDocument;
+struct CadLayerRename;
 }
 struct HatchClip;
 
@@ -72,5 +74,15 @@ void SayWorkBound();
 // The warning for a file that gave no element, with what it held that the
 // import could not take.
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut);
+
+// The lines telling each layer a reading renamed, the file's name and the
+// new one (cadkit::CadDocument::layerRenames); empty for none.
+QString LayerRenamesText(const std::vector<cadkit::CadLayerRename>& renames);
+
+// SayLeftOut and SayImported for an import whose layers went to pages, with
+// the layers it renamed told in the notice too.
+void SayLeftOut(const ImportLeftOut& leftOut, const std::vector<cadkit::CadLayerRename>& renames);
+void SayImported(const QString& path, bool damaged, const ImportLeftOut& leftOut,
+                 const std::vector<cadkit::CadLayerRename>& renames);
 
 }  // namespace korvo

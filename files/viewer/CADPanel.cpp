@@ -1,6 +1,7 @@
 #include "files/viewer/CADPanel.h"
 
 #include "core/geometry/Geometry.h"
+#include "files/cadkit/CadKit.h"
 
 #include <QAction>
 #include <QMenu>
@@ -68,6 +69,7 @@ void TCADPanel::Clear() {
   lastName_ = nullptr;
   LeftOut.clear();
   OffLayers.clear();
+  LayerRenames.clear();
 }
 
 void TCADPanel::TakeStore(TCADPanel& from) {
@@ -84,6 +86,7 @@ void TCADPanel::TakeStore(TCADPanel& from) {
   std::swap(lastName_, from.lastName_);
   std::swap(LeftOut, from.LeftOut);
   std::swap(OffLayers, from.OffLayers);
+  std::swap(LayerRenames, from.LayerRenames);
   ExtMinX = from.ExtMinX;
   ExtMinY = from.ExtMinY;
   from.Clear();

@@ -27,6 +27,10 @@ class QPainter;
 
 namespace korvo {
 
+namespace cadkit {
+struct CadLayerRename;
+}
+
 enum TEntitie : std::uint8_t {
   etPoint = 0,
   etLine = 1,
@@ -103,8 +107,10 @@ class TCADPanel : public QWidget {
   // What a DXF read passed over for want of a kind of its own, by the file's
   // type name, each placed entity once.
   std::map<std::string, std::int64_t> LeftOut;
-  // The layers a DXF read found turned off, by their upper-cased names.
+  // The layers a DXF read found hidden (off or frozen), by their upper-cased names.
   std::set<std::string> OffLayers;
+  // The layers a DXF read renamed (cadkit::CadDocument::layerRenames).
+  std::vector<cadkit::CadLayerRename> LayerRenames;
   // What one paint may draw, in primitives (a line, a point's mark, a text's
   // character, a fill by its edges and area); past it the paint stops with
   // what it has.

@@ -138,7 +138,7 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, Wor
                            const PanelSinkSettings& settings) {
   PanelSink sink(panel, meter, settings);
   const cadkit::CadWalkEnd walk = cadkit::Iterate(doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
-    if (settings.leaveOffLayers && visit.layerOff) {
+    if (cadkit::LeftOutHidden(visit, settings.leaveHidden)) {
       ++panel.LeftOut[cadkit::kHiddenLayerKind];
       return true;
     }
@@ -170,13 +170,16 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::i
   panel.ExtMinY = doc.extMin.y;
   for (const std::string& name : doc.layerNames) panel.AddLayer(name);
   for (const auto& [name, layer] : doc.layers)
-    if (layer.Off()) panel.OffLayers.insert(name);
+    if (layer.Hidden()) panel.OffLayers.insert(name);
+  panel.LayerRenames = doc.layerRenames;
   PanelWalkEnd end;
   if (load.ok) {
     PanelSinkSettings settings;
     settings.dxfColors = settings.solids = settings.dxfTexts = true;
     settings.thickLines = settings.lineWeights = settings.trueColors = read != DxfRead::Viewer;
-    settings.leaveOffLayers = read == DxfRead::Converter;
+    settings.leaveHidden = read == DxfRead::Converter         ? cadkit::LeaveHidden::All
+                           : read == DxfRead::ConverterLayers ? cadkit::LeaveHidden::PlacedOnShownLayers
+                                                              : cadkit::LeaveHidden::None;
     end = WalkIntoPanel(doc, panel, room > 0 ? room : std::int64_t(ElementCapacity), settings);
   }
   if (end.full) return kDxfTooMuch;

@@ -6,6 +6,7 @@
 
 #include "core/geometry/WorkMeter.h"
 #include "files/cadkit/CadKit.h"
+#include "files/import/CadWalk.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,7 @@ struct PanelSinkSettings {
   bool thickLines = true;   // a line with thickness drawn thick
   bool lineWeights = false;  // a figure of a thick line weight (CadVisit::ThickWeight) drawn thick too
   bool trueColors = false;   // with dxfColors, a true colour in the pen RgbToPen gives it
-  bool leaveOffLayers = false;  // the figures of a layer the file turns off left out, counted
+  cadkit::LeaveHidden leaveHidden = cadkit::LeaveHidden::None;  // the figures the file hides left out, counted
 };
 
 // A corner component of the extents that DXF読込み subtracts from the panel's
@@ -52,9 +53,10 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, std
 // Whom a DXF read is for. The viewer and DXF読込み take colour indexes alone
 // and leave lines thin. korvo --convert keeps lines with thickness, and
 // figures of a thick line weight, thick, gives a true colour the pen RgbToPen
-// picks, and either keeps the figures of the layers the file turns off, for
-// their pages to be hidden (ConverterLayers), or leaves them out, counted
-// (Converter: one page).
+// picks, and either keeps the figures of the layers the file hides (off or
+// frozen), for their pages to be hidden (ConverterLayers), or leaves them out,
+// counted (Converter: one page); a figure a reference on a frozen layer
+// places is left out, counted, in both.
 enum class DxfRead { Viewer, Converter, ConverterLayers };
 
 // Reads a DXF file into the panel as the viewer reads it, through the one

@@ -158,31 +158,41 @@ TEST_F(CadImportTest, LayerColoursOutOfRangeGiveTheDefault) {
 // as the DXF layer table and the DWG helper's layers (weights as the
 // drawing's width indexes: 11 is 0.50 mm, 29 BYLAYER, 30 BYBLOCK, 31 the
 // default) give them: a line by layer on a thick layer that is off, one of
-// its own weight, one by block in a reference of 0.70 mm, one of the default.
+// its own weight, one by block in a reference of 0.70 mm, one of the default;
+// and the block's line of layer "0" placed by a reference on a frozen layer,
+// hidden on that layer and by its reference.
 TEST_F(CadImportTest, WeightsComeByLayerAndByBlockAndOffLayersAreKnown) {
   WriteFile("weights.dxf",
             "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
             "0\nLAYER\n2\nT\n70\n0\n62\n-1\n6\nCONTINUOUS\n370\n50\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+            "0\nLAYER\n2\nF\n70\n1\n62\n7\n6\nCONTINUOUS\n"
             "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
             "0\nLINE\n8\n0\n370\n-2\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
             "0\nSECTION\n2\nENTITIES\n"
             "0\nLINE\n8\nT\n10\n0\n20\n0\n11\n1\n21\n0\n"
             "0\nLINE\n8\n0\n370\n13\n10\n0\n20\n0\n11\n1\n21\n0\n"
             "0\nINSERT\n8\n0\n370\n70\n2\nB\n10\n0\n20\n0\n"
-            "0\nLINE\n8\nT\n370\n-3\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDSEC\n0\nEOF\n");
+            "0\nLINE\n8\nT\n370\n-3\n10\n0\n20\n0\n11\n1\n21\n0\n"
+            "0\nINSERT\n8\nF\n2\nB\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n");
   const std::string line = R"("startPoint":{"x":0,"y":0,"z":0},"endPoint":{"x":1,"y":0,"z":0}})";
   const std::string json =
-      R"({"layers":[{"name":"T","colorIndex":1,"lineweight":11,"off":true},{"name":"0","colorIndex":7,"lineweight":31}],)"
+      R"({"layers":[{"name":"T","colorIndex":1,"lineweight":11,"off":true},{"name":"0","colorIndex":7,"lineweight":31},)"
+      R"({"name":"F","colorIndex":7,"lineweight":31,"frozen":true}],)"
       R"("blocks":[{"name":"B","basePoint":{"x":0,"y":0,"z":0},"entities":[)"
       R"({"type":"LINE","layer":"0","lineweight":30,)" + line + R"(]}],"entities":[)"
       R"({"type":"LINE","layer":"T","lineweight":29,)" + line + R"(,{"type":"LINE","layer":"0","lineweight":3,)" +
       line + R"(,{"type":"INSERT","name":"B","layer":"0","lineweight":14,"insertionPoint":{"x":0,"y":0,"z":0}},)"
-      R"({"type":"LINE","layer":"T","lineweight":31,)" + line + "]}";
+      R"({"type":"LINE","layer":"T","lineweight":31,)" + line +
+      R"(,{"type":"INSERT","name":"B","layer":"F","insertionPoint":{"x":0,"y":0,"z":0}}]})";
   const cadkit::CadLoad loads[] = {cadkit::LoadDxf(Path("weights.dxf")), cadkit::ParseDwgJson(json)};
   const struct {
     int weight;
-    bool off, thick;
-  } expected[] = {{50, true, true}, {13, false, false}, {70, false, true}, {cadkit::kDefaultLineWeight, true, false}};
+    bool off, thick, placedFrozen = false;
+  } expected[] = {{50, true, true},
+                  {13, false, false},
+                  {70, false, true},
+                  {cadkit::kDefaultLineWeight, true, false},
+                  {cadkit::kDefaultLineWeight, true, false, true}};
   for (const cadkit::CadLoad& load : loads) {
     SCOPED_TRACE(&load == &loads[0] ? "DXF" : "DWG");
     ASSERT_TRUE(load.ok) << load.reason;
@@ -196,6 +206,7 @@ TEST_F(CadImportTest, WeightsComeByLayerAndByBlockAndOffLayersAreKnown) {
       EXPECT_EQ(seen[k].lineWeight, expected[k].weight) << k;
       EXPECT_EQ(seen[k].layerOff, expected[k].off) << k;
       EXPECT_EQ(seen[k].ThickWeight(), expected[k].thick) << k;
+      EXPECT_EQ(seen[k].placedFrozen, expected[k].placedFrozen) << k;
     }
   }
 }

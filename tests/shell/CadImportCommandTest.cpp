@@ -82,6 +82,34 @@ TEST_F(CadImportCommandTest, DxfImportsSayWhatTheyLeftOutOnceAtTheEnd) {
   }
 }
 
+// Both DXF imports, where they spread layers to pages, tell in their notice
+// the layers whose names Shift-JIS reads alike, each with its new name; on
+// one page the names are moot and nothing is told.
+TEST_F(CadImportCommandTest, DxfImportsTellTheLayersTheyRename) {
+  TKorvoForm* f = Open();
+  WriteFile("IN/HANGUL.DXF", Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1021", "0", "ENDSEC", "0",
+                                    "SECTION", "2", "ENTITIES", "0", "LINE", "8", "\xed\x95\x9c\xea\xb8\x80", "10", "0",
+                                    "20", "0", "11", "1", "21", "0", "0", "LINE", "8",
+                                    "\xec\xa1\xb0\xec\x84\xa0", "10", "0", "20", "1", "11", "1", "21", "1", "0",
+                                    "ENDSEC", "0", "EOF"}));
+  const std::function<void()> imports[] = {[f] { f->DxfIn->trigger(); }, [f] { f->DxfIn2Click(); }};
+  for (const auto& import : imports) {
+    for (const int answer : {mrYes, mrNo}) {
+      SCOPED_TRACE(answer);
+      dialog_seam::Clear();
+      dialog_seam::Push(QString::fromStdString(Path("IN/HANGUL.DXF")));
+      dialog_seam::Push(answer);
+      import();
+      Flush();
+      const std::vector<ShownBox>& shown = dialog_seam::Shown();
+      ASSERT_EQ(shown.size(), answer == mrYes ? 3u : 2u);
+      if (answer == mrYes) {
+        EXPECT_EQ(shown[2].text, QString::fromUtf8("名前を変えて読み込んだレイヤ 2 枚:\n한글 → ・・\n조선 → ・・_2"));
+      }
+    }
+  }
+}
+
 TEST_F(CadImportCommandTest, RescueReadAndDwgItemFillANewWindowOrSayWhyNot) {
   TKorvoForm* f = Open();
   const std::string dxf = DataPath("cadkit/colors.dxf");
@@ -197,7 +225,7 @@ TEST_F(CadImportCommandTest, JwwItemFillsTheLayersPagesOrSaysWhyNot) {
 // text of empty lines in an array of a million copies. Every import, the DWG
 // import of the same structures as the helper gives them, and both open
 // dialogs' previews end (a watchdog ends the run on a hang) with the notice
-// of what they left out, the capacity warning or the warning of a walk cut
+// of what they left out or renamed (the layer of megabytes, cut), the capacity warning or the warning of a walk cut
 // short (the store not full), and bounded drawings.
 TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   TKorvoForm* f = Open();
@@ -226,6 +254,11 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   const QString loopNotice = QString::fromUtf8(
       "読み込めない要素 1 個は読み込んでいません。\nINSERT (自身を含むブロックか深すぎる入れ子) 1 個");
   const QString bound = QString::fromUtf8("図形が多すぎるため、途中までを読み込みました。");
+  // The layer of megabytes, cut to 254 bytes, told by the start of its name.
+  const std::string longName = LongLayerName();
+  const QString renamed = QString::fromUtf8("名前を変えて読み込んだレイヤ 1 枚:\n") +
+                          QString::fromStdString(longName.substr(0, 1000)) + QString::fromUtf8("… → ") +
+                          QString::fromStdString(longName.substr(0, 254));
   enum Import { kViewer, kRescue, kDwg };
   const struct {
     Import import;
@@ -234,13 +267,13 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
     QString last;  // the last box shown, empty for none after the layer question
   } cases[] = {
       {kViewer, "SELF.DXF", 1, selfNotice},  {kViewer, "LOOP.DXF", 2, loopNotice},
-      {kViewer, "ARRAY.DXF", 1, bound},        {kViewer, "LAYER.DXF", 2999, ""},
+      {kViewer, "ARRAY.DXF", 1, bound},        {kViewer, "LAYER.DXF", 2999, renamed},
       {kRescue, "SELF.DXF", 1, selfNotice},  {kRescue, "LOOP.DXF", 2, loopNotice},
       {kViewer, "MTEXT.DXF", 1, bound},
-      {kRescue, "ARRAY.DXF", 1, bound},      {kRescue, "LAYER.DXF", 2999, ""},
+      {kRescue, "ARRAY.DXF", 1, bound},      {kRescue, "LAYER.DXF", 2999, renamed},
       {kRescue, "MTEXT.DXF", 1, bound},
       {kDwg, "SELF.DWG", 1, selfNotice},     {kDwg, "LOOP.DWG", 2, loopNotice},
-      {kDwg, "ARRAY.DWG", 1, bound},         {kDwg, "LAYER.DWG", 10000, ""},
+      {kDwg, "ARRAY.DWG", 1, bound},         {kDwg, "LAYER.DWG", 10000, renamed},
       {kDwg, "MTEXT.DWG", 1, bound},
   };
   for (const auto& c : cases) {

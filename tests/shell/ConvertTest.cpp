@@ -344,16 +344,16 @@ TEST_F(ConvertTest, AnOutputReplacesTheOldFileInsteadOfWritingIntoIt) {
 // alone (a Jw_cad drawing brings its layers on pages); --page narrows it; a
 // BMI file, of one page, asks for one.
 TEST_F(ConvertTest, EveryUsedPageUnlessAPageIsAsked) {
-  WriteDrawingOnPages("IN/PAGES.DG4", {{0, {0, 0, 100, 0}}, {3, {0, 10, 100, 10}}, {3, {0, 20, 100, 20}}},
-                      [](TChildForm* w) { w->PageShown[3] = 0; });
+  WriteDrawingOnPages("IN/PAGES.DG4",
+                      {{0, {0, 0, 100, 0}}, {3, {0, 10, 100, 10}}, {3, {0, 20, 100, 20}}, {5, {0, 30, 100, 30}}});
   struct Case {
     QStringList options;
     const char* output;
     int code;
     int elements;  // read back; -1 none written
   } cases[] = {
-      {{}, "OUT/ALL.DXF", 0, 3},          {{"--all-pages"}, "OUT/ALL2.DXF", 0, 3}, {{"--page", "3"}, "OUT/P3.DXF", 0, 2},
-      {{}, "OUT/ALL.DG4", 0, 3},          {{}, "OUT/ALL.BMI", 1, -1},              {{"--page", "3"}, "OUT/P3.BMI", 0, 2},
+      {{}, "OUT/ALL.DXF", 0, 4},          {{"--all-pages"}, "OUT/ALL2.DXF", 0, 4}, {{"--page", "3"}, "OUT/P3.DXF", 0, 2},
+      {{}, "OUT/ALL.DG4", 0, 4},          {{}, "OUT/ALL.BMI", 1, -1},              {{"--page", "3"}, "OUT/P3.BMI", 0, 2},
       {{"--page", "0"}, "OUT/P0.BMW", 0, 1},
   };
   for (const Case& c : cases) {
@@ -364,12 +364,18 @@ TEST_F(ConvertTest, EveryUsedPageUnlessAPageIsAsked) {
     if (c.code != 0) {
       EXPECT_TRUE(o.err.contains("--page")) << o.err.toStdString();
     }
+    // A drawing hides no page of its own: its pages leave DXF as layers that are on.
+    if (c.code == 0 && QString(c.output).endsWith("DXF")) {
+      const std::optional<QString> read = ReadByEzdxf(Path(c.output), "print(sum(l.is_off() for l in doc.layers))");
+      if (!read) KORVO_MISSING("python3 with ezdxf is not installed");
+      EXPECT_EQ(read->trimmed(), "0");
+    }
   }
-  // A sheet draws the shown pages and tells the hidden one; --all-pages
-  // draws it too: the lines of page 3 are there.
+  // A sheet draws the pages a drawing shows once opened (page 0) and tells
+  // the others; --all-pages draws them too: the lines of pages 3 and 5 are there.
   const ProgramRun shown = Convert({"--convert", P("IN/PAGES.DG4"), P("OUT/SHOWN.PDF")});
   ASSERT_EQ(shown.code, 0);
-  EXPECT_TRUE(shown.err.contains(QString::fromUtf8("非表示のページ 1 枚"))) << shown.err.toStdString();
+  EXPECT_TRUE(shown.err.contains(QString::fromUtf8("非表示のページ 2 枚"))) << shown.err.toStdString();
   ASSERT_EQ(Convert({"--convert", P("IN/PAGES.DG4"), P("OUT/ALL.PDF"), "--all-pages"}).code, 0);
   ASSERT_EQ(Convert({"--convert", P("IN/PAGES.DG4"), P("OUT/P0.PDF"), "--page", "0"}).code, 0);
   EXPECT_GT(ReadFile("OUT/ALL.PDF").size(), ReadFile("OUT/SHOWN.PDF").size());
@@ -525,9 +531,11 @@ constexpr char kLayersDxf[] =
 // that ezdxf adds are counted.
 TEST_F(ConvertTest, LayersHiddenLayersWeightsAndColoursLeaveAsTheyCame) {
   WriteFile("IN/LAYERS.DXF", kLayersDxf);
+  // 300 layers, the last before the pages' limit off and one past it too.
   std::string many = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n", lines;
   for (int i = 0; i < 300; ++i) {
-    many += "0\nLAYER\n2\nL" + std::to_string(i) + "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+    many += "0\nLAYER\n2\nL" + std::to_string(i) + "\n70\n0\n62\n" + (i == 254 || i == 280 ? "-7" : "7") +
+            "\n6\nCONTINUOUS\n";
     lines += "0\nLINE\n8\nL" + std::to_string(i) + "\n10\n0\n20\n" + std::to_string(i) + "\n11\n9\n21\n" +
              std::to_string(i) + "\n";
   }
@@ -548,8 +556,15 @@ TEST_F(ConvertTest, LayersHiddenLayersWeightsAndColoursLeaveAsTheyCame) {
       {"IN/LAYERS.DXF", "OUT/L12.DXF", {"--dxf", "r12"}, {"Walls on", "Thin on", "Hidden off"}, ""},
       {"IN/LAYERS.DXF", "OUT/P3.DXF", {"--page", "3"}, {"Hidden off"}, "", -1, 2},
       {"IN/LAYERS.DXF", "OUT/L.PDF", {}, {}, "非表示レイヤの図形"},
-      // The first 255 layers and layer 0, which the form always has.
-      {"IN/MANY.DXF", "OUT/MANY.DXF", {}, {"L0 on", "L254 on"}, "残りのレイヤ 45 枚", 0, 256},
+      // A drawing keeps no hidden page, and says so.
+      {"IN/LAYERS.DXF", "OUT/L.DG4", {}, {}, "非表示のページ 1 枚は非表示のままにはなりません"},
+      // The first 255 layers, the spare page that takes the figures of the
+      // shown layers past them and layer 0, which the form always has; the
+      // hidden one past them left out.
+      {"IN/MANY.DXF", "OUT/MANY.DXF", {}, {"L0 on", "L254 off", "255 on", "L254 254 7 -1", "255 255 7 -1",
+                                           "255 299 7 -1"},
+       "残りのレイヤ 45 枚はページにせず、表示するレイヤ 44 枚の図形はページ 255 に読み込み、非表示のレイヤ 1 枚の図形は読み込んでいません。",
+       1, 257},
       {jww, "OUT/J.DXF", {}, {}, "", 10},
       {jww, "OUT/J12.DXF", {"--dxf", "r12"}, {}, "", 10},
   };
@@ -578,11 +593,96 @@ TEST_F(ConvertTest, LayersHiddenLayersWeightsAndColoursLeaveAsTheyCame) {
       EXPECT_TRUE(said.contains(QString::fromUtf8(line)) || said.contains(QString::fromUtf8(line) + ' '))
           << line << "\n" << read->toStdString();
     EXPECT_FALSE(read->contains("frozen")) << read->toStdString();
+    EXPECT_FALSE(read->contains(" 280 ")) << "a hidden layer's line past the limit is left out";
     const QRegularExpressionMatch counts = QRegularExpression("off (\\d+) layers (\\d+)").match(*read);
     ASSERT_TRUE(counts.hasMatch());
     if (c.offLayers >= 0) EXPECT_EQ(counts.captured(1).toInt(), c.offLayers);
     if (c.layers >= 0) EXPECT_EQ(counts.captured(2).toInt(), c.layers);
   }
+}
+
+// A frozen layer hides its figures as DXF readers leave them undrawn, and a
+// reference on one hides all it places: a block's text of layer "0", which
+// takes the reference's layer, and one of a layer that shows. Only the
+// text of the thawed layer outside the block is seen, in DXF (by the layers
+// that are on) and in PDF; a drawing tells the hidden page it cannot keep.
+TEST_F(ConvertTest, FrozenLayersAndTheReferencesOnThemStayHidden) {
+  auto text = [](const char* layer, const char* word, int y) {
+    return std::string("0\nTEXT\n8\n") + layer + "\n10\n0\n20\n" + std::to_string(y) + "\n40\n5\n1\n" + word + "\n";
+  };
+  WriteFile("IN/FROZEN.DXF", "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+                             "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                             "0\nLAYER\n2\nIce\n70\n1\n62\n7\n6\nCONTINUOUS\n"
+                             "0\nLAYER\n2\nThawed\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                             "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n" +
+                                 text("0", "ZERO", 0) + text("Thawed", "INNER", 10) +
+                                 "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + text("Ice", "ICE", 20) +
+                                 text("Thawed", "SEEN", 30) + "0\nINSERT\n8\nIce\n2\nB\n10\n0\n20\n100\n" +
+                                 "0\nENDSEC\n0\nEOF\n");
+  ProgramRun o = Convert({"--convert", P("IN/FROZEN.DXF"), P("OUT/FROZEN.DXF")});
+  ASSERT_EQ(o.code, 0) << o.err.toStdString();
+  EXPECT_TRUE(o.err.contains(QString::fromUtf8("非表示レイヤの図形 1 個"))) << o.err.toStdString();
+  const std::optional<QString> read =
+      ReadByEzdxf(Path("OUT/FROZEN.DXF"), "for e in doc.modelspace().query('TEXT'):\n"
+                                          "    l = doc.layers.get(e.dxf.layer)\n"
+                                          "    print(e.dxf.text, 'hidden' if l.is_off() or l.is_frozen() else 'seen')\n");
+  if (!read) KORVO_MISSING("python3 with ezdxf is not installed");
+  QStringList texts = read->split('\n', Qt::SkipEmptyParts);
+  texts.sort();
+  EXPECT_EQ(texts, QStringList({"ICE hidden", "SEEN seen", "ZERO hidden"})) << read->toStdString();
+
+  o = Convert({"--convert", P("IN/FROZEN.DXF"), P("OUT/FROZEN.PDF")});
+  ASSERT_EQ(o.code, 0) << o.err.toStdString();
+  EXPECT_TRUE(o.err.contains(QString::fromUtf8("非表示レイヤの図形 3 個"))) << o.err.toStdString();
+  QString said;
+  if (!Judged("pdftotext", {P("OUT/FROZEN.PDF"), "-"}, said)) {
+    ASSERT_FALSE(OnCi()) << "pdftotext (poppler-utils) is missing";
+    KORVO_MISSING("pdftotext is missing");
+  }
+  EXPECT_EQ(said.simplified(), QString::fromUtf8("ＳＥＥＮ"));
+
+  o = Convert({"--convert", P("IN/FROZEN.DXF"), P("OUT/FROZEN.DG4")});
+  ASSERT_EQ(o.code, 0) << o.err.toStdString();
+  EXPECT_TRUE(o.err.contains(QString::fromUtf8("非表示のページ 1 枚"))) << o.err.toStdString();
+}
+
+// No two layers merge: names that Shift-JIS reads alike (characters it
+// lacks read "・") or that are alike in their first 254 bytes each keep a
+// layer of their own, told on standard error with the file's name; names
+// that differ only by case are one layer, as the format has them.
+TEST_F(ConvertTest, LayersWhoseNamesReadAlikeStayApartAndCaseTwinsAreOne) {
+  const std::string longA(300, 'A');
+  const std::vector<std::string> names = {"\xed\x95\x9c\xea\xb8\x80", "\xec\xa1\xb0\xec\x84\xa0",  // 한글, 조선
+                                          "\xf0\x9f\x98\x80", "\xf0\x9f\x99\x82",              // two emoji
+                                          longA + "1", longA + "2", "Walls", "WALLS", "walls"};
+  std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n"
+                    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
+                    "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                    "0\nLAYER\n2\nWalls\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                    "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  for (std::size_t i = 0; i < names.size(); ++i)
+    dxf += "0\nLINE\n8\n" + names[i] + "\n10\n0\n20\n" + std::to_string(i) + "\n11\n9\n21\n" + std::to_string(i) + "\n";
+  WriteFile("IN/NAMES.DXF", dxf + "0\nENDSEC\n0\nEOF\n");
+  const ProgramRun o = Convert({"--convert", P("IN/NAMES.DXF"), P("OUT/NAMES.DXF")});
+  ASSERT_EQ(o.code, 0) << o.err.toStdString();
+  const QString a254 = QString(254, 'A'), a252 = QString(252, 'A');
+  EXPECT_EQ(o.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!QStandardPaths)")),
+            QStringList({P("IN/NAMES.DXF") + QString::fromUtf8(": 名前を変えて読み込んだレイヤ 6 枚:"),
+                         QString::fromUtf8("  한글 → ・・"), QString::fromUtf8("  조선 → ・・_2"),
+                         QString::fromUtf8("  😀 → ・"), QString::fromUtf8("  🙂 → ・_2"),
+                         "  " + QString::fromStdString(longA) + QString::fromUtf8("1 → ") + a254,
+                         "  " + QString::fromStdString(longA) + QString::fromUtf8("2 → ") + a252 + "_2"}))
+      << o.err.toStdString();
+  const std::optional<QString> read = ReadByEzdxf(
+      Path("OUT/NAMES.DXF"),
+      "for e in sorted(doc.modelspace().query('LINE'), key=lambda e: e.dxf.start.y):\n"
+      "    print(round(e.dxf.start.y), e.dxf.layer)\n");
+  if (!read) KORVO_MISSING("python3 with ezdxf is not installed");
+  EXPECT_EQ(read->split('\n', Qt::SkipEmptyParts),
+            QStringList({QString::fromUtf8("0 ・・"), QString::fromUtf8("1 ・・_2"), QString::fromUtf8("2 ・"),
+                         QString::fromUtf8("3 ・_2"), "4 " + a254, "5 " + a252 + "_2", "6 Walls", "7 Walls",
+                         "8 Walls"}))
+      << read->toStdString();
 }
 
 // What a conversion brings in otherwise than the file has it, or leaves out,
@@ -616,7 +716,9 @@ TEST_F(ConvertTest, WhatTheReadChangedIsToldOnStandardError) {
         "  ペーパー空間の図形 1 個"}},
       {"IN/NUL.DXF", {": 読み込めない要素 1 個は読み込んでいません。", "  FOO^@BAR 1 個"}},
       {DataPath("dxf/r2018_utf8.dxf"), {": Shift-JIS にない文字 1 個は「・」で読み込みました。"}},
-      {DwgCorpus() + "/2013_gh109_1.dwg", {": Shift-JIS にない文字 3 個は「・」で読み込みました。"}},
+      // A layer whose name Shift-JIS lacks a character of is told by its old name and new.
+      {DwgCorpus() + "/2013_gh109_1.dwg",
+       {": Shift-JIS にない文字 3 個は「・」で読み込みました。", "  名前を変えて読み込んだレイヤ 1 枚:", "  洁具 → ・具"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

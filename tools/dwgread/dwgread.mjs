@@ -424,6 +424,7 @@ try {
   definitionTags(entityLists);
   const layers = (db.tables.LAYER?.entries ?? []).map((l) => ({
     name: l.name, colorIndex: l.colorIndex, color: l.color, lineType: l.lineType, lineweight: l.lineweight, off: l.off,
+    frozen: l.frozen,
   }));
   const partial = lostEntities(libredwg, wasm, dwg, result.error, beforeR13(bytes));
   const json = `{"partial":${partial},"version":${JSON.stringify(db.header?.ACADVER ?? '')}` +
