@@ -20,9 +20,12 @@ class TDrawing;
 // circles, arcs, solids as four lines, texts as notes), less the extents
 // corner, on the pages of their layers (layersToPages) or on page 0.
 // Stops when the store is full. True when every entity found room. Records
-// of a kind no element takes are counted into leftOut by their DXF type.
+// of a kind no element takes are counted into leftOut by their DXF type, and
+// so is what the notes that land tell of their texts (CountNoteText): a note
+// whose text the full text pool refuses lands without it, unless textsWhole
+// (korvo --convert), which stops there as at a full store.
 bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages,
-                         ImportLeftOut* leftOut = nullptr);
+                         ImportLeftOut* leftOut = nullptr, bool textsWhole = false);
 
 // The elements ConvertPanelRecords needs of a store, its texts' room
 // included, where every record makes one element at most (points, lines,

@@ -67,6 +67,7 @@ void TCADPanel::Clear() {
   ownNames_.clear();
   lastName_ = nullptr;
   LeftOut.clear();
+  TextDots.clear();
   OffLayers.clear();
 }
 
@@ -83,6 +84,7 @@ void TCADPanel::TakeStore(TCADPanel& from) {
   std::swap(ownIndex_, from.ownIndex_);
   std::swap(lastName_, from.lastName_);
   std::swap(LeftOut, from.LeftOut);
+  std::swap(TextDots, from.TextDots);
   std::swap(OffLayers, from.OffLayers);
   ExtMinX = from.ExtMinX;
   ExtMinY = from.ExtMinY;
