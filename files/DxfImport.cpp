@@ -134,15 +134,24 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
         d.SetFloat(1, float(y1 - oy));
         d.SetFloat(2, float(angle));
         d.SetFloat(3, float(height));
-        d.SetInt(4, AddPoolText(drawing, text));
-        if (AppendNote(drawing, false, ekNote, d) >= 0) CountCutText(text, leftOut);
+        if (converter && PoolRoom(drawing) <= 0) {
+          complete = false;
+          break;
+        }
+        const std::int32_t index = AddPoolText(drawing, text);
+        d.SetInt(4, index);
+        if (AppendNote(drawing, false, ekNote, d) < 0) break;
+        const auto dots = panel.TextDots.find(i);
+        CountNoteText(text, index, dots == panel.TextDots.end() ? 0 : dots->second, leftOut);
         break;
       }
       default:
         if (leftOut) ++(*leftOut)[RecordType(kind)];
         break;
     }
-    if (!complete) break;  // a spline the store had no room for ends the import as a full store does
+    // A spline the store had no room for, or a text the pool had none for
+    // where texts land whole, ends the import as a full store does.
+    if (!complete) break;
   }
   CurrentLineType = lineType;
   CurrentPen = pen;

@@ -20,9 +20,12 @@ class TDrawing;
 // circles, arcs, solids as four lines, texts as notes), less the extents
 // corner, on the pages of their layers (layersToPages) or on page 0.
 // Stops when the store is full. True when every entity found room. Records
-// of a kind no element takes are counted into leftOut by their DXF type.
-// converter: the layers past the pages' limit land as LayersPast::SparePage
-// has them, those of the panel's OffLayers hidden.
+// of a kind no element takes are counted into leftOut by their DXF type, and
+// so is what the notes that land tell of their texts (CountNoteText): a note
+// whose text the full text pool refuses lands without it. converter (korvo
+// --convert): such a note stops the read as at a full store, and the layers
+// past the pages' limit land as LayersPast::SparePage has them, those of the
+// panel's OffLayers hidden.
 bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersToPages,
                          ImportLeftOut* leftOut = nullptr, bool converter = false);
 

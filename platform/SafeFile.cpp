@@ -44,7 +44,10 @@ bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return false;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      errno = S_ISREG(st.st_mode) ? EACCES : EISDIR;
+      return false;
+    }
     mode = st.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -54,19 +57,31 @@ bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
   std::string tmpl = target + ".tmpXXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
+  // The first failed step's reason is the one told, whatever the steps after
+  // it and the cleaning up leave in errno.
+  int error = 0;
+  const auto step = [&](bool done) {
+    if (!done && error == 0) error = errno;
+    return done;
+  };
   std::FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
+  if (!step(f != nullptr)) {
     ::close(fd);
     ::unlink(tmpl.c_str());
+    errno = error;
     return false;
   }
-  bool ok = writer(f);
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(::fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok) ok = ::chmod(tmpl.c_str(), mode) == 0;
-  if (ok) ok = std::rename(tmpl.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(tmpl.c_str());
+  errno = 0;
+  bool ok = step(writer(f));
+  ok = step(std::fflush(f) == 0) && ok;
+  ok = step(::fsync(::fileno(f)) == 0) && ok;
+  ok = step(std::fclose(f) == 0) && ok;
+  if (ok) ok = step(::chmod(tmpl.c_str(), mode) == 0);
+  if (ok) ok = step(std::rename(tmpl.c_str(), target.c_str()) == 0);
+  if (!ok) {
+    ::unlink(tmpl.c_str());
+    errno = error;
+  }
   return ok;
 }
 

@@ -17,7 +17,8 @@ namespace korvo {
 bool WriteFileSafely(const std::string& path, std::string_view bytes);
 
 // The same for a writer that streams into an open FILE*; the writer returns
-// false to abandon the file.
+// false to abandon the file. On false, errno holds the reason of the first
+// step that failed, the writer's where it left one (0 where none did).
 bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& writer);
 
 // Makes a file for reading and writing from pathTemplate, whose last six

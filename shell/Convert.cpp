@@ -137,13 +137,9 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers, std::uin
   const std::int64_t store = ConverterCapacity(ElementCapacity, bytes);
   const std::string error =
       ReadDxfThroughWalk(*panel, path, store + 1, layers ? DxfRead::ConverterLayers : DxfRead::Converter);
-  // A file whose work passes what its bytes pay for is not written, as a Jw_cad one is not.
-  if (error == kWorkBound) {
-    SayTooMuch();
-    return std::nullopt;
-  }
+  const bool cut = error == kWorkBound;
   // What was read before damage is never converted.
-  if (!error.empty()) {
+  if (!error.empty() && !cut) {
     WarningBox(QString::fromStdString(path) + "\n" + QString::fromStdString(error));
     return std::nullopt;
   }
@@ -151,9 +147,16 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers, std::uin
   // its lower extents corner onto the paper, a conversion lays the paper
   // over the drawing instead (LayPaperOver).
   panel->ExtMinX = panel->ExtMinY = 0;
-  return Input{[panel, path, layers](TChildForm* w) {
+  return Input{[panel, path, layers, cut](TChildForm* w) {
                  ImportLeftOut leftOut = panel->LeftOut;
                  const bool complete = ConvertPanelRecords(w, *panel, layers, &leftOut, true);
+                 // A file whose work passes what its bytes pay for is not
+                 // written, as a Jw_cad one is not; where what was read
+                 // before already overflows the store, the store is told.
+                 if (cut && complete) {
+                   SayTooMuch();
+                   return false;
+                 }
                  if (!FilledSomething(w, path, leftOut)) return false;
                  if (layers)
                    FinishLayerPages(w, [&](const std::string& name) { return panel->OffLayers.count(name) > 0; });

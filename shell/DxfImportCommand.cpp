@@ -67,10 +67,12 @@ void TKorvoForm::DxfInClick() {
   UpdateFileMenu();
   // What was read stays in the window, but a damaged file is never taken for a
   // whole one; a file whose figures overflow the store is told as a full
-  // drawing, one whose work passed what its bytes pay for as a read stopped short.
-  if (error == kWorkBound) SayWorkBound();
-  else if (error == kDxfTooMuch || (error.empty() && !complete)) WarnCapacity(w);
-  else if (!error.empty()) WarningBox(QString::fromStdString(error));
+  // drawing, whatever else stopped the read, one whose work passed what its
+  // bytes pay for before the store filled as a read stopped short.
+  const bool full = error == kDxfTooMuch || !complete;
+  if (full) WarnCapacity(w);
+  else if (error == kWorkBound) SayWorkBound();
+  if (!error.empty() && error != kDxfTooMuch && error != kWorkBound) WarningBox(QString::fromStdString(error));
   SayLeftOut(leftOut, answer == mrYes ? CADPanel->LayerRenames : std::vector<cadkit::CadLayerRename>{});
 }
 

@@ -30,6 +30,7 @@ struct MLeaderContent {
   double arrowSize = 0;
   bool hasText = false;
   std::string text;
+  int textDots = 0;  // its characters outside the code page, read "・"
   CadPoint textAt;
   double textHeight = 0, textRotation = 0;  // radians
   int attachment = 1;
@@ -44,7 +45,7 @@ struct MLeaderContent {
   // (upper-cased) and its value as the file has it; the caller names the
   // definition, whose tag the walk takes (tagValues).
   std::vector<std::pair<std::string, std::string>> blockAttributes;
-  std::vector<std::pair<std::string, std::string>> tagValues;  // CP932 tag, CP932 value
+  std::vector<TagValue> tagValues;
 };
 
 // The content of a MULTILEADER record from its pairs (its context data).

@@ -99,13 +99,21 @@ void Common(const Reading& reading, const QJsonObject& o, CadEntity& e) {
 // A reference to a block the file does not define draws nothing of it: a
 // figure no import takes stands beside it, which the import tells as left
 // out. An insert's attributes still land.
-// A text's contents: its diameter signs become the program's; what the
-// reading loses is counted into the document.
-std::string Content(const Reading& reading, const QJsonValue& v, bool mtext = false) {
+// A text's contents: its diameter signs become the program's; its
+// characters outside the code page are counted into dots, the switches of
+// lines a note does not draw into the document.
+std::string Content(const Reading& reading, const QJsonValue& v, int& dots, bool mtext = false) {
   QString text = v.toString();
   if (mtext) text = PlainMText(text, false, &reading.doc->textStrokes);
   else text = ResolveCadEscapes(text, false);
-  return ShownText(DiameterSigns(text), reading.doc->textDots);
+  return ShownText(DiameterSigns(text), dots);
+}
+
+// The entity's text of the value, with its count of characters read "・".
+void SetContent(const Reading& reading, CadEntity& e, const QJsonValue& v, bool mtext = false) {
+  int dots = 0;
+  e.text = Content(reading, v, dots, mtext);
+  SetTextDots(e, dots);
 }
 
 bool BlockMissing(const Reading& reading, const CadEntity& e, std::vector<CadEntity>& out) {
@@ -297,11 +305,14 @@ void MLeader(const Reading& reading, const QJsonObject& o, std::vector<CadEntity
     if (block.value(u"scale").isObject()) content.blockScale = Point(block.value(u"scale"));
     content.blockRotation = block.value(u"rotation").toDouble();
     content.blockColor = std::int32_t(block.value(u"color").toInteger(kRawByBlock));
-    for (const QJsonValue& a : o.value(u"blockAttributes").toArray())
-      content.tagValues.emplace_back(Content(reading, a.toObject().value(u"tag")),
-                                     Content(reading, a.toObject().value(u"text")));
+    for (const QJsonValue& a : o.value(u"blockAttributes").toArray()) {
+      TagValue& value = content.tagValues.emplace_back();
+      int tagDots = 0;
+      value.tag = Content(reading, a.toObject().value(u"tag"), tagDots);
+      value.value = Content(reading, a.toObject().value(u"text"), value.dots);
+    }
   }
-  content.text = Content(reading, o.value(u"textContent"), true);
+  content.text = Content(reading, o.value(u"textContent"), content.textDots, true);
   CadEntity& e = out.emplace_back();
   Common(reading, o, e);
   SetMultiLeaderFigure(*reading.doc, e, std::make_shared<const MLeaderContent>(std::move(content)));
@@ -392,14 +403,14 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
                       t.value(u"rotation").toDouble(), t.value(u"halign").toInt(), t.value(u"valign").toInt(),
                       t.value(u"generationFlag").toInt());
     e.height = t.value(u"textHeight").toDouble();
-    e.text = Content(reading, type == "ATTDEF" ? o.value(u"tag") : t.value(u"text"));
+    SetContent(reading, e, type == "ATTDEF" ? o.value(u"tag") : t.value(u"text"));
   } else if (type == "MTEXT") {
     e.kind = CadClass::Text;
     e.points[0] = Point(o.value(u"insertionPoint"));
     e.height = o.value(u"textHeight").toDouble();
     const CadPoint dir = Point(o.value(u"direction"));
     e.rotation = dir.x == 0 && dir.y == 0 ? 0 : std::atan2(dir.y, dir.x) * kDeg;
-    e.text = Content(reading, o.value(u"text"), true);
+    SetContent(reading, e, o.value(u"text"), true);
     SetMultiLine(e, o.value(u"attachmentPoint").toInt(1), o.value(u"lineSpacing").toDouble(1));
     // Seen from below its up lies on the right of its direction.
     if (o.contains(u"extrusionDirection") && FlippedExtrusion(Point(o.value(u"extrusionDirection")).z))
@@ -442,7 +453,8 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     e.height = kToleranceHeight;
     const CadPoint dir = Point(o.value(u"xAxisDirection"));
     e.rotation = dir.x == 0 && dir.y == 0 ? 0 : std::atan2(dir.y, dir.x) * kDeg;
-    e.text = PlainTolerance(Content(reading, o.value(u"text"), true));
+    SetContent(reading, e, o.value(u"text"), true);
+    e.text = PlainTolerance(e.text);
     SetMultiLine(e, 4, 1);
   } else if (type == "DIMENSION") {
     e.kind = CadClass::Dimension;

@@ -194,12 +194,19 @@ class Decoder {
       name = decodedNames_.emplace(std::string(raw), sjis_.ToShownSjis(ResolveCadEscapes(Decode(raw), false))).first;
     return name->second;
   }
-  // A text's contents: its diameter signs become the program's; what the
-  // reading loses is counted into the document.
-  std::string Content(std::string_view raw, bool mtext) {
+  // A text's contents: its diameter signs become the program's; its
+  // characters outside the code page are counted into dots, the switches of
+  // lines a note does not draw into the document.
+  std::string Content(std::string_view raw, bool mtext, int& dots) {
     if (Plain(raw, mtext)) return std::string(raw);
-    if (mtext) return ShownText(DiameterSigns(PlainMText(Decode(raw), true, &doc_.textStrokes)), doc_.textDots, &sjis_);
-    return DecodeCarets(ShownText(DiameterSigns(ResolveCadEscapes(Decode(raw), false)), doc_.textDots, &sjis_));
+    if (mtext) return ShownText(DiameterSigns(PlainMText(Decode(raw), true, &doc_.textStrokes)), dots, &sjis_);
+    return DecodeCarets(ShownText(DiameterSigns(ResolveCadEscapes(Decode(raw), false)), dots, &sjis_));
+  }
+  // The entity's text of the raw value, with its count of characters read "・".
+  void SetContent(CadEntity& e, std::string_view raw, bool mtext) {
+    int dots = 0;
+    e.text = Content(raw, mtext, dots);
+    SetTextDots(e, dots);
   }
   // Entities come in runs on one layer and line type: a layer's name is
   // decoded once and shared by its entities, a run's looked up once.
@@ -573,7 +580,7 @@ bool Decoder::Text(const Record& r) {
   CadEntity* e = Add(CadClass::Text, r);
   if (!e) return true;
   SingleLine(*e, r, r.Body(), r.Int(72), r.Int(73));
-  e->text = Content(r.String(1), false);
+  SetContent(*e, r.String(1), false);
   return true;
 }
 
@@ -588,7 +595,7 @@ bool Decoder::Attribute(const Record& r) {
   CadEntity* e = Add(CadClass::Text, r);
   if (!e) return true;
   SingleLine(*e, r, text, r.Int(72, 0, text), r.Int(74, 0, own));
-  e->text = Content(r.String(1, {}, text), false);
+  SetContent(*e, r.String(1, {}, text), false);
   return true;
 }
 
@@ -602,7 +609,8 @@ bool Decoder::AttributeDefinition(const Record& record) {
   const bool model = target_ == &doc_.entities;
   CadEntity* e = Add(CadClass::Attdef, r);
   if (!e) return true;
-  const std::string tag = Content(r.String(2, {}, own), false);
+  int dots = 0;
+  const std::string tag = Content(r.String(2, {}, own), false, dots);
   if (!model && r.Has(5)) tagOfDefinition_[UpperName(std::string(r.String(5)))] = tag;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   SetSingleLineText(*e, r.Normal(text), r.Point(10, text),
@@ -610,6 +618,7 @@ bool Decoder::AttributeDefinition(const Record& record) {
                     int(r.Real(72, 0, text)), int(r.Real(74, 0, own)), int(r.Real(71, 0, text)));
   e->height = r.Real(40, 2.5, text);
   e->text = tag;
+  SetTextDots(*e, dots);
   return true;
 }
 
@@ -635,7 +644,7 @@ bool Decoder::MText(const Record& r) {
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if (pairs[i].code == 3 && r.InBody(i)) text += pairs[i].value;
   text += r.String(1);
-  e->text = Content(text, true);
+  SetContent(*e, text, true);
   SetMultiLine(*e, r.Int(71, 1), r.Real(44, 1));
   return true;
 }
@@ -721,7 +730,8 @@ bool Decoder::Tolerance(const Record& record) {
   e->points[0] = r.Point(10, frames);
   e->height = textSize_;
   e->rotation = std::atan2(r.Real(21, 0, frames), r.Real(11, 1, frames)) * 180 / M_PI;
-  e->text = PlainTolerance(Content(r.String(1, {}, frames), true));
+  SetContent(*e, r.String(1, {}, frames), true);
+  e->text = PlainTolerance(e->text);
   SetMultiLine(*e, 4, 1);
   return true;
 }
@@ -746,9 +756,12 @@ bool Decoder::MLeader(const Record& record) {
   if (block != blockOfHandle_.end()) content->block = Name(block->second);
   for (const auto& [handle, value] : content->blockAttributes) {
     const auto tag = tagOfDefinition_.find(handle);
-    if (tag != tagOfDefinition_.end()) content->tagValues.emplace_back(tag->second, Content(value, false));
+    if (tag == tagOfDefinition_.end()) continue;
+    TagValue& shown = content->tagValues.emplace_back();
+    shown.tag = tag->second;
+    shown.value = Content(value, false, shown.dots);
   }
-  content->text = Content(content->text, true);
+  content->text = Content(content->text, true, content->textDots);
   SetMultiLeaderFigure(doc_, *e, std::move(content));
   return true;
 }

@@ -138,6 +138,10 @@ void SetMultiLine(CadEntity& e, int attachment, double lineSpacing) {
   if (lineSpacing >= 0.25 && lineSpacing <= 4) e.Detail().lineSpacing = lineSpacing;
 }
 
+void SetTextDots(CadEntity& e, int dots) {
+  if (dots > 0 || e.HasDetail()) e.Detail().dots = dots;
+}
+
 namespace {
 
 // The x and y axes of the system whose z axis is the normal.

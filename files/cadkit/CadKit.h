@@ -81,6 +81,14 @@ struct CadHatch {
   mutable HatchClip clip;        // how the clip ended: a pattern refused lands the hatch as its boundary
 };
 
+// A value a reference gives an attribute definition of its block, by the
+// definition's tag (both CP932), and its characters outside the code page,
+// read "・" (CadDetail::dots).
+struct TagValue {
+  std::string tag, value;
+  int dots = 0;
+};
+
 // What few entities carry, kept out of line so that the many lines, arcs and
 // texts of a drawing stay small.
 struct CadDetail {
@@ -105,14 +113,17 @@ struct CadDetail {
   double columnSpacing = 0, rowSpacing = 0;
   std::vector<CadEntity> attribs;
   // A multi-leader's block: the value each attribute definition of the block
-  // shows, by its tag (CP932), placed with the block as the definition stands.
-  std::vector<std::pair<std::string, std::string>> tagValues;
+  // shows, by its tag, placed with the block as the definition stands.
+  std::vector<TagValue> tagValues;
   double lineSpacing = 1;           // multi-line text: the factor on its standard line pitch
   // Single-line text: its justification (group codes 72 and 73), at the
   // alignment point the entity keeps as its second point. Any text: whether
   // its up lies on the right of its direction (seen from below).
   int horizontal = 0, vertical = 0;
   bool mirroredText = false;
+  // A text: its characters outside the code page, read "・", told for each
+  // copy of it that lands.
+  int dots = 0;
   std::shared_ptr<const CadHatch> hatch;
   std::shared_ptr<const CadComposite> composite;
 };
@@ -239,10 +250,10 @@ struct CadDocument {
   // The line of a DXF text where reading met damage first (a pair it cannot
   // read, or the end before the end mark); 0 for a whole file.
   int damagedAtLine = 0;
-  // What reading the texts lost (TextLosses): characters outside the code
-  // page, read "・", and multi-line texts' underline, overline and
-  // strike-through switches.
-  int textDots = 0, textStrokes = 0;
+  // What reading the texts lost: multi-line texts' underline, overline and
+  // strike-through switches. Characters outside the code page are kept by
+  // their texts (CadDetail::dots), told as the texts land.
+  int textStrokes = 0;
   // The line type kConstructionLineType draws construction lines: a Jw_cad
   // drawing's line type 9. A DXF or DWG line type of that name is read by
   // its name as any other.
@@ -327,6 +338,9 @@ void SetMultiLine(CadEntity& e, int attachment, double lineSpacing);
 CadPoint OcsToWcs(const CadPoint& normal, const CadPoint& p);
 // The world direction (radians) of a direction angle of that system.
 double OcsAngleToWcs(const CadPoint& normal, double radians);
+
+// Sets a text entity's count of characters read "・" (CadDetail::dots).
+void SetTextDots(CadEntity& e, int dots);
 
 // Makes the entity a hatch of the fill, kept in the document for the walk to
 // clip its pattern; one without loops stays no figure.

@@ -60,23 +60,23 @@ DxfGroupWriter::~DxfGroupWriter() {
   if (spill_ && file_) std::fclose(file_);
 }
 
-void DxfGroupWriter::SpillFailed(int error) {
+void DxfGroupWriter::Failed(int error) {
   failed_ = true;
-  if (spillFailure_.reason.empty()) spillFailure_.reason = std::strerror(error);
+  if (reason_.empty()) reason_ = std::strerror(error);
 }
 
 std::FILE* DxfGroupWriter::OpenSpill() {
-  spillFailure_.path = stem_ + ".spillXXXXXX";
-  const int fd = ::mkstemp(spillFailure_.path.data());
+  std::string path = stem_ + ".spillXXXXXX";
+  const int fd = ::mkstemp(path.data());
   if (fd < 0) {
-    SpillFailed(errno);
+    Failed(errno);
     return nullptr;
   }
   // Nameless from here on: closing it, however the writing ends, removes it.
-  ::unlink(spillFailure_.path.c_str());
+  ::unlink(path.c_str());
   std::FILE* file = ::fdopen(fd, "w+b");
   if (!file) {
-    SpillFailed(errno);
+    Failed(errno);
     ::close(fd);
   }
   return file;
@@ -90,10 +90,11 @@ void DxfGroupWriter::Deliver(std::string_view bytes) {
   }
   if (spill_) {
     if (failed_ || (!file_ && !(file_ = OpenSpill()))) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) SpillFailed(errno);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Failed(errno);
     return;
   }
-  if (!file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  if (!file_) failed_ = true;
+  else if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Failed(errno);
 }
 
 void DxfGroupWriter::Drain() {
@@ -170,16 +171,16 @@ void DxfGroupWriter::Append(DxfGroupWriter& spill) {
   if (spill.file_) {
     // What the stream still holds goes to the file first: rewind() would
     // forget that writing it failed.
-    if (!spill.failed_ && std::fflush(spill.file_) != 0) spill.SpillFailed(errno);
+    if (!spill.failed_ && std::fflush(spill.file_) != 0) spill.Failed(errno);
     std::rewind(spill.file_);
-    for (std::size_t n; !spill.failed_ && (n = std::fread(block_.get(), 1, size_, spill.file_)) > 0;)
+    for (std::size_t n; !spill.failed_ && !failed_ && (n = std::fread(block_.get(), 1, size_, spill.file_)) > 0;)
       Deliver({block_.get(), n});
-    if (!spill.failed_ && std::ferror(spill.file_)) spill.SpillFailed(errno);
+    if (!spill.failed_ && std::ferror(spill.file_)) spill.Failed(errno);
     std::fclose(spill.file_);
     spill.file_ = nullptr;
   }
   failed_ = failed_ || spill.failed_;
-  if (spillFailure_.reason.empty() && !spill.spillFailure_.reason.empty()) spillFailure_ = spill.spillFailure_;
+  if (reason_.empty()) reason_ = spill.reason_;
   Deliver({spill.block_.get(), spill.used_});
   spill.used_ = 0;
 }

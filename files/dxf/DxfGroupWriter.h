@@ -62,12 +62,10 @@ class DxfGroupWriter {
 
   // Where this writer's spills go.
   const std::string& SpillStem() const { return stem_; }
-  // The first of this writer's spills that failed (or this spill): its file
-  // and the system's reason; the reason is empty when none failed.
-  struct SpillFailure {
-    std::string path, reason;
-  };
-  const SpillFailure& FailedSpill() const { return spillFailure_; }
+  // The system's reason for the first write that failed, of this writer or
+  // of a spill appended to it; empty when none failed. A spill's file has
+  // no name by then: the reason is the output's.
+  const std::string& FailureReason() const { return reason_; }
 
  private:
   DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals,
@@ -75,7 +73,7 @@ class DxfGroupWriter {
   void Drain();
   void Deliver(std::string_view bytes);
   std::FILE* OpenSpill();
-  void SpillFailed(int error);
+  void Failed(int error);
 
   std::string* text_;
   std::FILE* file_;
@@ -85,7 +83,7 @@ class DxfGroupWriter {
   std::unique_ptr<char[]> block_;  // what is kept back, up to size_
   std::size_t size_, used_ = 0;
   std::string stem_;
-  SpillFailure spillFailure_;
+  std::string reason_;
 };
 
 // Whether every value is finite: a record holding one that is not (a damaged

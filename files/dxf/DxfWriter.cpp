@@ -20,7 +20,9 @@
 #include "platform/Dialogs.h"
 #include "platform/SafeFile.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace korvo {
@@ -261,23 +263,26 @@ std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
 }
 
 bool SaveDxfFile(TChildForm* window, const std::string& path, const DxfOptions& options) {
-  DxfGroupWriter::SpillFailure spill;
+  std::string reason;
   bool written;
+  int error = 0;
   {
     BusyCursor busy;
     written = WriteFileSafely(path, [&](std::FILE* file) {
       DxfOut out(file, RealsOf(options), path);
       const bool whole = WriteDxf(window, options, out);
-      spill = out.FailedSpill();
+      reason = out.FailureReason();
       return whole;
     });
+    error = errno;
   }
   if (written) return true;
-  // A spill that failed is named with its reason: the output's folder may well be writable.
-  WarningBox(spill.reason.empty()
-                 ? QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。")
-                 : QString::fromUtf8("一時ファイル %1 に書き込めません。\n(%2)")
-                       .arg(QString::fromStdString(spill.path), QString::fromLocal8Bit(spill.reason.c_str())));
+  // The output's own writes and its spills' (nameless files beside it) fail
+  // alike for want of room there: the output is named, with the system's
+  // reason for the first write that failed.
+  if (reason.empty()) reason = std::strerror(error ? error : EIO);
+  WarningBox(QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。\n(%1)")
+                                                .arg(QString::fromLocal8Bit(reason.c_str())));
   return false;
 }
 

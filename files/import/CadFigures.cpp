@@ -209,6 +209,7 @@ void AppendMLeader(const MLeaderContent& content, const CadEntity& common, std::
   t.rotation = content.textRotation * 180 / M_PI;
   t.text = content.text;
   SetMultiLine(t, content.attachment, content.lineSpacing);
+  SetTextDots(t, content.textDots);
   out.push_back(std::move(t));
 }
 

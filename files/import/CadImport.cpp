@@ -153,9 +153,10 @@ void ImportArc(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& cent
 }
 
 // One note starting at `at` turned by rotation (degrees), mirrored when its up
-// lies on the right of its direction; false when the sink had no room for it.
+// lies on the right of its direction, with the characters of it read "・";
+// false when the sink had no room for it.
 bool AddNote(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& at, double rotation, double height,
-             bool mirrored, const std::string& text) {
+             bool mirrored, const std::string& text, int dots) {
   if (text.empty()) return true;
   if (sink.Full()) return false;
   const CadPoint p = cadkit::TransformCadPoint(it, at);
@@ -173,7 +174,7 @@ bool AddNote(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& at, do
     note.angle = std::atan2(std::cos(a) * m[1] + std::sin(a) * m[4], std::cos(a) * m[0] + std::sin(a) * m[3]);
   }
   if (mirrored != it.Mirrored()) note = cadkit::ReadableNote(text, note);
-  return sink.Note(note, text);
+  return sink.Note(note, text, dots);
 }
 
 // A single-line text stands by its justification, a multi-line text becomes a note a line.
@@ -187,7 +188,8 @@ bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVi
                                                       e.points[0], e.points[1], detail.mirroredText);
     // Aligned and fit texts run their own way.
     const double rotation = note.angle == radians ? e.rotation : note.angle * 180 / kPi;
-    return AddNote(sink, it, {note.x, note.y, e.points[0].z}, rotation, note.height, detail.mirroredText, text);
+    return AddNote(sink, it, {note.x, note.y, e.points[0].z}, rotation, note.height, detail.mirroredText, text,
+                   detail.dots);
   }
   const double a = DegToRadian(e.rotation), c = std::cos(a), s = std::sin(a), up = detail.mirroredText ? -1 : 1;
   cadkit::MTextLayouts own;
@@ -195,10 +197,13 @@ bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVi
   const std::vector<cadkit::MTextLine>& lines = layouts.Lines(text, e.attachment, e.height, detail.lineSpacing);
   // Every line of the layout is placed: work, given back as its note lands.
   if (visit.meter && !visit.meter->Charge(lines.size())) return false;
+  // The text's characters read "・" go with its first line.
+  int dots = detail.dots;
   for (const cadkit::MTextLine& line : lines) {
     const CadPoint at{e.points[0].x + line.x * c - up * line.y * s, e.points[0].y + line.x * s + up * line.y * c,
                       e.points[0].z};
-    if (!AddNote(sink, it, at, e.rotation, e.height, detail.mirroredText, line.text)) return false;
+    if (!AddNote(sink, it, at, e.rotation, e.height, detail.mirroredText, line.text, dots)) return false;
+    dots = 0;
   }
   return true;
 }
@@ -503,12 +508,14 @@ int ImportPen(std::uint32_t color) {
 namespace {
 
 // The drawing's store: each entity's figures in its pen and line style, on
-// its layer's page when layers go to pages; the texts it cuts are counted
-// into leftOut.
+// its layer's page when layers go to pages; the texts it cuts, their
+// characters read "・" and the notes that land without their text are
+// counted into leftOut. For the converter (ImportCadEntity) a thick line
+// weight draws thick and a note lands only with its text.
 class DrawingSink : public CadSink {
  public:
-  DrawingSink(TDrawing* d, bool layersToPages, ImportLeftOut* leftOut, bool lineWeights)
-      : d_(d), layersToPages_(layersToPages), lineWeights_(lineWeights), leftOut_(leftOut) {}
+  DrawingSink(TDrawing* d, bool layersToPages, ImportLeftOut* leftOut, bool converter)
+      : d_(d), layersToPages_(layersToPages), lineWeights_(converter), textsWhole_(converter), leftOut_(leftOut) {}
   bool Full() const override { return StoreFull(d_); }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
     CurrentPen = ImportPen(visit.color);
@@ -523,17 +530,17 @@ class DrawingSink : public CadSink {
     AppendArc(d_, false, cx, cy, r, start, end);
   }
   void Ellipse(const std::array<double, 7>& values) override { AppendEllipse(d_, false, values); }
-  bool Note(const cadkit::NotePlace& note, const std::string& text) override {
+  bool Note(const cadkit::NotePlace& note, const std::string& text, int dots) override {
     ElementData r{};
     r.SetFloat(0, float(note.x));
     r.SetFloat(1, float(note.y));
     r.SetFloat(2, float(note.angle));
     r.SetFloat(3, float(note.height));
+    if (textsWhole_ && PoolRoom(d_) <= 0) return false;
     const std::int32_t index = AddPoolText(d_, text);
-    if (index < 0) return false;
-    CountCutText(text, leftOut_);
     r.SetInt(4, index);
-    AppendNote(d_, false, ekNote, r);
+    if (AppendNote(d_, false, ekNote, r) < 0) return false;
+    CountNoteText(text, index, dots, leftOut_);
     return true;
   }
   bool Spline(CurveShapes::Shape& shape, const PlanePlace& place) override {
@@ -544,7 +551,7 @@ class DrawingSink : public CadSink {
 
  private:
   TDrawing* d_;
-  bool layersToPages_, lineWeights_;
+  bool layersToPages_, lineWeights_, textsWhole_;
   ImportLeftOut* leftOut_;
 };
 
@@ -553,8 +560,8 @@ class DrawingSink : public CadSink {
 std::string CadSink::NoteText(const std::string& text) const { return SpecialCharacters(text); }
 
 bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, bool layersToPages,
-                     ImportLeftOut* leftOut, bool lineWeights) {
-  DrawingSink sink(d, layersToPages, leftOut, lineWeights);
+                     ImportLeftOut* leftOut, bool converter) {
+  DrawingSink sink(d, layersToPages, leftOut, converter);
   return SendCadEntity(sink, it, visit, leftOut);
 }
 

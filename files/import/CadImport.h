@@ -29,9 +29,12 @@ int ImportPen(std::uint32_t color);
 
 // Turns one visited entity into elements of the drawing. False when the
 // store had no room for it (or for part of it). An entity of a kind no
-// element takes is counted into leftOut by its type name.
+// element takes is counted into leftOut by its type name. A note whose text
+// the full text pool refuses lands without it, counted, as the window's
+// imports keep it; korvo --convert's import (converter) stops there instead,
+// and draws the figures of a thick line weight thick.
 bool ImportCadEntity(TDrawing* drawing, const cadkit::CadIterate& it, const cadkit::CadVisit& visit,
-                     bool layersToPages, ImportLeftOut* leftOut = nullptr, bool lineWeights = false);
+                     bool layersToPages, ImportLeftOut* leftOut = nullptr, bool converter = false);
 
 // The outcome of an import: not read (reason says why), read in part, or read.
 struct CadImportResult {
@@ -46,10 +49,10 @@ struct CadImportResult {
 // import's unless layers go to pages). The current attributes are kept. A
 // full store, or else a walk that ran out of work, is told unless tell is
 // false (a preview). korvo --convert's import (converter) also draws the
-// figures of a thick line weight thick and leaves out, counted, the figures
-// the file hides (a layer off or frozen, a reference on a frozen layer), but
-// for those of hidden layers where layers go to pages, whose pages the
-// converter hides.
+// figures of a thick line weight thick, stops at a text the full text pool
+// refuses, and leaves out, counted, the figures the file hides (a layer off
+// or frozen, a reference on a frozen layer), but for those of hidden layers
+// where layers go to pages, whose pages the converter hides.
 CadImportResult ImportCadDocument(TDrawing* drawing, const cadkit::CadDocument& doc, bool layersToPages,
                                   bool tell = true, bool converter = false);
 

@@ -31,8 +31,10 @@ class CadSink {
   virtual void Arc(double cx, double cy, double r, double start, double end) = 0;
   // Centre x and y, rotation, semi-axes a and b, start and end parameters.
   virtual void Ellipse(const std::array<double, 7>& values) = 0;
-  // A note starting at the place; false when the text found no room.
-  virtual bool Note(const cadkit::NotePlace& note, const std::string& text) = 0;
+  // A note starting at the place; false when the text found no room. dots:
+  // the characters of the text read "・" (CadDetail::dots), told where the
+  // note lands.
+  virtual bool Note(const cadkit::NotePlace& note, const std::string& text, int dots) = 0;
   // A spline by samples along it in its entity's own coordinates (kept for
   // the copies of that stretch), placed by place. False when it found no room.
   virtual bool Spline(CurveShapes::Shape& shape, const PlanePlace& place) = 0;

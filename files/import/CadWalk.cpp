@@ -113,7 +113,7 @@ struct Walker {
     });
   }
 
-  using TagValues = std::vector<std::pair<std::string, std::string>>;
+  using TagValues = std::vector<TagValue>;
 
   // The reference's colour and weight, for BYBLOCK, and the colour of the dimension it draws for.
   struct RefColor {
@@ -200,11 +200,12 @@ struct Walker {
   void Define(const CadEntity& definition, const TagValues& values, const CadIterate& at, CadVisit v) {
     if (!Charge(values.size())) return;
     const auto value =
-        std::find_if(values.begin(), values.end(), [&](const auto& tv) { return tv.first == definition.text; });
-    if (value == values.end() || value->second.empty()) return;
+        std::find_if(values.begin(), values.end(), [&](const TagValue& tv) { return tv.tag == definition.text; });
+    if (value == values.end() || value->value.empty()) return;
     CadEntity shown = definition;
     shown.kind = CadClass::Text;
-    shown.text = value->second;
+    shown.text = value->value;
+    SetTextDots(shown, value->dots);
     v.entity = &shown;
     if (!callback(at, v)) stopped = true;
   }

@@ -31,6 +31,7 @@ const Counted kCounted[] = {
     {kOutlineFillKind, "塗りつぶし %1 個は、図面に塗りつぶしがないため輪郭で読み込みました。"},
     {kDotCharacterKind, "Shift-JIS にない文字 %1 個は「・」で読み込みました。"},
     {kTextStrokeKind, "文字の下線、上線、取り消し線 %1 本は読み込んでいません。"},
+    {kTextlessNoteKind, "注記 %1 個は、文字列の領域が一杯のため文字なしで読み込みました。"},
 };
 
 bool IsCounted(const std::string& kind) {
@@ -86,8 +87,17 @@ void CountCutText(const std::string& text, ImportLeftOut* leftOut) {
   if (leftOut && text.size() > kMaxStoredText) ++(*leftOut)[kCutTextKind];
 }
 
+void CountNoteText(const std::string& text, std::int32_t index, int dots, ImportLeftOut* leftOut) {
+  if (!leftOut) return;
+  if (index < 0) {
+    if (!text.empty()) ++(*leftOut)[kTextlessNoteKind];
+    return;
+  }
+  CountCutText(text, leftOut);
+  if (dots > 0) (*leftOut)[kDotCharacterKind] += dots;
+}
+
 void CountTextLosses(const cadkit::CadDocument& doc, ImportLeftOut& leftOut) {
-  if (doc.textDots > 0) leftOut[kDotCharacterKind] += doc.textDots;
   if (doc.textStrokes > 0) leftOut[kTextStrokeKind] += doc.textStrokes;
 }
 

@@ -50,8 +50,18 @@ void CountRefusedPattern(const HatchClip& clip, ImportLeftOut& leftOut);
 // Counts a text the drawing keeps only in part.
 void CountCutText(const std::string& text, ImportLeftOut* leftOut);
 
-// Counts what reading the document's texts lost (CadDocument::textDots and
-// textStrokes).
+// Notes that landed without their text, which the drawing's full text pool
+// refused (a window's import keeps such a note, as a command does), told
+// apart by their count as cut texts are.
+inline constexpr char kTextlessNoteKind[] = "(note without text)";
+
+// Counts what a note that landed in a drawing tells of its text, as each copy
+// lands: with its pool index (-1: the full pool refused it, the note has
+// none) the text cut to what the drawing keeps and its dots, the characters
+// read "・" (CadDetail::dots).
+void CountNoteText(const std::string& text, std::int32_t index, int dots, ImportLeftOut* leftOut);
+
+// Counts what reading the document's texts lost (CadDocument::textStrokes).
 void CountTextLosses(const cadkit::CadDocument& doc, ImportLeftOut& leftOut);
 
 // The notice's text, or empty when nothing was left out or cut.

@@ -68,6 +68,7 @@ void TCADPanel::Clear() {
   ownNames_.clear();
   lastName_ = nullptr;
   LeftOut.clear();
+  TextDots.clear();
   OffLayers.clear();
   LayerRenames.clear();
 }
@@ -85,6 +86,7 @@ void TCADPanel::TakeStore(TCADPanel& from) {
   std::swap(ownIndex_, from.ownIndex_);
   std::swap(lastName_, from.lastName_);
   std::swap(LeftOut, from.LeftOut);
+  std::swap(TextDots, from.TextDots);
   std::swap(OffLayers, from.OffLayers);
   std::swap(LayerRenames, from.LayerRenames);
   ExtMinX = from.ExtMinX;

@@ -107,6 +107,9 @@ class TCADPanel : public QWidget {
   // What a DXF read passed over for want of a kind of its own, by the file's
   // type name, each placed entity once.
   std::map<std::string, std::int64_t> LeftOut;
+  // The characters of a text record's text read "・" (CadDetail::dots), by
+  // the record's index: told as the record lands in a drawing.
+  std::unordered_map<std::int32_t, int> TextDots;
   // The layers a DXF read found hidden (off or frozen), by their upper-cased names.
   std::set<std::string> OffLayers;
   // The layers a DXF read renamed (cadkit::CadDocument::layerRenames).

@@ -63,11 +63,12 @@ class PanelSink : public CadSink {
   void Ellipse(const std::array<double, 7>& v) override {
     if (Pay(1, true)) panel_.AddElps(v[0], v[1], v[2], v[3], v[4], v[5], v[6], style_, width_, color_, *layer_);
   }
-  bool Note(const cadkit::NotePlace& note, const std::string& text) override {
+  bool Note(const cadkit::NotePlace& note, const std::string& text, int dots) override {
     // The panel keeps the text whole: its bytes are copied, landing nothing more.
     if (!meter_->Charge(text.size()) || !Pay(1, true)) return false;
     panel_.AddText(note.x, note.y, note.angle, note.height, color_, settings_.dxfTexts ? text : FullWidthText(text),
                    *layer_);
+    if (dots > 0) panel_.TextDots[panel_.RecordLength() - 1] = dots;
     return true;
   }
   bool Spline(CurveShapes::Shape& shape, const PlanePlace& place) override {

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ReadDxfThroughWalk(whole, path, store + 1, DxfRead::Converter).empty()) {
     // The file's own coordinates, as the converter keeps them.
     whole.ExtMinX = whole.ExtMinY = 0;
-    fuzz::FillAsConverter([&](TChildForm* c) { return ConvertPanelRecords(c, whole, false); }, size,
+    fuzz::FillAsConverter([&](TChildForm* c) { return ConvertPanelRecords(c, whole, false, nullptr, true); }, size,
                           PanelRecordsNeed(whole));
   }
   return 0;

@@ -845,4 +845,28 @@ inline std::vector<NamedFile> CountedLoopDxfs() {
           {"hatch-over-store-among-lines.dxf", Ansi31Over1000mAmongLines(false)}};
 }
 
+// More notes than a store's text pool holds (three tenths of its elements):
+// a block of one two-letter text placed as a columns x columns array, in a
+// DXF file and as the DWG helper gives it. At 315, 99,225 notes in a file of
+// some 260 bytes, past the 96,000 texts of the program's own store.
+inline std::string TextArrayDxf(int columns) {
+  return DxfFile(DxfBlock("T", Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "1", "1", "ab"})),
+                 DxfInsert("T", columns, 3));
+}
+
+inline std::string TextArrayJson(int columns) {
+  return DwgJson(
+      DwgJsonBlock("T", R"({"type":"TEXT","layer":"0","text":"ab","startPoint":{"x":0,"y":0},"textHeight":1})"),
+      DwgJsonArray("T", columns));
+}
+
+// The wide spline of twelve points in a block arrayed columns x columns: at
+// 60, the samples of its copies pass what the file's bytes pay for after
+// some 1,500 copies, long after they filled a store of a million lines.
+inline std::string SplineArrayDxf(int columns) {
+  return DxfFile(DxfBlock("S", DxfSpline(WideTwelvePoints())), DxfInsert("S", columns, 200000));
+}
+
+inline std::vector<NamedFile> TextPoolDxfs() { return {{"texts-past-the-pool.dxf", TextArrayDxf(315)}}; }
+
 }  // namespace korvo::test

@@ -452,7 +452,9 @@ TEST_F(DxfWriterTest, ExistingFileKeptOnNoAndWhenUnwritable) {
   const std::string missing = Path("NO/SUCH/FOLDER/X.DXF");
   EXPECT_FALSE(WriteDxfFile(w.get(), missing, DxfOptions{}));
   ASSERT_FALSE(dialog_seam::Shown().empty());
-  EXPECT_TRUE(dialog_seam::Shown().back().text.endsWith(QString::fromUtf8(" に書き込めません。")));
+  EXPECT_EQ(dialog_seam::Shown().back().text,
+            QString::fromStdString(missing) +
+                QString::fromUtf8(" に書き込めません。\n(%1)").arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
 }
 
 // A section larger than the writer keeps in memory goes through a temporary
@@ -481,13 +483,13 @@ TEST_F(DxfWriterTest, AutoCad2000SectionsLargerThanMemoryComeOutWhole) {
 }
 
 // That temporary file lies beside the output, not in a system folder that may
-// be full: when writing it fails (here past a file size the process may not
-// exceed), the message names it and the system's reason, not the output's
-// folder. No path leaves it behind.
-TEST_F(DxfWriterTest, AutoCad2000SpillLiesBesideTheOutputAndNamesItsFailure) {
+// be full. When writing fails (here past a file size the process may not
+// exceed, as where the file system fills), the message names the output and
+// the system's reason, whichever write failed: the temporary file's (which
+// has no name by then), the output's at its end behind it, or the output's
+// where no temporary file was needed. No path leaves a file behind.
+TEST_F(DxfWriterTest, AutoCad2000WriteFailuresNameTheOutputAndTheirReason) {
   ElementCapacity = 13000;
-  w = test::NewPagedWindow(400, 300);
-  for (int i = 0; i < 12000; ++i) Stamp(AppendLine(w.get(), false, i * 0.25, 0, i * 0.25, 10), 0, 1, 0);
   DxfOptions options;
   options.Form = DxfForm::R2000;
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("OUT"))));
@@ -495,24 +497,36 @@ TEST_F(DxfWriterTest, AutoCad2000SpillLiesBesideTheOutputAndNamesItsFailure) {
   const auto left = [&] {
     return QDir(QString::fromStdString(Path("OUT"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
   };
-
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-  const rlimit small{300000, limit.rlim_max};
-  const auto sizeSignal = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  dialog_seam::Clear();
-  const bool written = SaveDxfFile(w.get(), path, options);
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, sizeSignal);
-  EXPECT_FALSE(written);
-  ASSERT_EQ(dialog_seam::Shown().size(), 1u);
-  const QString said = dialog_seam::Shown().back().text;
-  const QString spill = QString::fromUtf8("一時ファイル ") + QString::fromStdString(path) + ".spill";
-  const QString reason = QString::fromUtf8(" に書き込めません。\n(%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG)));
-  EXPECT_TRUE(said.startsWith(spill) && said.endsWith(reason)) << said.toStdString();
-  EXPECT_EQ(left(), QStringList());
-
+  const QString told = QString::fromStdString(path) +
+                       QString::fromUtf8(" に書き込めません。\n(%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG)));
+  const struct {
+    const char* what;
+    int lines;
+    std::int64_t spare;  // the limit: bytes below the whole file, or with spare < 0 the limit itself
+  } cases[] = {
+      {"the temporary file fails", 12000, -300000},
+      {"the output fails at its end", 12000, 100},
+      {"no temporary file, the output fails", 2000, -1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w = test::NewPagedWindow(400, 300);
+    for (int i = 0; i < c.lines; ++i) Stamp(AppendLine(w.get(), false, i * 0.25, 0, i * 0.25, 10), 0, 1, 0);
+    const std::int64_t size = std::int64_t(DxfFileText(w.get(), options).size());
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{rlim_t(c.spare < 0 ? -c.spare : size - c.spare), limit.rlim_max};
+    const auto sizeSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    dialog_seam::Clear();
+    const bool written = SaveDxfFile(w.get(), path, options);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, sizeSignal);
+    EXPECT_FALSE(written);
+    ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+    EXPECT_EQ(dialog_seam::Shown().back().text, told);
+    EXPECT_EQ(left(), QStringList());
+  }
   ASSERT_TRUE(SaveDxfFile(w.get(), path, options));
   EXPECT_EQ(left(), QStringList("LARGE.DXF"));
 }

@@ -20,6 +20,7 @@
 #include "platform/Sjis.h"
 
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -48,15 +49,15 @@ class ImportNoticeTest : public test::ProgramFolderTest {
   };
 
   // The file through DXF読込み as its command reads it (the viewer read no
-  // further than the drawing takes) and through the rescue read.
-  std::vector<Outcome> BothDxf(const std::string& dxf) {
+  // further than the drawing takes, told as told) and through the rescue read.
+  std::vector<Outcome> BothDxf(const std::string& dxf, const std::string& told = "") {
     WriteFile("in.dxf", dxf);
     std::vector<Outcome> out;
     Outcome viewer{"DXF読込み", test::EmptyDrawing(), {}};
     TCADPanel panel;
     std::string error;
     panel.ReadDXF(Path("in.dxf"), error, PanelRecordsForImport());
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(error, told);
     viewer.leftOut = panel.LeftOut;
     ConvertPanelRecords(viewer.d.get(), panel, false, &viewer.leftOut);
     out.push_back(std::move(viewer));
@@ -222,7 +223,7 @@ TEST_F(ImportNoticeTest, WhatComesInOtherwiseIsCounted) {
 
 // A DWG text, layer or block name shows "・" for a character the code page
 // lacks, as a DXF one does, where a '?' would pass for one the text has; the
-// notice counts those of the texts, each text once however often it is placed.
+// notice counts those of the texts that land, once for each copy.
 TEST_F(ImportNoticeTest, DwgTextsShowAMiddleDotForACharacterOutsideTheCodePage) {
   const Outcome o = Dwg(R"({"layers":[{"name":"层","colorIndex":7}],
     "blocks":[{"name":"块","basePoint":{"x":0,"y":0,"z":0},"entities":[
@@ -233,6 +234,44 @@ TEST_F(ImportNoticeTest, DwgTextsShowAMiddleDotForACharacterOutsideTheCodePage) 
       {"type":"INSERT","name":"块","layer":"0","insertionPoint":{"x":0,"y":0}}]})");
   EXPECT_EQ(o.Notes(), (std::vector<std::string>{U8ToSjis("a・b"), U8ToSjis("・"), U8ToSjis("図"), U8ToSjis("?・")}));
   EXPECT_EQ(o.leftOut, (ImportLeftOut{{kDotCharacterKind, 3}}));
+}
+
+// Characters outside the code page are counted as their texts land, once
+// for each copy, in each import alike: of a text of two in the drawing, one
+// of one in a block placed twice, a multi-line text of two in it too and
+// one of nine in a block nothing places, 2 + 2 x (1 + 2) land. In a store
+// of 4 elements only the drawing's text and the first copy's land: 2 + 3.
+TEST_F(ImportNoticeTest, CharactersOutsideTheCodePageAreCountedForEachCopyThatLands) {
+  const std::string header = Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1021", "0", "ENDSEC"});
+  const auto text = [](const std::string& value) {
+    return Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "1", "1", value});
+  };
+  const std::string mtext = Lines({"0", "MTEXT", "8", "0", "10", "0", "20", "0", "40", "1", "1", "\u00e9\\P\u00e9"});
+  const std::string dxf =
+      header + test::DxfFile(test::DxfBlock("UNPLACED", text(std::string(9, 'x') + "\u00e9\u00e9\u00e9\u00e9\u00e9"
+                                                                                  "\u00e9\u00e9\u00e9\u00e9")) +
+                                 test::DxfBlock("TWICE", text("x\u00e9") + mtext),
+                             text("caf\u00e9 \u00e4") + test::DxfInsert("TWICE") + test::DxfInsert("TWICE"));
+  const std::string json = R"({"layers":[{"name":"0","colorIndex":7}],"blocks":[
+      {"name":"UNPLACED","basePoint":{"x":0,"y":0,"z":0},"entities":[
+        {"type":"TEXT","layer":"0","text":"ééééééééé","startPoint":{"x":0,"y":0},"textHeight":1}]},
+      {"name":"TWICE","basePoint":{"x":0,"y":0,"z":0},"entities":[
+        {"type":"TEXT","layer":"0","text":"xé","startPoint":{"x":0,"y":0},"textHeight":1},
+        {"type":"MTEXT","layer":"0","text":"é\\Pé","insertionPoint":{"x":0,"y":0},"textHeight":1}]}],
+    "entities":[
+      {"type":"TEXT","layer":"0","text":"café ä","startPoint":{"x":0,"y":0},"textHeight":1},
+      {"type":"INSERT","name":"TWICE","layer":"0","insertionPoint":{"x":0,"y":0}},
+      {"type":"INSERT","name":"TWICE","layer":"0","insertionPoint":{"x":9,"y":0}}]})";
+  for (const auto& [capacity, notes, dots] : {std::tuple{20000, 7, 8}, std::tuple{4, 4, 5}}) {
+    test::SetImportDefaults(capacity);
+    std::vector<Outcome> outcomes = BothDxf(dxf, notes < 7 ? kDxfTooMuch : "");
+    outcomes.push_back(Dwg(json));
+    for (const Outcome& o : outcomes) {
+      EXPECT_EQ(o.Notes().size(), std::size_t(notes)) << o.import << " in " << capacity;
+      EXPECT_EQ(o.leftOut.count(kDotCharacterKind) ? o.leftOut.at(kDotCharacterKind) : 0, dots)
+          << o.import << " in " << capacity;
+    }
+  }
 }
 
 // The R1.x files of the corpus place a point in an array (REPEAT): it comes

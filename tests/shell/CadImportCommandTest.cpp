@@ -4,6 +4,7 @@
 // no window; the DWG dialog's preview does not hold the dialog up.
 
 #include "ShellFixture.h"
+#include "common/DrawingWindowFixture.h"
 #include "common/HostileFiles.h"
 #include "common/Watchdog.h"
 #include "core/Settings.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -365,6 +367,75 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
     }
   EXPECT_GT(differ, 0) << "the line past the budget is painted";
   dxfDialog.reject();
+}
+
+// A full store names the store in every import, whatever else the file's
+// work ran into: a spline block arrayed 60 x 60 (20 x 20 from the DWG
+// helper) fills a store of 1,000 elements long before its samples pass what
+// the file's bytes pay for. A full text pool is no full store: each note whose text it
+// refuses lands without one, with a beep, and the notice counts them (of 400
+// notes, the pool of 300 texts keeps 299).
+TEST_F(CadImportCommandTest, AFullStoreIsToldAsSuchAndNotesTheTextPoolRefusedAreCounted) {
+  TKorvoForm* f = Open();
+  ASSERT_EQ(ElementCapacity, 1000);
+  ASSERT_EQ(TextPoolCapacity, 300);
+  const struct {
+    const char* name;
+    std::string dxf, json;
+  } files[] = {{"SPLINES", SplineArrayDxf(60), ArrayedCurveJsons().front().bytes},
+               {"TEXTS", TextArrayDxf(20), TextArrayJson(20)}};
+  for (const auto& file : files) {
+    const std::string stem = std::string("F/") + file.name;
+    WriteFile(stem + ".DXF", file.dxf);
+    WriteFile(stem + ".json", file.json);
+    WriteFile(stem + ".sh", "#!/bin/sh\ncat '" + Path(stem + ".json") + "'\n");
+    QFile::setPermissions(QString::fromStdString(Path(stem + ".sh")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    WriteFile(stem + ".DWG", "AC1015");
+  }
+  WriteFile("F/TEXTS.JWW", JwwReferencedText(2, 399));
+  const QString full = QString::fromUtf8("データ量が設定値を超えました");
+  enum Import { kViewer, kRescue, kDwg, kJww };
+  const struct {
+    Import import;
+    const char* file;
+  } cases[] = {
+      {kViewer, "SPLINES.DXF"}, {kRescue, "SPLINES.DXF"}, {kDwg, "SPLINES.DWG"}, {kViewer, "TEXTS.DXF"},
+      {kRescue, "TEXTS.DXF"},   {kDwg, "TEXTS.DWG"},      {kJww, "TEXTS.JWW"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = c.file, what = std::to_string(c.import) + " " + file;
+    cadkit::DwgHelperSettings().node = Path("F/" + file.substr(0, file.size() - 4) + ".sh");
+    cadkit::DwgHelperSettings().script = Path("F/" + file);
+    dialog_seam::Clear();
+    dialog_seam::Push(QString::fromStdString(Path("F/" + file)));
+    if (c.import != kJww) dialog_seam::Push(mrNo);
+    if (c.import == kViewer) f->DxfInClick();
+    else if (c.import == kRescue) f->DxfIn2Click();
+    else if (c.import == kDwg) f->DwgInClick();
+    else f->JwwInClick();
+    TChildForm* w = f->ActiveDrawing();
+    ASSERT_NE(w, nullptr) << what;
+    ASSERT_FALSE(dialog_seam::Shown().empty()) << what;
+    if (file.starts_with("SPLINES")) {
+      EXPECT_EQ(dialog_seam::Shown().back().text, full) << what;
+      EXPECT_EQ(dialog_seam::BeepCount(), 1) << what;
+      EXPECT_GT(w->ElementCount, 900) << what;
+      continue;
+    }
+    // Every note lands; those past the pool's 299 texts (a page's name among
+    // them) without text, each with its beep, and counted.
+    const std::vector<int> notes = ElementsOfKind(*w, ekNote);
+    EXPECT_EQ(notes.size(), 400u) << what;
+    EXPECT_EQ(w->PoolTextCount, 299) << what;
+    const auto textless =
+        std::count_if(notes.begin(), notes.end(), [&](int i) { return w->ElementRecords[i].Int(4) < 0; });
+    EXPECT_GE(textless, 101) << what;
+    EXPECT_EQ(dialog_seam::Shown().back().text,
+              QString::fromUtf8("注記 %1 個は、文字列の領域が一杯のため文字なしで読み込みました。").arg(textless))
+        << what;
+    EXPECT_EQ(dialog_seam::BeepCount(), textless) << what;
+  }
+  cadkit::DwgHelperSettings() = cadkit::DwgHelper{};
 }
 
 // The rescue read's dialog previews a DXF file as the rescue read takes it: a

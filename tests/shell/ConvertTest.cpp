@@ -251,6 +251,44 @@ TEST_F(ConvertTest, TheStoreHoldsTheLargerOfMemoryAndTheFilesBytes) {
   EXPECT_EQ(ElementsOf("OUT/ARRAY.DG4"), 10000);
 }
 
+// A full store is told as such whatever else the file's work ran into: a
+// spline block arrayed 60 x 60 fills the store long before its samples pass
+// what the file's bytes pay for. A text the store's text pool has no room
+// for stops a conversion, told as the full store it is (raising Memory takes
+// more): 400 notes of a block arrayed 20 x 20, or a Jw_cad text referenced
+// 399 times, at Memory=1000 (300 texts); at Memory=2000 they convert whole.
+TEST_F(ConvertTest, AFullStoreOrTextPoolStopsTheConversionAsAFullStore) {
+  WriteFile("IN/SPLINES.DXF", SplineArrayDxf(60));
+  WriteFile("Korvo6.ini", "[CONFIG]\r\nMemory=1000\r\n");
+  const ProgramRun splines = Convert({"--convert", P("IN/SPLINES.DXF"), P("OUT/SPLINES.PDF")});
+  EXPECT_EQ(splines.code, 1);
+  EXPECT_EQ(splines.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!QStandardPaths)")),
+            QStringList(P("IN/SPLINES.DXF") + QString::fromUtf8(": データ量が設定値を超えました")));
+  EXPECT_FALSE(QFile::exists(P("OUT/SPLINES.PDF")));
+
+  WriteFile("IN/TEXTS.DXF", TextArrayDxf(20));
+  WriteFile("IN/TEXTS.JWW", JwwReferencedText(2, 399));
+  for (const char* memory : {"1000", "2000"}) {
+    SCOPED_TRACE(memory);
+    WriteFile("Korvo6.ini", std::string("[CONFIG]\r\nMemory=") + memory + "\r\n");
+    const ProgramRun o =
+        Convert({"--convert", P("IN/TEXTS.DXF"), P("OUT/TEXTS.DG4"), P("IN/TEXTS.JWW"), P("OUT/TEXTS.DXF")});
+    const bool whole = memory == std::string("2000");
+    EXPECT_EQ(o.code, whole ? 0 : 1) << o.err.toStdString();
+    const QStringList told = o.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!QStandardPaths)"));
+    if (whole) {
+      EXPECT_EQ(told, QStringList()) << o.err.toStdString();
+      EXPECT_EQ(ElementsOf("OUT/TEXTS.DG4"), 400);
+      EXPECT_EQ(ElementsOf("OUT/TEXTS.DXF"), 400);
+      continue;
+    }
+    EXPECT_EQ(told, (QStringList{P("IN/TEXTS.DXF") + QString::fromUtf8(": データ量が設定値を超えました"),
+                                 P("IN/TEXTS.JWW") + QString::fromUtf8(": データ量が設定値を超えました")}));
+    EXPECT_FALSE(QFile::exists(P("OUT/TEXTS.DG4")));
+    EXPECT_FALSE(QFile::exists(P("OUT/TEXTS.DXF")));
+  }
+}
+
 // What fits the program's store converts whole, however much a small file
 // multiplies it: a line placed as a 500 x 500
 // array, an ANSI31 hatch over a 500 m square.
@@ -704,12 +742,21 @@ TEST_F(ConvertTest, WhatTheReadChangedIsToldOnStandardError) {
   WriteFile("IN/PAPER.DXF", dxf("0\nLINE\n8\n0\n67\n1\n10\n0\n20\n0\n11\n9\n21\n9\n0\nRAY\n8\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"));
   static constexpr char kNul[] = "0\nFOO\0BAR\n8\n0\n";
   WriteFile("IN/NUL.DXF", dxf(std::string(kNul, sizeof kNul - 1)));
+  // Characters of texts that land, once for each copy: none of a block nothing places.
+  const auto text = [](const std::string& value) {
+    return Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "1", "1", value});
+  };
+  WriteFile("IN/BLOCKS.DXF", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n" +
+                                 DxfFile(DxfBlock("UNPLACED", text("\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9")) +
+                                             DxfBlock("TWICE", text("x\u00e9")),
+                                         text("caf\u00e9") + DxfInsert("TWICE") + DxfInsert("TWICE")));
   struct Case {
     std::string input;
     std::vector<const char*> told;  // lines of standard error after the input's name, in order
   } cases[] = {
       {"IN/FILL.DXF", {": 塗りつぶし 1 個は、図面に塗りつぶしがないため輪郭で読み込みました。"}},
       {"IN/DOTS.DXF", {": Shift-JIS にない文字 2 個は「・」で読み込みました。"}},
+      {"IN/BLOCKS.DXF", {": Shift-JIS にない文字 3 個は「・」で読み込みました。"}},
       {"IN/LINES.DXF", {": 文字の下線、上線、取り消し線 3 本は読み込んでいません。"}},
       {"IN/PAPER.DXF",
        {": 読み込めない要素 1 個は読み込んでいません。", "  RAY 1 個", "  読み込まなかった要素 1 個:",
