@@ -1,7 +1,7 @@
 // The viewer component: the Add family's rejections, reading back, layers and
 // Clear, the colour table; the display's mapping, circle steps, texts and
 // their boxes, fitting, the wheel and the pan, and what a paint puts on the
-// image; SetDimScale and Num2DimText.
+// image and what it spends; SetDimScale and Num2DimText.
 
 #include "common/HostileFiles.h"
 #include "common/TestSupport.h"
