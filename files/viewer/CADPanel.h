@@ -79,9 +79,23 @@ inline constexpr double kViewerMinScale = 0.00001;
 inline constexpr double kViewerMaxScale = 10000.0;
 // Geometry shorter than this is refused by the Add family.
 inline constexpr double kViewerMinLength = 0.00005;
-// The primitives one paint draws at most: a drawing of millions of figures
-// paints the first of them instead of holding its window for seconds.
-inline constexpr std::int64_t kViewerPaintBudget = 1000000;
+// What one paint may spend, in the units of an import's meter (WorkMeter.h)
+// but a budget of its own: a drawing of millions of figures, or of figures
+// reaching far beyond the panel, paints the first of them instead of holding
+// its window for seconds. Each entity looked at, each point of a curve and
+// each vertex worked out costs a unit whether it shows or not; each primitive
+// drawn (a line, a point's mark, a text's character, a fill by its edges and
+// area) costs kViewerPrimitiveUnits, a line one more for every
+// kViewerLinePixelsPerUnit pixels of its length, a fill kViewerFillUnits more
+// for its brush and a text kViewerFontUnits more for its font; a point of an
+// ellipse, turned and mapped, costs two. Weighed so that a unit costs at most
+// some 80 ns (bench/bench_preview_repaint.cpp), a repaint ends within about
+// 0.3 s.
+inline constexpr std::int64_t kViewerPaintBudget = 4000000;
+inline constexpr std::int64_t kViewerPrimitiveUnits = 4;
+inline constexpr double kViewerLinePixelsPerUnit = 6;
+inline constexpr std::int64_t kViewerFillUnits = 16;
+inline constexpr std::int64_t kViewerFontUnits = 64;
 
 class TCADPanel : public QWidget {
   Q_OBJECT
@@ -114,12 +128,14 @@ class TCADPanel : public QWidget {
   std::set<std::string> OffLayers;
   // The layers a DXF read renamed (cadkit::CadDocument::layerRenames).
   std::vector<cadkit::CadLayerRename> LayerRenames;
-  // What one paint may draw, in primitives (a line, a point's mark, a text's
-  // character, a fill by its edges and area); past it the paint stops with
-  // what it has.
+  // What one paint may spend, in units (kViewerPaintBudget); past it the
+  // paint stops with what it has.
   std::int64_t PaintBudget = kViewerPaintBudget;
-  // The primitives the last paint drew.
+  // The primitives the last paint drew, the units it spent, and whether it
+  // stopped at its budget with figures left undrawn.
   std::int64_t PaintedPrimitives() const { return painted_; }
+  std::int64_t PaintWork() const { return paintWork_; }
+  bool PaintCut() const { return paintCut_; }
 
   // ---- store ----
   void Clear();
@@ -310,7 +326,8 @@ class TCADPanel : public QWidget {
   std::uint8_t wheelToggle_ = 0;
   bool panning_ = false;
   double dimScale_ = 1.0;
-  std::int64_t painted_ = 0;
+  std::int64_t painted_ = 0, paintWork_ = 0;
+  bool paintCut_ = false;
   QString hint_;
 
  public:

@@ -3,6 +3,7 @@
 
 #include "files/viewer/CADPanel.h"
 
+#include "core/Settings.h"
 #include "core/geometry/Geometry.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
@@ -26,8 +27,15 @@ constexpr double kMmPerPixel = 0.28;
 // each of these pixels of its box: its area costs what its outline does not.
 constexpr double kFillPixelsPerPrimitive = 256;
 constexpr double kDeg = kPi / 180.0;
-// Steps of the finest circle step in one turn: what an arc or ellipse draws at most.
+// Steps of the finest circle step in one turn: what an ellipse draws at most.
 constexpr int kMaxSteps = 1440;
+// The steps a circle's turn counts at most, however large it is on screen:
+// only those of the chords near the client box are worked out.
+constexpr int kMaxCircleSteps = 1 << 30;
+// How far outside the client box a circle's chords are still worked out: a
+// chord strays at most some 0.6 pixel inside its arc, and its ends round by
+// half a pixel.
+constexpr double kChordMargin = 2;
 // The steps of a spline's span at most, the points of a span long on screen.
 constexpr int kSpanSteps = 20;
 
@@ -66,6 +74,58 @@ bool NearRange(double& start, double& end) {
   return true;
 }
 
+// Sorts a few values in place (std::sort's unrolled start trips the array
+// bounds warning on arrays this small).
+template <typename T>
+void SortFew(T* first, int n) {
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && first[j] < first[j - 1]; --j) std::swap(first[j], first[j - 1]);
+}
+
+// The runs of angles (from 0 to a turn, a run that wraps past a turn ending
+// above it) whose points of the circle about (cx, cy) of radius r, with
+// screen y downward, lie in the box: at most eight, as starts and ends in runs.
+int CircleRunsInBox(double cx, double cy, double r, const QRectF& box, double* runs) {
+  const double left = box.left(), top = box.top(), right = box.right(), bottom = box.bottom();
+  double cuts[8];
+  int n = 0;
+  const auto cut = [&](double x, double y) {
+    const double a = std::atan2(y, x);
+    cuts[n++] = a < 0 ? a + kTwoPi : a;
+  };
+  // Where the circle meets each side (a product, not a difference of squares, for far radii).
+  for (const double x : {left, right}) {
+    const double dx = x - cx;
+    if (!(std::fabs(dx) <= r)) continue;
+    const double h = std::sqrt((r - dx) * (r + dx));
+    for (const double dy : {-h, h})
+      if (cy + dy >= top && cy + dy <= bottom) cut(dx, -dy);
+  }
+  for (const double y : {top, bottom}) {
+    const double dy = y - cy;
+    if (!(std::fabs(dy) <= r)) continue;
+    const double h = std::sqrt((r - dy) * (r + dy));
+    for (const double dx : {-h, h})
+      if (cx + dx >= left && cx + dx <= right) cut(dx, -dy);
+  }
+  const auto inside = [&](double a) {
+    const double x = cx + r * std::cos(a), y = cy - r * std::sin(a);
+    return x >= left && x <= right && y >= top && y <= bottom;
+  };
+  if (n == 0) {
+    if (!inside(0)) return 0;
+    runs[0] = 0, runs[1] = kTwoPi;
+    return 1;
+  }
+  SortFew(cuts, n);
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const double a = cuts[i], b = i + 1 < n ? cuts[i + 1] : cuts[0] + kTwoPi;
+    if (b > a && inside((a + b) / 2)) runs[2 * m] = a, runs[2 * m + 1] = b, ++m;
+  }
+  return m;
+}
+
 }  // namespace
 
 // Draws one panel's store on a painter; the pen position of the polyline
@@ -75,6 +135,9 @@ class ViewerPainter {
   ViewerPainter(TCADPanel& panel, QPainter& painter)
       : p_(panel), g_(painter), left_(std::max<std::int64_t>(panel.PaintBudget, 0)) {
     k_ = p_.Scale / kMmPerPixel;
+    lightGround_ = Light(p_.Color);
+    const QColor line = TCADPanel::GetRGB((AutoPenLine & 15) + 1);
+    whiteInk_ = Light(line) ? QColor(0, 0, 0) : line;
     pen_.setWidth(1);
     pen_.setCosmetic(true);
     g_.setPen(pen_);
@@ -93,19 +156,29 @@ class ViewerPainter {
     g_.setPen(pen_);
   }
 
-  // Primitives about to be painted; false, and the paint over, when they
-  // would pass its budget.
-  bool Pay(std::int64_t primitives) {
-    if (primitives > left_) {
+  // Work about to be done, in units, drawn or not; false, and the paint
+  // over, when it would pass the paint's budget.
+  bool Charge(std::int64_t units) {
+    if (units > left_) {
       left_ = 0;
+      cut_ = true;
       return false;
     }
-    left_ -= primitives;
+    left_ -= units;
+    spent_ += units;
+    return true;
+  }
+  // Primitives about to be painted, at their weight in units and the extra
+  // units of their length or font.
+  bool Pay(std::int64_t primitives, std::int64_t extra = 0) {
+    if (!Charge(primitives * kViewerPrimitiveUnits + extra)) return false;
     painted_ += primitives;
     return true;
   }
   bool Spent() const { return left_ <= 0; }
   std::int64_t Painted() const { return painted_; }
+  std::int64_t Work() const { return spent_; }
+  bool Cut() const { return cut_; }
 
   // ---- pixel level ----
 
@@ -131,7 +204,9 @@ class ViewerPainter {
         c2 = p_.Bit4(x2, y2);
       }
     }
-    if (Pay(1)) g_.drawLine(QPointF(RoundAway(x1), RoundAway(y1)), QPointF(RoundAway(x2), RoundAway(y2)));
+    x1 = RoundAway(x1), y1 = RoundAway(y1), x2 = RoundAway(x2), y2 = RoundAway(y2);
+    const double pixels = std::max(std::fabs(x2 - x1), std::fabs(y2 - y1));
+    if (Pay(1, std::int64_t(pixels / kViewerLinePixelsPerUnit))) g_.drawLine(QPointF(x1, y1), QPointF(x2, y2));
   }
 
   // A curve as a polyline in pixels, about a point a pixel: a point closer
@@ -172,29 +247,72 @@ class ViewerPainter {
            cy - r > p_.clipBottom_;
   }
 
+  // The circle's step for its pixel radius: the table's, made finer where its
+  // chords would stray more than half a pixel from the circle (a radius past
+  // some 200,000 pixels), so that what shows of a huge circle lies on it.
+  static double StepOf(double r) {
+    return std::max(std::min(TCADPanel::CircleStep(r), 2 / std::sqrt(r)), kTwoPi / kMaxCircleSteps);
+  }
+
   void DrawCircle(double cx, double cy, double r) {
     if (CircleOutside(cx, cy, r)) return;
-    double step = TCADPanel::CircleStep(r);
-    DrawPoly(true, cx + r, cy);
-    for (double a = step; a < kTwoPi - 1e-12; a += step) DrawPoly(false, cx + r * std::cos(a), cy - r * std::sin(a));
-    DrawPoly(false, cx + r, cy);
-    EndPoly();
+    // It closes at angle 0, after the whole steps below a turn.
+    ArcPolyline(cx, cy, r, 0, kTwoPi - 1e-12, StepOf(r), 0);
   }
 
   void DrawArc(double cx, double cy, double r, double start, double end) {
     // More than a turn draws the circle once.
     if (CircleOutside(cx, cy, r) || !NearRange(start, end)) return;
     if (end - start > kTwoPi) end = start + kTwoPi;
-    double step = TCADPanel::CircleStep(r);
-    DrawPoly(true, cx + r * std::cos(start), cy - r * std::sin(start));
-    // Steps counted over the span: a step added to a huge angle no longer changes it.
-    double a = start;
-    for (int k = StepsBelow(end - start, step, kMaxSteps); k > 0; --k) {
-      a += step;
-      DrawPoly(false, cx + r * std::cos(a), cy - r * std::sin(a));
+    ArcPolyline(cx, cy, r, start, end - start, StepOf(r), end);
+  }
+
+  // The polyline from the angle start through start + k step while below
+  // start + span, then to the angle last. Only the chords whose arc comes
+  // near the client box are worked out, each run of them charged before it
+  // is: a circle far larger than the panel costs what shows of it, not its
+  // turn's steps.
+  void ArcPolyline(double cx, double cy, double r, double start, double span, double step, double last) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !Charge(4)) return;
+    const auto point = [&](double a, bool move) { DrawPoly(move, cx + r * std::cos(a), cy - r * std::sin(a)); };
+    if (!(span > 0)) {
+      // An arc that ends before it starts is its chord.
+      point(start, true);
+      point(last, false);
+      EndPoly();
+      return;
     }
-    DrawPoly(false, cx + r * std::cos(end), cy - r * std::sin(end));
-    EndPoly();
+    const std::int64_t steps = StepsBelow(span, step, kMaxCircleSteps);
+    const QRectF box(QPointF(p_.clipLeft_ - kChordMargin, p_.clipTop_ - kChordMargin),
+                     QPointF(p_.clipRight_ + kChordMargin, p_.clipBottom_ + kChordMargin));
+    double runs[16];
+    const int n = CircleRunsInBox(cx, cy, r, box, runs);
+    // The vertices each run needs, by their index: 0 the start, steps + 1 the last.
+    std::pair<std::int64_t, std::int64_t> spans[16];
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      double from = std::fmod(runs[2 * i] - start, kTwoPi);
+      if (from < 0) from += kTwoPi;
+      const double width = runs[2 * i + 1] - runs[2 * i];
+      for (const double u : {from, from - kTwoPi}) {
+        const double a = std::max(u, 0.0), b = std::min(u + width, span);
+        if (!(a <= b)) continue;
+        spans[m++] = {std::int64_t(std::clamp(std::floor(a / step), 0.0, double(steps))),
+                      std::int64_t(std::clamp(std::ceil(b / step), 0.0, double(steps + 1)))};
+      }
+    }
+    SortFew(spans, m);
+    const auto vertex = [&](std::int64_t k, bool move) {
+      point(k == 0 ? start : k > steps ? last : start + double(k) * step, move);
+    };
+    for (int i = 0; i < m;) {
+      auto [first, end] = spans[i];
+      for (++i; i < m && spans[i].first <= end; ++i) end = std::max(end, spans[i].second);
+      if (!Charge(end - first + 1)) return;
+      vertex(first, true);
+      for (std::int64_t k = first + 1; k <= end; ++k) vertex(k, false);
+      EndPoly();
+    }
   }
 
   // ---- drawing units ----
@@ -257,11 +375,13 @@ class ViewerPainter {
       Map(x + px, y + py, sx, sy);
     };
     if (end - start > kTwoPi) end = start + kTwoPi;
+    const int steps = StepsBelow(end - start, 5 * kDeg, kMaxSteps);
+    if (!Charge(2 * (std::int64_t(steps) + 2))) return;
     double sx, sy;
     at(start, sx, sy);
     DrawPoly(true, sx, sy);
     double t = start;
-    for (int k = StepsBelow(end - start, 5 * kDeg, kMaxSteps); k > 0; --k) {
+    for (int k = steps; k > 0; --k) {
       t += 5 * kDeg;
       at(t, sx, sy);
       DrawPoly(false, sx, sy);
@@ -275,7 +395,9 @@ class ViewerPainter {
 
   void FillPolygon(const QPolygonF& poly) {
     const QRectF box = poly.boundingRect();
-    if (!Pay(std::int64_t(poly.size()) + std::int64_t(box.width() * box.height() / kFillPixelsPerPrimitive))) return;
+    if (!Pay(std::int64_t(poly.size()) + std::int64_t(box.width() * box.height() / kFillPixelsPerPrimitive),
+             kViewerFillUnits))
+      return;
     g_.setBrush(color_);
     g_.drawPolygon(poly);
     g_.setBrush(Qt::NoBrush);
@@ -295,6 +417,7 @@ class ViewerPainter {
   }
 
   void DispHatch(const TArrayDPoint& list) {
+    if (!Charge(std::int64_t(list.size()))) return;
     QPolygonF poly;
     bool inside = false;
     for (const TDPoint& q : list) {
@@ -339,7 +462,19 @@ class ViewerPainter {
     Map(w[first].X, w[first].Y, sx, sy);
     DrawPoly(true, sx, sy);
     for (std::size_t s = 0; s < spans; ++s) {
+      if (!Charge(1)) return;
       const TDPoint &p0 = w[first + s - 1], &p1 = w[first + s], &p2 = w[first + s + 1], &p3 = w[first + s + 2];
+      // The span keeps within 0.3 of its chord's length of the chord's box
+      // (its control points do): one wholly beyond a side of the client box
+      // is passed by its end alone.
+      const double fromX = sx, fromY = sy;
+      Map(p2.X, p2.Y, sx, sy);
+      const double grow = 0.3 * (std::fabs(p2.X - p1.X) + std::fabs(p2.Y - p1.Y)) * k_ + 1;
+      if (std::max(fromX, sx) + grow < p_.clipLeft_ || std::min(fromX, sx) - grow > p_.clipRight_ ||
+          std::max(fromY, sy) + grow < p_.clipTop_ || std::min(fromY, sy) - grow > p_.clipBottom_) {
+        DrawPoly(false, sx, sy);
+        continue;
+      }
       double d = 0.3 * std::hypot(p2.X - p1.X, p2.Y - p1.Y);
       double l1 = std::hypot(p2.X - p0.X, p2.Y - p0.Y), l2 = std::hypot(p1.X - p3.X, p1.Y - p3.Y);
       double c1x = p1.X, c1y = p1.Y, c2x = p2.X, c2y = p2.Y;
@@ -350,6 +485,7 @@ class ViewerPainter {
       const double reach = (std::hypot(c1x - p1.X, c1y - p1.Y) + std::hypot(c2x - c1x, c2y - c1y) +
                             std::hypot(p2.X - c2x, p2.Y - c2y)) * k_;
       const int steps = reach < kSpanSteps ? std::max(1, int(std::ceil(reach))) : kSpanSteps;
+      if (!Charge(steps)) return;
       for (int i = 1; i <= steps; ++i) {
         double t = double(i) / steps, u = 1 - t;
         double bx = u * u * u * p1.X + 3 * u * u * t * c1x + 3 * u * t * t * c2x + t * t * t * p2.X;
@@ -388,7 +524,7 @@ class ViewerPainter {
       g_.translate(sx, sy);
       double a = angle < 0 ? angle + kTwoPi : angle;
       g_.rotate(-RoundAway(a / kDeg * 10) / 10.0);
-      if (Pay(std::int64_t(text.size()))) g_.drawText(QPointF(0, 0), FromSjis(text));
+      if (Pay(std::int64_t(text.size()), kViewerFontUnits)) g_.drawText(QPointF(0, 0), FromSjis(text));
       g_.restore();
       return;
     }
@@ -683,16 +819,19 @@ class ViewerPainter {
     // Bounded: a grid of more lines than pixels would only hide the drawing.
     int limit = 4 * (p_.width() + p_.height()) + 16;
     int n = 0;
-    for (double x = lx - pitch; x < rx + pitch && n < limit; x += pitch, ++n) DispLine(x, ty + pitch, x, by - pitch);
+    for (double x = lx - pitch; x < rx + pitch && n < limit && Charge(1); x += pitch, ++n)
+      DispLine(x, ty + pitch, x, by - pitch);
     n = 0;
-    for (double y = by - pitch; y < ty + pitch && n < limit; y += pitch, ++n) DispLine(lx - pitch, y, rx + pitch, y);
+    for (double y = by - pitch; y < ty + pitch && n < limit && Charge(1); y += pitch, ++n)
+      DispLine(lx - pitch, y, rx + pitch, y);
   }
 
   void Entities() {
     const auto& pts = p_.points_;
-    for (std::int32_t i = 0; i < p_.count_ && !Spent(); ++i) {
+    // Each entity looked at costs a unit, shown or not.
+    for (std::int32_t i = 0; i < p_.count_ && Charge(1); ++i) {
       const TDrawBase& e = p_.entities_[std::size_t(i)];
-      SetStyle(e.Style, TCADPanel::GetRGB(e.Color));
+      SetStyle(e.Style, e.Color == kWhite && lightGround_ ? whiteInk_ : TCADPanel::GetRGB(e.Color));
       auto X = [&](int k) { return pts[std::size_t(e.P[k])].X; };
       auto Y = [&](int k) { return pts[std::size_t(e.P[k])].Y; };
       switch (e.Kind) {
@@ -735,15 +874,25 @@ class ViewerPainter {
   }
 
  private:
+  // The colour index of white, which a light ground would hide: painted in
+  // the colour of the line pen an import gives white where WhiteConvert is on
+  // (AutoPenLine), or black where that is light too. What the panel holds
+  // keeps its white.
+  static constexpr int kWhite = 8;
+  static bool Light(const QColor& c) { return qGray(c.rgb()) >= 192; }
+
   TCADPanel& p_;
   QPainter& g_;
   QPen pen_;
   QColor color_;
+  bool lightGround_ = true;
+  QColor whiteInk_;
   double k_ = 1;
   double lastX_ = 0, lastY_ = 0;
   double waitX_ = 0, waitY_ = 0;  // the point DrawPoly holds back, when waiting_
   bool waiting_ = false;
-  std::int64_t left_ = 0, painted_ = 0;
+  std::int64_t left_ = 0, spent_ = 0, painted_ = 0;
+  bool cut_ = false;
 };
 
 // ---- TCADPanel: mapping ----
@@ -903,6 +1052,8 @@ void TCADPanel::Render(QPainter& painter) {
   if (ShowGrid) v.Grid();
   v.Entities();
   painted_ = v.Painted();
+  paintWork_ = v.Work();
+  paintCut_ = v.Cut();
 }
 
 bool TCADPanel::SaveToBmp(const QString& fileName) {

@@ -799,6 +799,36 @@ inline std::vector<NamedFile> ArrayedCurveJsons() {
           {"leader-spline-arrayed.json", DwgJson(DwgJsonBlock("L", leader), DwgJsonArray("L", 20))}};
 }
 
+// For a preview's repaints: 300,000 circles placed at scale 1e12, each
+// running through its insertion point (a block of a circle through its base
+// point, arrayed 600 x 500 a hundredth apart), so that the view near the
+// origin crosses every one of them.
+inline std::string CirclesAtScale1e12() {
+  return DxfFile(DxfBlock("C", Lines({"0", "CIRCLE", "8", "0", "10", "1", "20", "0", "40", "1"})),
+                 Lines({"0", "INSERT", "8", "0", "2", "C", "10", "0", "20", "0", "41", "1e12", "42", "1e12", "43",
+                        "1e12", "70", "600", "71", "500", "44", "0.01", "45", "0.01"}));
+}
+
+// For a preview's repaints: the wide spline in a block whose base is its
+// first point, inserted at the origin at 200 scales from 1,000 up to 1e12, so
+// that every copy starts in the view about the origin.
+inline std::string SplineAt200Scales() {
+  const std::vector<std::pair<double, double>> wide = WideTwelvePoints();
+  std::string inserts;
+  for (int i = 0; i < 200; ++i) {
+    const std::string scale = DxfNumber(std::pow(10.0, 3 + 9 * i / 199.0));
+    inserts += Lines({"0", "INSERT", "8", "0", "2", "S", "10", "0", "20", "0", "41", scale, "42", scale, "43", scale});
+  }
+  const std::string block = Lines({"0", "BLOCK", "2", "S", "70", "0", "10", DxfNumber(wide[0].first), "20",
+                                   DxfNumber(wide[0].second)}) +
+                            DxfSpline(wide) + Lines({"0", "ENDBLK"});
+  return DxfFile(block, inserts);
+}
+
+inline std::vector<NamedFile> PreviewRepaintDxfs() {
+  return {{"circles-1e12-300000.dxf", CirclesAtScale1e12()}, {"spline-200-scales.dxf", SplineAt200Scales()}};
+}
+
 }  // namespace korvo::test
 
 namespace korvo::test {

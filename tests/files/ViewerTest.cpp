@@ -1,15 +1,18 @@
 // The viewer component: the Add family's rejections, reading back, layers and
 // Clear, the colour table; the display's mapping, circle steps, texts and
 // their boxes, fitting, the wheel and the pan, and what a paint puts on the
-// image; SetDimScale and Num2DimText.
+// image and what it spends; SetDimScale and Num2DimText.
 
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
+#include "core/Settings.h"
 #include "core/geometry/Geometry.h"
 #include "files/viewer/CADPanel.h"
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 
 #include <QAction>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -42,6 +45,20 @@ class ViewerTest : public ::testing::Test {
       for (int x = area.left(); x <= area.right(); ++x)
         if (image.pixelColor(x, y) == color) ++n;
     return n;
+  }
+  // Red pixels of one image inside the client box with no red pixel within
+  // a pixel of them in the other.
+  int Strays(const QImage& from, const QImage& to) const {
+    int strays = 0;
+    for (int y = 3; y < from.height() - 3; ++y)
+      for (int x = 3; x < from.width() - 3; ++x) {
+        if (from.pixelColor(x, y) != Qt::red) continue;
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+          for (int dx = -1; dx <= 1 && !near; ++dx) near = to.pixelColor(x + dx, y + dy) == Qt::red;
+        strays += !near;
+      }
+    return strays;
   }
   TCADPanel panel;
 };
@@ -142,6 +159,33 @@ TEST_F(ViewerTest, ColourTable) {
   EXPECT_EQ(TCADPanel::GetRGB(16), QColor(128, 128, 128));
 }
 
+// White, which a light ground would hide, paints in the colour of the line
+// pen imports give white (AutoPenLine), or black where that is light too; on
+// a dark ground it stays white. The panel keeps its white.
+TEST_F(ViewerTest, WhitePaintsInTheLinePenOnALightGround) {
+  panel.ShowGrid = false;
+  panel.AddLine(0, 0, 20, 0, 0, 1, 8, "0");
+  panel.AddSolid(0, 5, 10, 5, 10, 15, 0, 15, 8, "0");
+  const std::int16_t autoPen = AutoPenLine;
+  const struct {
+    QColor ground;
+    std::int16_t pen;
+    QColor ink;
+  } cases[] = {{Qt::white, 0, Qt::black},
+               {Qt::white, 3, Qt::blue},
+               {Qt::white, 7, Qt::black},
+               {QColor(230, 230, 250), 1, Qt::red},
+               {Qt::black, 0, Qt::white}};
+  for (const auto& c : cases) {
+    panel.Color = c.ground;
+    AutoPenLine = c.pen;
+    EXPECT_GT(Count(Paint(), c.ink), 1000) << c.ground.name().toStdString() << " " << c.pen;
+  }
+  AutoPenLine = autoPen;
+  EXPECT_EQ(panel.Entity(0).Color, 8);
+  EXPECT_EQ(panel.Entity(1).Color, 8);
+}
+
 TEST_F(ViewerTest, PopupItemFitsTheView) {
   QAction* item = panel.PopupMenu()->findChild<QAction*>(QStringLiteral("PopUpMenuItem0"));
   ASSERT_NE(item, nullptr);
@@ -232,19 +276,119 @@ TEST_F(ViewerTest, EveryKindPaintsWithoutFault) {
   EXPECT_GT(Count(image, Qt::red), 500);
 }
 
-// A paint draws at most its budget of primitives, however many the panel
-// holds: the first million of some 1.08 million circle segments, or the
-// budget a caller sets.
-TEST_F(ViewerTest, APaintDrawsAtMostItsBudget) {
+// A paint spends at most its budget of units, however many figures the
+// panel holds, and goes on to it: the first of 15,000 circles of 72 segments
+// each, whose points, look and segments cost some 510 units a circle, or as
+// far as a budget a caller sets takes it.
+TEST_F(ViewerTest, APaintSpendsAtMostItsBudget) {
   panel.ShowGrid = false;
   // A radius of 143 pixels draws a circle as 72 segments of 12 pixels.
   for (int i = 0; i < 15000; ++i) panel.AddCircle(0, 0, 40, 0, 1, 2, "0");
   for (const std::int64_t budget : {kViewerPaintBudget, std::int64_t(1000)}) {
     panel.PaintBudget = budget;
     const QImage image = Paint();
-    EXPECT_LE(panel.PaintedPrimitives(), budget);
-    EXPECT_GT(panel.PaintedPrimitives(), budget - 72) << "the paint goes on to its budget";
+    EXPECT_TRUE(panel.PaintCut());
+    EXPECT_LE(panel.PaintWork(), budget);
+    EXPECT_GT(panel.PaintWork(), budget - 500) << "the paint goes on to its budget";
+    EXPECT_LE(panel.PaintedPrimitives() * kViewerPrimitiveUnits, panel.PaintWork());
     EXPECT_GT(Count(image, Qt::red), 800);
+  }
+}
+
+// Circles and arcs cost what shows of them and paint what is there: the
+// pixels each inks lie within a pixel of those of the curve drawn finely,
+// and the other way round, for a work bound however far it reaches. Of
+// radius 1e12, through the view's middle, a circle or an arc over that point
+// is a line there across its tangent, and an arc away from it or a circle
+// around the view draws nothing.
+TEST_F(ViewerTest, CirclesCostAndPaintWhatShowsOfThem) {
+  panel.ShowGrid = false;
+  const double far = 1e12, tilt = 0.1, fx = far * std::cos(tilt), fy = far * std::sin(tilt);
+  struct Case {
+    const char* what;
+    double x, y, r, start, end;  // an arc when start < end
+    std::int64_t most;
+  };
+  const Case cases[] = {
+      {"circle in view", 0, 0, 30, 0, 0, 500},
+      {"circle over the top-left corner", -56, 42, 20, 0, 0, 200},
+      {"circle over every side", 0, 0, 60, 0, 0, 1000},
+      {"arc over the top", 0, 30, 40, 0.5, 2.6, 500},
+      {"arc over the right, through 0", 40, 0, 30, -0.8, 0.8, 300},
+      {"far circle through the middle", fx, fy, far, 0, 0, 100},
+      {"far arc through the middle", fx, fy, far, kPi + tilt - 0.1, kPi + tilt + 0.1, 100},
+      {"far arc away", fx, fy, far, tilt - 0.1, tilt + 0.1, 10},
+      {"far circle around the view", 0, 0, far, 0, 0, 10},
+  };
+  for (const Case& c : cases) {
+    panel.Clear();
+    const bool arc = c.start < c.end;
+    if (arc) panel.AddArc(c.x, c.y, c.r, c.start, c.end, 0, 1, 2, "0");
+    else panel.AddCircle(c.x, c.y, c.r, 0, 1, 2, "0");
+    const QImage painted = Paint();
+    EXPECT_LE(panel.PaintWork(), c.most) << c.what;
+    // The curve finely, near the view: of a far one, a stretch of 7,000
+    // pixels about the view's middle.
+    double cx, cy;
+    panel.DispPos(c.x, c.y, cx, cy);
+    const double r = c.r / 0.28, from = c.r < far ? (arc ? c.start : 0) : kPi + tilt - 1e-9;
+    const double to = c.r < far ? (arc ? c.end : kTwoPi) : kPi + tilt + 1e-9;
+    QPolygonF line;
+    for (int i = 0; i <= 20000; ++i) {
+      const double a = from + (to - from) * i / 20000;
+      if (!arc || (a >= c.start && a <= c.end)) line << QPointF(cx + r * std::cos(a), cy - r * std::sin(a));
+    }
+    QImage drawn(panel.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    painter.setPen(QPen(Qt::red, 0));
+    if (c.r < far || (arc ? c.start < kPi + tilt && c.end > kPi + tilt : c.x != 0)) painter.drawPolyline(line);
+    painter.end();
+    EXPECT_EQ(Strays(painted, drawn), 0) << c.what << ": painted off the curve";
+    EXPECT_EQ(Strays(drawn, painted), 0) << c.what << ": curve left unpainted";
+    EXPECT_EQ(Count(painted, Qt::red) > 0, Count(drawn, Qt::red) > 0) << c.what;
+  }
+}
+
+// The previews of hostile files repaint within their budget, its units going
+// to what shows: 300,000 circles placed at scale 1e12, each crossing the view,
+// paint as lines there; the spline block at 200 scales paints whole, about
+// its insertion point and at each of eight wheel steps into it.
+TEST_F(ViewerTest, HostilePreviewsRepaintWithinTheirBudget) {
+  QTemporaryDir dir;
+  panel.resize(292, 400);
+  const auto read = [&](const char* name, const std::string& bytes) -> std::string {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), qint64(bytes.size()));
+    file.close();
+    panel.Clear();
+    std::string error;
+    panel.ReadDXF(path.toStdString(), error, 320000);
+    panel.AutoScale();
+    return error;
+  };
+  EXPECT_EQ(read("circles.dxf", test::CirclesAtScale1e12()), "");
+  ASSERT_EQ(panel.RecordLength(), 300000);
+  Paint();
+  EXPECT_LE(panel.PaintWork(), kViewerPaintBudget);
+  EXPECT_GT(panel.PaintedPrimitives(), 50000) << "the units go to what shows";
+
+  // The read stops where the file's bytes stop paying for its samples.
+  read("splines.dxf", test::SplineAt200Scales());
+  std::size_t points = 0;
+  for (int i = 0; i < panel.RecordLength(); ++i) points += panel.PointList(panel.Entity(i).P[0]).size();
+  ASSERT_GT(points, 1000000u);
+  panel.ViewOffsetX = panel.ViewOffsetY = 0;
+  for (int step = 0; step <= 8; ++step) {
+    if (step > 0) {
+      ASSERT_TRUE(panel.ScaleCalc(panel.Scale * 1.5));
+    }
+    Paint();
+    EXPECT_FALSE(panel.PaintCut()) << step;
+    EXPECT_LE(panel.PaintWork(), kViewerPaintBudget) << step;
+    EXPECT_GT(panel.PaintedPrimitives(), 0) << step;
   }
 }
 
@@ -284,19 +428,8 @@ TEST_F(ViewerTest, CurvesPaintAboutAPointAPixel) {
       pixels += std::max(std::fabs(line[i].x() - line[i - 1].x()), std::fabs(line[i].y() - line[i - 1].y()));
     EXPECT_LE(panel.PaintedPrimitives(), 1.25 * pixels) << points;
     EXPECT_GT(panel.PaintedPrimitives(), pixels / 4) << points;
-    for (const auto& [from, to] : {std::pair{&painted, &drawn}, std::pair{&drawn, &painted}}) {
-      int strays = 0;
-      for (int y = 0; y < from->height(); ++y)
-        for (int x = 0; x < from->width(); ++x) {
-          if (from->pixelColor(x, y) != Qt::red) continue;
-          bool near = false;
-          for (int dy = -1; dy <= 1 && !near; ++dy)
-            for (int dx = -1; dx <= 1 && !near; ++dx)
-              near = to->valid(x + dx, y + dy) && to->pixelColor(x + dx, y + dy) == Qt::red;
-          strays += !near;
-        }
-      EXPECT_EQ(strays, 0) << points << (from == &painted ? ": painted off the curve" : ": curve left unpainted");
-    }
+    EXPECT_EQ(Strays(painted, drawn), 0) << points << ": painted off the curve";
+    EXPECT_EQ(Strays(drawn, painted), 0) << points << ": curve left unpainted";
   }
 }
 

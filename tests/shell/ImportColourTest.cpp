@@ -1,15 +1,19 @@
 // A customer's drawing in DXF colour 7, the colour that stands out from the
 // background, imported on a fresh program folder: it stands out on the
-// default screen as the line pen does and prints black, through each import.
+// default screen as the line pen does and prints black, through each import;
+// DXF読込み's preview shows it too.
 
 #include "ShellFixture.h"
 #include "common/PrintedSheet.h"
 #include "core/Settings.h"
 #include "core/view/Pens.h"
+#include "files/viewer/CADDialog.h"
 #include "output/pdf/PdfExport.h"
 #include "platform/Dialogs.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QTest>
 #include <QStandardPaths>
 #include <QFile>
 #include <cstdlib>
@@ -99,6 +103,32 @@ TEST_F(ImportColourTest, ColourSevenStandsOutOnScreenAndPrintsBlackThroughEveryI
     EXPECT_GT(InkPixels(page, qRgb(255, 255, 255), 600), 20);
   }
   if (!pdftoppm) KORVO_MISSING("pdftoppm is not installed: no PDF page was looked at");
+}
+
+// DXF読込み's preview of librecad-data drawings in colour 7 shows them on its
+// white ground, on a fresh program folder, while the panel keeps colour 7
+// for the import.
+TEST_F(ImportColourTest, DxfPreviewShowsColourSevenOnItsGround) {
+  Open();
+  for (const char* file : {"/usr/share/librecad/library/kinetics/kin3.dxf",
+                           "/usr/share/librecad/library/elektro/electro-vacuum-iso/Valve-ECL86.dxf"}) {
+    if (!QFile::exists(QString::fromLatin1(file))) KORVO_MISSING("librecad-data is missing");
+    SCOPED_TRACE(file);
+    TCADOpenDialog dialog;  // as DXF読込み makes it
+    dialog.resize(600, 400);
+    dialog.show();
+    emit dialog.currentChanged(QString::fromLatin1(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.ReadingOther(); }, 50000));
+    const TCADPanel& preview = *dialog.Preview();
+    QImage image(preview.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    dialog.Preview()->Render(painter);
+    painter.end();
+    EXPECT_GT(InkPixels(image, preview.Color.rgb(), 600), 200);
+    int white = 0;
+    for (int i = 0; i < preview.RecordLength(); ++i) white += preview.Entity(i).Color == 8;
+    EXPECT_GT(white, preview.RecordLength() / 2);
+  }
 }
 
 }  // namespace
