@@ -22,6 +22,28 @@ inline constexpr std::uint64_t kIdleWorkPerByte = 64;
 // ... and never less than this.
 inline constexpr std::uint64_t kLeastIdleWork = std::uint64_t(1) << 22;
 
+// The weight of each kind of unit. One unit may cost what a file's megabyte
+// pays for within the goals, 64 units a byte: 5 s of CPU makes 78 ns a unit,
+// 1 GB makes 16 bytes (kUnitBytes). A kind of work weighs as many units as its
+// dearer cost in those, measured by bench_splines (BM_UnitCost, ns a unit
+// charged, run by hand; figures from the build scripts/build makes).
+inline constexpr std::uint64_t kUnitBytes = 16;
+
+// A point of a curve worked out, of degree 3 and less: its basis and sum
+// (some 20 ns) and the samples' fit after (FitSampledSpline, some 90 ns a
+// sample kept, one sample for every two or three points): 2 units, 45 ns a
+// unit measured for the cubic. A degree's basis takes (degree + 1)^2
+// products: degree 20 measured 250 ns a point, 9 units, 55 ns a unit.
+constexpr std::uint64_t CurvePointWork(int degree) {
+  return 2 + std::uint64_t(degree > 3 ? degree * degree : 0) / 50;
+}
+// A piece of a curve kept to look at later (some 80 bytes).
+inline constexpr std::uint64_t kCurvePieceWork = 5;
+// A point of an arc or an ellipse of a hatch's loop (a sine and a cosine).
+inline constexpr std::uint64_t kArcPointWork = 1;
+// A chord of a hatch's loop kept for the clipping (88 bytes).
+inline constexpr std::uint64_t kClipChordWork = 6;
+
 // The store a conversion fills holds one element per this many bytes of the
 // file, where that is more than the Memory setting's: a file of plain lines
 // (some hundred bytes each) fits whole, and a user who wants more raises Memory.

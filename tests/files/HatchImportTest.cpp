@@ -249,7 +249,7 @@ TEST_F(HatchImportTest, PatternsTogetherWorkNoMoreThanTheFilePaysFor) {
     WorkMeter meter(WorkMeter::kUnbounded, load.doc.bytes);
     cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
       return meter.Land(v.entity->Detail().hatch->pieces.size());
-    }, &meter);
+    }, meter);
     std::size_t pieces = 0, leftOut = 0;
     for (const cadkit::CadEntity& e : load.doc.entities) {
       pieces += e.Detail().hatch->pieces.size();
