@@ -848,9 +848,11 @@ inline std::string SplinesArrayedDxf(int splines, int columns = 20) {
   return DxfFile(DxfBlock("S", block), DxfInsert("S", columns, 1750));
 }
 
+// The replay's share: the block of eight splines arrayed 4 x 4, which the
+// sanitizers' build reads in a fraction of its time limit.
 inline std::vector<NamedFile> ShapesMadeOnceDxfs() {
   return {{"hatch-ansi31-of-spline-edges.dxf", SplineEdgesHatchDxf(50, 200)},
-          {"splines-8-arrayed.dxf", SplinesArrayedDxf(8)}};
+          {"splines-8-arrayed-4x4.dxf", SplinesArrayedDxf(8, 4)}};
 }
 
 }  // namespace korvo::test
