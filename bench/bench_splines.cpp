@@ -7,6 +7,11 @@
 
 #include "BenchSupport.h"
 #include "core/Child.h"
+#include "core/geometry/Geometry.h"
+#include "core/geometry/HatchLines.h"
+#include "core/geometry/Nurbs.h"
+#include "core/geometry/WorkMeter.h"
+#include "files/import/CurveImport.h"
 #include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
 #include "files/import/CadImport.h"
@@ -15,6 +20,7 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -103,6 +109,71 @@ void BM_RescueImportOfSplines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RescueImportOfSplines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The time a unit of the meter's work costs where the weights of WorkMeter.h
+// are set (ns_per_unit: the time over the units charged), each kind beside
+// the work that follows it in an import: a curve sampled and its samples
+// fitted, of degree 2, 3 and 20 (a wave of 200 control points 100 units
+// apart and 50 high); a hatch loop of ten such cubic edges clipped by one
+// pattern line; the arcs of a loop sampled. The weights keep each at most
+// the 78 ns a unit may cost.
+Nurbs Wave(int degree) {
+  Nurbs c;
+  c.degree = degree;
+  for (int i = 0; i < 200; ++i) c.control.push_back({100.0 * i, i % 2 ? 50.0 : -50.0});
+  c.knots.assign(std::size_t(degree) + 1, 0.0);
+  const int inner = 200 - degree - 1;
+  for (int i = 1; i <= inner; ++i) c.knots.push_back(double(i) / (inner + 1));
+  c.knots.insert(c.knots.end(), std::size_t(degree) + 1, 1.0);
+  return c;
+}
+
+HatchFill LoopOfSplineEdges() {
+  HatchFill fill;
+  HatchLoop loop;
+  const Nurbs wave = Wave(3);
+  for (int k = 0; k < 10; ++k) {
+    HatchEdge e;
+    e.kind = HatchEdge::kSpline;
+    e.knots = wave.knots;
+    for (const PlanePoint& p : wave.control) e.control.push_back(p.X), e.control.push_back(p.Y + 1000.0 * k);
+    loop.edges.push_back(e);
+  }
+  fill.loops.push_back(loop);
+  fill.pattern.push_back({kPi / 4, 0, 0, -2.245, 2.245, {}});
+  return fill;
+}
+
+void BM_UnitCost(benchmark::State& state) {
+  const int kind = int(state.range(0));
+  std::uint64_t units = 0;
+  const Nurbs curve = Wave(kind == 0 ? 2 : kind == 1 ? 3 : 20);
+  const HatchFill fill = LoopOfSplineEdges();
+  HatchEdge arc;
+  arc.kind = HatchEdge::kArc;
+  arc.v[2] = 1000, arc.v[4] = 2 * kPi;
+  for (auto _ : state) {
+    WorkMeter meter(WorkMeter::kUnbounded, std::uint64_t(1) << 40);
+    if (kind <= 2) {
+      const std::vector<PlanePoint> samples = NurbsPolyline(curve, kSplineSampleGap, meter);
+      benchmark::DoNotOptimize(FitSampledSpline(samples).points.data());
+    } else if (kind == 3) {
+      std::vector<HatchPiece> pieces;
+      ClipHatchPattern(fill, pieces, meter);
+      benchmark::DoNotOptimize(pieces.data());
+    } else {
+      std::vector<double> xy;
+      HatchEdgePoints(arc, 0.0005, xy, meter);
+      benchmark::DoNotOptimize(xy.data());
+    }
+    units += meter.work();
+  }
+  state.SetLabel(kind <= 2 ? "curve of degree " + std::to_string(curve.degree) : kind == 3 ? "hatch loop" : "arc");
+  state.counters["units"] = double(units) / double(state.iterations());
+  state.counters["ns_per_unit"] =
+      benchmark::Counter(double(units) * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UnitCost)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvo

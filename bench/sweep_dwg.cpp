@@ -35,9 +35,10 @@ int main(int argc, char** argv) {
     TDrawing d;
     d.AllocateStore();
     d.ClearDocument();
+    WorkMeter walkMeter(WorkMeter::kUnbounded, load.doc.bytes);
     cadkit::Iterate(load.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
       return ImportCadEntity(&d, it, v, false);
-    });
+    }, walkMeter);
     ++read;
     withElements += d.ElementCount > 0;
     std::printf("%s: read %d elements%s\n", qPrintable(file), d.ElementCount, load.doc.partial ? " (in part)" : "");

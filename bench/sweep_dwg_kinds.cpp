@@ -101,9 +101,10 @@ class FileSweep {
     // The copies share the figures the walk makes of the file's hatches and figures of figures.
     cadkit::MakeFigures(one.doc);
     work_.entities = one.doc.entities;
+    WorkMeter walkMeter(WorkMeter::kUnbounded, work_.bytes);
     cadkit::Iterate(work_, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
       return ImportCadEntity(&d_, it, v, false);
-    });
+    }, walkMeter);
     return d_.ElementCount > before;
   }
 

@@ -1,7 +1,6 @@
 #include "core/geometry/HatchLines.h"
 
 #include "core/geometry/Geometry.h"
-#include "core/geometry/MeteredSamples.h"
 #include "core/geometry/Nurbs.h"
 
 #include <algorithm>
@@ -188,7 +187,6 @@ struct ClipEdge {
   double t0, t1;
 };
 
-constexpr double kFlatness = 0.0005;  // chord error of the lines a spline becomes, drawing units
 constexpr double kMinSpacing = 1e-9;
 
 void ConicPoint(const ClipEdge& e, double t, double& x, double& y) {
@@ -196,48 +194,48 @@ void ConicPoint(const ClipEdge& e, double t, double& x, double& y) {
   y = e.y1 + e.py * std::cos(t) + e.qy * std::sin(t);
 }
 
-void EdgeEnds(const HatchEdge& e, double& sx, double& sy, double& ex, double& ey);
-
-// The ends in the loop's order.
-void LoopEnds(const HatchEdge& e, double& sx, double& sy, double& ex, double& ey) {
-  if (e.reversed) EdgeEnds(e, ex, ey, sx, sy);
-  else EdgeEnds(e, sx, sy, ex, ey);
-}
-
-void EdgeEnds(const HatchEdge& e, double& sx, double& sy, double& ex, double& ey) {
-  switch (e.kind) {
-    case HatchEdge::kLine:
-      sx = e.v[0], sy = e.v[1], ex = e.v[2], ey = e.v[3];
-      return;
-    case HatchEdge::kArc:
-      sx = e.v[0] + e.v[2] * std::cos(e.v[3]), sy = e.v[1] + e.v[2] * std::sin(e.v[3]);
-      ex = e.v[0] + e.v[2] * std::cos(e.v[4]), ey = e.v[1] + e.v[2] * std::sin(e.v[4]);
-      return;
-    case HatchEdge::kEllipse: {
-      const double mx = e.v[2], my = e.v[3], nx = -my * e.v[4], ny = mx * e.v[4];
-      sx = e.v[0] + mx * std::cos(e.v[5]) + nx * std::sin(e.v[5]);
-      sy = e.v[1] + my * std::cos(e.v[5]) + ny * std::sin(e.v[5]);
-      ex = e.v[0] + mx * std::cos(e.v[6]) + nx * std::sin(e.v[6]);
-      ey = e.v[1] + my * std::cos(e.v[6]) + ny * std::sin(e.v[6]);
-      return;
-    }
-    case HatchEdge::kSpline: {
-      std::vector<double> xy;
-      HatchEdgePoints(e, kFlatness, xy);
-      if (xy.size() < 4) {
-        sx = sy = ex = ey = std::nan("");
-        return;
+// An edge's ends as it runs, from its start to its end; a spline's are its
+// samples' (xy), none when it has fewer than two.
+struct EdgeEnds {
+  double sx, sy, ex, ey;
+  EdgeEnds(const HatchEdge& e, const std::vector<double>& xy) {
+    switch (e.kind) {
+      case HatchEdge::kLine:
+        sx = e.v[0], sy = e.v[1], ex = e.v[2], ey = e.v[3];
+        break;
+      case HatchEdge::kArc:
+        sx = e.v[0] + e.v[2] * std::cos(e.v[3]), sy = e.v[1] + e.v[2] * std::sin(e.v[3]);
+        ex = e.v[0] + e.v[2] * std::cos(e.v[4]), ey = e.v[1] + e.v[2] * std::sin(e.v[4]);
+        break;
+      case HatchEdge::kEllipse: {
+        const double mx = e.v[2], my = e.v[3], nx = -my * e.v[4], ny = mx * e.v[4];
+        sx = e.v[0] + mx * std::cos(e.v[5]) + nx * std::sin(e.v[5]);
+        sy = e.v[1] + my * std::cos(e.v[5]) + ny * std::sin(e.v[5]);
+        ex = e.v[0] + mx * std::cos(e.v[6]) + nx * std::sin(e.v[6]);
+        ey = e.v[1] + my * std::cos(e.v[6]) + ny * std::sin(e.v[6]);
+        break;
       }
-      sx = xy[0], sy = xy[1], ex = xy[xy.size() - 2], ey = xy.back();
-      return;
+      case HatchEdge::kSpline:
+        if (xy.size() < 4) {
+          sx = sy = ex = ey = std::nan("");
+          break;
+        }
+        sx = xy[0], sy = xy[1], ex = xy[xy.size() - 2], ey = xy.back();
+        break;
     }
   }
-}
+  bool Finite() const { return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(ex) && std::isfinite(ey); }
+  // The ends in the loop's order.
+  EdgeEnds InLoop(const HatchEdge& e) const { return e.reversed ? EdgeEnds{ex, ey, sx, sy} : *this; }
+
+ private:
+  EdgeEnds(double a, double b, double c, double d) : sx(a), sy(b), ex(c), ey(d) {}
+};
 
 // Whether every end of the loop's edges meets an end of another edge: the
 // edges then close on their own whatever their order and direction, as some
 // writers leave them, and bridging the order's gaps would cancel them out.
-bool EdgesCloseThemselves(const HatchLoop& loop) {
+bool EdgesCloseThemselves(const std::vector<EdgeEnds>& edges) {
   constexpr double kMeet = 1e-6;
   // Each end in its cell of a grid of kMeet: another end it meets lies in
   // the same cell or a neighbouring one, found by halving the sorted ends.
@@ -247,12 +245,11 @@ bool EdgesCloseThemselves(const HatchLoop& loop) {
     bool operator<(const End& o) const { return cx < o.cx || (cx == o.cx && cy < o.cy); }
   };
   std::vector<End> ends;
-  ends.reserve(2 * loop.edges.size());
-  for (std::size_t k = 0; k < loop.edges.size(); ++k) {
-    double sx, sy, ex, ey;
-    EdgeEnds(loop.edges[k], sx, sy, ex, ey);
-    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(ex) || !std::isfinite(ey)) return false;
-    for (const auto& [x, y] : {std::pair{sx, sy}, std::pair{ex, ey}})
+  ends.reserve(2 * edges.size());
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    const EdgeEnds& e = edges[k];
+    if (!e.Finite()) return false;
+    for (const auto& [x, y] : {std::pair{e.sx, e.sy}, std::pair{e.ex, e.ey}})
       ends.push_back({std::floor(x / kMeet), std::floor(y / kMeet), x, y, k});
   }
   if (ends.size() < 4) return false;
@@ -274,27 +271,41 @@ bool EdgesCloseThemselves(const HatchLoop& loop) {
 }
 
 // The clip edges of one loop, closed: a gap between two edges, or between the
-// last and the first, is bridged by a line, unless the edges close on their own.
-void LoopClipEdges(const HatchLoop& loop, std::vector<ClipEdge>& out) {
-  const bool bridge = !EdgesCloseThemselves(loop);
+// last and the first, is bridged by a line, unless the edges close on their
+// own. Each spline edge is sampled once, for its ends and its chords, and
+// every chord kept is charged; false when the meter stopped.
+bool LoopClipEdges(const HatchLoop& loop, std::vector<ClipEdge>& out, WorkMeter& meter) {
+  std::vector<std::vector<double>> samples(loop.edges.size());
+  std::vector<EdgeEnds> ends;
+  ends.reserve(loop.edges.size());
+  for (std::size_t k = 0; k < loop.edges.size(); ++k) {
+    const HatchEdge& e = loop.edges[k];
+    if (e.kind == HatchEdge::kSpline) {
+      HatchEdgePoints(e, kHatchEdgeFlatness, samples[k], meter);
+      if (meter.stopped()) return false;
+      const std::size_t chords = samples[k].size() / 2;
+      if (chords > 1 && !meter.Charge((chords - 1) * kClipChordWork)) return false;
+    }
+    ends.emplace_back(e, samples[k]);
+  }
+  const bool bridge = !EdgesCloseThemselves(ends);
   bool have = false;
   double fx = 0, fy = 0, lx = 0, ly = 0;
   const auto line = [&](double x1, double y1, double x2, double y2) {
     if (x1 == x2 && y1 == y2) return;
     out.push_back({true, x1, y1, x2, y2, 0, 0, 0, 0, 0, 0});
   };
-  std::vector<double> xy;
-  for (const HatchEdge& e : loop.edges) {
-    double sx, sy, ex, ey;
-    LoopEnds(e, sx, sy, ex, ey);
-    if (!std::isfinite(sx) || !std::isfinite(ex)) continue;
+  for (std::size_t k = 0; k < loop.edges.size(); ++k) {
+    const HatchEdge& e = loop.edges[k];
+    const EdgeEnds at = ends[k].InLoop(e);
+    if (!std::isfinite(at.sx) || !std::isfinite(at.ex)) continue;
     if (!have) {
       have = true;
-      fx = sx, fy = sy;
+      fx = at.sx, fy = at.sy;
     } else if (bridge) {
-      line(lx, ly, sx, sy);
+      line(lx, ly, at.sx, at.sy);
     }
-    lx = ex, ly = ey;
+    lx = at.ex, ly = at.ey;
     switch (e.kind) {
       case HatchEdge::kLine: line(e.v[0], e.v[1], e.v[2], e.v[3]); break;
       case HatchEdge::kArc:
@@ -305,13 +316,17 @@ void LoopClipEdges(const HatchLoop& loop, std::vector<ClipEdge>& out) {
         out.push_back({false, e.v[0], e.v[1], 0, 0, e.v[2], e.v[3], -e.v[3] * e.v[4], e.v[2] * e.v[4], e.v[5],
                        e.v[6]});
         break;
-      case HatchEdge::kSpline:
-        HatchEdgePoints(e, kFlatness, xy);
+      case HatchEdge::kSpline: {
+        const std::vector<double>& xy = samples[k];
         for (std::size_t i = 2; i + 1 < xy.size(); i += 2) line(xy[i - 2], xy[i - 1], xy[i], xy[i + 1]);
+        // Its samples are not kept past their chords.
+        samples[k] = {};
         break;
+      }
     }
   }
   if (have && bridge) line(lx, ly, fx, fy);
+  return true;
 }
 
 // The crossings of one clip edge with the scan lines it spans, by position
@@ -453,13 +468,13 @@ HatchClip ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, 
   out.clear();
   if (fill.solid) return {};
   std::vector<ClipEdge> edges;
-  for (const HatchLoop& loop : fill.loops)
-    if (HatchLoopClips(fill, loop)) LoopClipEdges(loop, edges);
-  if (edges.empty()) return {};
   const auto refuse = [&](HatchClip::Status status) {
     out.clear();
     return HatchClip{status, 0};
   };
+  for (const HatchLoop& loop : fill.loops)
+    if (HatchLoopClips(fill, loop) && !LoopClipEdges(loop, edges, meter)) return refuse(HatchClip::kStopped);
+  if (edges.empty()) return {};
   // A piece lands as an element: it is paid by the store, which must have
   // room for it, not by the file. Each pattern line's pieces are counted
   // before any is made; once they pass the room left, none is made and the
@@ -578,7 +593,7 @@ HatchClip ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, 
   return refuse(HatchClip::kStopped);
 }
 
-void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& xy, WorkMeter* meter) {
+void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& xy, WorkMeter& meter) {
   xy.clear();
   switch (e.kind) {
     case HatchEdge::kLine:
@@ -596,7 +611,7 @@ void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& 
       double step = 2 * std::acos(c);
       if (!arc) step *= std::clamp(std::fabs(e.v[4]), 1e-3, 1.0);
       const int n = int(std::clamp(std::ceil((t1 - t0) / std::max(step, 1e-6)), 1.0, 100000.0));
-      if (!ChargeSamples(meter, std::uint64_t(n) + 1)) return;
+      if (!meter.Charge((std::uint64_t(n) + 1) * kArcPointWork)) return;
       const double mx = arc ? r : e.v[2], my = arc ? 0 : e.v[3];
       const double qx = arc ? 0 : -my * e.v[4], qy = arc ? r : mx * e.v[4];
       for (int i = 0; i <= n; ++i) {
@@ -619,7 +634,7 @@ void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& 
       }
       const std::optional<Nurbs> curve = SplineCurve(data);
       if (!curve) return;
-      for (const PlanePoint& p : MeteredNurbsPolyline(*curve, tolerance, meter)) {
+      for (const PlanePoint& p : NurbsPolyline(*curve, tolerance, meter)) {
         xy.push_back(p.X);
         xy.push_back(p.Y);
       }

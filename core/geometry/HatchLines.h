@@ -127,11 +127,15 @@ struct HatchClip {
 // the pattern was clipped.
 HatchClip ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, WorkMeter& meter);
 
+// How far the chords a loop's spline edge is clipped by stray from it, in
+// drawing units.
+inline constexpr double kHatchEdgeFlatness = 0.0005;
+
 // Points along a loop edge, from its start to its end, within tolerance of
 // it (arcs, ellipses and splines); a line gives its two ends. The points of a
-// curved edge are charged to the meter, when given, before they are made:
-// none when it cannot pay for them (it stopped).
-void HatchEdgePoints(const HatchEdge& edge, double tolerance, std::vector<double>& xy, WorkMeter* meter = nullptr);
+// curved edge are charged to the meter before they are made: none when it
+// cannot pay for them (it stopped).
+void HatchEdgePoints(const HatchEdge& edge, double tolerance, std::vector<double>& xy, WorkMeter& meter);
 
 // The hatch mirrored in x, as one whose plane is seen from below (its
 // extrusion pointing down) lies in the drawing.

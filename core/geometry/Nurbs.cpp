@@ -310,7 +310,8 @@ std::optional<Nurbs> SplineCurve(const SplineData& data) {
   return std::nullopt;
 }
 
-std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::size_t maxPoints) {
+std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMeter& meter, std::size_t maxPoints) {
+  const std::uint64_t point = CurvePointWork(c.degree);
   // The curve lies in its control points' hull: beyond a hundred-millionth of
   // that size no double (nor a float the store keeps) holds a finer chord.
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
@@ -319,6 +320,7 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
   std::vector<PlanePoint> out;
   // Squared gaps of a curve this large overflow: its chord stands for it.
   if (!(extent < 1e150)) {
+    if (!meter.Charge(2 * point)) return out;
     for (const PlanePoint& q : {NurbsAt(c, NurbsStart(c)), NurbsAt(c, NurbsEnd(c))})
       if (std::isfinite(q.X) && std::isfinite(q.Y)) out.push_back(q);
     return out;
@@ -326,6 +328,12 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
   tolerance = std::max(tolerance, kSplineRelativeGap * extent);
   const double tolerance2 = tolerance * tolerance;
   const int p = c.degree;
+  // Each knot span in a few pieces, so that a turn inside one is seen: the
+  // breaks counted first and paid together, each a point and a piece kept.
+  const std::size_t pieces = std::size_t(std::max(2, p + 1));
+  std::size_t spans = 0;
+  for (std::size_t i = std::size_t(p); i < c.control.size(); ++i) spans += c.knots[i] < c.knots[i + 1];
+  if (!meter.Charge((std::uint64_t(spans) * pieces + 1) * (point + kCurvePieceWork))) return out;
   // Worked out in memory kept from curve to curve (a preview reads on a
   // thread of its own): a file of many small splines would spend more on
   // taking and freeing it than on the points.
@@ -333,12 +341,10 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
   thread_local std::vector<PlanePoint> line;
   breaks.clear();
   line.clear();
-  // Each knot span in a few pieces, so that a turn inside one is seen.
   for (std::size_t i = std::size_t(p); i < c.control.size(); ++i) {
     const double a = c.knots[i], b = c.knots[i + 1];
     if (!(a < b)) continue;
-    const int pieces = std::max(2, p + 1);
-    for (int k = 0; k < pieces; ++k) breaks.push_back(a + (b - a) * k / pieces);
+    for (std::size_t k = 0; k < pieces; ++k) breaks.push_back(a + (b - a) * double(k) / double(pieces));
   }
   breaks.push_back(NurbsEnd(c));
   line.push_back(NurbsAt(c, breaks.front()));
@@ -370,11 +376,14 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
     const Piece piece = stack.back();
     stack.pop_back();
     const PlanePoint pa = line.back();
+    const bool last = piece.depth >= 40 || line.size() + stack.size() + 1 >= maxPoints || ++looked >= 2 * maxPoints;
+    // Its middle, and unless it is the last look its quarters, which split
+    // it into two pieces kept: paid before any is worked out.
+    if (!meter.Charge((piece.pm ? 0 : point) + (last ? 0 : 2 * point + kCurvePieceWork))) return {};
     const double m = (piece.a + piece.b) / 2;
     const PlanePoint pm = piece.pm ? *piece.pm : at(piece.span, m);
     std::optional<PlanePoint> q1, q3;
-    bool fine = piece.depth >= 40 || line.size() + stack.size() + 1 >= maxPoints || ++looked >= 2 * maxPoints ||
-                !finite(pa) || !finite(pm) || !finite(piece.pb);
+    bool fine = last || !finite(pa) || !finite(pm) || !finite(piece.pb);
     if (!fine) {
       // A gap that overflows to no number is no reason to split: halves of it overflow alike.
       fine = !(SegmentGap2(pa, piece.pb, pm) > tolerance2) &&
@@ -393,6 +402,8 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, std::siz
   std::copy_if(line.begin(), line.end(), std::back_inserter(out), finite);
   // What one rare large curve took is not held for the rest of the thread.
   if (line.capacity() > 65536) line = {};
+  if (stack.capacity() > 65536) stack = {};
+  if (breaks.capacity() > 65536) breaks = {};
   return out;
 }
 

@@ -9,6 +9,7 @@
 // control points and evaluate after, and a tolerance holds where it is meant.
 
 #include "core/geometry/FigurePoints.h"
+#include "core/geometry/WorkMeter.h"
 
 #include <cstddef>
 #include <optional>
@@ -76,12 +77,21 @@ inline constexpr double kSplineSampleGap = 0.001;
 // tolerance is finer: a double or the float the store keeps holds no finer.
 inline constexpr double kSplineRelativeGap = 1e-8;
 
+// The most samples one curve takes, whatever the meter has left: beyond it a
+// curve is drawn coarser rather than held in more memory.
+inline constexpr std::size_t kMostCurveSamples = 1000000;
+
 // Points along the curve from its start to its end, each chord within
 // tolerance of the curve (or kSplineRelativeGap of its control points'
 // extent, where that is more), at most maxPoints and as many pieces looked at
 // as twice that (then the tolerance may not be met). The ends are the curve's
 // ends; points where the curve overflows the doubles are left out, and a
 // curve over 1e150 across is its chord. The curve must be usable.
-std::vector<PlanePoint> NurbsPolyline(const Nurbs& curve, double tolerance, std::size_t maxPoints = 1000000);
+// Every point worked out is charged to the meter before it is made (the
+// knot spans' breaks at once, then each piece's as it is looked at, at
+// CurvePointWork of the degree), and each piece kept to look at later: a
+// curve the meter cannot pay for gives nothing and leaves the meter stopped.
+std::vector<PlanePoint> NurbsPolyline(const Nurbs& curve, double tolerance, WorkMeter& meter,
+                                      std::size_t maxPoints = kMostCurveSamples);
 
 }  // namespace korvo

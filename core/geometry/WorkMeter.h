@@ -22,6 +22,31 @@ inline constexpr std::uint64_t kIdleWorkPerByte = 64;
 // ... and never less than this.
 inline constexpr std::uint64_t kLeastIdleWork = std::uint64_t(1) << 22;
 
+// The weight of each kind of unit. One unit may cost what a file's megabyte
+// pays for within the goals, 64 units a byte: 5 s of CPU makes 78 ns a unit,
+// 1 GB makes 16 bytes (kUnitBytes). A kind of work weighs as many units as its
+// dearer cost in those. bench_splines' BM_UnitCost measures the time a unit
+// charged costs with the work that follows it (the samples' fit, the clip),
+// in the build scripts/build makes, on a machine at load 40 of 8 cores:
+//   curve of degree 2, 3, sampled and fitted   12, 11 ns a unit
+//   curve of degree 20, sampled and fitted     30 ns a unit
+//   hatch loop of spline edges clipped         61-65 ns a unit (the dearest)
+//   arc of a hatch loop sampled                18 ns a unit
+inline constexpr std::uint64_t kUnitBytes = 16;
+
+// A point of a curve worked out: 2 units for the 32 bytes it holds (in the
+// chords and their copy) below degree 4; a degree's basis takes its
+// (degree + 1)^2 products, so that degree 20 weighs 10.
+constexpr std::uint64_t CurvePointWork(int degree) {
+  return 2 + std::uint64_t(degree > 3 ? degree * degree : 0) / 50;
+}
+// A piece of a curve kept to look at later (some 80 bytes).
+inline constexpr std::uint64_t kCurvePieceWork = 5;
+// A point of an arc or an ellipse of a hatch's loop (a sine and a cosine).
+inline constexpr std::uint64_t kArcPointWork = 1;
+// A chord of a hatch's loop kept for the clipping (88 bytes).
+inline constexpr std::uint64_t kClipChordWork = 6;
+
 // The store a conversion fills holds one element per this many bytes of the
 // file, where that is more than the Memory setting's: a file of plain lines
 // (some hundred bytes each) fits whole, and a user who wants more raises Memory.

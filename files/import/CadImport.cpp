@@ -5,7 +5,6 @@
 #include "core/ShellLink.h"
 #include "core/geometry/FigurePoints.h"
 #include "core/geometry/Geometry.h"
-#include "core/geometry/MeteredSamples.h"
 #include "core/geometry/Nurbs.h"
 #include "core/model/DimensionValues.h"
 #include "core/model/Drawing.h"
@@ -194,12 +193,13 @@ bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVi
   const double a = DegToRadian(e.rotation), c = std::cos(a), s = std::sin(a), up = detail.mirroredText ? -1 : 1;
   cadkit::MTextLayouts own;
   cadkit::MTextLayouts& layouts = visit.layouts ? *visit.layouts : own;
-  const std::vector<cadkit::MTextLine>& lines = layouts.Lines(text, e.attachment, e.height, detail.lineSpacing);
+  const std::vector<cadkit::MTextLine>* lines =
+      layouts.Lines(&e, text, e.attachment, e.height, detail.lineSpacing, visit.meter);
   // Every line of the layout is placed: work, given back as its note lands.
-  if (visit.meter && !visit.meter->Charge(lines.size())) return false;
+  if (!lines || !visit.meter.Charge(lines->size())) return false;
   // The text's characters read "・" go with its first line.
   int dots = detail.dots;
-  for (const cadkit::MTextLine& line : lines) {
+  for (const cadkit::MTextLine& line : *lines) {
     const CadPoint at{e.points[0].x + line.x * c - up * line.y * s, e.points[0].y + line.x * s + up * line.y * c,
                       e.points[0].z};
     if (!AddNote(sink, it, at, e.rotation, e.height, detail.mirroredText, line.text, dots)) return false;
@@ -291,12 +291,11 @@ CurveShapes::Shape* ShapeOf(const cadkit::CadVisit& visit, CurveShapes& own, con
                             Sample sample) {
   CurveShapes& shapes = visit.curves ? *visit.curves : own;
   if (CurveShapes::Shape* kept = shapes.Find(source, stretch)) return kept;
+  std::vector<PlanePoint> samples = sample(kSplineSampleGap / stretch);
+  // Kept for the rest of the read: its memory paid before it is kept.
+  if (visit.meter.stopped() || !visit.meter.Charge(CurveShapes::ShapeWork(samples.size()))) return nullptr;
   CurveShapes::Shape& shape = shapes.Keep(source, stretch);
-  shape.samples = sample(kSplineSampleGap / stretch);
-  if (visit.meter && visit.meter->stopped()) {
-    shape.source = nullptr;
-    return nullptr;
-  }
+  shape.samples = std::move(samples);
   return &shape;
 }
 
@@ -313,7 +312,7 @@ bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const cadkit::C
   CurveShapes::Shape* shape = ShapeOf(visit, own, source, place.Stretch(), [&](double tolerance) {
     const std::optional<Nurbs> curve = SplineCurve(data());
     if (!curve || !NurbsUsable(*curve)) return std::vector<PlanePoint>{};
-    return MeteredNurbsPolyline(*curve, tolerance, visit.meter);
+    return NurbsPolyline(*curve, tolerance, visit.meter);
   });
   if (!shape) return false;
   return shape->samples.size() < 2 || sink.Spline(*shape, place);
@@ -735,7 +734,7 @@ CadImportResult ImportCadDocument(TDrawing* d, const cadkit::CadDocument& doc, b
     // A sink that took no more had a full store or text pool, unless the meter stopped it.
     if (!sent) meter.StoreFilled();
     return sent;
-  }, &meter);
+  }, meter);
   if (end.selfInserts > 0) result.leftOut[kSelfInsertKind] += end.selfInserts;
   const bool full = end.stop == WorkMeter::Stop::StoreFull;
   CountTextLosses(doc, result.leftOut);

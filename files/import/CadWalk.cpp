@@ -143,10 +143,9 @@ struct Walker {
       // A hatch's pattern is clipped where it is first met; one the meter
       // stopped is still visited, for the import to tell it left out.
       if (e.kind == CadClass::Hatch) ClipHatch(*e.Detail().hatch, meter);
-      CadVisit v;
+      CadVisit v(meter);
       v.entity = &e;
       v.layouts = &layouts;
-      v.meter = &meter;
       v.curves = &curves;
       v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
       std::string_view lineType = e.lineType.str();
@@ -279,24 +278,32 @@ CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p) {
           p.x * m[2] + p.y * m[5] + p.z * m[8] + m[11]};
 }
 
-CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, WorkMeter* meter) {
+CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, WorkMeter& meter) {
   MakeFigures(doc);
-  WorkMeter own(WorkMeter::kUnbounded, doc.bytes);
-  Walker walker{doc, callback, meter ? *meter : own, false, {}, {}, {}, {}, {}};
+  Walker walker{doc, callback, meter, false, {}, {}, {}, {}, {}};
   static const std::string zero = "0", none;
   walker.Walk(doc.entities, CadIterate{}, 0, zero, {}, none);
   walker.end.stop = walker.meter.stop();
   return walker.end;
 }
 
-const std::vector<MTextLine>& MTextLayouts::Lines(const std::string& text, int attachment, double height,
-                                                  double lineSpacing) {
-  if (known_ && text_ == text && attachment_ == attachment && height_ == height && lineSpacing_ == lineSpacing)
-    return lines_;
-  text_ = text, attachment_ = attachment, height_ = height, lineSpacing_ = lineSpacing, known_ = true;
-  lines_ = LayOutMText(text, attachment, height, lineSpacing);
-  std::erase_if(lines_, [](const MTextLine& line) { return line.text.empty(); });
-  return lines_;
+const std::vector<MTextLine>* MTextLayouts::Lines(const void* source, const std::string& text, int attachment,
+                                                  double height, double lineSpacing, WorkMeter& meter) {
+  Layout& kept = kept_[source];
+  if (!kept.text.empty() && kept.text == text && kept.attachment == attachment && kept.height == height &&
+      kept.lineSpacing == lineSpacing)
+    return &kept.lines;
+  std::vector<MTextLine> lines = LayOutMText(text, attachment, height, lineSpacing);
+  std::erase_if(lines, [](const MTextLine& line) { return line.text.empty(); });
+  // Kept for the rest of the read: its text, its lines' and their places.
+  std::uint64_t bytes = text.size() + sizeof(Layout);
+  for (const MTextLine& line : lines) bytes += sizeof(MTextLine) + line.text.size();
+  if (!meter.Charge((bytes + kUnitBytes - 1) / kUnitBytes)) {
+    kept_.erase(source);
+    return nullptr;
+  }
+  kept = {text, attachment, height, lineSpacing, std::move(lines)};
+  return &kept.lines;
 }
 
 }  // namespace korvo::cadkit

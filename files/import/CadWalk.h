@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace korvo {
@@ -38,20 +39,28 @@ struct CadIterate {
 
 CadPoint TransformCadPoint(const CadIterate& it, const CadPoint& p);
 
-// The lines of the last multi-line text a walk laid out, as LayOutMText
-// places them, less those without characters: the copies of a block's text
-// take them again instead of laying it out once a copy, which for a text of
-// many empty lines was most of an import's time.
+// The lines of the multi-line texts a walk laid out, as LayOutMText places
+// them, less those without characters, kept by entity for the whole read:
+// the copies of a block's text take them again instead of laying it out once
+// a copy, which for a text of many empty lines was most of an import's time.
+// A placement moves the lines whole, so every copy takes the same.
 class MTextLayouts {
  public:
-  const std::vector<MTextLine>& Lines(const std::string& text, int attachment, double height, double lineSpacing);
+  // The layout of the entity's text, made and its memory charged to the
+  // meter where no copy made it yet; null when the meter stopped.
+  const std::vector<MTextLine>* Lines(const void* source, const std::string& text, int attachment, double height,
+                                      double lineSpacing, WorkMeter& meter);
 
  private:
-  std::string text_;
-  int attachment_ = 0;
-  double height_ = 0, lineSpacing_ = 0;
-  bool known_ = false;
-  std::vector<MTextLine> lines_;
+  struct Layout {
+    std::string text;
+    int attachment = 0;
+    double height = 0, lineSpacing = 0;
+    std::vector<MTextLine> lines;
+  };
+  // An entity the walk makes for a visit (an attribute shown) may stand
+  // where another stood: its layout is known by its text and values too.
+  std::unordered_map<const void*, Layout> kept_;
 };
 
 // The least line weight (hundredths of a millimetre) of a thick line: the
@@ -60,6 +69,7 @@ inline constexpr int kThickLineWeight = 50;
 
 // What the callback gets beside the entity: the effective values.
 struct CadVisit {
+  explicit CadVisit(WorkMeter& walkMeter) : meter(walkMeter) {}
   const CadEntity* entity = nullptr;
   // Effective layer name ("0" inside a block takes the reference's), a view
   // of the document's string, which outlives the walk.
@@ -82,7 +92,7 @@ struct CadVisit {
   bool ThickWeight() const { return lineWeight <= 211 && lineWeight >= kThickLineWeight; }
   int style = 0;                    // line style code 0-4 of the line type name
   MTextLayouts* layouts = nullptr;  // the walk's, for the sink's multi-line texts
-  WorkMeter* meter = nullptr;       // the walk's: what the sink samples, copies and lands is charged to it
+  WorkMeter& meter;                 // the walk's: what the sink samples, copies and lands is charged to it
   CurveShapes* curves = nullptr;    // the walk's, for the copies of a block's curves
 };
 
@@ -115,8 +125,7 @@ struct CadWalkEnd {
 // Every visit inside a reference, every cell of a reference's array and every
 // figure copied into a placement is charged to the meter before it is made;
 // model space, visited once as the file gives it, is paid by the file's own
-// bytes. What the sink lands it lands through visit.meter. Without a meter
-// the walk charges one of its own, for the file's bytes and no store.
-CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, WorkMeter* meter = nullptr);
+// bytes. What the sink lands it lands through visit.meter.
+CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, WorkMeter& meter);
 
 }  // namespace korvo::cadkit

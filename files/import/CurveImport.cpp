@@ -1,6 +1,7 @@
 #include "files/import/CurveImport.h"
 
 #include "core/geometry/Nurbs.h"
+#include "core/geometry/WorkMeter.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementStore.h"
 #include "core/view/FigureEmitter.h"
@@ -234,28 +235,58 @@ bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const Pla
 
 CurveShapes::Shape* CurveShapes::Find(const void* source, double stretch) {
   // Copies turned alike may differ in the stretch's last bits.
-  for (Shape& shape : kept_)
-    if (shape.source == source && std::fabs(shape.stretch - stretch) <= 1e-12 * stretch) return &shape;
-  return nullptr;
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(source);
+  const auto it = kept_.lower_bound({at, stretch - 1e-12 * stretch});
+  if (it == kept_.end() || it->first.first != at || !(it->first.second <= stretch + 1e-12 * stretch)) return nullptr;
+  return &it->second;
 }
 
 CurveShapes::Shape& CurveShapes::Keep(const void* source, double stretch) {
-  Shape& shape = kept_[next_];
-  next_ = (next_ + 1) % kKept;
-  shape.source = source;
-  shape.stretch = stretch;
-  shape.samples = {};
-  shape.figure.reset();
+  Shape& shape = kept_[{reinterpret_cast<std::uintptr_t>(source), stretch}];
+  shape = {source, stretch, {}, std::nullopt};
   return shape;
 }
+
+std::uint64_t CurveShapes::ShapeWork(std::size_t samples) {
+  // A node of the map holds the shape's vectors and its keys: some 120 bytes.
+  constexpr std::uint64_t kPlace = 8;
+  return kPlace + 2 * ((std::uint64_t(samples) * sizeof(PlanePoint) + kUnitBytes - 1) / kUnitBytes);
+}
+
+namespace {
+
+// The key a spline's copies share: its count of samples and the offsets of a
+// few of them from its first, on a grid far coarser than what rounding moves
+// a copy's samples by (kSameMove): copies fall on one key but where an offset
+// lies within a rounding of the grid's line, and then only fit again.
+std::uint64_t MovedKey(const std::vector<PlanePoint>& samples) {
+  constexpr double kGrid = 1e-3;
+  std::uint64_t key = samples.size() * 0x9E3779B97F4A7C15ull;
+  const std::size_t n = samples.size(), step = std::max<std::size_t>(1, n / 8);
+  const auto mix = [&](double v) {
+    const double q = std::nearbyint(v / kGrid);
+    const std::int64_t bits = std::isfinite(q) && std::fabs(q) < 0x1p62 ? std::int64_t(q) : 0;
+    key = (key ^ std::uint64_t(bits)) * 0x100000001B3ull;
+    key ^= key >> 29;
+  };
+  for (std::size_t k = step; k < n; k += step) {
+    mix(samples[k].X - samples[0].X);
+    mix(samples[k].Y - samples[0].Y);
+  }
+  return key;
+}
+
+}  // namespace
 
 const SplineFigure& MovedSplineFits::Fit(const std::vector<PlanePoint>& samples, PlanePlace& move) {
   // Copies moved by their placements' differences, which rounding leaves
   // this much apart at most: far below what the figure may stray.
   constexpr double kSameMove = 1e-6;
   move = {};
-  for (const Kept& kept : kept_) {
-    const std::vector<PlanePoint>& p = kept.samples;
+  const std::uint64_t key = MovedKey(samples);
+  const auto [first, last] = byKey_.equal_range(key);
+  for (auto found = first; found != last; ++found) {
+    const std::vector<PlanePoint>& p = found->second->samples;
     if (p.size() != samples.size() || p.empty()) continue;
     const double dx = samples[0].X - p[0].X, dy = samples[0].Y - p[0].Y;
     std::size_t k = 0;
@@ -264,13 +295,25 @@ const SplineFigure& MovedSplineFits::Fit(const std::vector<PlanePoint>& samples,
       ++k;
     if (k < p.size()) continue;
     move.dx = dx, move.dy = dy;
-    return kept.figure;
+    used_.splice(used_.begin(), used_, found->second);
+    return used_.front().figure;
   }
-  Kept& kept = kept_[next_];
-  next_ = (next_ + 1) % kKept;
-  kept.samples = samples;
-  kept.figure = FitSampledSpline(samples);
-  return kept.figure;
+  used_.push_front({key, samples, FitSampledSpline(samples)});
+  byKey_.emplace(key, used_.begin());
+  points_ += samples.size() + used_.front().figure.points.size();
+  // The least lately used dropped past the cap, never the one just fitted.
+  while (points_ > kMostKeptPoints && used_.size() > 1) {
+    const Kept& old = used_.back();
+    const auto [from, to] = byKey_.equal_range(old.key);
+    for (auto it = from; it != to; ++it)
+      if (&*it->second == &old) {
+        byKey_.erase(it);
+        break;
+      }
+    points_ -= old.samples.size() + old.figure.points.size();
+    used_.pop_back();
+  }
+  return used_.front().figure;
 }
 
 }  // namespace korvo

@@ -5,9 +5,13 @@
 
 #include "core/geometry/FigurePoints.h"
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace korvo {
@@ -48,11 +52,13 @@ SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double str
 // room (the caller tells of it).
 bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const PlanePlace& place = {});
 
-// The curves of an import's last few entities, sampled in the entities' own
-// coordinates and kept for the copies that stretch them alike: the copies of
-// a block take the samples (and the figure fitted to them) placed by their
-// own placement instead of sampling and fitting the curve again each. Few are
-// kept, so that memory stays bounded by a few curves' samples.
+// The curves of an import's entities, sampled in the entities' own
+// coordinates and kept for the whole read for the copies that stretch them
+// alike: the copies of a block take the samples (and the figure fitted to
+// them) placed by their own placement instead of sampling and fitting the
+// curve again each. A curve is known by its entity (or hatch edge) and the
+// stretch of its copies; the memory a shape keeps is charged to the read's
+// meter when it is kept (ShapeWork), so that the read's pay bounds it.
 class CurveShapes {
  public:
   struct Shape {
@@ -63,32 +69,42 @@ class CurveShapes {
   };
   // The kept shape of the source for a copy of this stretch, or null.
   Shape* Find(const void* source, double stretch);
-  // A fresh shape of the source and stretch, in place of the oldest kept.
+  // A fresh shape of the source and stretch, kept until the read ends.
   Shape& Keep(const void* source, double stretch);
+  // The work of keeping a shape of this many samples: its place, its samples
+  // and the figure fitted to them, which has no more points than they.
+  static std::uint64_t ShapeWork(std::size_t samples);
 
  private:
-  static constexpr std::size_t kKept = 4;
-  std::array<Shape, kKept> kept_;
-  std::size_t next_ = 0;
+  // By source, then stretch: the copies turned alike of one source may
+  // differ in the stretch's last bits, found beside each other.
+  std::map<std::pair<std::uintptr_t, double>, Shape> kept_;
 };
 
-// The figures of the last few splines fitted from placed samples, for the
-// copies of a block that follow them already placed (a viewer's records): a
-// copy whose samples are a kept spline's, each moved alike, takes that
-// figure moved instead of fitting it again.
+// The figures of splines fitted from placed samples, for the copies of a
+// block that follow them already placed (a viewer's records): a copy whose
+// samples are a kept spline's, each moved alike, takes that figure moved
+// instead of fitting it again. The panel keeps no link from a record to the
+// curve it came from, so a copy is known by its samples alone: as many, and
+// each one's offset from its first within kSameMove of the kept spline's,
+// looked up by a key of the offsets of a few of them on a coarse grid. The
+// samples kept are capped (kMostKeptPoints), the least lately used dropped.
 class MovedSplineFits {
  public:
   // The figure of the samples, fitted or kept, and the move that places it.
   const SplineFigure& Fit(const std::vector<PlanePoint>& samples, PlanePlace& move);
+  // The most samples and figure points kept together.
+  static constexpr std::size_t kMostKeptPoints = std::size_t(1) << 22;
 
  private:
   struct Kept {
+    std::uint64_t key;
     std::vector<PlanePoint> samples;
     SplineFigure figure;
   };
-  static constexpr std::size_t kKept = 4;
-  std::array<Kept, kKept> kept_;
-  std::size_t next_ = 0;
+  std::list<Kept> used_;  // the latest used first
+  std::unordered_multimap<std::uint64_t, std::list<Kept>::iterator> byKey_;
+  std::size_t points_ = 0;
 };
 
 }  // namespace korvo

@@ -22,11 +22,10 @@ namespace {
 class PanelSink : public CadSink {
  public:
   PanelSink(TCADPanel& panel, WorkMeter& meter, const PanelSinkSettings& settings)
-      : panel_(panel), meter_(&meter), walkMeter_(meter), settings_(settings),
+      : panel_(panel), meter_(meter), settings_(settings),
         ox_(ExtentOffset(panel.ExtMinX)), oy_(ExtentOffset(panel.ExtMinY)) {}
-  bool Full() const override { return meter_->stop() == WorkMeter::Stop::StoreFull; }
+  bool Full() const override { return meter_.stop() == WorkMeter::Stop::StoreFull; }
   void Begin(const cadkit::CadVisit& visit, bool thick) override {
-    meter_ = visit.meter ? visit.meter : &walkMeter_;
     if (settings_.dxfColors && settings_.trueColors && visit.trueColor) {
       color_ = RgbToPen(visit.color) + 1;
       style_ = visit.style;
@@ -65,7 +64,7 @@ class PanelSink : public CadSink {
   }
   bool Note(const cadkit::NotePlace& note, const std::string& text, int dots) override {
     // The panel keeps the text whole: its bytes are copied, landing nothing more.
-    if (!meter_->Charge(text.size()) || !Pay(1, true)) return false;
+    if (!meter_.Charge(text.size()) || !Pay(1, true)) return false;
     panel_.AddText(note.x, note.y, note.angle, note.height, color_, settings_.dxfTexts ? text : FullWidthText(text),
                    *layer_);
     if (dots > 0) panel_.TextDots[panel_.RecordLength() - 1] = dots;
@@ -74,8 +73,11 @@ class PanelSink : public CadSink {
   bool Spline(CurveShapes::Shape& shape, const PlanePlace& place) override {
     // The panel holds each copy's points, placed anew: those past the first
     // land nothing more in the store, which takes the record as one curve.
+    // A record keeps no link to the shape it was placed from: the records'
+    // conversion (MovedSplineFits) knows the copies of one figure again by
+    // their samples, as many and each moved alike.
     const std::vector<PlanePoint>& samples = shape.samples;
-    if (samples.size() > 1 && !meter_->Charge(samples.size() - 1)) return false;
+    if (samples.size() > 1 && !meter_.Charge(samples.size() - 1)) return false;
     thread_local std::vector<PlanePoint> placed;
     placed.clear();
     for (const PlanePoint& p : samples) placed.push_back(place(p));
@@ -104,7 +106,7 @@ class PanelSink : public CadSink {
   // lands in the store's room, what it would refuse (a line of no length) is
   // work that lands nothing, paid by the file's bytes. False when neither
   // pays: the panel keeps no more than the read paid for.
-  bool Pay(std::size_t units, bool lands) { return lands ? meter_->Land(units) : meter_->Charge(units); }
+  bool Pay(std::size_t units, bool lands) { return lands ? meter_.Land(units) : meter_.Charge(units); }
   // As the store keeps them, the extents corner subtracted.
   bool Kept(double x1, double y1, double x2, double y2) const {
     return LineKept(x1 - ox_, y1 - oy_, x2 - ox_, y2 - oy_);
@@ -122,8 +124,7 @@ class PanelSink : public CadSink {
   }
 
   TCADPanel& panel_;
-  WorkMeter* meter_;       // the visit's, or the walk's own
-  WorkMeter& walkMeter_;
+  WorkMeter& meter_;  // the read's, which its walk charges too
   const PanelSinkSettings& settings_;
   const double ox_, oy_;
   int color_ = 0, style_ = 0, width_ = 1;
@@ -144,7 +145,7 @@ PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, Wor
       return true;
     }
     return SendCadEntity(sink, it, visit, &panel.LeftOut);
-  }, &meter);
+  }, meter);
   if (walk.selfInserts > 0) panel.LeftOut[kSelfInsertKind] += walk.selfInserts;
   CountTextLosses(doc, panel.LeftOut);
   PanelWalkEnd end;

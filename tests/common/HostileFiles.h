@@ -900,3 +900,59 @@ inline std::string SplineArrayDxf(int columns) {
 inline std::vector<NamedFile> TextPoolDxfs() { return {{"texts-past-the-pool.dxf", TextArrayDxf(315)}}; }
 
 }  // namespace korvo::test
+
+namespace korvo::test {
+
+// ---- Shapes made once, and the work of making them paid before it is made.
+
+// A hatch of ANSI31 (lines at 45 degrees, 3.175 apart) whose one loop is
+// `edges` cubic spline edges of `controls` control points each, one wave
+// 1,000 units a control point and 20,000 high running on from edge to edge,
+// closed by two lines below it: at 50 x 200, 440 KB, whose edges sampled at
+// the clipping's flatness want millions of points each.
+inline std::string SplineEdgesHatchDxf(int edges, int controls) {
+  constexpr double kStep = 1000, kHigh = 10000;
+  const auto y = [&](long i) { return i % 2 ? kHigh : -kHigh; };
+  std::string s = Lines({"0", "HATCH", "8", "0", "10", "0", "20", "0", "30", "0", "2", "ANSI31", "70", "0", "71", "0",
+                         "91", "1", "92", "1", "93", std::to_string(edges + 2)});
+  std::string knots;
+  for (int i = 0; i < 4; ++i) knots += Lines({"40", "0"});
+  for (int i = 1; i + 4 <= controls; ++i) knots += Lines({"40", DxfNumber(double(i) / double(controls - 3))});
+  for (int i = 0; i < 4; ++i) knots += Lines({"40", "1"});
+  long at = 0;  // the wave's control point the edge starts at
+  for (int k = 0; k < edges; ++k, at += controls - 1) {
+    s += Lines({"72", "4", "94", "3", "73", "0", "74", "0", "95", std::to_string(controls + 4), "96",
+                std::to_string(controls)});
+    s += knots;
+    for (long i = at; i < at + controls; ++i) s += Lines({"10", DxfNumber(double(i) * kStep), "20", DxfNumber(y(i))});
+  }
+  const std::string endX = DxfNumber(double(at) * kStep), endY = DxfNumber(y(at)), low = DxfNumber(-3 * kHigh);
+  s += Lines({"72", "1", "10", endX, "20", endY, "11", endX, "21", low});
+  s += Lines({"72", "1", "10", endX, "20", low, "11", "0", "21", DxfNumber(y(0))});
+  s += Lines({"97", "0", "75", "0", "76", "1", "52", "0", "41", "1", "77", "0", "78", "1", "53", "45", "43", "0", "44",
+              "0", "45", "-2.245064", "46", "2.245064", "79", "0", "98", "0"});
+  return DxfFile("", s);
+}
+
+// A block of `splines` twelve-point splines, each half a circle of radius 350
+// from its control points on it (some 800 samples each, one curve
+// landed), the next 70 units up, arrayed columns x columns 1,750 units apart:
+// at eight and 20 x 20 every copy of each must take the samples of its first.
+inline std::string SplinesArrayedDxf(int splines, int columns = 20) {
+  std::string block;
+  for (int k = 0; k < splines; ++k) {
+    std::vector<std::pair<double, double>> half;
+    for (int i = 0; i < 12; ++i) half.push_back({350 * std::cos(i * kPi / 11), 350 * std::sin(i * kPi / 11) + 70.0 * k});
+    block += DxfSpline(half);
+  }
+  return DxfFile(DxfBlock("S", block), DxfInsert("S", columns, 1750));
+}
+
+// The replay's share: the block of eight splines arrayed 4 x 4, which the
+// sanitizers' build reads in a fraction of its time limit.
+inline std::vector<NamedFile> ShapesMadeOnceDxfs() {
+  return {{"hatch-ansi31-of-spline-edges.dxf", SplineEdgesHatchDxf(50, 200)},
+          {"splines-8-arrayed-4x4.dxf", SplinesArrayedDxf(8, 4)}};
+}
+
+}  // namespace korvo::test

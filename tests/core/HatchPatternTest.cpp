@@ -146,5 +146,46 @@ TEST(HatchPattern, DotsBecomeShortDashes) {
   }
 }
 
+// A loop of spline edges is sampled once, every point paid before it is made:
+// the ends that join the edges, whether they close themselves and the chords
+// clipped all come of one sampling. With a pattern line that clips nothing
+// (all its lines one), the clip's work is each edge's sampling on its own and
+// its chords kept, no more and no less; a meter short of it gives nothing.
+TEST(HatchPattern, ALoopsSplineEdgesAreSampledOnceAndPaid) {
+  HatchFill fill = Square(1000, 0);
+  HatchLoop& loop = fill.loops[0];
+  loop.edges.clear();
+  for (int k = 0; k < 4; ++k) {
+    HatchEdge e;
+    e.kind = HatchEdge::kSpline;
+    // A wave of twenty control points, each edge on from the one before.
+    for (int i = 0; i < 20; ++i) e.control.push_back(100.0 * (19 * k + i)), e.control.push_back(i % 2 ? 50 : -50);
+    e.knots.assign(4, 0.0);
+    for (int i = 1; i <= 16; ++i) e.knots.push_back(i / 17.0);
+    e.knots.insert(e.knots.end(), 4, 1.0);
+    loop.edges.push_back(e);
+  }
+  std::uint64_t sampling = 0, chords = 0;
+  for (const HatchEdge& e : loop.edges) {
+    WorkMeter alone(WorkMeter::kUnbounded, 0);
+    std::vector<double> xy;
+    HatchEdgePoints(e, kHatchEdgeFlatness, xy, alone);
+    ASSERT_GT(xy.size(), 200u);
+    sampling += alone.work();
+    chords += xy.size() / 2 - 1;
+  }
+  const std::uint64_t cost = sampling + chords * kClipChordWork;
+  WorkMeter meter(WorkMeter::kUnbounded, 0);
+  std::vector<HatchPiece> pieces;
+  EXPECT_TRUE(ClipHatchPattern(fill, pieces, meter));
+  EXPECT_EQ(meter.work(), cost);
+  // A meter one unit short of it.
+  WorkMeter shorter(WorkMeter::kUnbounded, 0);
+  ASSERT_TRUE(shorter.Charge(shorter.idleRoom() - cost + 1));
+  EXPECT_FALSE(ClipHatchPattern(fill, pieces, shorter));
+  EXPECT_EQ(shorter.stop(), WorkMeter::Stop::OverWork);
+  EXPECT_LE(shorter.work(), shorter.idleRoom());
+}
+
 }  // namespace
 }  // namespace korvo

@@ -11,6 +11,12 @@
 namespace korvo {
 namespace {
 
+// The chords of a curve on a meter with room for any.
+std::vector<PlanePoint> Polyline(const Nurbs& c, double tolerance) {
+  WorkMeter meter(WorkMeter::kUnbounded, std::uint64_t(1) << 40);
+  return NurbsPolyline(c, tolerance, meter);
+}
+
 // A quarter of the unit circle as a rational quadratic, followed by a
 // straight span: the weights and a knot of multiplicity two (a corner) count.
 Nurbs QuarterCircleThenLine() {
@@ -94,7 +100,7 @@ TEST(Nurbs, ChordsStayWithinTheTolerance) {
     const double start = NurbsStart(c), end = NurbsEnd(c);
     for (int i = 0; i <= 20000; ++i) fine.push_back(NurbsAt(c, start + (end - start) * i / 20000));
     for (double tolerance : {0.01, 0.0001}) {
-      const std::vector<PlanePoint> line = NurbsPolyline(c, tolerance);
+      const std::vector<PlanePoint> line = Polyline(c, tolerance);
       ASSERT_GE(line.size(), 3u);
       EXPECT_EQ(line.front().X, fine.front().X);
       EXPECT_EQ(line.back().X, fine.back().X);
@@ -106,7 +112,7 @@ TEST(Nurbs, ChordsStayWithinTheTolerance) {
   }
   // A circle's chord of sagitta h is 2 sqrt(2 h) long: not far more chords than that needs.
   for (double tolerance : {0.01, 0.0001})
-    EXPECT_LT(NurbsPolyline(QuarterCircleThenLine(), tolerance).size(),
+    EXPECT_LT(Polyline(QuarterCircleThenLine(), tolerance).size(),
               std::size_t(2.5 * (M_PI / 2) / (2 * std::sqrt(2 * tolerance))) + 10);
 }
 
@@ -186,7 +192,7 @@ TEST(Nurbs, HostileNumbersGiveFewFiniteSamples) {
   for (const auto& c : cases) {
     const std::optional<Nurbs> curve = SplineCurve(c.data);
     ASSERT_TRUE(curve) << c.name;
-    const std::vector<PlanePoint> samples = NurbsPolyline(*curve, kSplineSampleGap);
+    const std::vector<PlanePoint> samples = Polyline(*curve, kSplineSampleGap);
     EXPECT_LE(samples.size(), c.most) << c.name;
     for (const PlanePoint& p : samples) ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << c.name;
   }
@@ -198,6 +204,38 @@ TEST(Nurbs, HostileNumbersGiveFewFiniteSamples) {
     const PlanePoint a = NurbsAt(small, i / 10.0), b = NurbsAt(*big, i / 10.0);
     EXPECT_NEAR(a.X, b.X, 1e-3) << i;
     EXPECT_NEAR(a.Y, b.Y, 1e-3) << i;
+  }
+}
+
+// Every point a curve's chords are worked out from is paid before it is
+// made, at its degree's weight: the breaks of its knot spans, each kept as a
+// piece to look at, and the points of every piece looked at. The chords of a
+// wave of 200 control points cost at least their breaks and as many points
+// again as they keep; a meter one unit short of their cost gives nothing and
+// stops, one with room for exactly it gives the same chords.
+TEST(Nurbs, ChordsPayForEveryPointBeforeItIsMade) {
+  for (int degree : {3, 20}) {
+    Nurbs wave;
+    wave.degree = degree;
+    for (int i = 0; i < 200; ++i) wave.control.push_back({100.0 * i, i % 2 ? 50.0 : -50.0});
+    wave.knots.assign(std::size_t(degree) + 1, 0.0);
+    const int inner = 200 - degree - 1;
+    for (int i = 1; i <= inner; ++i) wave.knots.push_back(double(i) / (inner + 1));
+    wave.knots.insert(wave.knots.end(), std::size_t(degree) + 1, 1.0);
+    ASSERT_TRUE(NurbsUsable(wave));
+    WorkMeter ample(WorkMeter::kUnbounded, 0);
+    const std::vector<PlanePoint> line = NurbsPolyline(wave, kSplineSampleGap, ample);
+    ASSERT_GT(line.size(), 1000u) << degree;
+    const std::uint64_t point = CurvePointWork(degree), breaks = std::uint64_t(inner + 1) * (degree + 1) + 1;
+    EXPECT_GE(ample.work(), breaks * (point + kCurvePieceWork) + line.size() * point) << degree;
+    for (const std::uint64_t room : {ample.work() - 1, ample.work()}) {
+      WorkMeter meter(WorkMeter::kUnbounded, 0);
+      ASSERT_TRUE(meter.Charge(meter.idleRoom() - room));
+      const std::vector<PlanePoint> again = NurbsPolyline(wave, kSplineSampleGap, meter);
+      EXPECT_EQ(again.size(), room == ample.work() ? line.size() : 0u) << degree;
+      EXPECT_EQ(meter.stopped(), room < ample.work()) << degree;
+      EXPECT_LE(meter.work(), meter.idleRoom()) << degree;
+    }
   }
 }
 

@@ -78,10 +78,11 @@ class CadImportTest : public test::ProgramFolderTest {
   // The entities a walk of the document visits, in order, as the sinks get them.
   static std::vector<cadkit::CadEntity> Visited(const cadkit::CadDocument& doc) {
     std::vector<cadkit::CadEntity> out;
+    WorkMeter walkMeter(WorkMeter::kUnbounded, doc.bytes);
     cadkit::Iterate(doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
       out.push_back(*v.entity);
       return true;
-    });
+    }, walkMeter);
     return out;
   }
 
@@ -144,10 +145,11 @@ TEST_F(CadImportTest, LayerColoursOutOfRangeGiveTheDefault) {
     for (const cadkit::CadLoad& load : loads) {
       ASSERT_TRUE(load.ok) << c.colour << ": " << load.reason;
       std::vector<std::uint32_t> colours;
+      WorkMeter walkMeter(WorkMeter::kUnbounded, load.doc.bytes);
       cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
         colours.push_back(v.color);
         return true;
-      });
+      }, walkMeter);
       ASSERT_EQ(colours.size(), 1u) << c.colour;
       EXPECT_EQ(colours[0], c.rgb) << c.colour << (&load == &loads[0] ? " (DXF)" : " (JSON)");
     }
@@ -197,10 +199,11 @@ TEST_F(CadImportTest, WeightsComeByLayerAndByBlockAndOffLayersAreKnown) {
     SCOPED_TRACE(&load == &loads[0] ? "DXF" : "DWG");
     ASSERT_TRUE(load.ok) << load.reason;
     std::vector<cadkit::CadVisit> seen;
+    WorkMeter walkMeter(WorkMeter::kUnbounded, load.doc.bytes);
     cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
       seen.push_back(v);
       return true;
-    });
+    }, walkMeter);
     ASSERT_EQ(seen.size(), std::size(expected));
     for (std::size_t k = 0; k < seen.size(); ++k) {
       EXPECT_EQ(seen[k].lineWeight, expected[k].weight) << k;
@@ -270,10 +273,11 @@ TEST_F(CadImportTest, LongDxfListsKeepEveryEntityInOrderAsTheyGrow) {
   const cadkit::CadLoad load = cadkit::LoadDxf(Path("long.dxf"));
   ASSERT_TRUE(load.ok) << load.reason;
   std::vector<double> xs;
+  WorkMeter walkMeter(WorkMeter::kUnbounded, load.doc.bytes);
   cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
     xs.push_back(v.entity->points[0].x);
     return true;
-  });
+  }, walkMeter);
   ASSERT_EQ(xs.size(), std::size_t(kModel + kBlock));
   for (int i = 0; i < kModel; ++i) ASSERT_EQ(xs[i], i) << "model space entity " << i;
   for (int i = 0; i < kBlock; ++i) ASSERT_EQ(xs[kModel + i], i) << "block entity " << i;
@@ -328,10 +332,11 @@ TEST_F(CadImportTest, ArcDimensionsAndLaterAttributesComeInAsTheirFilesMeanThem)
     EXPECT_EQ(e.kind, c.kind) << c.entities;
     EXPECT_EQ(e.Detail().horizontal, c.horizontal) << c.entities;
     int lines = 0;
+    WorkMeter walkMeter(WorkMeter::kUnbounded, load.doc.bytes);
     cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
       lines += v.entity->kind == cadkit::CadClass::Line;
       return true;
-    });
+    }, walkMeter);
     EXPECT_EQ(lines, c.lines) << c.entities;
   }
 }
@@ -516,10 +521,11 @@ TEST_F(CadImportTest, DwgJsonAdapterFeedsTheSameIterator) {
   const cadkit::CadLoad load = cadkit::ParseDwgJson(json);
   ASSERT_TRUE(load.ok);
   std::vector<std::pair<cadkit::CadClass, cadkit::CadVisit>> seen;
+  WorkMeter walkMeter(WorkMeter::kUnbounded, load.doc.bytes);
   cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
     if (v.entity->kind != cadkit::CadClass::Other) seen.emplace_back(v.entity->kind, v);
     return true;
-  });
+  }, walkMeter);
   using C = cadkit::CadClass;
   const C order[] = {C::Solid, C::Line, C::Ellipse, C::Polyline, C::Text, C::Attdef, C::Arc, C::Circle};
   ASSERT_EQ(seen.size(), std::size(order));
@@ -537,10 +543,11 @@ TEST_F(CadImportTest, DwgJsonAdapterFeedsTheSameIterator) {
     cadkit::CadLoad again = cadkit::ParseDwgJson(ReadFile("x.json"));
     EXPECT_TRUE(again.ok);
     bool full = false;
+    WorkMeter walkMeter(WorkMeter::kUnbounded, again.doc.bytes);
     cadkit::Iterate(again.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
       full = !ImportCadEntity(d_.get(), it, v, false);
       return !full;
-    });
+    }, walkMeter);
     return CadImportResult{true, full, {}, {}};
   }();
   EXPECT_FALSE(r.partial);
@@ -1016,9 +1023,9 @@ TEST_F(CadImportTest, TheWalksWorkIsPaidByTheStoreAndTheFilesBytes) {
     std::uint64_t visits = 0;
     const cadkit::CadWalkEnd end = cadkit::Iterate(doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
       ++visits;
-      EXPECT_EQ(v.meter, &meter);
+      EXPECT_EQ(&v.meter, &meter);
       return !c.land || meter.Land(1);
-    }, &meter);
+    }, meter);
     const std::string name = std::to_string(c.room) + " " + std::to_string(c.bytes) + (c.land ? " landed" : "");
     EXPECT_EQ(end.stop, c.stop) << name;
     EXPECT_EQ(end.cut(), c.stop == WorkMeter::Stop::OverWork) << name;
@@ -1076,9 +1083,10 @@ TEST_F(CadImportTest, MultiLineTextsStandByTheirAttachmentPointLineUnderLine) {
       if (reader[1] == 'X') {
         ASSERT_TRUE(ImportCadInto(d_.get(), Path("mtext.dxf"), false).read) << c.text;
       } else {
+        WorkMeter walkMeter(WorkMeter::kUnbounded, json.doc.bytes);
         cadkit::Iterate(json.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
           return ImportCadEntity(d_.get(), it, v, false);
-        });
+        }, walkMeter);
       }
       const std::vector<int> notes = OfKind(ekNote);
       ASSERT_EQ(notes.size(), c.notes.size()) << reader << " " << c.text;

@@ -160,11 +160,12 @@ TEST_F(ControlTextsTest, DxfKeepsEveryTextInCaretNotationForEzdxfAndBothOwnReade
   const cadkit::CadLoad load = cadkit::LoadDxf(path);
   ASSERT_TRUE(load.ok) << load.reason;
   std::vector<std::string> imported;
+  WorkMeter walkMeter(WorkMeter::kUnbounded, load.doc.bytes);
   cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
     EXPECT_EQ(v.entity->kind, cadkit::CadClass::Text);
     imported.push_back(v.entity->text);
     return true;
-  });
+  }, walkMeter);
   EXPECT_EQ(imported, expected);
 
   // ezdxf reads the file strictly and audits it; its own caret decoding

@@ -22,6 +22,7 @@
 #include "files/import/CadWalk.h"
 #include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
+#include "files/viewer/PanelSink.h"
 
 #include <QFile>
 
@@ -278,7 +279,7 @@ TEST_F(CurveImportTest, CopiesOfABlocksCurvesEachWhereTheirInsertPutsThem) { Exp
 
 // The samples a walk's meter is charged for a block's curve in a 20 x 20
 // array, and in a block of a block of that array, are those of one copy:
-// the copies take the same samples placed. A spline, a spline leader and a
+// the copies take the same samples placed, paying only their walk. A spline, a spline leader and a
 // solid hatch whose loop is a spline edge, each in thousands of lines a copy,
 // through a store that fills before the copies end.
 class ArrayedCurvesTest : public test::ProgramFolderTest {};
@@ -302,10 +303,8 @@ TEST_F(ArrayedCurvesTest, SampledOncePerBlockAndScale) {
       auto d = test::EmptyDrawing();
       WorkMeter meter(WorkMeter::kUnbounded, 0);
       cadkit::Iterate(load.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
-        cadkit::CadVisit metered = v;
-        metered.meter = &meter;
-        return ImportCadEntity(d.get(), it, metered, false);
-      });
+        return ImportCadEntity(d.get(), it, v, false);
+      }, meter);
       return std::pair{meter.work(), StoreFull(d.get())};
     };
     const auto [once, roomy] = import(test::DxfInsert("B"), "");
@@ -313,10 +312,43 @@ TEST_F(ArrayedCurvesTest, SampledOncePerBlockAndScale) {
     EXPECT_FALSE(roomy) << c.name;
     for (const auto& [entities, more] : {std::pair{test::DxfInsert("B", 20, 200000), std::string()},
                                          std::pair{test::DxfInsert("A", 20, 200000), test::DxfBlock("A", test::DxfInsert("B"))}}) {
+      // Beside the one copy's samples, only the cells and visits of the walk.
       const auto [work, full] = import(entities, more);
-      EXPECT_EQ(work, once) << c.name;
+      EXPECT_LT(work, 2 * once) << c.name;
       EXPECT_TRUE(full) << c.name;
     }
+  }
+}
+
+// A block of eight splines arrayed 20 x 20 lands whole, as its twin of four
+// does: each spline sampled once for its 400 copies however many curves the
+// block holds, through the converter's read (the panel's walk and its
+// records' conversion) and the CAD import. Every copy lands what one lands.
+TEST_F(ArrayedCurvesTest, EveryCurveOfABlockIsSampledOnceHoweverMany) {
+  test::SetImportDefaults(320000);
+  for (int splines : {4, 8}) {
+    std::int32_t one = 0;
+    std::uint64_t oneWork = 0;
+    for (int columns : {1, 20}) {
+      WriteFile("array.dxf", test::SplinesArrayedDxf(splines, columns));
+      const cadkit::CadLoad load = cadkit::LoadDxf(Path("array.dxf"));
+      ASSERT_TRUE(load.ok);
+      TCADPanel panel;
+      WorkMeter meter(WorkMeter::kUnbounded, load.doc.bytes);
+      const PanelWalkEnd end = WalkIntoPanel(load.doc, panel, meter);
+      EXPECT_FALSE(end.cut || end.full) << splines << " " << columns;
+      auto viewer = test::EmptyDrawing();
+      EXPECT_TRUE(ConvertPanelRecords(viewer.get(), panel, false));
+      auto rescue = test::EmptyDrawing();
+      const CadImportResult r = ImportCadDocument(rescue.get(), load.doc, false, false, true);
+      EXPECT_FALSE(r.partial) << splines << " " << columns;
+      if (columns == 1) one = viewer->ElementCount, oneWork = meter.work();
+      // The copies pay for the points the panel keeps of each, not for sampling again.
+      if (columns > 1) EXPECT_LT(meter.work(), 40 * oneWork) << splines;
+      EXPECT_EQ(viewer->ElementCount, one * columns * columns) << splines;
+      EXPECT_EQ(rescue->ElementCount, one * columns * columns) << splines;
+    }
+    EXPECT_GE(one, splines);
   }
 }
 

@@ -352,12 +352,13 @@ TEST_F(DxfReaderTest, ArrayInsertsPlaceEveryCopyAsTheCadWalkDoes) {
   }
   const cadkit::CadLoad load = cadkit::LoadDxf(Path());
   ASSERT_TRUE(load.ok);
+  WorkMeter walkMeter(WorkMeter::kUnbounded, load.doc.bytes);
   cadkit::Iterate(load.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
     const cadkit::CadPoint a = cadkit::TransformCadPoint(it, v.entity->points[0]);
     const cadkit::CadPoint b = cadkit::TransformCadPoint(it, v.entity->points[1]);
     walk.push_back({a.x, a.y, b.x, b.y});
     return true;
-  });
+  }, walkMeter);
   ASSERT_EQ(viewer.size(), 6u);
   ASSERT_EQ(walk.size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) {

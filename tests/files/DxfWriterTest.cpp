@@ -243,11 +243,12 @@ TEST_F(DxfWriterTest, ExportReadBackAlikeByBothOwnReadersAndByEzdxf) {
   ASSERT_TRUE(load.ok) << load.reason;
   std::size_t visited = 0;
   bool japanese = false;
+  WorkMeter walkMeter(WorkMeter::kUnbounded, load.doc.bytes);
   cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
     ++visited;
     japanese |= v.entity->text == U8ToSjis("部品Ａ～");
     return true;
-  });
+  }, walkMeter);
   EXPECT_EQ(visited, written) << "every entity, a kind of no class too (for the import to count)";
   EXPECT_TRUE(japanese);
 

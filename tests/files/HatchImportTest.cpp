@@ -3,6 +3,7 @@
 // a pattern too fine for its area.
 
 #include "common/DrawingWindowFixture.h"
+#include "common/HostileFiles.h"
 #include "common/TestSupport.h"
 #include "core/Settings.h"
 #include "core/geometry/Geometry.h"
@@ -17,6 +18,7 @@
 #include "files/import/ImportNotice.h"
 #include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
+#include "files/viewer/PanelSink.h"
 #include "platform/Dialogs.h"
 
 #include <QFile>
@@ -257,7 +259,7 @@ TEST_F(HatchImportTest, PatternsTogetherWorkNoMoreThanTheFilePaysFor) {
     WorkMeter meter(WorkMeter::kUnbounded, load.doc.bytes);
     cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
       return meter.Land(v.entity->Detail().hatch->pieces.size());
-    }, &meter);
+    }, meter);
     std::size_t pieces = 0, leftOut = 0;
     for (const cadkit::CadEntity& e : load.doc.entities) {
       pieces += e.Detail().hatch->pieces.size();
@@ -270,6 +272,29 @@ TEST_F(HatchImportTest, PatternsTogetherWorkNoMoreThanTheFilePaysFor) {
     EXPECT_EQ(meter.landed(), pieces) << k;
     EXPECT_LE(meter.work(), meter.idleRoom() + meter.landed()) << k;
   }
+}
+
+// One hatch of ANSI31 whose loop is fifty spline edges of 200 control points
+// (440 KB), each wanting millions of points at the clipping's flatness: the
+// read's meter pays for every point before it is made and stops within what
+// the file's bytes pay for, the pattern left out; DXF読込み's walk ends cut,
+// and the CAD import lands what it can and tells it read the file in part.
+TEST_F(HatchImportTest, ALoopOfLongSplineEdgesStopsWithinItsPay) {
+  WriteFile("splines.dxf", test::SplineEdgesHatchDxf(50, 200));
+  const cadkit::CadLoad load = cadkit::LoadDxf(Path("splines.dxf"));
+  ASSERT_TRUE(load.ok);
+  ASSERT_EQ(load.doc.entities.size(), 1u);
+  TCADPanel panel;
+  WorkMeter meter(WorkMeter::kUnbounded, load.doc.bytes);
+  const PanelWalkEnd end = WalkIntoPanel(load.doc, panel, meter);
+  EXPECT_TRUE(end.cut);
+  EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork);
+  EXPECT_LE(meter.work(), meter.idleRoom() + meter.landed());
+  EXPECT_TRUE(load.doc.entities[0].Detail().hatch->overBudget);
+  Fresh();
+  // Its boundary in place of its pattern fills the store first.
+  const CadImportResult result = ImportCadDocument(d_.get(), load.doc, false, false, true);
+  EXPECT_TRUE(result.partial);
 }
 
 }  // namespace
