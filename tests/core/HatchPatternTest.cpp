@@ -177,12 +177,12 @@ TEST(HatchPattern, ALoopsSplineEdgesAreSampledOnceAndPaid) {
   const std::uint64_t cost = sampling + chords * kClipChordWork;
   WorkMeter meter(WorkMeter::kUnbounded, 0);
   std::vector<HatchPiece> pieces;
-  EXPECT_TRUE(ClipHatchPattern(fill, pieces, meter));
+  EXPECT_EQ(ClipHatchPattern(fill, pieces, meter).status, HatchClip::kClipped);
   EXPECT_EQ(meter.work(), cost);
   // A meter one unit short of it.
   WorkMeter shorter(WorkMeter::kUnbounded, 0);
   ASSERT_TRUE(shorter.Charge(shorter.idleRoom() - cost + 1));
-  EXPECT_FALSE(ClipHatchPattern(fill, pieces, shorter));
+  EXPECT_EQ(ClipHatchPattern(fill, pieces, shorter).status, HatchClip::kStopped);
   EXPECT_EQ(shorter.stop(), WorkMeter::Stop::OverWork);
   EXPECT_LE(shorter.work(), shorter.idleRoom());
 }

@@ -290,7 +290,7 @@ TEST_F(HatchImportTest, ALoopOfLongSplineEdgesStopsWithinItsPay) {
   EXPECT_TRUE(end.cut);
   EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork);
   EXPECT_LE(meter.work(), meter.idleRoom() + meter.landed());
-  EXPECT_TRUE(load.doc.entities[0].Detail().hatch->overBudget);
+  EXPECT_EQ(load.doc.entities[0].Detail().hatch->clip.status, HatchClip::kStopped);
   Fresh();
   // Its boundary in place of its pattern fills the store first.
   const CadImportResult result = ImportCadDocument(d_.get(), load.doc, false, false, true);
