@@ -375,11 +375,12 @@ TEST_F(ViewerTest, HostilePreviewsRepaintWithinTheirBudget) {
   EXPECT_LE(panel.PaintWork(), kViewerPaintBudget);
   EXPECT_GT(panel.PaintedPrimitives(), 50000) << "the units go to what shows";
 
-  // The read stops where the file's bytes stop paying for its samples.
+  // The read stops where the file's bytes stop paying for its samples, each
+  // weighed by what it costs: still some hundred thousand points to paint.
   read("splines.dxf", test::SplineAt200Scales());
   std::size_t points = 0;
   for (int i = 0; i < panel.RecordLength(); ++i) points += panel.PointList(panel.Entity(i).P[0]).size();
-  ASSERT_GT(points, 1000000u);
+  ASSERT_GT(points, 100000u);
   panel.ViewOffsetX = panel.ViewOffsetY = 0;
   for (int step = 0; step <= 8; ++step) {
     if (step > 0) {
