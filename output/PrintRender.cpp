@@ -240,16 +240,82 @@ int PrintPolylineTo(PrintRenderContext& ctx, double x, double y, bool start) {
   return 1;
 }
 
+namespace {
+
+// The angles t (a point at cx + r cos t, cy - r sin t) within which a circle
+// about a centre beside the paper may meet it: the paper seen from there
+// spans less than half a turn, and a chord meets the paper only where its
+// angles overlap that span. False where the centre lies on the paper.
+bool PaperAngles(const PrintRenderContext& ctx, double cx, double cy, double& lo, double& hi) {
+  if (cx >= ctx.ClipXMin && cx <= ctx.ClipXMax && cy >= ctx.ClipYMin && cy <= ctx.ClipYMax) return false;
+  const auto angle = [&](double x, double y) { return std::atan2(cy - y, x - cx); };
+  const double mid = angle((ctx.ClipXMin + ctx.ClipXMax) / 2, (ctx.ClipYMin + ctx.ClipYMax) / 2);
+  lo = hi = 0;
+  for (const double x : {ctx.ClipXMin, ctx.ClipXMax})
+    for (const double y : {ctx.ClipYMin, ctx.ClipYMax}) {
+      const double d = std::remainder(angle(x, y) - mid, kTwoPi);
+      lo = std::min(lo, d), hi = std::max(hi, d);
+    }
+  lo += mid, hi += mid;
+  return std::isfinite(lo) && std::isfinite(hi);
+}
+
+// The chords through the vertices first to last, vertex(j) giving each: the
+// first starts the polyline where the one before it lies off the paper.
+template <class Vertex>
+int PrintVertices(PrintRenderContext& ctx, long long first, long long last, const Vertex& vertex) {
+  int drawn = 0;
+  for (long long j = first; j <= last; ++j) {
+    const auto [x, y] = vertex(j);
+    drawn |= PrintPolylineTo(ctx, x, y, j == first);
+  }
+  return drawn;
+}
+
+// The steps of size step from 0 that stay below span: those of a curve's
+// chords, counted once as a whole number (at most a few thousand, as spans
+// are at most two turns).
+long long StepsBelow(double span, double step) {
+  long long n = std::max(0LL, (long long)std::floor(std::min(span, 4 * kTwoPi) / step));
+  while (n > 0 && n * step >= span) --n;
+  while ((n + 1) * step < span) ++n;
+  return n;
+}
+
+// The vertices 0 to last of a curve from angle start, step apart, drawn
+// only where their chords may meet the paper: a circle far larger than the
+// paper costs what crosses it, not its every chord. The vertices drawn are
+// those all of them would have been, so the same pixels come out.
+template <class Vertex>
+int PrintSteppedVertices(PrintRenderContext& ctx, double cx, double cy, double start, double stop, double step,
+                         long long last, const Vertex& vertex) {
+  double lo = 0, hi = 0;
+  if (!PaperAngles(ctx, cx, cy, lo, hi) || !(std::fabs(start) < 1e6 && std::fabs(stop) < 1e6))
+    return PrintVertices(ctx, 0, last, vertex);
+  int drawn = 0;
+  const long long first = (long long)std::ceil((start - hi) / kTwoPi);
+  for (long long k = first; k <= first + 3; ++k) {
+    const double a = std::max(start, lo + k * kTwoPi), b = std::min(stop, hi + k * kTwoPi);
+    if (a > b) continue;
+    const long long from = std::max(0LL, (long long)std::floor((a - start) / step) - 1);
+    const long long to = std::min(last, (long long)std::ceil((b - start) / step) + 1);
+    if (from <= to) drawn |= PrintVertices(ctx, from, to, vertex);
+  }
+  return drawn;
+}
+
+}  // namespace
+
 int PrintCanvasCircle(PrintRenderContext& ctx, double cx, double cy, double r) {
   if (!std::isfinite(r) || BoxMissesPaper(ctx, cx - r, cy - r, cx + r, cy + r)) return 0;
   if (CurveOnCanvas(ctx, cx, cy, r, 0, kTwoPi)) return 1;
   const double step = AngleStep(r);
-  int drawn = PrintPolylineTo(ctx, cx + r, cy, true);
   // Steps are counted, not summed, so that rounding adds no sliver before 2 pi.
-  for (int j = 1; j * step < kTwoPi - 1e-9; ++j)
-    drawn |= PrintPolylineTo(ctx, cx + r * std::cos(j * step), cy - r * std::sin(j * step), false);
-  drawn |= PrintPolylineTo(ctx, cx + r * std::cos(kTwoPi), cy - r * std::sin(kTwoPi), false);
-  return drawn;
+  const long long n = StepsBelow(kTwoPi - 1e-9, step);
+  return PrintSteppedVertices(ctx, cx, cy, 0, kTwoPi, step, n + 1, [&](long long j) {
+    const double t = j > n ? kTwoPi : double(j) * step;
+    return std::pair{cx + r * std::cos(t), cy - r * std::sin(t)};
+  });
 }
 
 int PrintCanvasArc(PrintRenderContext& ctx, double cx, double cy, double r, double start, double end) {
@@ -281,13 +347,14 @@ int PrintCanvasArc(PrintRenderContext& ctx, double cx, double cy, double r, doub
   const double stop = std::min(end, start + 2 * kTwoPi);
   if (CurveOnCanvas(ctx, cx, cy, r, start, std::min(stop - start, kTwoPi))) return 1;
   const double step = AngleStep(r);
-  int drawn = PrintPolylineTo(ctx, sx, sy, true);
-  for (int j = 1; start + j * step < stop - 1e-9; ++j) {
-    const double t = start + j * step;
-    drawn |= PrintPolylineTo(ctx, cx + r * std::cos(t), cy - r * std::sin(t), false);
-  }
-  drawn |= PrintPolylineTo(ctx, ex, ey, false);
-  return drawn;
+  long long n = 0;
+  while (start + double(n + 1) * step < stop - 1e-9 && n < (long long)(4 * kTwoPi / step) + 1) ++n;
+  return PrintSteppedVertices(ctx, cx, cy, start, stop, step, n + 1, [&](long long j) {
+    if (j == 0) return std::pair{sx, sy};
+    if (j > n) return std::pair{ex, ey};
+    const double t = start + double(j) * step;
+    return std::pair{cx + r * std::cos(t), cy - r * std::sin(t)};
+  });
 }
 
 int PrintSegment(PrintRenderContext& ctx, double x1, double y1, double x2, double y2) {

@@ -145,8 +145,8 @@ struct Walker {
       if (e.kind == CadClass::Hatch) ClipHatch(*e.Detail().hatch, meter);
       CadVisit v(meter);
       v.entity = &e;
-      v.layouts = &layouts;
-      v.curves = &curves;
+      // Only a block's figures are met again: model space keeps no shapes.
+      if (depth > 0) v.layouts = &layouts, v.curves = &curves;
       v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
       std::string_view lineType = e.lineType.str();
       const LineTypeName& named = LineType(lineType);
