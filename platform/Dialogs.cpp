@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -381,6 +383,12 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
 int WarningBox(const QString& text) {
   Beep();
   return MessageBox(text, MessageCaption, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+int UnwritableBox(const std::string& path, int error, const QString& otherwise) {
+  const QString reason =
+      error || otherwise.isEmpty() ? QString::fromLocal8Bit(std::strerror(error ? error : EIO)) : otherwise;
+  return WarningBox(QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。\n(%1)").arg(reason));
 }
 
 int QuestionBox(const QString& text, MsgButtons buttons) {

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -55,6 +56,11 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
 
 // Beep, then a warning box with the common caption and an OK button.
 int WarningBox(const QString& text);
+
+// The warning box of a file that could not be written: "<path> に書き込めません。"
+// and below it, in brackets, the system's reason for error; where there is
+// none (0), otherwise, and failing that an input/output error's.
+int UnwritableBox(const std::string& path, int error, const QString& otherwise = {});
 
 // A question with the common caption; returns mrYes, mrNo or mrCancel.
 int QuestionBox(const QString& text, MsgButtons buttons = MsgButtons::YesNo);

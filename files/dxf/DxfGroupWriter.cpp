@@ -62,7 +62,7 @@ DxfGroupWriter::~DxfGroupWriter() {
 
 void DxfGroupWriter::Failed(int error) {
   failed_ = true;
-  if (reason_.empty()) reason_ = std::strerror(error);
+  if (!error_) error_ = error ? error : EIO;
 }
 
 std::FILE* DxfGroupWriter::OpenSpill() {
@@ -180,7 +180,7 @@ void DxfGroupWriter::Append(DxfGroupWriter& spill) {
     spill.file_ = nullptr;
   }
   failed_ = failed_ || spill.failed_;
-  if (reason_.empty()) reason_ = spill.reason_;
+  if (!error_) error_ = spill.error_;
   Deliver({spill.block_.get(), spill.used_});
   spill.used_ = 0;
 }

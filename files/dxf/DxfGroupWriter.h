@@ -62,10 +62,10 @@ class DxfGroupWriter {
 
   // Where this writer's spills go.
   const std::string& SpillStem() const { return stem_; }
-  // The system's reason for the first write that failed, of this writer or
-  // of a spill appended to it; empty when none failed. A spill's file has
-  // no name by then: the reason is the output's.
-  const std::string& FailureReason() const { return reason_; }
+  // The system's reason (an errno) for the first write that failed, of this
+  // writer or of a spill appended to it; 0 when none failed. A spill's file
+  // has no name by then: the reason is the output's.
+  int FailureError() const { return error_; }
 
  private:
   DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals,
@@ -83,7 +83,7 @@ class DxfGroupWriter {
   std::unique_ptr<char[]> block_;  // what is kept back, up to size_
   std::size_t size_, used_ = 0;
   std::string stem_;
-  std::string reason_;
+  int error_ = 0;
 };
 
 // Whether every value is finite: a record holding one that is not (a damaged

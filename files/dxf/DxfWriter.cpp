@@ -22,7 +22,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace korvo {
@@ -263,7 +262,6 @@ std::string DxfFileText(TChildForm* form, const DxfOptions& options) {
 }
 
 bool SaveDxfFile(TChildForm* window, const std::string& path, const DxfOptions& options) {
-  std::string reason;
   bool written;
   int error = 0;
   {
@@ -271,18 +269,16 @@ bool SaveDxfFile(TChildForm* window, const std::string& path, const DxfOptions& 
     written = WriteFileSafely(path, [&](std::FILE* file) {
       DxfOut out(file, RealsOf(options), path);
       const bool whole = WriteDxf(window, options, out);
-      reason = out.FailureReason();
+      error = out.FailureError();
       return whole;
     });
-    error = errno;
+    if (!error) error = errno;
   }
   if (written) return true;
   // The output's own writes and its spills' (nameless files beside it) fail
   // alike for want of room there: the output is named, with the system's
   // reason for the first write that failed.
-  if (reason.empty()) reason = std::strerror(error ? error : EIO);
-  WarningBox(QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。\n(%1)")
-                                                .arg(QString::fromLocal8Bit(reason.c_str())));
+  UnwritableBox(path, error);
   return false;
 }
 

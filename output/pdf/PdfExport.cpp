@@ -93,12 +93,19 @@ HPDF_STATUS WriteFlateFilter(HPDF_Dict, HPDF_Stream stream) {
   return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
 }
 
+// Keeps the system's reason for the first step that failed (the spill's
+// making, writing and reading back, the output's writing): it is the one told.
+void Failed(int& failure, int error) {
+  if (!failure) failure = error ? error : EIO;
+}
+
 // A deflated piece of the page's content kept in the spill until the
 // document is saved, and libharu's reading of it.
 struct SpilledPiece {
   int fd;
   off_t offset;
   HPDF_UINT size;
+  int* failure;
   HPDF_UINT at = 0;  // where libharu reads next
 };
 
@@ -109,7 +116,10 @@ HPDF_STATUS ReadPiece(HPDF_Stream stream, HPDF_BYTE* bytes, HPDF_UINT* size) {
     const ssize_t got = ::pread(piece->fd, bytes + done, n - done, piece->offset + off_t(piece->at + done));
     if (got > 0) done += HPDF_UINT(got);
     else if (got < 0 && errno == EINTR) continue;
-    else return HPDF_SetError(stream->error, HPDF_FILE_IO_ERROR, got < 0 ? errno : 0);
+    else {
+      Failed(*piece->failure, got < 0 ? errno : EIO);
+      return HPDF_SetError(stream->error, HPDF_FILE_IO_ERROR, got < 0 ? errno : 0);
+    }
   }
   piece->at += n;
   *size = n;
@@ -133,34 +143,36 @@ HPDF_UINT32 PieceSize(HPDF_Stream stream) { return static_cast<SpilledPiece*>(st
 // readers point into it.
 class PieceSpill {
  public:
-  explicit PieceSpill(std::string stem) : stem_(std::move(stem)) {}
+  PieceSpill(std::string stem, int& failure) : stem_(std::move(stem)), failure_(failure) {}
   PieceSpill(const PieceSpill&) = delete;
   PieceSpill& operator=(const PieceSpill&) = delete;
   ~PieceSpill() {
     if (fd_ >= 0) ::close(fd_);
   }
-  // The bytes kept as the next piece; nothing when the file failed.
+  // The bytes kept as the next piece; nothing when the file failed, whose
+  // reason goes to failure.
   SpilledPiece* Keep(const char* bytes, std::size_t size);
 
  private:
   std::string stem_;
+  int& failure_;
   int fd_ = -1;
   off_t size_ = 0;
   std::deque<SpilledPiece> pieces_;  // stays where it is as it grows
 };
 
 SpilledPiece* PieceSpill::Keep(const char* bytes, std::size_t size) {
-  if (fd_ < 0 && (fd_ = OpenNamelessFile(stem_ + ".spillXXXXXX")) < 0) return nullptr;
+  if (fd_ < 0 && (fd_ = OpenNamelessFile(stem_ + ".spillXXXXXX")) < 0) return Failed(failure_, errno), nullptr;
   for (std::size_t done = 0; done < size;) {
     const ssize_t n = ::write(fd_, bytes + done, size - done);
     if (n > 0) done += std::size_t(n);
     else if (n < 0 && errno == EINTR) continue;
-    else return nullptr;
+    else return Failed(failure_, n < 0 ? errno : EIO), nullptr;
   }
   try {
-    pieces_.push_back({fd_, size_, HPDF_UINT(size)});
+    pieces_.push_back({fd_, size_, HPDF_UINT(size), &failure_});
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return Failed(failure_, ENOMEM), nullptr;
   }
   size_ += off_t(size);
   return &pieces_.back();
@@ -292,15 +304,23 @@ bool ContentStream::Finish() {
 // are 32 bits, and a document past them would point its readers astray.
 struct DocumentOut {
   const PdfOut& write;
+  int& failure;
   std::uint64_t written = 0;
 };
 
+// A failure is set on the document's error as well: libharu's saving
+// stops at the code returned but tells only the error set.
 HPDF_STATUS WriteDocument(HPDF_Stream stream, const HPDF_BYTE* bytes, HPDF_UINT size) {
   auto* out = static_cast<DocumentOut*>(stream->attr);
   out->written += size;
-  if (out->written > std::numeric_limits<HPDF_UINT>::max() ||
-      !out->write({reinterpret_cast<const char*>(bytes), size}))
-    return HPDF_FILE_IO_ERROR;
+  if (out->written > std::numeric_limits<HPDF_UINT>::max())
+    return HPDF_SetError(stream->error, HPDF_FILE_IO_ERROR, 0);
+  errno = 0;
+  if (!out->write({reinterpret_cast<const char*>(bytes), size})) {
+    const int error = errno;
+    if (error) Failed(out->failure, error);
+    return HPDF_SetError(stream->error, HPDF_FILE_IO_ERROR, error);
+  }
   return HPDF_OK;
 }
 
@@ -661,11 +681,9 @@ bool PdfSink::Finish() {
   return content_.Finish();
 }
 
-}  // namespace
-
-bool WritePdfDocument(TChildForm* form, const std::string& spillStem, const PdfOut& write, unsigned long& error) {
-  error = 0;
-  PieceSpill spill(spillStem);
+bool SaveDocument(TChildForm* form, const std::string& spillStem, const PdfOut& write, unsigned long& error,
+                  int& failure) {
+  PieceSpill spill(spillStem, failure);
   std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> doc(HPDF_New(OnHpdfError, &error),
                                                                             &HPDF_Free);
   if (!doc) return false;
@@ -699,9 +717,20 @@ bool WritePdfDocument(TChildForm* form, const std::string& spillStem, const PdfO
   if (error || !sink.Finish() || error) return false;
   // Saved straight into write, the spilled pieces read back as libharu
   // reaches them.
-  DocumentOut out{write};
+  DocumentOut out{write, failure};
   pdf->stream = HPDF_CallbackWriter_New(pdf->mmgr, WriteDocument, &out);
   return pdf->stream && HPDF_SaveToStream(pdf) == HPDF_OK && !error;
+}
+
+}  // namespace
+
+bool WritePdfDocument(TChildForm* form, const std::string& spillStem, const PdfOut& write, unsigned long& error) {
+  error = 0;
+  int failure = 0;
+  const bool written = SaveDocument(form, spillStem, write, error, failure);
+  // Set when the spill and the document are gone, which may touch errno.
+  if (!written) errno = failure;
+  return written;
 }
 
 std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& error) {
@@ -721,6 +750,7 @@ std::optional<std::string> PdfDocumentBytes(TChildForm* form, unsigned long& err
 bool ExportPdf(TChildForm* form, const std::string& path) {
   unsigned long error = 0;
   bool written = false;
+  int failure = 0;
   {
     const BusyCursor busy;
     written = WriteFileSafely(path, [&](std::FILE* file) {
@@ -729,11 +759,13 @@ bool ExportPdf(TChildForm* form, const std::string& path) {
       };
       return WritePdfDocument(form, path, write, error);
     });
+    failure = errno;
   }
   if (written) return true;
-  QString text = QString("%1 に書き込めません。").arg(QString::fromStdString(path));
-  if (error) text += QString("\n(libharu 0x%1)").arg(error, 4, 16, QChar('0'));
-  WarningBox(text);
+  // The spill beside the output fails for want of room as the output does:
+  // the output is named, with the system's reason, or libharu's code where
+  // the system gave none (memory, a document past 32-bit offsets).
+  UnwritableBox(path, failure, error ? QString("libharu 0x%1").arg(error, 4, 16, QChar('0')) : QString());
   return false;
 }
 

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace korvo::test {
 
@@ -117,6 +119,18 @@ std::optional<QString> ReadByEzdxf(const std::string& path, const char* rest) {
   if (err.contains("No module named 'ezdxf'")) return std::nullopt;
   EXPECT_EQ(py.exitCode(), 0) << err.toStdString();
   return QString::fromUtf8(py.readAllStandardOutput());
+}
+
+bool UnderFileSizeLimit(std::int64_t bytes, const std::function<bool()>& write) {
+  rlimit limit{};
+  EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{rlim_t(bytes), limit.rlim_max};
+  const auto sizeSignal = std::signal(SIGXFSZ, SIG_IGN);
+  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = write();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, sizeSignal);
+  return written;
 }
 
 }  // namespace korvo::test

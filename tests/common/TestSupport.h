@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,11 @@ class ProgramFolderTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::string savedFolder_;
 };
+
+// Runs write with no file of the process growing past bytes, as where the
+// file system fills: a write beyond fails (EFBIG) instead of ending the
+// process. What write gave.
+bool UnderFileSizeLimit(std::int64_t bytes, const std::function<bool()>& write);
 
 // The path of a fixture under tests/data.
 std::string DataPath(const std::string& name);

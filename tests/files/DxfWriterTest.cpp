@@ -29,9 +29,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -514,15 +512,9 @@ TEST_F(DxfWriterTest, AutoCad2000WriteFailuresNameTheOutputAndTheirReason) {
     w = test::NewPagedWindow(400, 300);
     for (int i = 0; i < c.lines; ++i) Stamp(AppendLine(w.get(), false, i * 0.25, 0, i * 0.25, 10), 0, 1, 0);
     const std::int64_t size = std::int64_t(DxfFileText(w.get(), options).size());
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{rlim_t(c.spare < 0 ? -c.spare : size - c.spare), limit.rlim_max};
-    const auto sizeSignal = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     dialog_seam::Clear();
-    const bool written = SaveDxfFile(w.get(), path, options);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, sizeSignal);
+    const bool written = test::UnderFileSizeLimit(c.spare < 0 ? -c.spare : size - c.spare,
+                                                  [&] { return SaveDxfFile(w.get(), path, options); });
     EXPECT_FALSE(written);
     ASSERT_EQ(dialog_seam::Shown().size(), 1u);
     EXPECT_EQ(dialog_seam::Shown().back().text, told);

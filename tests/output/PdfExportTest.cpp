@@ -28,8 +28,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -517,11 +520,67 @@ TEST_F(PdfExportTest, ALargePageGoesOutInPiecesWithTheContentOfOne) {
 
 TEST_F(PdfExportTest, AFileThatCannotBeWrittenIsReported) {
   WriteFile("FILE", "x");
-  EXPECT_FALSE(ExportPdf(w.get(), Path("FILE/X.pdf")));
-  EXPECT_FALSE(ExportPdf(w.get(), Path("NOFOLDER/X.pdf")));
-  ASSERT_EQ(dialog_seam::Shown().size(), 2u);
-  for (const ShownBox& box : dialog_seam::Shown())
-    EXPECT_TRUE(box.text.endsWith("X.pdf に書き込めません。")) << box.text.toStdString();
+  const struct {
+    const char* path;
+    int error;
+  } cases[] = {{"FILE/X.pdf", ENOTDIR}, {"NOFOLDER/X.pdf", ENOENT}};
+  for (const auto& c : cases) {
+    dialog_seam::Clear();
+    EXPECT_FALSE(ExportPdf(w.get(), Path(c.path)));
+    ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+    const QString reason = QString::fromLocal8Bit(std::strerror(c.error));
+    EXPECT_EQ(dialog_seam::Shown()[0].text.toStdString(),
+              Path(c.path) + " に書き込めません。\n(" + reason.toStdString() + ")");
+  }
+}
+
+// When writing fails (here past a file size the process may not exceed, as
+// where the file system fills), the message names the output and the
+// system's reason, whichever write failed first: the spill's (which has no
+// name), the output's amid the document or at its end behind a spill, or the
+// output's where the page needed none. None leaves a file behind, and none
+// is taken for written.
+TEST_F(PdfExportTest, WriteFailuresNameTheOutputAndTheirReason) {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("OUT"))));
+  const std::string path = Path("OUT/L.pdf");
+  const auto left = [&] {
+    return QDir(QString::fromStdString(Path("OUT"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+  };
+  const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+  const QString told = QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。\n(%1)").arg(reason);
+  w->Pages[0].Paper = paA3;
+  const struct {
+    const char* what;
+    int circles;
+    std::int64_t spare;  // the limit: bytes below the whole file, or with spare < 0 the limit itself
+  } cases[] = {
+      {"the spill fails", 10000, -1000},
+      {"the output fails behind the spill", 6000, 20000},
+      {"the output fails at its end", 6000, 100},
+      {"no spill, the output fails", 10, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Roomier(21000);
+    for (int i = 0; i < c.circles; ++i) {
+      const double x = 10 + i % 90 * 4.4, y = 10 + i / 90 * 2.5;
+      AppendCircle(w.get(), false, x, y, 1.2);
+      AppendLine(w.get(), false, x - 1, y, x + 1, y + 0.5);
+    }
+    unsigned long error = 0;
+    const std::optional<std::string> bytes = PdfDocumentBytes(w.get(), error);
+    ASSERT_TRUE(bytes);
+    const std::int64_t size = std::int64_t(bytes->size());
+    dialog_seam::Clear();
+    const bool written =
+        test::UnderFileSizeLimit(c.spare < 0 ? -c.spare : size - c.spare, [&] { return ExportPdf(w.get(), path); });
+    EXPECT_FALSE(written);
+    ASSERT_EQ(dialog_seam::Shown().size(), 1u);
+    EXPECT_EQ(dialog_seam::Shown()[0].text.toStdString(), told.toStdString());
+    EXPECT_EQ(left(), QStringList());
+  }
+  ASSERT_TRUE(ExportPdf(w.get(), path));
+  EXPECT_EQ(left(), QStringList("L.pdf"));
 }
 
 }  // namespace
