@@ -1,5 +1,6 @@
 #include "output/PrintRender.h"
 
+#include "core/geometry/ChordRuns.h"
 #include "core/view/AnnotationPainters.h"
 #include "core/Child.h"
 #include "core/view/DimensionPainters.h"
@@ -31,7 +32,6 @@ namespace korvo {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
@@ -242,24 +242,6 @@ int PrintPolylineTo(PrintRenderContext& ctx, double x, double y, bool start) {
 
 namespace {
 
-// The angles t (a point at cx + r cos t, cy - r sin t) within which a circle
-// about a centre beside the paper may meet it: the paper seen from there
-// spans less than half a turn, and a chord meets the paper only where its
-// angles overlap that span. False where the centre lies on the paper.
-bool PaperAngles(const PrintRenderContext& ctx, double cx, double cy, double& lo, double& hi) {
-  if (cx >= ctx.ClipXMin && cx <= ctx.ClipXMax && cy >= ctx.ClipYMin && cy <= ctx.ClipYMax) return false;
-  const auto angle = [&](double x, double y) { return std::atan2(cy - y, x - cx); };
-  const double mid = angle((ctx.ClipXMin + ctx.ClipXMax) / 2, (ctx.ClipYMin + ctx.ClipYMax) / 2);
-  lo = hi = 0;
-  for (const double x : {ctx.ClipXMin, ctx.ClipXMax})
-    for (const double y : {ctx.ClipYMin, ctx.ClipYMax}) {
-      const double d = std::remainder(angle(x, y) - mid, kTwoPi);
-      lo = std::min(lo, d), hi = std::max(hi, d);
-    }
-  lo += mid, hi += mid;
-  return std::isfinite(lo) && std::isfinite(hi);
-}
-
 // The chords through the vertices first to last, vertex(j) giving each: the
 // first starts the polyline where the one before it lies off the paper.
 template <class Vertex>
@@ -272,35 +254,18 @@ int PrintVertices(PrintRenderContext& ctx, long long first, long long last, cons
   return drawn;
 }
 
-// The steps of size step from 0 that stay below span: those of a curve's
-// chords, counted once as a whole number (at most a few thousand, as spans
-// are at most two turns).
-long long StepsBelow(double span, double step) {
-  long long n = std::max(0LL, (long long)std::floor(std::min(span, 4 * kTwoPi) / step));
-  while (n > 0 && n * step >= span) --n;
-  while ((n + 1) * step < span) ++n;
-  return n;
-}
-
 // The vertices 0 to last of a curve from angle start, step apart, drawn
-// only where their chords may meet the paper: a circle far larger than the
-// paper costs what crosses it, not its every chord. The vertices drawn are
-// those all of them would have been, so the same pixels come out.
+// only where their chords may meet the paper (ChordRuns): the same vertices
+// as all of them would draw there, so the same pixels come out.
 template <class Vertex>
 int PrintSteppedVertices(PrintRenderContext& ctx, double cx, double cy, double start, double stop, double step,
                          long long last, const Vertex& vertex) {
   double lo = 0, hi = 0;
-  if (!PaperAngles(ctx, cx, cy, lo, hi) || !(std::fabs(start) < 1e6 && std::fabs(stop) < 1e6))
+  if (!BoxAngles(ctx.ClipXMin, ctx.ClipYMin, ctx.ClipXMax, ctx.ClipYMax, cx, cy, lo, hi))
     return PrintVertices(ctx, 0, last, vertex);
   int drawn = 0;
-  const long long first = (long long)std::ceil((start - hi) / kTwoPi);
-  for (long long k = first; k <= first + 3; ++k) {
-    const double a = std::max(start, lo + k * kTwoPi), b = std::min(stop, hi + k * kTwoPi);
-    if (a > b) continue;
-    const long long from = std::max(0LL, (long long)std::floor((a - start) / step) - 1);
-    const long long to = std::min(last, (long long)std::ceil((b - start) / step) + 1);
-    if (from <= to) drawn |= PrintVertices(ctx, from, to, vertex);
-  }
+  ChordRuns(lo, hi, start, stop, step, last,
+            [&](long long from, long long to) { drawn |= PrintVertices(ctx, from, to, vertex); });
   return drawn;
 }
 
@@ -311,7 +276,7 @@ int PrintCanvasCircle(PrintRenderContext& ctx, double cx, double cy, double r) {
   if (CurveOnCanvas(ctx, cx, cy, r, 0, kTwoPi)) return 1;
   const double step = AngleStep(r);
   // Steps are counted, not summed, so that rounding adds no sliver before 2 pi.
-  const long long n = StepsBelow(kTwoPi - 1e-9, step);
+  const long long n = StepsBelow(kTwoPi - 1e-9, step, 1 << 20);
   return PrintSteppedVertices(ctx, cx, cy, 0, kTwoPi, step, n + 1, [&](long long j) {
     const double t = j > n ? kTwoPi : double(j) * step;
     return std::pair{cx + r * std::cos(t), cy - r * std::sin(t)};

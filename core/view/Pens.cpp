@@ -1,6 +1,7 @@
 #include "core/view/Pens.h"
 
 #include "core/Child.h"
+#include "core/geometry/ChordRuns.h"
 #include "core/geometry/Geometry.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
@@ -300,6 +301,28 @@ bool PolylineToScreen(DrawCanvas& canvas, const ScreenRect& w, bool start, doubl
   return drawn;
 }
 
+namespace {
+
+// A circle this large in pixels is stepped only where its chords may meet
+// the window (ChordRuns), each vertex worked out on its own: one far larger
+// than the window then costs what crosses it, not its every chord.
+constexpr double kFarRadius = 25600;
+
+template <class Vertex>
+bool PaintFarVertices(DrawCanvas& canvas, const ScreenRect& w, double lo, double hi, double start, double stop,
+                      double step, long long last, const Vertex& vertex) {
+  bool drawn = false;
+  ChordRuns(lo, hi, start, stop, step, last, [&](long long from, long long to) {
+    for (long long j = from; j <= to; ++j) {
+      const auto [x, y] = vertex(j);
+      drawn |= PolylineToScreen(canvas, w, j == from, x, y);
+    }
+  });
+  return drawn;
+}
+
+}  // namespace
+
 bool PaintScreenCircle(DrawCanvas& canvas, const ScreenRect& w, double cx, double cy, double r) {
   if (cx + r < w.Left || cx - r > w.Right || cy + r < w.Top || cy - r > w.Bottom) return false;
   if (r < 2000 && canvas.PenWidth() == 1 && PenLinetype < ltThick) {
@@ -310,6 +333,14 @@ bool PaintScreenCircle(DrawCanvas& canvas, const ScreenRect& w, double cx, doubl
     return true;
   }
   const double step = PolylineStep(r);
+  double lo = 0, hi = 0;
+  if (r >= kFarRadius && BoxAngles(w.Left, w.Top, w.Right, w.Bottom, cx, cy, lo, hi)) {
+    const int n = StepsBelow(kTwoPi, step, kMaxSweepSteps);
+    return PaintFarVertices(canvas, w, lo, hi, 0, kTwoPi, step, n + 1, [&](long long j) {
+      const double t = j > n ? kTwoPi : double(j) * step;
+      return std::pair{cx + r * std::cos(t), cy - r * std::sin(t)};
+    });
+  }
   bool drawn = false;
   PolylineToScreen(canvas, w, true, cx + r, cy);
   Rotor turn(0, step);
@@ -372,10 +403,19 @@ bool PaintScreenArc(DrawCanvas& canvas, const ScreenRect& w, double cx, double c
     }
     step = PolylineStep(r);
   }
+  const int steps = StepsBelow(end - start, step, kMaxSweepSteps);
+  double lo = 0, hi = 0;
+  if (r >= kFarRadius && BoxAngles(w.Left, w.Top, w.Right, w.Bottom, cx, cy, lo, hi)) {
+    return PaintFarVertices(canvas, w, lo, hi, start, end, step, steps + 1, [&](long long j) {
+      if (j == 0) return std::pair{sx, sy};
+      if (j > steps) return std::pair{ex, ey};
+      const double t = start + double(j) * step;
+      return std::pair{cx + r * std::cos(t), cy - r * std::sin(t)};
+    });
+  }
   bool drawn = false;
   PolylineToScreen(canvas, w, true, sx, sy);
   Rotor turn(start, step);
-  const int steps = StepsBelow(end - start, step, kMaxSweepSteps);
   for (int k = 0; k < steps; ++k) {
     turn.Next();
     drawn |= PolylineToScreen(canvas, w, false, cx + r * turn.c, cy - r * turn.s);

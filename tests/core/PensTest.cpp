@@ -329,6 +329,39 @@ TEST(PensTest, ArcAnglesInAnyTurnDrawTheSameArc) {
   EXPECT_EQ(whole.image, more.image);
 }
 
+// A circle or arc far larger than the window paints the pixels of its every
+// chord while stepping only through those that may cross the window.
+TEST(PensTest, FarLargerCurvesPaintTheirEveryChordsPixels) {
+  struct Case {
+    double cx, cy, r, start, end;  // end < start: the whole circle
+  };
+  const double step = 0.125 * kPi / 180;
+  const Case cases[] = {{130, 50 + 40000, 40000, 0, -1},       {-1e6 + 100, 40, 1e6, 0, -1},
+                        {130, 50 + 1e12, 1e12, 0, -1},         {130 - 6e5, 50 - 8e5, 1e6, 0, -1},
+                        {130 - 6e5, 50 - 8e5, 1e6, -1.0, -0.85},        {-1e6 + 100, 40, 1e6, -0.3, 0.2},
+                        {130, 60 + 40000, 40000, kPi / 2, kPi / 2 + 4 * step}};
+  for (const Case& c : cases) {
+    const bool whole = c.end < c.start;
+    const double end = whole ? 2 * kPi : c.end;
+    Screen painted, every;
+    SelectPen(painted.canvas, ltSolid, 0, 0);
+    SelectPen(every.canvas, ltSolid, 0, 0);
+    if (whole) PaintScreenCircle(painted.canvas, painted.window, c.cx, c.cy, c.r);
+    else PaintScreenArc(painted.canvas, painted.window, c.cx, c.cy, c.r, c.start, c.end);
+    const int steps = StepsBelow(end - c.start, step, 2880);
+    PolylineToScreen(every.canvas, every.window, true, c.cx + c.r * std::cos(c.start), c.cy - c.r * std::sin(c.start));
+    for (int j = 1; j <= steps + 1; ++j) {
+      const double t = j > steps ? end : c.start + j * step;
+      PolylineToScreen(every.canvas, every.window, false, c.cx + c.r * std::cos(t), c.cy - c.r * std::sin(t));
+    }
+    int ink = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 260; ++x) ink += every.Set(x, y);
+    EXPECT_GT(ink, 0) << c.r << " " << c.start;
+    EXPECT_EQ(painted.image, every.image) << c.r << " " << c.start;
+  }
+}
+
 TEST(PensTest, DimensionSizesScaleWithTheFactor) {
   double sizes[7] = {};
   ScaleDimSizes(sizes, 2.0);
