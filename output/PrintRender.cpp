@@ -258,9 +258,10 @@ int PrintVertices(PrintRenderContext& ctx, long long first, long long last, cons
 // only where their chords may meet the paper (ChordRuns): the same vertices
 // as all of them would draw there, so the same pixels come out.
 template <class Vertex>
-int PrintSteppedVertices(PrintRenderContext& ctx, double cx, double cy, double start, double stop, double step,
-                         long long last, const Vertex& vertex) {
+int PrintSteppedVertices(PrintRenderContext& ctx, double cx, double cy, double r, double start, double stop,
+                         double step, long long last, const Vertex& vertex) {
   double lo = 0, hi = 0;
+  if (ChordsPassAroundBox(ctx.ClipXMin, ctx.ClipYMin, ctx.ClipXMax, ctx.ClipYMax, cx, cy, r, step)) return 0;
   if (!BoxAngles(ctx.ClipXMin, ctx.ClipYMin, ctx.ClipXMax, ctx.ClipYMax, cx, cy, lo, hi))
     return PrintVertices(ctx, 0, last, vertex);
   int drawn = 0;
@@ -277,7 +278,7 @@ int PrintCanvasCircle(PrintRenderContext& ctx, double cx, double cy, double r) {
   const double step = AngleStep(r);
   // Steps are counted, not summed, so that rounding adds no sliver before 2 pi.
   const long long n = StepsBelow(kTwoPi - 1e-9, step, 1 << 20);
-  return PrintSteppedVertices(ctx, cx, cy, 0, kTwoPi, step, n + 1, [&](long long j) {
+  return PrintSteppedVertices(ctx, cx, cy, r, 0, kTwoPi, step, n + 1, [&](long long j) {
     const double t = j > n ? kTwoPi : double(j) * step;
     return std::pair{cx + r * std::cos(t), cy - r * std::sin(t)};
   });
@@ -314,7 +315,7 @@ int PrintCanvasArc(PrintRenderContext& ctx, double cx, double cy, double r, doub
   const double step = AngleStep(r);
   long long n = 0;
   while (start + double(n + 1) * step < stop - 1e-9 && n < (long long)(4 * kTwoPi / step) + 1) ++n;
-  return PrintSteppedVertices(ctx, cx, cy, start, stop, step, n + 1, [&](long long j) {
+  return PrintSteppedVertices(ctx, cx, cy, r, start, stop, step, n + 1, [&](long long j) {
     if (j == 0) return std::pair{sx, sy};
     if (j > n) return std::pair{ex, ey};
     const double t = start + double(j) * step;

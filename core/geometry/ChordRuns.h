@@ -30,6 +30,16 @@ inline bool BoxAngles(double left, double top, double right, double bottom, doub
   return std::isfinite(lo) && std::isfinite(hi);
 }
 
+// Whether the chords of a circle about a centre in the box, step apart,
+// pass wholly around it: a chord comes no nearer the centre than
+// r cos(step / 2), and the box reaches no farther than its farthest corner.
+inline bool ChordsPassAroundBox(double left, double top, double right, double bottom, double cx, double cy, double r,
+                                double step) {
+  if (!(cx >= left && cx <= right && cy >= top && cy <= bottom)) return false;
+  const double far = std::hypot(std::max(cx - left, right - cx), std::max(cy - top, bottom - cy));
+  return r * std::cos(step / 2) > far + 1;
+}
+
 // Calls run(from, to) for each run of the vertices 0 to last of a curve,
 // vertex j at angle start + j step (the last may stand at stop), whose
 // chords may meet the box seen within lo..hi, a vertex to spare on each

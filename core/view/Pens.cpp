@@ -334,6 +334,7 @@ bool PaintScreenCircle(DrawCanvas& canvas, const ScreenRect& w, double cx, doubl
   }
   const double step = PolylineStep(r);
   double lo = 0, hi = 0;
+  if (r >= kFarRadius && ChordsPassAroundBox(w.Left, w.Top, w.Right, w.Bottom, cx, cy, r, step)) return false;
   if (r >= kFarRadius && BoxAngles(w.Left, w.Top, w.Right, w.Bottom, cx, cy, lo, hi)) {
     const int n = StepsBelow(kTwoPi, step, kMaxSweepSteps);
     return PaintFarVertices(canvas, w, lo, hi, 0, kTwoPi, step, n + 1, [&](long long j) {
@@ -405,6 +406,7 @@ bool PaintScreenArc(DrawCanvas& canvas, const ScreenRect& w, double cx, double c
   }
   const int steps = StepsBelow(end - start, step, kMaxSweepSteps);
   double lo = 0, hi = 0;
+  if (r >= kFarRadius && ChordsPassAroundBox(w.Left, w.Top, w.Right, w.Bottom, cx, cy, r, step)) return false;
   if (r >= kFarRadius && BoxAngles(w.Left, w.Top, w.Right, w.Bottom, cx, cy, lo, hi)) {
     return PaintFarVertices(canvas, w, lo, hi, start, end, step, steps + 1, [&](long long j) {
       if (j == 0) return std::pair{sx, sy};

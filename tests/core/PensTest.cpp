@@ -334,12 +334,14 @@ TEST(PensTest, ArcAnglesInAnyTurnDrawTheSameArc) {
 TEST(PensTest, FarLargerCurvesPaintTheirEveryChordsPixels) {
   struct Case {
     double cx, cy, r, start, end;  // end < start: the whole circle
+    bool ink = true;                // false: it passes around the window
   };
   const double step = 0.125 * kPi / 180;
   const Case cases[] = {{130, 50 + 40000, 40000, 0, -1},       {-1e6 + 100, 40, 1e6, 0, -1},
                         {130, 50 + 1e12, 1e12, 0, -1},         {130 - 6e5, 50 - 8e5, 1e6, 0, -1},
                         {130 - 6e5, 50 - 8e5, 1e6, -1.0, -0.85},        {-1e6 + 100, 40, 1e6, -0.3, 0.2},
-                        {130, 60 + 40000, 40000, kPi / 2, kPi / 2 + 4 * step}};
+                        {130, 60 + 40000, 40000, kPi / 2, kPi / 2 + 4 * step},
+                        {130, 50, 1e6, 0, -1, false},          {130, 50, 3e7, 1, 2, false}};
   for (const Case& c : cases) {
     const bool whole = c.end < c.start;
     const double end = whole ? 2 * kPi : c.end;
@@ -357,7 +359,7 @@ TEST(PensTest, FarLargerCurvesPaintTheirEveryChordsPixels) {
     int ink = 0;
     for (int y = 0; y < 100; ++y)
       for (int x = 0; x < 260; ++x) ink += every.Set(x, y);
-    EXPECT_GT(ink, 0) << c.r << " " << c.start;
+    EXPECT_EQ(ink > 0, c.ink) << c.r << " " << c.start;
     EXPECT_EQ(painted.image, every.image) << c.r << " " << c.start;
   }
 }
