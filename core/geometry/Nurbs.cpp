@@ -312,8 +312,6 @@ std::optional<Nurbs> SplineCurve(const SplineData& data) {
 
 std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMeter& meter, std::size_t maxPoints) {
   const std::uint64_t point = CurvePointWork(c.degree);
-  // The curve lies in its control points' hull: beyond a hundred-millionth of
-  // that size no double (nor a float the store keeps) holds a finer chord.
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
   for (const PlanePoint& q : c.control) x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
   const double extent = std::max(x1 - x0, y1 - y0);
@@ -325,7 +323,9 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
       if (std::isfinite(q.X) && std::isfinite(q.Y)) out.push_back(q);
     return out;
   }
-  tolerance = std::max(tolerance, kSplineRelativeGap * extent);
+  // The curve lies in its control points' hull: their extent is its size.
+  const double magnitude = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+  tolerance = SplineSampleGap(tolerance, extent, magnitude);
   const double tolerance2 = tolerance * tolerance;
   const int p = c.degree;
   // Each knot span in a few pieces, so that a turn inside one is seen: the

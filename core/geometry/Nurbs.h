@@ -11,6 +11,7 @@
 #include "core/geometry/FigurePoints.h"
 #include "core/geometry/WorkMeter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -73,17 +74,30 @@ std::optional<Nurbs> SplineCurve(const SplineData& data);
 // goes to the element they make of it.
 inline constexpr double kSplineSampleGap = 0.001;
 
-// The share of its size within which a spline is sampled where the absolute
-// tolerance is finer: a double or the float the store keeps holds no finer.
-inline constexpr double kSplineRelativeGap = 1e-8;
+// The share of its size within which a large spline is sampled: a curve
+// scaled up costs no more samples or elements, and what lands keeps within
+// ten times this share of its size (the element takes the rest of
+// kImportTolerance likewise), well inside what a drawing that size shows.
+inline constexpr double kSplineRelativeGap = 1e-6;
+
+// The share of a coordinate's magnitude the float the store keeps it in
+// rounds it by, at most: a spline far from the origin is sampled no finer.
+inline constexpr double kStoreRounding = 0x1p-24;
+
+// The chord error a spline is sampled within for a tolerance asked: that
+// tolerance, or kSplineRelativeGap of its extent (its control points' width
+// or height, the larger), or kStoreRounding of its magnitude (their largest
+// coordinate), whichever is more.
+inline double SplineSampleGap(double tolerance, double extent, double magnitude) {
+  return std::max({tolerance, kSplineRelativeGap * extent, kStoreRounding * magnitude});
+}
 
 // The most samples one curve takes, whatever the meter has left: beyond it a
 // curve is drawn coarser rather than held in more memory.
 inline constexpr std::size_t kMostCurveSamples = 1000000;
 
 // Points along the curve from its start to its end, each chord within
-// tolerance of the curve (or kSplineRelativeGap of its control points'
-// extent, where that is more), at most maxPoints and as many pieces looked at
+// SplineSampleGap(tolerance, ...) of the curve, at most maxPoints and as many pieces looked at
 // as twice that (then the tolerance may not be met). The ends are the curve's
 // ends; points where the curve overflows the doubles are left out, and a
 // curve over 1e150 across is its chord. The curve must be usable.

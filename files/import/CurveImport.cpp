@@ -180,11 +180,17 @@ SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double str
     along[i] = along[i - 1] + std::hypot(p[i].X - p[i - 1].X, p[i].Y - p[i - 1].Y);
     x0 = std::min(x0, p[i].X), x1 = std::max(x1, p[i].X), y0 = std::min(y0, p[i].Y), y1 = std::max(y1, p[i].Y);
   }
-  // A spline too large for the absolute gap was sampled within its share of
-  // its size (NurbsPolyline): the element strays as much more. Both in the
-  // placed figure, whose lengths are at most stretch times these.
+  // A large spline was sampled within its share of its size: the element
+  // strays nine times as much, as a small one strays nine times the absolute
+  // gap. Far out, the float the store keeps rounds the picked points, and
+  // the painters' curve through them, by up to a unit in their last place:
+  // twice the rounding is allowed beside. Both in the placed figure, whose
+  // lengths are at most stretch times these.
   const double size = stretch * std::max(x1 - x0, y1 - y0);
-  const double gap = kElementGap * std::max(1.0, kSplineRelativeGap * size / kSplineSampleGap) / stretch;
+  const double magnitude = stretch * std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+  const double gap =
+      (kElementGap * std::max(1.0, kSplineRelativeGap * size / kSplineSampleGap) + 4 * kStoreRounding * magnitude) /
+      stretch;
   if (p.size() > 2) {
     for (int n : {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, kMaxCurvePoints}) {
       if (!Pick(p, along, n, at) || !CurveFollows(p, at, gap, x, y)) continue;

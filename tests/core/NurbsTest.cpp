@@ -239,5 +239,51 @@ TEST(Nurbs, ChordsPayForEveryPointBeforeItIsMade) {
   }
 }
 
+// A spline is sampled by its shape: the same wave of 24 control points two
+// metres and two kilometres across takes as many samples, each chord within
+// its share of the size; a part of 50 units keeps the absolute gap.
+TEST(Nurbs, SamplesFollowTheShapeNotTheSize) {
+  const auto wave = [](double scale) {
+    Nurbs c;
+    for (int i = 0; i < 24; ++i) c.control.push_back({scale * 80 * i, scale * (i % 3 == 0 ? 300 : -150)});
+    c.knots.assign(4, 0.0);
+    for (int i = 1; i <= 20; ++i) c.knots.push_back(i / 21.0);
+    c.knots.insert(c.knots.end(), 4, 1.0);
+    return c;
+  };
+  // The farthest a chord strays from the curve, looked at finely: the points
+  // come in the chords' order, each near the chord of the last one.
+  const auto stray = [](const Nurbs& c, const std::vector<PlanePoint>& line) {
+    double worst = 0;
+    std::size_t at = 0;
+    for (int i = 0; i <= 100000; ++i) {
+      const PlanePoint p = NurbsAt(c, NurbsStart(c) + (NurbsEnd(c) - NurbsStart(c)) * i / 100000);
+      double best = HUGE_VAL;
+      const std::size_t from = at > 2 ? at - 2 : 0;
+      for (std::size_t k = from; k + 1 < line.size() && k < from + 64; ++k) {
+        const PlanePoint &a = line[k], &b = line[k + 1];
+        const double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
+        const double s = len2 > 0 ? std::clamp(((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2, 0.0, 1.0) : 0;
+        if (const double g = std::hypot(a.X + s * dx - p.X, a.Y + s * dy - p.Y); g < best) best = g, at = k;
+      }
+      worst = std::max(worst, best);
+    }
+    return worst;
+  };
+  WorkMeter meter(WorkMeter::kUnbounded, 0);
+  const Nurbs metres = wave(1), kilometres = wave(1000), part = wave(50.0 / 1840);
+  ASSERT_TRUE(NurbsUsable(metres));
+  const std::vector<PlanePoint> a = NurbsPolyline(metres, kSplineSampleGap, meter);
+  const std::vector<PlanePoint> b = NurbsPolyline(kilometres, kSplineSampleGap, meter);
+  const std::vector<PlanePoint> c = NurbsPolyline(part, kSplineSampleGap, meter);
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_LT(a.size(), 5000u);
+  // A chord is judged by three points of its piece: it may stray a little more between.
+  EXPECT_LE(stray(metres, a), kSplineRelativeGap * 1840 * 1.1);
+  EXPECT_LE(stray(kilometres, b), kSplineRelativeGap * 1840e3 * 1.1);
+  EXPECT_LE(stray(part, c), kSplineSampleGap * 1.1);
+  EXPECT_GT(stray(part, c), kSplineSampleGap / 4);
+}
+
 }  // namespace
 }  // namespace korvo

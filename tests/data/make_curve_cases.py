@@ -43,6 +43,16 @@ def fitpoints(msp, doc):
     msp.add_spline([(0, 4000), (2400, 5200), (4800, 4100)])
 
 
+def contours(msp, doc):
+    # A survey's contour lines: fit points in millimetres some 45 km and 12 km
+    # from the origin, each line meandering 40 to 120 m across.
+    for i in range(12):
+        cx, cy, r = 45_000_000 + 150_000 * (i % 4), 12_000_000 + 150_000 * (i // 4), 20_000 + 3_500 * i
+        msp.add_spline([(cx + r * (1 + 0.15 * math.sin(3 * a + i)) * math.cos(a),
+                         cy + r * (1 + 0.15 * math.sin(3 * a + i)) * math.sin(a))
+                        for a in (0.4 * i + 0.28 * k for k in range(20))])
+
+
 def mirrored(msp, doc):
     b = doc.blocks.new("ARCS")
     b.add_arc((10, 0), 5, 90, 270)
@@ -182,9 +192,14 @@ def arrayed(msp, doc):
         msp.add_blockref(name, at, dxfattribs={"xscale": scale[0], "yscale": scale[1], "rotation": rotation})
 
 
-CASES = {"ellipses": ellipses, "splines": splines, "fitpoints": fitpoints, "mirrored": mirrored, "extrusion": extrusion,
+CASES = {"ellipses": ellipses, "splines": splines, "fitpoints": fitpoints, "contours": contours, "mirrored": mirrored, "extrusion": extrusion,
          "unequal": unequal, "bulges": bulges, "mlines": mlines, "mleaderblock": mleaderblock,
          "leaders": leaders, "arrayed": arrayed}
+
+
+# How far ezdxf's figure of a case may stray, where not a thousandth: the
+# contours are allowed a millimetre and more.
+FLATNESS = {"contours": 0.05}
 
 
 # The closed outline of the note a single-line text becomes, where ezdxf
@@ -281,7 +296,7 @@ for name, make in CASES.items():
             if e.dxftype() in ("TEXT", "ATTRIB"):
                 points = note_box(e)
             else:
-                points = [v for p in disassemble.to_primitives([e], max_flattening_distance=0.001)
+                points = [v for p in disassemble.to_primitives([e], max_flattening_distance=FLATNESS.get(name, 0.001))
                           for v in p.vertices()]
             if points:
                 f.write(" ".join("%.12g %.12g" % (v.x, v.y) for v in points) + "\n")

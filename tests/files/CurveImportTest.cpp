@@ -10,6 +10,7 @@
 #include "common/TestSupport.h"
 #include "core/Settings.h"
 #include "core/geometry/FigurePoints.h"
+#include "core/geometry/Nurbs.h"
 #include "core/model/DimensionValues.h"
 #include "core/model/Drawing.h"
 #include "core/model/ElementSlots.h"
@@ -20,6 +21,7 @@
 #include "core/geometry/WorkMeter.h"
 #include "files/import/CadImport.h"
 #include "files/import/CadWalk.h"
+#include "files/import/CurveImport.h"
 #include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
 #include "files/viewer/PanelSink.h"
@@ -42,12 +44,34 @@ double SegmentGap(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p)
   return std::hypot(a.X + s * dx - p.X, a.Y + s * dy - p.Y);
 }
 
-double Gap(const std::vector<Polyline>& figure, const PlanePoint& p) {
-  double best = 1e300;
-  for (const Polyline& line : figure) {
+// A polyline with its box, which spares the points of far figures.
+struct Boxed {
+  Polyline line;
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  explicit Boxed(Polyline p) : line(std::move(p)) {
+    for (const PlanePoint& q : line) x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
+  }
+  double BoxGap(const PlanePoint& p) const { return std::hypot(std::max({x0 - p.X, p.X - x1, 0.0}), std::max({y0 - p.Y, p.Y - y1, 0.0})); }
+  double Gap(const PlanePoint& p, double best = HUGE_VAL) const {
+    if (BoxGap(p) >= best) return best;
     if (line.size() == 1) best = std::min(best, std::hypot(line[0].X - p.X, line[0].Y - p.Y));
     for (std::size_t i = 0; i + 1 < line.size(); ++i) best = std::min(best, SegmentGap(line[i], line[i + 1], p));
+    return best;
   }
+  // What an import may stray from the figure: kImportTolerance, or for a
+  // large spline ten times its sampling share of its size, and beside either
+  // the rounding of the float the store keeps (the samples' and twice the
+  // curve's of two units in the last place, as the import allows).
+  double Allowed() const {
+    const double size = std::max(x1 - x0, y1 - y0);
+    const double magnitude = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+    return std::max(kImportTolerance, 10 * kSplineRelativeGap * size) + 5 * kStoreRounding * magnitude;
+  }
+};
+
+double Gap(const std::vector<Boxed>& figure, const PlanePoint& p) {
+  double best = HUGE_VAL;
+  for (const Boxed& line : figure) best = line.Gap(p, best);
   return best;
 }
 
@@ -177,28 +201,35 @@ class CurveImportTest : public test::ProgramFolderTest {
     return n;
   }
 
-  // Every point of ezdxf's figure within 0.01 of the drawing, and every
-  // point of the drawing within 0.01 of the figure (its chords stray a
-  // thousandth more).
+  // Every point of ezdxf's figure within its allowance of the drawing, and
+  // every point of the drawing within the allowance of the figure nearest it
+  // (its chords stray a tenth more).
   void ExpectSameFigure(const std::string& name) {
-    const std::vector<Polyline> figure = Figure(name);
+    std::vector<Boxed> figure;
+    for (Polyline& line : Figure(name)) figure.emplace_back(std::move(line));
     ASSERT_FALSE(figure.empty());
     for (auto& [import, d] : Imports(name)) {
-      const std::vector<Polyline> drawn = Drawn(*d);
+      std::vector<Boxed> drawn;
+      for (Polyline& line : Drawn(*d)) drawn.emplace_back(std::move(line));
       ASSERT_FALSE(drawn.empty()) << name << " " << import;
       double worst = 0;
       PlanePoint at{};
-      for (const Polyline& line : figure)
-        for (const PlanePoint& p : line)
-          if (const double g = Gap(drawn, p); g > worst) worst = g, at = p;
-      EXPECT_LE(worst, 0.01) << name << " " << import << ": the file's figure at (" << at.X << ", " << at.Y
-                             << ") is that far from the drawing";
+      for (const Boxed& line : figure)
+        for (const PlanePoint& p : line.line)
+          if (const double g = Gap(drawn, p) / line.Allowed(); g > worst) worst = g, at = p;
+      EXPECT_LE(worst, 1) << name << " " << import << ": the file's figure at (" << at.X << ", " << at.Y
+                          << ") is that share of its allowance from the drawing";
       worst = 0;
-      for (const Polyline& line : drawn)
-        for (std::size_t k = 0; k < line.size(); k += 7)
-          if (const double g = Gap(figure, line[k]); g > worst) worst = g, at = line[k];
-      EXPECT_LE(worst, 0.011) << name << " " << import << ": the drawing at (" << at.X << ", " << at.Y
-                              << ") is that far from the file's figure";
+      for (const Boxed& line : drawn)
+        for (std::size_t k = 0; k < line.line.size(); k += 7) {
+          const PlanePoint& p = line.line[k];
+          const auto nearest = std::min_element(figure.begin(), figure.end(), [&](const Boxed& a, const Boxed& b) {
+            return a.BoxGap(p) < b.BoxGap(p) || (a.BoxGap(p) == b.BoxGap(p) && a.Gap(p) < b.Gap(p));
+          });
+          if (const double g = Gap(figure, p) / nearest->Allowed(); g > worst) worst = g, at = p;
+        }
+      EXPECT_LE(worst, 1.1) << name << " " << import << ": the drawing at (" << at.X << ", " << at.Y
+                            << ") is that share of its allowance from the file's figure";
     }
   }
 };
@@ -221,6 +252,17 @@ TEST_F(CurveImportTest, SplinesOfControlAndFitPoints) {
 // Fit points without end tangents, estimated as ezdxf estimates them, also
 // on splines thousands of units across.
 TEST_F(CurveImportTest, FitPointsWithoutTangentsFollowEzdxf) { ExpectSameFigure("fitpoints"); }
+
+// Contour lines a hundred metres across, far out in survey coordinates, land
+// whole within their share of their size, each in what the same shape a
+// thousand times smaller would take: a curve, or some hundred lines.
+TEST_F(CurveImportTest, ContourLinesLandWholeByTheirShape) {
+  ExpectSameFigure("contours");
+  for (auto& [import, d] : Imports("contours")) {
+    EXPECT_GE(Count(*d, ekCurve), 6) << import;
+    EXPECT_LE(d->ElementCount, 12 * 100) << import;
+  }
+}
 
 // A leader whose path is a spline is that spline, not lines through its vertices.
 TEST_F(CurveImportTest, SplineLeadersFollowTheirSpline) {
@@ -277,10 +319,10 @@ TEST_F(CurveImportTest, MultiLeaderShowsItsBlockAndItsValues) {
 // ezdxf draws it, within the tolerance, scaled eight times and mirrored.
 TEST_F(CurveImportTest, CopiesOfABlocksCurvesEachWhereTheirInsertPutsThem) { ExpectSameFigure("arrayed"); }
 
-// The samples a walk's meter is charged for a block's curve in a 20 x 20
+// The samples a walk's meter is charged for a block's curve in a 60 x 60
 // array, and in a block of a block of that array, are those of one copy:
 // the copies take the same samples placed, paying only their walk. A spline, a spline leader and a
-// solid hatch whose loop is a spline edge, each in thousands of lines a copy,
+// solid hatch whose loop is a spline edge, each in hundreds of lines a copy,
 // through a store that fills before the copies end.
 class ArrayedCurvesTest : public test::ProgramFolderTest {};
 
@@ -310,8 +352,8 @@ TEST_F(ArrayedCurvesTest, SampledOncePerBlockAndScale) {
     const auto [once, roomy] = import(test::DxfInsert("B"), "");
     EXPECT_GT(once, 1000u) << c.name;
     EXPECT_FALSE(roomy) << c.name;
-    for (const auto& [entities, more] : {std::pair{test::DxfInsert("B", 20, 200000), std::string()},
-                                         std::pair{test::DxfInsert("A", 20, 200000), test::DxfBlock("A", test::DxfInsert("B"))}}) {
+    for (const auto& [entities, more] : {std::pair{test::DxfInsert("B", 60, 200000), std::string()},
+                                         std::pair{test::DxfInsert("A", 60, 200000), test::DxfBlock("A", test::DxfInsert("B"))}}) {
       // Beside the one copy's samples, only the cells and visits of the walk.
       const auto [work, full] = import(entities, more);
       EXPECT_LT(work, 2 * once) << c.name;
@@ -344,7 +386,9 @@ TEST_F(ArrayedCurvesTest, EveryCurveOfABlockIsSampledOnceHoweverMany) {
       EXPECT_FALSE(r.partial) << splines << " " << columns;
       if (columns == 1) one = viewer->ElementCount, oneWork = meter.work();
       // The copies pay for the points the panel keeps of each, not for sampling again.
-      if (columns > 1) EXPECT_LT(meter.work(), 40 * oneWork) << splines;
+      if (columns > 1) {
+        EXPECT_LT(meter.work(), 40 * oneWork) << splines;
+      }
       EXPECT_EQ(viewer->ElementCount, one * columns * columns) << splines;
       EXPECT_EQ(rescue->ElementCount, one * columns * columns) << splines;
     }

@@ -404,7 +404,7 @@ TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
 
 // The panel keeps no more than the read paid for: a record a unit of the
 // store it feeds, a spline's samples past its first by the file's bytes. A
-// spline of 700 bytes arrayed 40 x 40, some ten thousand samples a copy,
+// spline of 700 bytes arrayed 128 x 128, a thousand samples a copy or so,
 // stops as too much work where its bytes stop paying; an array of lines that fits
 // the store comes whole.
 TEST_F(DxfReaderTest, WhatThePanelKeepsTheReadPaysFor) {
@@ -417,7 +417,7 @@ TEST_F(DxfReaderTest, WhatThePanelKeepsTheReadPaysFor) {
     int records;  // at least
   } cases[] = {
       {"a spline arrayed 40 x 40",
-       test::DxfFile(test::DxfBlock("S", test::DxfSpline(wave)), test::DxfInsert("S", 40, 12000)), kWorkBound, 1},
+       test::DxfFile(test::DxfBlock("S", test::DxfSpline(wave)), test::DxfInsert("S", 128, 12000)), kWorkBound, 1},
       {"a line arrayed 100 x 100",
        test::DxfFile(test::DxfBlock("L", test::DxfLine(0, 0, 1, 1)), test::DxfInsert("L", 100, 2)), "", 10000},
   };
