@@ -5,6 +5,8 @@
 // middle, over the splines' insertion point (eight in, eight out), and
 // repainting. Goal: at most 0.5 s of CPU a repaint, whatever the panel holds.
 //
+// Also the read and first paint of a survey's contour map.
+//
 // Run by hand: build/bin/bench_preview_repaint (CPU time is the thread's).
 
 #include "BenchSupport.h"
@@ -66,6 +68,33 @@ void BM_Spline200ScalesWheel(benchmark::State& state) {
   Repaint(state, Written("splines.dxf", test::SplineAt200Scales()), true);
 }
 void BM_Kin3(benchmark::State& state) { Repaint(state, "/usr/share/librecad/library/kinetics/kin3.dxf", false); }
+
+// A survey's contour map as the dialog meets it: 1,100 fit-point splines of
+// 20 points, millimetres some 45 km out, each line 40 to 120 m across (some
+// 900 KB). Each iteration reads it and paints it once, what the user waits
+// for before the preview shows. Goal: under 1 s of CPU.
+std::string ContourMap() {
+  std::string s;
+  for (int i = 0; i < 1100; ++i) {
+    const double cx = 45e6 + 30e3 * (i % 33), cy = 12e6 + 30e3 * (i / 33), r = 20e3 + 37 * i;
+    s += test::Lines({"0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "0", "73", "0", "74", "20"});
+    for (int k = 0; k < 20; ++k) {
+      const double a = 0.4 * i + 0.28 * k, rr = r * (1 + 0.15 * std::sin(3 * a + i));
+      s += test::Lines({"11", test::DxfNumber(cx + rr * std::cos(a)), "21", test::DxfNumber(cy + rr * std::sin(a)), "31", "0"});
+    }
+  }
+  return test::DxfFile("", s);
+}
+void BM_ContourMapReadAndPaint(benchmark::State& state) {
+  const std::string path = Written("contours.dxf", ContourMap());
+  QImage image(292, 400, QImage::Format_RGB32);
+  for (auto _ : state) {
+    const std::unique_ptr<TCADPanel> panel = PreviewOf(path);
+    QPainter painter(&image);
+    panel->Render(painter);
+    state.counters["figures"] = panel->RecordLength();
+  }
+}
 
 // What a unit of a paint costs, kind by kind: a panel of one kind of figure,
 // more than its budget paints, painted whole; its "ns_per_unit" is the
@@ -154,6 +183,7 @@ BENCHMARK(BM_KindSplines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KindFarSplines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KindFills)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_KindEllipses)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ContourMapReadAndPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Circles1e12)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Spline200Scales)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Spline200ScalesWheel)->Unit(benchmark::kMillisecond)->Iterations(16);
