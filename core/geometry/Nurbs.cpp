@@ -324,8 +324,7 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
     return out;
   }
   // The curve lies in its control points' hull: their extent is its size.
-  const double magnitude = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
-  tolerance = SplineSampleGap(tolerance, extent, magnitude);
+  tolerance = SplineSampleGap(tolerance, extent);
   const double tolerance2 = tolerance * tolerance;
   const int p = c.degree;
   // Each knot span in a few pieces, so that a turn inside one is seen: the

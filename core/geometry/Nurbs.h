@@ -75,21 +75,17 @@ std::optional<Nurbs> SplineCurve(const SplineData& data);
 inline constexpr double kSplineSampleGap = 0.001;
 
 // The share of its size within which a large spline is sampled: a curve
-// scaled up costs no more samples or elements, and what lands keeps within
-// ten times this share of its size (the element takes the rest of
-// kImportTolerance likewise), well inside what a drawing that size shows.
+// scaled up costs no more samples, and its element (fitted within the rest of
+// the import's share of its size) no more records. A tenth of that share, as
+// the absolute gap is of the absolute tolerance: coarser samples leave the
+// element too little to be fitted as a few curves.
 inline constexpr double kSplineRelativeGap = 1e-6;
-
-// The share of a coordinate's magnitude the float the store keeps it in
-// rounds it by, at most: a spline far from the origin is sampled no finer.
-inline constexpr double kStoreRounding = 0x1p-24;
 
 // The chord error a spline is sampled within for a tolerance asked: that
 // tolerance, or kSplineRelativeGap of its extent (its control points' width
-// or height, the larger), or kStoreRounding of its magnitude (their largest
-// coordinate), whichever is more.
-inline double SplineSampleGap(double tolerance, double extent, double magnitude) {
-  return std::max({tolerance, kSplineRelativeGap * extent, kStoreRounding * magnitude});
+// or height, the larger) where that is more.
+inline double SplineSampleGap(double tolerance, double extent) {
+  return std::max(tolerance, kSplineRelativeGap * extent);
 }
 
 // The most samples one curve takes, whatever the meter has left: beyond it a

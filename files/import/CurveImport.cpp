@@ -13,10 +13,6 @@ namespace korvo {
 
 namespace {
 
-// What the element may stray from the samples: the samples themselves stray
-// up to kSplineSampleGap from the spline.
-constexpr double kElementGap = kImportTolerance - kSplineSampleGap;
-
 // The squared distance of (px, py) from the segment a-b: gaps are compared
 // squared, which spares a square root in the loops that take most of an
 // import's time, and it is inlined there.
@@ -92,7 +88,9 @@ bool Pick(const std::vector<PlanePoint>& p, const std::vector<double>& along, in
   std::size_t i = 0;
   for (int k = 0; k < n; ++k) {
     const double want = total * k / (n - 1);
-    while (i + 1 < p.size() && along[i + 1] <= want) ++i;
+    // The last sample at or before want: looked for, as n is far below the samples.
+    i = std::size_t(std::upper_bound(along.begin() + std::ptrdiff_t(i), along.end(), want) - along.begin());
+    i = i > 0 ? i - 1 : 0;
     std::size_t pick = i;
     if (i + 1 < p.size() && along[i + 1] - want < want - along[i]) pick = i + 1;
     if (k == n - 1) pick = p.size() - 1;
@@ -103,17 +101,21 @@ bool Pick(const std::vector<PlanePoint>& p, const std::vector<double>& along, in
   return at.back() == p.size() - 1;
 }
 
-// Whether the painters' curve through the picked samples (as the store keeps
-// them, in single precision) follows the samples within the gap, both ways.
+// Whether the painters' curve through the picked samples, in single
+// precision, follows the samples within the gap, both ways. It is judged
+// about its first point: the same figure is then fitted alike wherever it
+// lies, and what single precision does far from the origin (where the store
+// rounds every figure's coordinates) comes beside, as for lines.
 bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_t>& at, double gap,
                   std::vector<float>& x, std::vector<float>& y) {
   const double gap2 = gap * gap;
   const int n = int(at.size());
+  const double ox = p[at[0]].X, oy = p[at[0]].Y;
   x.resize(std::size_t(n));
   y.resize(std::size_t(n));
   for (int k = 0; k < n; ++k) {
-    x[std::size_t(k)] = float(p[at[std::size_t(k)]].X);
-    y[std::size_t(k)] = float(p[at[std::size_t(k)]].Y);
+    x[std::size_t(k)] = float(p[at[std::size_t(k)]].X - ox);
+    y[std::size_t(k)] = float(p[at[std::size_t(k)]].Y - oy);
   }
   static float outX[kMaxCurveOutput], outY[kMaxCurveOutput];
   // The middle of each span first, where a curve through too few points
@@ -124,7 +126,7 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
   for (int span = 0; span + 1 < n; ++span) {
     const std::size_t first = at[std::size_t(span)], last = at[std::size_t(span) + 1];
     std::size_t sample = first + (last - first) / 2;
-    if (!NearSamples(p, first, last, outX[2 * span + 1], outY[2 * span + 1], gap2, sample)) return false;
+    if (!NearSamples(p, first, last, outX[2 * span + 1] + ox, outY[2 * span + 1] + oy, gap2, sample)) return false;
   }
   CurveSplinePoints(x.data(), y.data(), n, outX, outY, nullptr, nullptr, kCurveChordsPerSpan);
   for (int span = 0; span + 1 < n; ++span) {
@@ -132,14 +134,14 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     const int from = span * kCurveChordsPerSpan, to = from + kCurveChordsPerSpan;
     std::size_t sample = first;
     for (int k = from; k <= to; ++k)
-      if (!NearSamples(p, first, last, outX[k], outY[k], gap2, sample)) return false;
+      if (!NearSamples(p, first, last, outX[k] + ox, outY[k] + oy, gap2, sample)) return false;
     // Each sample near a chord of the span, looked for outward from the
     // chord as far into the span as the sample is into its samples: the
     // chords outnumber the samples, and a scan along them would look at
     // several for each.
     for (std::size_t i = first; i <= last; ++i) {
       const auto near = [&](int k) {
-        return SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X, p[i].Y) <= gap2;
+        return SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X - ox, p[i].Y - oy) <= gap2;
       };
       const int guess = std::min(to - 1, from + int((i - first) * kCurveChordsPerSpan / (last - first)));
       bool found = false;
@@ -159,6 +161,53 @@ double PlanePlace::Stretch() const {
   const double half = (a + c) / 2, d = std::hypot((a - c) / 2, b);
   return std::sqrt(half + d);
 }
+
+namespace {
+
+// The most curves one spline lands as, and the records a curve piece is
+// counted as when they are weighed against lines (its most points).
+constexpr std::size_t kMostCurvePieces = 8;
+constexpr std::size_t kCurvePieceRecords = (kMaxCurvePoints + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
+
+// The fewest points spread along the samples whose curve follows them: at
+// holds their indices. False when none does.
+bool FitCurve(const std::vector<PlanePoint>& p, const std::vector<double>& along, double gap,
+              std::vector<std::size_t>& at, std::vector<float>& x, std::vector<float>& y, int least = 4) {
+  for (int n : {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, kMaxCurvePoints})
+    if (n >= least && Pick(p, along, n, at) && CurveFollows(p, at, gap, x, y)) return true;
+  return false;
+}
+
+// The samples cut into pieces of equal length at their nearest samples, each
+// a curve that follows its samples: into figure, false when one fails.
+bool PieceCurves(const std::vector<PlanePoint>& p, const std::vector<double>& along, std::size_t pieces, double gap,
+                 SplineFigure& figure) {
+  thread_local std::vector<PlanePoint> part;
+  thread_local std::vector<double> partAlong;
+  thread_local std::vector<std::size_t> at;
+  thread_local std::vector<float> x, y;
+  figure.points.clear();
+  figure.counts.clear();
+  std::size_t from = 0;
+  for (std::size_t k = 1; k <= pieces; ++k) {
+    const double want = along.back() * double(k) / double(pieces);
+    std::size_t to = k == pieces ? p.size() - 1 : std::size_t(std::lower_bound(along.begin(), along.end(), want) - along.begin());
+    to = std::min(std::max(to, from + 2), p.size() - 1);
+    if (to <= from + 1) return false;
+    part.assign(p.begin() + std::ptrdiff_t(from), p.begin() + std::ptrdiff_t(to) + 1);
+    partAlong.clear();
+    for (std::size_t i = from; i <= to; ++i) partAlong.push_back(along[i] - along[from]);
+    // No piece does with points as far apart as the whole curve's most.
+    if (!FitCurve(part, partAlong, gap, at, x, y, int(kMaxCurvePoints / pieces))) return false;
+    for (std::size_t i : at) figure.points.push_back(part[i]);
+    figure.counts.push_back(int(at.size()));
+    from = to;
+    if (from + 1 >= p.size() && k < pieces) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double stretch) {
   // Kept from spline to spline (a preview reads on a thread of its own): an
@@ -180,24 +229,18 @@ SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double str
     along[i] = along[i - 1] + std::hypot(p[i].X - p[i - 1].X, p[i].Y - p[i - 1].Y);
     x0 = std::min(x0, p[i].X), x1 = std::max(x1, p[i].X), y0 = std::min(y0, p[i].Y), y1 = std::max(y1, p[i].Y);
   }
-  // A large spline was sampled within its share of its size: the element
-  // strays nine times as much, as a small one strays nine times the absolute
-  // gap. Far out, the float the store keeps rounds the picked points, and
-  // the painters' curve through them, by up to a unit in their last place:
-  // twice the rounding is allowed beside. Both in the placed figure, whose
-  // lengths are at most stretch times these.
+  // What the element may stray from the samples: the rest of the spline's
+  // tolerance (the larger of the absolute one and its share of its size)
+  // past the samples' own. Both in the placed figure, whose lengths are at
+  // most stretch times these.
   const double size = stretch * std::max(x1 - x0, y1 - y0);
-  const double magnitude = stretch * std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
   const double gap =
-      (kElementGap * std::max(1.0, kSplineRelativeGap * size / kSplineSampleGap) + 4 * kStoreRounding * magnitude) /
-      stretch;
-  if (p.size() > 2) {
-    for (int n : {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, kMaxCurvePoints}) {
-      if (!Pick(p, along, n, at) || !CurveFollows(p, at, gap, x, y)) continue;
-      figure.curve = true;
-      for (std::size_t k : at) figure.points.push_back(p[k]);
-      return figure;
-    }
+      (std::max(kImportTolerance, kImportRelativeTolerance * size) - SplineSampleGap(kSplineSampleGap, size)) / stretch;
+  if (p.size() > 2 && FitCurve(p, along, gap, at, x, y)) {
+    figure.curve = true;
+    for (std::size_t k : at) figure.points.push_back(p[k]);
+    figure.counts = {int(at.size())};
+    return figure;
   }
   // Lines: from each kept sample to the farthest one whose chord keeps the
   // samples between within the element's share of the tolerance.
@@ -205,6 +248,15 @@ SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double str
   for (std::size_t from = 0; from + 1 < p.size();) {
     from = LineReach(p, from, gap * gap);
     figure.points.push_back(p[from]);
+  }
+  // A long curve no one curve of the store follows closely enough (its
+  // natural ends stray where the spline bends) may in a few, each of the
+  // same length: taken where they make fewer records than the lines.
+  const std::size_t lines = figure.points.size() - 1;
+  SplineFigure curves;
+  curves.curve = true;
+  for (std::size_t pieces = 2; pieces <= kMostCurvePieces && pieces * kCurvePieceRecords < lines; ++pieces) {
+    if (PieceCurves(p, along, pieces, gap, curves)) return curves;
   }
   return figure;
 }
@@ -223,16 +275,22 @@ bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const Pla
     thread_local std::vector<float> x, y;
     x.clear(), y.clear();
     for (const PlanePoint& q : placed) x.push_back(float(q.X)), y.push_back(float(q.Y));
-    const int n = int(placed.size());
-    const std::int32_t records = (n + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
+    std::int32_t records = 0;
+    for (const int n : figure.counts) records += (n + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
     if (StoreRoom(drawing) < records) return false;
-    AppendCurve(drawing, false, x.data(), y.data(), n);
+    int first = 0;
+    for (const int n : figure.counts) {
+      AppendCurve(drawing, false, x.data() + first, y.data() + first, n);
+      first += n;
+    }
     return true;
   }
-  // Lines, and a curve a placement overflowed as lines between what it left finite.
+  // Lines, and a curve a placement overflowed as lines between what it left
+  // finite (its pieces meet at a point each holds).
   for (std::size_t i = 1; i < placed.size(); ++i) {
     const PlanePoint &a = placed[i - 1], &b = placed[i];
     if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(b.X) || !std::isfinite(b.Y)) continue;
+    if (figure.curve && a.X == b.X && a.Y == b.Y) continue;
     if (StoreFull(drawing)) return false;
     AppendLine(drawing, false, a.X, a.Y, b.X, b.Y);
   }

@@ -20,6 +20,9 @@ class TDrawing;
 
 // How far an imported figure may stray from the file's, in drawing units.
 inline constexpr double kImportTolerance = 0.01;
+// The share of its size a spline over 1,000 across lands within instead:
+// what a drawing that large shows of it, and what keeps a contour map whole.
+inline constexpr double kImportRelativeTolerance = 1e-5;
 
 // An affine placement of the plane: (x, y) goes to
 // (xx x + yx y + dx, xy x + yy y + dy).
@@ -31,20 +34,24 @@ struct PlanePlace {
   double Stretch() const;
 };
 
-// What the store keeps of a spline: the program's curve through the points,
-// or lines joining them one to the next.
+// What the store keeps of a spline: the program's curve through the points
+// (or curves, one after another, each through its count of them, the next
+// starting where the last ended), or lines joining them one to the next.
 struct SplineFigure {
   bool curve = false;
   std::vector<PlanePoint> points;
+  std::vector<int> counts;  // of each curve's points
 };
 
 // The figure of a spline given by samples whose chords lie within
-// kSplineSampleGap / stretch of it: one curve where the curve the painters
-// draw through points taken from the samples follows them closely enough,
-// else lines. Fitted where the samples lie, and placed by a placement that
-// lengthens nothing more than stretch, it stays within kImportTolerance of
-// the placed spline: both the curve and lines follow an affine placement, so
-// one fit serves every copy of that stretch.
+// SplineSampleGap(kSplineSampleGap / stretch, ...) of it: one curve where the
+// curve the painters draw through points taken from the samples follows them
+// closely enough, else a few such curves where they make fewer records than
+// lines, else lines. Fitted where the samples lie, and placed by a placement
+// that lengthens nothing more than stretch, it stays within kImportTolerance
+// (or kImportRelativeTolerance of its size, where that is more) of the
+// placed spline: both the curves and lines follow an affine placement, so one
+// fit serves every copy of that stretch.
 SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double stretch = 1);
 
 // The figure placed into the drawing (what lands is paid by the import's

@@ -279,8 +279,8 @@ TEST(Nurbs, SamplesFollowTheShapeNotTheSize) {
   EXPECT_EQ(a.size(), b.size());
   EXPECT_LT(a.size(), 5000u);
   // A chord is judged by three points of its piece: it may stray a little more between.
-  EXPECT_LE(stray(metres, a), kSplineRelativeGap * 1840 * 1.1);
-  EXPECT_LE(stray(kilometres, b), kSplineRelativeGap * 1840e3 * 1.1);
+  EXPECT_LE(stray(metres, a), SplineSampleGap(kSplineSampleGap, 1840) * 1.1);
+  EXPECT_LE(stray(kilometres, b), SplineSampleGap(kSplineSampleGap, 1840e3) * 1.1);
   EXPECT_LE(stray(part, c), kSplineSampleGap * 1.1);
   EXPECT_GT(stray(part, c), kSplineSampleGap / 4);
 }

@@ -59,13 +59,13 @@ struct Boxed {
     return best;
   }
   // What an import may stray from the figure: kImportTolerance, or for a
-  // large spline ten times its sampling share of its size, and beside either
-  // the rounding of the float the store keeps (the samples' and twice the
-  // curve's of two units in the last place, as the import allows).
+  // large spline its share of its size, and beside either what the store's
+  // single precision rounds coordinates by, and its curves' points a unit in
+  // their last place more.
   double Allowed() const {
     const double size = std::max(x1 - x0, y1 - y0);
     const double magnitude = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
-    return std::max(kImportTolerance, 10 * kSplineRelativeGap * size) + 5 * kStoreRounding * magnitude;
+    return std::max(kImportTolerance, kImportRelativeTolerance * size) + 0x1p-22 * magnitude;
   }
 };
 
@@ -254,8 +254,9 @@ TEST_F(CurveImportTest, SplinesOfControlAndFitPoints) {
 TEST_F(CurveImportTest, FitPointsWithoutTangentsFollowEzdxf) { ExpectSameFigure("fitpoints"); }
 
 // Contour lines a hundred metres across, far out in survey coordinates, land
-// whole within their share of their size, each in what the same shape a
-// thousand times smaller would take: a curve, or some hundred lines.
+// whole within their share of their size, each as a few curves: one curve of
+// the store strays at its ends where a long line bends, lines would take
+// hundreds.
 TEST_F(CurveImportTest, ContourLinesLandWholeByTheirShape) {
   ExpectSameFigure("contours");
   for (auto& [import, d] : Imports("contours")) {
@@ -319,15 +320,15 @@ TEST_F(CurveImportTest, MultiLeaderShowsItsBlockAndItsValues) {
 // ezdxf draws it, within the tolerance, scaled eight times and mirrored.
 TEST_F(CurveImportTest, CopiesOfABlocksCurvesEachWhereTheirInsertPutsThem) { ExpectSameFigure("arrayed"); }
 
-// The samples a walk's meter is charged for a block's curve in a 60 x 60
+// The samples a walk's meter is charged for a block's curve in a 100 x 100
 // array, and in a block of a block of that array, are those of one copy:
 // the copies take the same samples placed, paying only their walk. A spline, a spline leader and a
-// solid hatch whose loop is a spline edge, each in hundreds of lines a copy,
+// solid hatch whose loop is a spline edge, each in a few elements a copy,
 // through a store that fills before the copies end.
 class ArrayedCurvesTest : public test::ProgramFolderTest {};
 
 TEST_F(ArrayedCurvesTest, SampledOncePerBlockAndScale) {
-  test::SetImportDefaults(320000);
+  test::SetImportDefaults(20000);
   const std::vector<std::pair<double, double>> wide = test::WideTwelvePoints();
   const struct {
     const char* name;
@@ -336,7 +337,11 @@ TEST_F(ArrayedCurvesTest, SampledOncePerBlockAndScale) {
                {"leader", test::DxfSplineLeader(wide)},
                {"hatch", test::DxfSplineEdgeHatch(wide, true)}};
   for (const auto& c : cases) {
-    // The samples charged and the elements landed, and whether the store filled.
+    // The samples charged, the elements landed and the store's room left.
+    struct Read {
+      std::uint64_t work;
+      std::int32_t elements, room;
+    };
     const auto import = [&](const std::string& entities, const std::string& more) {
       const std::string name = std::string(c.name) + ".dxf";
       WriteFile(name, test::DxfFile(test::DxfBlock("B", c.block) + more, entities));
@@ -347,17 +352,17 @@ TEST_F(ArrayedCurvesTest, SampledOncePerBlockAndScale) {
       cadkit::Iterate(load.doc, [&](const cadkit::CadIterate& it, const cadkit::CadVisit& v) {
         return ImportCadEntity(d.get(), it, v, false);
       }, meter);
-      return std::pair{meter.work(), StoreFull(d.get())};
+      return Read{meter.work(), d->ElementCount, StoreRoom(d.get())};
     };
-    const auto [once, roomy] = import(test::DxfInsert("B"), "");
-    EXPECT_GT(once, 1000u) << c.name;
-    EXPECT_FALSE(roomy) << c.name;
-    for (const auto& [entities, more] : {std::pair{test::DxfInsert("B", 60, 200000), std::string()},
-                                         std::pair{test::DxfInsert("A", 60, 200000), test::DxfBlock("A", test::DxfInsert("B"))}}) {
+    const Read once = import(test::DxfInsert("B"), "");
+    EXPECT_GT(once.work, 1000u) << c.name;
+    ASSERT_GT(once.elements, 0) << c.name;
+    for (const auto& [entities, more] : {std::pair{test::DxfInsert("B", 100, 200000), std::string()},
+                                         std::pair{test::DxfInsert("A", 100, 200000), test::DxfBlock("A", test::DxfInsert("B"))}}) {
       // Beside the one copy's samples, only the cells and visits of the walk.
-      const auto [work, full] = import(entities, more);
-      EXPECT_LT(work, 2 * once) << c.name;
-      EXPECT_TRUE(full) << c.name;
+      const Read many = import(entities, more);
+      EXPECT_LT(many.work, 2 * once.work) << c.name;
+      EXPECT_LT(many.room, once.elements) << c.name << ": the store fills before the copies end";
     }
   }
 }
