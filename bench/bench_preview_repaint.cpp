@@ -75,8 +75,10 @@ void BM_Kin3(benchmark::State& state) { Repaint(state, "/usr/share/librecad/libr
 // for before the preview shows. Goal: under 1 s of CPU.
 std::string ContourMap() {
   std::string s;
-  for (int i = 0; i < 1100; ++i) {
-    const double cx = 45e6 + 30e3 * (i % 33), cy = 12e6 + 30e3 * (i / 33), r = 20e3 + 37 * i;
+  const int count = std::getenv("CONTOURS") ? std::atoi(std::getenv("CONTOURS")) : 1100;
+  const double far = std::getenv("FAR") ? std::atof(std::getenv("FAR")) : 1;
+  for (int i = 0; i < count; ++i) {
+    const double cx = far * 45e6 + 30e3 * (i % 33), cy = far * 12e6 + 30e3 * (i / 33), r = 20e3 + 37 * i;
     s += test::Lines({"0", "SPLINE", "8", "0", "70", "8", "71", "3", "72", "0", "73", "0", "74", "20"});
     for (int k = 0; k < 20; ++k) {
       const double a = 0.4 * i + 0.28 * k, rr = r * (1 + 0.15 * std::sin(3 * a + i));
@@ -93,6 +95,7 @@ void BM_ContourMapReadAndPaint(benchmark::State& state) {
     QPainter painter(&image);
     panel->Render(painter);
     state.counters["figures"] = panel->RecordLength();
+    state.counters["primitives"] = double(panel->PaintedPrimitives());
   }
 }
 

@@ -41,6 +41,13 @@ constexpr int kSpanSteps = 20;
 
 double RoundAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
+// The length of (dx, dy): hypot, which a spline's spans call millions of
+// times in a large preview, only where the squares overflow or underflow.
+double Length(double dx, double dy) {
+  const double s = dx * dx + dy * dy;
+  return s < 1e300 && (s > 1e-300 || s == 0) ? std::sqrt(s) : std::hypot(dx, dy);
+}
+
 Qt::PenStyle PenStyleOf(int style) {
   switch (style) {
     case 1: return Qt::DashLine;
@@ -475,15 +482,15 @@ class ViewerPainter {
         DrawPoly(false, sx, sy);
         continue;
       }
-      double d = 0.3 * std::hypot(p2.X - p1.X, p2.Y - p1.Y);
-      double l1 = std::hypot(p2.X - p0.X, p2.Y - p0.Y), l2 = std::hypot(p1.X - p3.X, p1.Y - p3.Y);
+      double d = 0.3 * Length(p2.X - p1.X, p2.Y - p1.Y);
+      double l1 = Length(p2.X - p0.X, p2.Y - p0.Y), l2 = Length(p1.X - p3.X, p1.Y - p3.Y);
       double c1x = p1.X, c1y = p1.Y, c2x = p2.X, c2y = p2.Y;
       if (l1 > 0) c1x += (p2.X - p0.X) * d / l1, c1y += (p2.Y - p0.Y) * d / l1;
       if (l2 > 0) c2x += (p1.X - p3.X) * d / l2, c2y += (p1.Y - p3.Y) * d / l2;
       // About a step a pixel of the span's control polygon, at most 20: a
       // span within a pixel is its chord.
-      const double reach = (std::hypot(c1x - p1.X, c1y - p1.Y) + std::hypot(c2x - c1x, c2y - c1y) +
-                            std::hypot(p2.X - c2x, p2.Y - c2y)) * k_;
+      const double reach = (Length(c1x - p1.X, c1y - p1.Y) + Length(c2x - c1x, c2y - c1y) +
+                            Length(p2.X - c2x, p2.Y - c2y)) * k_;
       const int steps = reach < kSpanSteps ? std::max(1, int(std::ceil(reach))) : kSpanSteps;
       if (!Charge(steps)) return;
       for (int i = 1; i <= steps; ++i) {
@@ -951,7 +958,10 @@ bool TCADPanel::ScaleCalc(double newScale) {
 void TCADPanel::AutoScale() {
   SyncSize();
   if (count_ == 0) return;
-  double minX = 1e7, minY = 1e7, maxX = -1e7, maxY = -1e7;
+  // The box starts empty: one starting at 1e7 would stretch to take in that
+  // corner too, and a survey drawing lying wholly beyond it would shrink to
+  // nothing in the view.
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
   auto add = [&](double x, double y) {
     minX = std::min(minX, x), maxX = std::max(maxX, x);
     minY = std::min(minY, y), maxY = std::max(maxY, y);

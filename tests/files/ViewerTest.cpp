@@ -460,6 +460,17 @@ TEST_F(ViewerTest, AutoScaleFitsAndKeepsLimits) {
   panel.DispPos(0, 10, sx, sy);
   EXPECT_GE(sy, 2);
 
+  // A drawing lying wholly beyond ten million units, as survey coordinates
+  // in millimetres do, fills the view as one near the origin does.
+  panel.Clear();
+  panel.AddLine(45e6, 12e6, 45e6 + 100, 12e6, 0, 1, 1, "0");
+  panel.AddLine(45e6, 12e6, 45e6, 12e6 + 50, 0, 1, 1, "0");
+  panel.AutoScale();
+  EXPECT_NEAR(panel.Scale, W / 100 * 0.95, 1e-9);
+  panel.DispPos(45e6 + 50, 12e6 + 25, sx, sy);
+  EXPECT_NEAR(sx, panel.ViewCentreX(), 1);
+  EXPECT_NEAR(sy, panel.ViewCentreY() - 2, 1);
+
   // A scale beyond the limits is not taken.
   panel.Clear();
   panel.AddPoint(0, 0, 1, "0");
