@@ -88,9 +88,7 @@ bool Pick(const std::vector<PlanePoint>& p, const std::vector<double>& along, in
   std::size_t i = 0;
   for (int k = 0; k < n; ++k) {
     const double want = total * k / (n - 1);
-    // The last sample at or before want: looked for, as n is far below the samples.
-    i = std::size_t(std::upper_bound(along.begin() + std::ptrdiff_t(i), along.end(), want) - along.begin());
-    i = i > 0 ? i - 1 : 0;
+    while (i + 1 < p.size() && along[i + 1] <= want) ++i;
     std::size_t pick = i;
     if (i + 1 < p.size() && along[i + 1] - want < want - along[i]) pick = i + 1;
     if (k == n - 1) pick = p.size() - 1;
@@ -250,9 +248,11 @@ SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double str
     figure.points.push_back(p[from]);
   }
   // A long curve no one curve of the store follows closely enough (its
-  // natural ends stray where the spline bends) may in a few, each of the
-  // same length: taken where they make fewer records than the lines.
+  // natural ends stray where the spline bends, its most points too far
+  // apart for the detail its samples hold) may in a few, each of the same
+  // length: taken where they make fewer records than the lines.
   const std::size_t lines = figure.points.size() - 1;
+  if (p.size() < 2 * std::size_t(kMaxCurvePoints)) return figure;
   SplineFigure curves;
   curves.curve = true;
   for (std::size_t pieces = 2; pieces <= kMostCurvePieces && pieces * kCurvePieceRecords < lines; ++pieces) {
