@@ -7,6 +7,8 @@
 // Angles are radians, counter-clockwise from +x. Points come back through
 // output references (x then y); an output is written only on success paths.
 
+#include <cmath>
+
 namespace korvo {
 
 // One tolerance in five roles: squared length of a degenerate segment, sine of
@@ -31,6 +33,13 @@ double DegToRadian(double degrees);
 double RadianToDeg(double radians);
 
 double PointDistance(double x1, double y1, double x2, double y2);
+// The length of (dx, dy) as hypot gives it, by a square root where the
+// squares neither overflow nor underflow: the loops over millions of a
+// spline's samples or spans spend more on hypot than on the rest.
+inline double PlaneLength(double dx, double dy) {
+  const double s = dx * dx + dy * dy;
+  return s < 1e300 && (s > 1e-300 || s == 0) ? std::sqrt(s) : std::hypot(dx, dy);
+}
 // Length of p2 - p1 and its unit vector; a zero vector gives (0, 0) and 0.00001.
 double UnitVector(double x1, double y1, double x2, double y2, double& ux, double& uy);
 // The one of p1, p2 nearer to r; a tie gives p2.

@@ -1,5 +1,6 @@
 #include "files/import/CurveImport.h"
 
+#include "core/geometry/Geometry.h"
 #include "core/geometry/Nurbs.h"
 #include "core/geometry/WorkMeter.h"
 #include "core/model/Drawing.h"
@@ -138,9 +139,8 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     // chords outnumber the samples, and a scan along them would look at
     // several for each.
     for (std::size_t i = first; i <= last; ++i) {
-      const auto near = [&](int k) {
-        return SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], p[i].X - ox, p[i].Y - oy) <= gap2;
-      };
+      const double px = p[i].X - ox, py = p[i].Y - oy;
+      const auto near = [&](int k) { return SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], px, py) <= gap2; };
       const int guess = std::min(to - 1, from + int((i - first) * kCurveChordsPerSpan / (last - first)));
       bool found = false;
       for (int d = 0; !found && (guess - d >= from || guess + d < to); ++d)
@@ -224,7 +224,7 @@ SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double str
   along.assign(p.size(), 0.0);
   double x0 = p[0].X, x1 = x0, y0 = p[0].Y, y1 = y0;
   for (std::size_t i = 1; i < p.size(); ++i) {
-    along[i] = along[i - 1] + std::hypot(p[i].X - p[i - 1].X, p[i].Y - p[i - 1].Y);
+    along[i] = along[i - 1] + PlaneLength(p[i].X - p[i - 1].X, p[i].Y - p[i - 1].Y);
     x0 = std::min(x0, p[i].X), x1 = std::max(x1, p[i].X), y0 = std::min(y0, p[i].Y), y1 = std::max(y1, p[i].Y);
   }
   // What the element may stray from the samples: the rest of the spline's

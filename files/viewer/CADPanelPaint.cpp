@@ -41,13 +41,6 @@ constexpr int kSpanSteps = 20;
 
 double RoundAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
-// The length of (dx, dy): hypot, which a spline's spans call millions of
-// times in a large preview, only where the squares overflow or underflow.
-double Length(double dx, double dy) {
-  const double s = dx * dx + dy * dy;
-  return s < 1e300 && (s > 1e-300 || s == 0) ? std::sqrt(s) : std::hypot(dx, dy);
-}
-
 Qt::PenStyle PenStyleOf(int style) {
   switch (style) {
     case 1: return Qt::DashLine;
@@ -482,15 +475,15 @@ class ViewerPainter {
         DrawPoly(false, sx, sy);
         continue;
       }
-      double d = 0.3 * Length(p2.X - p1.X, p2.Y - p1.Y);
-      double l1 = Length(p2.X - p0.X, p2.Y - p0.Y), l2 = Length(p1.X - p3.X, p1.Y - p3.Y);
+      double d = 0.3 * PlaneLength(p2.X - p1.X, p2.Y - p1.Y);
+      double l1 = PlaneLength(p2.X - p0.X, p2.Y - p0.Y), l2 = PlaneLength(p1.X - p3.X, p1.Y - p3.Y);
       double c1x = p1.X, c1y = p1.Y, c2x = p2.X, c2y = p2.Y;
       if (l1 > 0) c1x += (p2.X - p0.X) * d / l1, c1y += (p2.Y - p0.Y) * d / l1;
       if (l2 > 0) c2x += (p1.X - p3.X) * d / l2, c2y += (p1.Y - p3.Y) * d / l2;
       // About a step a pixel of the span's control polygon, at most 20: a
       // span within a pixel is its chord.
-      const double reach = (Length(c1x - p1.X, c1y - p1.Y) + Length(c2x - c1x, c2y - c1y) +
-                            Length(p2.X - c2x, p2.Y - c2y)) * k_;
+      const double reach = (PlaneLength(c1x - p1.X, c1y - p1.Y) + PlaneLength(c2x - c1x, c2y - c1y) +
+                            PlaneLength(p2.X - c2x, p2.Y - c2y)) * k_;
       const int steps = reach < kSpanSteps ? std::max(1, int(std::ceil(reach))) : kSpanSteps;
       if (!Charge(steps)) return;
       for (int i = 1; i <= steps; ++i) {
