@@ -5,7 +5,7 @@ For every SPLINE entity of the DXF files given (or of every .dxf below the
 folders given), in model space, paper space and block definitions alike (the
 entity in its own coordinates, not its placed copies), ezdxf flattens the
 spline far finer than the import may stray (its construction tool's adaptive
-flattening, to a fiftieth of the allowance, at least 16 chords a knot span).
+flattening, to a fiftieth of T below, at least 16 chords a knot span).
 The spline alone is written to a DXF file of its own and read by bench's
 spline_landed program, the converter's DXF read into the store; what the
 painters draw of it (a curve in its chords, or lines) is measured against
@@ -16,9 +16,10 @@ ezdxf's vertices and the midpoints between, where a chord strays most.
 The allowance is the import's rule, read from the sources so that it follows
 their constants: T(extent) = kImportTolerance * max(1, kSplineRelativeGap *
 extent / kSplineSampleGap), extent the larger of the width and height of the
-spline's control points (ezdxf's, for a spline of fit points), plus what the
-store's floats hold no finer: two float steps of the largest coordinate
-(2 * 2^-23 * max |x|, |y|).
+spline's control points (ezdxf's, for a spline of fit points); where the
+spline landed as a curve, plus what the store's floats for its points hold
+no finer: two float steps of the largest coordinate (2 * 2^-23 * max |x|,
+|y|). Lines keep doubles.
 
 Prints per file the splines checked, the samples the import took, the
 elements landed, the worst distance and its ratio to the allowance, and every
@@ -173,10 +174,12 @@ GEOMETRY_ATTRIBS = ("degree", "flags", "knot_tolerance", "control_point_toleranc
 def write_alone(e, path, corner):
     """The spline alone in model space of a DXF file of its own, on layer 0."""
     doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
     if corner is not None:
-        doc.header["$EXTMIN"] = (corner[0], corner[1], 0)
-        doc.header["$EXTMAX"] = (corner[2], corner[3], 0)
-    s = doc.modelspace().add_spline()
+        # The saving writes $EXTMIN and $EXTMAX from model space's own.
+        msp.dxf.extmin = (corner[0], corner[1], 0)
+        msp.dxf.extmax = (corner[2], corner[3], 0)
+    s = msp.add_spline()
     # After the making, which sets a degree of its own.
     for k in GEOMETRY_ATTRIBS:
         if e.dxf.hasattr(k):
@@ -236,16 +239,16 @@ def judge_chunk(job):
             corner = (min(xs), min(ys), max(xs), max(ys)) if window else None
             base = (corner[0], corner[1]) if window else (0.0, 0.0)
             reach = max(max(abs(x - base[0]) for x in xs), max(abs(y - base[1]) for y in ys))
-            allowed = allowance(consts, extent) + FLOAT_SLACK * reach
+            rule = allowance(consts, extent)
             try:
-                fine = [(p.x, p.y) for p in ct.flattening(allowed / FINE_SHARE, segments=FINE_SEGMENTS)]
+                fine = [(p.x, p.y) for p in ct.flattening(rule / FINE_SHARE, segments=FINE_SEGMENTS)]
             except Exception as err:  # noqa: BLE001
                 results.append({"handle": handle, "owner": owner, "skip": f"ezdxf: {err}"})
                 continue
             alone = os.path.join(tmp, f"{n:07d}.dxf")
             write_alone(e, alone, corner)
-            todo.append((alone, {"handle": handle, "owner": owner, "extent": extent, "allowed": allowed,
-                                 "fine": fine}))
+            todo.append((alone, {"handle": handle, "owner": owner, "extent": extent, "rule": rule,
+                                 "slack": FLOAT_SLACK * reach, "fine": fine}))
         if todo:
             run = subprocess.run([tool, "window" if window else "converter", "-"], capture_output=True,
                                  text=True, input="\n".join(a for a, _ in todo), timeout=TOOL_SECONDS)
@@ -257,6 +260,8 @@ def judge_chunk(job):
             fine = r.pop("fine")
             r["samples"], r["records"], r["curve_points"], r["lines"] = got["counts"] if got else (0, 0, 0, 0)
             r["message"] = got["message"] if got else "not read"
+            # The store keeps a curve's points as floats, a line's as doubles.
+            r["allowed"] = r.pop("rule") + (r.pop("slack") if r["curve_points"] else 0.0)
             spread = max(math.dist(fine[0], p) for p in fine)
             if not got or not got["segs"]:
                 # Nothing landed: true only of a spline that is a point.
