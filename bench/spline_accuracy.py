@@ -23,8 +23,9 @@ no finer: two float steps of the largest coordinate (2 * 2^-23 * max |x|,
 
 Prints per file the splines checked, the samples the import took, the
 elements landed, the worst distance and its ratio to the allowance, and every
-spline beyond its allowance (handle, extent, distance, allowance); then the
-totals. Exit status 1 when any spline lies beyond, 2 on a usage or tool error.
+spline beyond its allowance (handle, extent, distance, allowance, and the
+distance of the samples the import fitted its figure to); then the totals.
+Exit status 1 when any spline lies beyond, 2 on a usage or tool error.
 Run by hand with Debian's python3 (it has ezdxf):
 
   /usr/bin/python3 bench/spline_accuracy.py --tool build/bin/spline_landed [--jobs N]
@@ -210,10 +211,16 @@ def parse_landed(text):
         elif tag == "N":
             cur["counts"] = tuple(int(v) for v in rest.split())
         elif tag == "L":
-            v = [float(x) for x in rest.split()]
-            pts = list(zip(v[0::2], v[1::2]))
-            cur["segs"].extend(zip(pts, pts[1:]))
+            cur["segs"].extend(chain_segments(rest))
+        elif tag == "Q":
+            cur.setdefault("samples", []).append(rest)  # read only for a spline beyond
     return out
+
+
+def chain_segments(text):
+    v = [float(x) for x in text.split()]
+    pts = list(zip(v[0::2], v[1::2]))
+    return list(zip(pts, pts[1:]))
 
 
 def judge_chunk(job):
@@ -250,7 +257,7 @@ def judge_chunk(job):
             todo.append((alone, {"handle": handle, "owner": owner, "extent": extent, "rule": rule,
                                  "slack": FLOAT_SLACK * reach, "fine": fine}))
         if todo:
-            run = subprocess.run([tool, "window" if window else "converter", "-"], capture_output=True,
+            run = subprocess.run([tool, "window" if window else "converter", "--samples", "-"], capture_output=True,
                                  text=True, input="\n".join(a for a, _ in todo), timeout=TOOL_SECONDS)
             if run.returncode != 0:
                 raise RuntimeError(f"{tool} failed on {path}: {run.stderr[-500:]}")
@@ -269,6 +276,11 @@ def judge_chunk(job):
             else:
                 r["distance"], r["where"] = hausdorff(got["segs"], fine)
             r["ratio"] = r["distance"] / r["allowed"]
+            # Beyond: how much of it the samples the figure was fitted to already strayed.
+            if r["ratio"] > 1 and got and got.get("samples"):
+                segs = [seg for text in got["samples"] for seg in chain_segments(text)]
+                if segs:
+                    r["sampled"] = hausdorff(segs, fine)[0]
             results.append(r)
     return path, first, results
 
@@ -348,8 +360,9 @@ def main():
                 beyond_any = True
                 at = r.get("where")
                 where = f" near ({at[0]:.6g}, {at[1]:.6g})" if at else ""
+                sampled = f", its samples {r['sampled']:.6g}" if "sampled" in r else ""
                 print(f"    BEYOND {r['handle']} ({r['owner']}): extent {r['extent']:.6g}, distance "
-                      f"{r['distance']:.6g} > allowed {r['allowed']:.6g}{where}"
+                      f"{r['distance']:.6g} > allowed {r['allowed']:.6g}{where}{sampled}"
                       f"{', ' + r['message'] if r['message'] else ''}")
     print(f"total: {total['splines']} splines, {total['samples']} samples, {total['records']} elements landed "
           f"({total['curve_points']} curve points, {total['lines']} lines); worst ratio {worst[0]:.4f}"

@@ -11,9 +11,12 @@
 //   L x y x y ...           (each stroke chain the painters draw, in the
 //                           file's coordinates: a curve in its 20 chords a
 //                           span, a line as its two ends)
+//   Q x y x y ...           (with --samples: each spline's samples as the
+//                           panel holds them, what the store's figure was
+//                           fitted to)
 // With "window", the read is DXF読込み's instead: the extents corner taken
 // off, and put back in what is printed. Run by hand:
-//   spline_landed converter|window FILE...   ("-" reads the paths from stdin)
+//   spline_landed converter|window [--samples] FILE...   ("-" reads the paths from stdin)
 
 #include "BenchSupport.h"
 #include "core/model/Drawing.h"
@@ -38,7 +41,13 @@ using namespace korvo;
 
 double ExtentOffset(double v) { return std::fabs(v) < 0.00005 || std::fabs(v) > 1e12 ? 0.0 : v; }
 
-void Land(TDrawing* d, bool window, const std::string& file) {
+void PrintChain(const char* tag, const std::vector<SinkPoint>& chain, double ox, double oy) {
+  std::fputs(tag, stdout);
+  for (const SinkPoint& p : chain) std::printf(" %.17g %.17g", p.x + ox, p.y + oy);
+  std::fputs("\n", stdout);
+}
+
+void Land(TDrawing* d, bool window, bool withSamples, const std::string& file) {
   d->ClearDocument();
   TCADPanel panel;
   const std::string error =
@@ -51,12 +60,18 @@ void Land(TDrawing* d, bool window, const std::string& file) {
   std::printf("F %s\n", file.c_str());
   if (!error.empty()) std::printf("M %s\n", error.c_str());
   std::size_t samples = 0;
+  std::vector<std::vector<SinkPoint>> sampleChains;
   for (std::int32_t i = 0; i < panel.RecordLength(); ++i) {
     if (panel.Entity(i).Kind != etSpln) continue;
     TArrayDPoint points;
     bool closed = false;
     panel.ReadSpline(i, points, closed);
     samples += points.size();
+    // The panel keeps the file's own coordinates.
+    if (withSamples) {
+      sampleChains.emplace_back();
+      for (const TDPoint& p : points) sampleChains.back().push_back({p.X, p.Y});
+    }
   }
   long curvePoints = 0, lines = 0;
   RecordingCanvas canvas;
@@ -72,11 +87,9 @@ void Land(TDrawing* d, bool window, const std::string& file) {
     std::vector<SinkPoint> chain;
     if (s.kind == RecordedShape::Segment) chain = {{s.v[0], s.v[1]}, {s.v[2], s.v[3]}};
     else if (s.kind == RecordedShape::Polyline) chain = s.points;
-    if (chain.empty()) continue;
-    std::fputs("L", stdout);
-    for (const SinkPoint& p : chain) std::printf(" %.17g %.17g", p.x + ox, p.y + oy);
-    std::fputs("\n", stdout);
+    if (!chain.empty()) PrintChain("L", chain, ox, oy);
   }
+  for (const std::vector<SinkPoint>& chain : sampleChains) PrintChain("Q", chain, 0, 0);
 }
 
 }  // namespace
@@ -84,7 +97,7 @@ void Land(TDrawing* d, bool window, const std::string& file) {
 int main(int argc, char** argv) {
   const std::string which = argc >= 3 ? argv[1] : "";
   if (which != "converter" && which != "window") {
-    std::fprintf(stderr, "usage: spline_landed converter|window FILE... (- reads the paths from stdin)\n");
+    std::fprintf(stderr, "usage: spline_landed converter|window [--samples] FILE... (- reads the paths from stdin)\n");
     return 1;
   }
   korvo::bench::StartApplication(argv[0]);
@@ -92,14 +105,15 @@ int main(int argc, char** argv) {
   korvo::TextPoolCapacity = 1000000;
   auto d = std::make_unique<korvo::TDrawing>();
   if (!d->AllocateStore()) return 3;
-  std::vector<std::string> files(argv + 2, argv + argc);
+  const bool withSamples = argc >= 4 && std::string(argv[2]) == "--samples";
+  std::vector<std::string> files(argv + (withSamples ? 3 : 2), argv + argc);
   if (files.size() == 1 && files[0] == "-") {
     files.clear();
     for (std::string line; std::getline(std::cin, line);)
       if (!line.empty()) files.push_back(line);
   }
   for (const std::string& file : files) {
-    Land(d.get(), which == "window", file);
+    Land(d.get(), which == "window", withSamples, file);
     std::fflush(stdout);
   }
   return 0;
