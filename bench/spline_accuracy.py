@@ -4,8 +4,10 @@
 For every SPLINE entity of the DXF files given (or of every .dxf below the
 folders given), in model space, paper space and block definitions alike (the
 entity in its own coordinates, not its placed copies), ezdxf flattens the
-spline far finer than the import may stray (its construction tool's adaptive
-flattening, to a fiftieth of T below, at least 16 chords a knot span).
+spline far finer than the import may stray (its construction tool's curve in
+chords within a fiftieth of T below, at least 16 a knot span, each looked at
+in its middle and quarters: ezdxf's own flattening looks at the middle alone,
+which misses an inflection's stray).
 The spline alone is written to a DXF file of its own and read by bench's
 spline_landed program, the converter's DXF read into the store; what the
 painters draw of it (a curve in its chords, or lines) is measured against
@@ -158,6 +160,38 @@ def hausdorff(landed, fine):
     return worst, where
 
 
+# --- the reference ----------------------------------------------------------
+
+def fine_polyline(ct, distance, per_span=FINE_SEGMENTS):
+    """The curve of ezdxf's construction tool in chords within distance of it
+    in the plane. ezdxf's own flattening looks at each chord's middle alone,
+    which an inflection puts on the chord however far the curve strays on
+    either side: the quarters are looked at too, which bound a cubic piece's
+    stray from its chord."""
+    point = ct.evaluator.point
+    knots = list(ct.knots())
+    lo, hi = knots[ct.degree], knots[ct.count]
+    breaks = sorted({k for k in knots if lo <= k <= hi})
+    at = lambda t: (lambda v: (v.x, v.y))(point(t))
+    out = [at(lo)]
+    for a, b in zip(breaks, breaks[1:]):
+        ts = [a + (b - a) * k / per_span for k in range(per_span)] + [b]
+        for t0, t1 in zip(ts, ts[1:]):
+            # Pieces (t0, t1, end point, middle point, depth), the first half on top.
+            stack = [(t0, t1, at(t1), at((t0 + t1) / 2), 0)]
+            while stack:
+                t0, t1, pb, pm, depth = stack.pop()
+                pa, tm = out[-1], (t0 + t1) / 2
+                q1, q3 = at((t0 + tm) / 2), at((tm + t1) / 2)
+                if depth >= 40 or max(seg_gap(q[0], q[1], pa[0], pa[1], pb[0], pb[1])[0]
+                                      for q in (q1, pm, q3)) <= distance:
+                    out.append(pb)
+                    continue
+                stack.append((tm, t1, pb, q3, depth + 1))
+                stack.append((t0, tm, pm, q1, depth + 1))
+    return out
+
+
 # --- the splines ------------------------------------------------------------
 
 def spline_entities(doc):
@@ -248,7 +282,7 @@ def judge_chunk(job):
             reach = max(max(abs(x - base[0]) for x in xs), max(abs(y - base[1]) for y in ys))
             rule = allowance(consts, extent)
             try:
-                fine = [(p.x, p.y) for p in ct.flattening(rule / FINE_SHARE, segments=FINE_SEGMENTS)]
+                fine = fine_polyline(ct, rule / FINE_SHARE)
             except Exception as err:  # noqa: BLE001
                 results.append({"handle": handle, "owner": owner, "skip": f"ezdxf: {err}"})
                 continue
@@ -262,6 +296,8 @@ def judge_chunk(job):
             if run.returncode != 0:
                 raise RuntimeError(f"{tool} failed on {path}: {run.stderr[-500:]}")
             landed = parse_landed(run.stdout)
+            if len(landed) != len(todo):
+                raise RuntimeError(f"{tool} told {len(landed)} of {len(todo)} files of {path}")
         for alone, r in todo:
             got = landed.get(alone)
             fine = r.pop("fine")
