@@ -50,7 +50,7 @@ import tempfile
 import ezdxf
 from ezdxf import recover
 
-FINE_SHARE = 50  # ezdxf's flattening within the allowance / FINE_SHARE
+FINE_SHARE = 50  # the reference within T / FINE_SHARE of the curve
 FINE_SEGMENTS = 16  # its chords a knot span at least
 CHUNK = 60  # splines a job
 TOOL_SECONDS = 1800
