@@ -16,8 +16,8 @@ ways: every vertex of either side, and on the landed strokes the feet of
 ezdxf's vertices and the midpoints between, where a chord strays most.
 
 The allowance is the import's rule, read from the sources so that it follows
-their constants: T(extent) = kImportTolerance * max(1, kSplineRelativeGap *
-extent / kSplineSampleGap), extent the larger of the width and height of the
+their constants: T(extent) = max(kImportTolerance, kImportRelativeTolerance *
+extent), extent the larger of the width and height of the
 spline's control points (ezdxf's, for a spline of fit points); where the
 spline landed as a curve, plus what the store's floats for its points hold
 no finer: two float steps of the largest coordinate (2 * 2^-23 * max |x|,
@@ -58,10 +58,9 @@ FLOAT_SLACK = 2 * 2.0 ** -23
 
 
 def read_constants(source):
-    """kImportTolerance, kSplineSampleGap and kSplineRelativeGap as the sources define them."""
+    """kImportTolerance and kImportRelativeTolerance as the sources define them."""
     found = {}
-    for rel, names in (("files/import/CurveImport.h", ("kImportTolerance",)),
-                       ("core/geometry/Nurbs.h", ("kSplineSampleGap", "kSplineRelativeGap"))):
+    for rel, names in (("files/import/CurveImport.h", ("kImportTolerance", "kImportRelativeTolerance")),):
         with open(os.path.join(source, rel), encoding="utf-8") as f:
             text = f.read()
         for name in names:
@@ -73,7 +72,7 @@ def read_constants(source):
 
 
 def allowance(consts, extent):
-    return consts["kImportTolerance"] * max(1.0, consts["kSplineRelativeGap"] * extent / consts["kSplineSampleGap"])
+    return max(consts["kImportTolerance"], consts["kImportRelativeTolerance"] * extent)
 
 
 # --- the distance -----------------------------------------------------------

@@ -105,15 +105,14 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
         break;
       }
       case etSpln: {
-        TArrayDPoint points;
-        bool closed = false;
-        panel.ReadSpline(i, points, closed);
+        // Read in place: a large drawing's samples run to tens of megabytes.
+        const TArrayDPoint& points = panel.PointList(panel.Entity(i).P[0]);
         std::vector<PlanePoint> samples;
         samples.reserve(points.size());
         for (const TDPoint& p : points) samples.push_back({p.X - ox, p.Y - oy});
         // The copies of a block's spline take its figure, fitted once.
         PlanePlace move;
-        const SplineFigure& figure = fits.Fit(samples, move);
+        const SplineFigure& figure = fits.Fit(std::move(samples), move);
         if (!AppendSplineFigure(drawing, figure, move)) complete = false;
         break;
       }

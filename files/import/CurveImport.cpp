@@ -128,7 +128,10 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     if (!NearSamples(p, first, last, outX[2 * span + 1] + ox, outY[2 * span + 1] + oy, gap2, sample)) return false;
   }
   CurveSplinePoints(x.data(), y.data(), n, outX, outY, nullptr, nullptr, kCurveChordsPerSpan);
-  for (int span = 0; span + 1 < n; ++span) {
+  // The end spans first, where the curve's natural ends stray from a bending
+  // spline: a long curve that fails mostly fails there.
+  for (int k = 0; k + 1 < n; ++k) {
+    const int span = k == 0 ? 0 : k == 1 ? n - 2 : k - 1;
     const std::size_t first = at[std::size_t(span)], last = at[std::size_t(span) + 1];
     const int from = span * kCurveChordsPerSpan, to = from + kCurveChordsPerSpan;
     std::size_t sample = first;
@@ -342,7 +345,7 @@ std::uint64_t MovedKey(const std::vector<PlanePoint>& samples) {
 
 }  // namespace
 
-const SplineFigure& MovedSplineFits::Fit(const std::vector<PlanePoint>& samples, PlanePlace& move) {
+const SplineFigure& MovedSplineFits::Fit(std::vector<PlanePoint> samples, PlanePlace& move) {
   // Copies moved by their placements' differences, which rounding leaves
   // this much apart at most: far below what the figure may stray.
   constexpr double kSameMove = 1e-6;
@@ -362,7 +365,8 @@ const SplineFigure& MovedSplineFits::Fit(const std::vector<PlanePoint>& samples,
     used_.splice(used_.begin(), used_, found->second);
     return used_.front().figure;
   }
-  used_.push_front({key, samples, FitSampledSpline(samples)});
+  SplineFigure figure = FitSampledSpline(samples);
+  used_.push_front({key, std::move(samples), std::move(figure)});
   byKey_.emplace(key, used_.begin());
   points_ += samples.size() + used_.front().figure.points.size();
   // The least lately used dropped past the cap, never the one just fitted.

@@ -99,7 +99,7 @@ class CurveShapes {
 class MovedSplineFits {
  public:
   // The figure of the samples, fitted or kept, and the move that places it.
-  const SplineFigure& Fit(const std::vector<PlanePoint>& samples, PlanePlace& move);
+  const SplineFigure& Fit(std::vector<PlanePoint> samples, PlanePlace& move);
   // The most samples and figure points kept together.
   static constexpr std::size_t kMostKeptPoints = std::size_t(1) << 22;
 
