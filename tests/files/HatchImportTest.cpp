@@ -258,12 +258,12 @@ TEST_F(HatchImportTest, PatternsTogetherWorkNoMoreThanTheFilePaysFor) {
     ASSERT_EQ(load.doc.entities.size(), 20u) << k;
     WorkMeter meter(WorkMeter::kUnbounded, load.doc.bytes);
     cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
-      return meter.Land(v.entity->Detail().hatch->pieces.size());
+      return meter.Land(v.entity->Hatch()->pieces.size());
     }, meter);
     std::size_t pieces = 0, leftOut = 0;
     for (const cadkit::CadEntity& e : load.doc.entities) {
-      pieces += e.Detail().hatch->pieces.size();
-      leftOut += e.Detail().hatch->clip.status == HatchClip::kStopped;
+      pieces += e.Hatch()->pieces.size();
+      leftOut += e.Hatch()->clip.status == HatchClip::kStopped;
     }
     EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork) << k;
     EXPECT_GE(pieces, 196000u) << k << ": the first hatch keeps its pattern";
@@ -290,7 +290,7 @@ TEST_F(HatchImportTest, ALoopOfLongSplineEdgesStopsWithinItsPay) {
   EXPECT_TRUE(end.cut);
   EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork);
   EXPECT_LE(meter.work(), meter.idleRoom() + meter.landed());
-  EXPECT_EQ(load.doc.entities[0].Detail().hatch->clip.status, HatchClip::kStopped);
+  EXPECT_EQ(load.doc.entities[0].Hatch()->clip.status, HatchClip::kStopped);
   Fresh();
   // Its boundary in place of its pattern fills the store first.
   const CadImportResult result = ImportCadDocument(d_.get(), load.doc, false, false, true);
