@@ -297,5 +297,34 @@ TEST_F(HatchImportTest, ALoopOfLongSplineEdgesStopsWithinItsPay) {
   EXPECT_TRUE(result.partial);
 }
 
+// A hatch with no other detail holds its fill alone: copies and moves keep
+// it, and a detail made before or after the fill holds it beside the rest.
+TEST(HatchEntity, KeepsItsFillThroughCopiesAndADetail) {
+  cadkit::CadDocument doc;
+  HatchFill fill;
+  fill.loops.emplace_back();
+  cadkit::CadEntity alone, before;
+  before.Detail().ratio = 3;
+  cadkit::SetHatch(doc, alone, fill);
+  cadkit::SetHatch(doc, before, fill);
+  ASSERT_EQ(doc.hatches.size(), 2u);
+  const cadkit::CadHatch *first = doc.hatches[0].get(), *second = doc.hatches[1].get();
+  EXPECT_EQ(alone.Hatch(), first);
+  EXPECT_FALSE(alone.HasDetail());
+  EXPECT_EQ(before.Hatch(), second);
+  EXPECT_EQ(before.Detail().ratio, 3);
+  cadkit::CadEntity copy = alone, moved = std::move(alone);
+  EXPECT_EQ(copy.Hatch(), first);
+  EXPECT_EQ(moved.Hatch(), first);
+  moved.Detail().ratio = 2;
+  EXPECT_EQ(moved.Hatch(), first);
+  copy = moved;
+  EXPECT_EQ(copy.Hatch(), first);
+  EXPECT_EQ(copy.Detail().ratio, 2);
+  copy = before;
+  EXPECT_EQ(copy.Hatch(), second);
+  EXPECT_EQ(cadkit::CadEntity{}.Hatch(), nullptr);
+}
+
 }  // namespace
 }  // namespace korvo
