@@ -135,8 +135,9 @@ HatchFill LoopOfSplineEdges() {
   for (int k = 0; k < 10; ++k) {
     HatchEdge e;
     e.kind = HatchEdge::kSpline;
-    e.knots = wave.knots;
-    for (const PlanePoint& p : wave.control) e.control.push_back(p.X), e.control.push_back(p.Y + 1000.0 * k);
+    HatchSpline& s = e.Spline();
+    s.knots = wave.knots;
+    for (const PlanePoint& p : wave.control) s.control.push_back(p.X), s.control.push_back(p.Y + 1000.0 * k);
     loop.edges.push_back(e);
   }
   fill.loops.push_back(loop);

@@ -17,6 +17,11 @@ inline constexpr std::size_t kBigBlockBytes = std::size_t(4) << 20;
 // block is big; a smaller one is left alone.
 void AdviseHugePages(void* data, std::size_t bytes);
 
+// Maps the whole pages inside [data, data + bytes) in one call, for a block
+// about to be filled from end to end: a 4 MB file read page by page took a
+// thousand page faults, each dearer than its share of the call.
+void PrefaultPages(void* data, std::size_t bytes);
+
 // std::allocator that advises huge pages for big blocks.
 template <typename T>
 struct BigBlockAllocator {

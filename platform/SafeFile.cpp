@@ -121,6 +121,7 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   {
     bytes.reserve(size);
     AdviseHugePages(bytes.data(), bytes.capacity());
+    PrefaultPages(bytes.data(), size);
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);

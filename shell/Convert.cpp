@@ -494,6 +494,9 @@ void LayPaperOver(TChildForm* w, const std::string& out, bool inputPaper) {
   PageRecord& page = w->Pages[w->CurrentPage];
   if (!(page.DrawScale > 0) || !std::isfinite(page.DrawScale)) page.DrawScale = 1;
   ExtentSink sink(page.DimScale);
+  // A box an element at most, taken at once rather than moved through every
+  // size on the way to a drawing's tens of thousands.
+  sink.boxes.reserve(std::size_t(std::max(w->ElementCount, 0)));
   const DimLayout layout = ExportDimLayout(w, page.DimScale);
   const SymbolReadScope symbolFiles;
   for (int p = 0; p < kPageCount; ++p)

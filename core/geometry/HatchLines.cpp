@@ -622,15 +622,16 @@ void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& 
       return;
     }
     case HatchEdge::kSpline: {
+      const HatchSpline& s = e.Spline();
       SplineData data;
-      data.degree = e.degree;
-      data.knots = e.knots;
-      data.weights = e.weights;
-      for (std::size_t i = 0; i + 1 < e.control.size(); i += 2) data.control.push_back({e.control[i], e.control[i + 1]});
-      for (std::size_t i = 0; i + 1 < e.fit.size(); i += 2) data.fit.push_back({e.fit[i], e.fit[i + 1]});
-      if (e.hasTangents) {
-        data.startTangent = PlanePoint{e.startTangent[0], e.startTangent[1]};
-        data.endTangent = PlanePoint{e.endTangent[0], e.endTangent[1]};
+      data.degree = s.degree;
+      data.knots = s.knots;
+      data.weights = s.weights;
+      for (std::size_t i = 0; i + 1 < s.control.size(); i += 2) data.control.push_back({s.control[i], s.control[i + 1]});
+      for (std::size_t i = 0; i + 1 < s.fit.size(); i += 2) data.fit.push_back({s.fit[i], s.fit[i + 1]});
+      if (s.hasTangents) {
+        data.startTangent = PlanePoint{s.startTangent[0], s.startTangent[1]};
+        data.endTangent = PlanePoint{s.endTangent[0], s.endTangent[1]};
       }
       const std::optional<Nurbs> curve = SplineCurve(data);
       if (!curve) return;
@@ -722,17 +723,18 @@ void ReadEdge(Groups& q, HatchLoop& loop) {
     if (e.v[6] <= e.v[5]) e.v[6] += kTwoPi;
   } else if (type == 4) {
     e.kind = HatchEdge::kSpline;
-    e.degree = q.Int(94, 3);
+    HatchSpline& s = e.Spline();
+    s.degree = q.Int(94, 3);
     const bool rational = q.Take(73, 0) != 0;
     q.Take(74);
     const int knots = q.Count(95), controls = q.Count(96);
-    for (int k = 0; k < knots && q.At(40); ++k) e.knots.push_back(q.Take(40));
+    for (int k = 0; k < knots && q.At(40); ++k) s.knots.push_back(q.Take(40));
     for (int k = 0; k < controls && q.At(10); ++k) {
-      e.control.push_back(q.Take(10));
-      e.control.push_back(q.Take(20));
-      if (q.At(42)) e.weights.push_back(q.Take(42, 1));
+      s.control.push_back(q.Take(10));
+      s.control.push_back(q.Take(20));
+      if (q.At(42)) s.weights.push_back(q.Take(42, 1));
     }
-    if (!rational && e.weights.size() != std::size_t(controls)) e.weights.clear();
+    if (!rational && s.weights.size() != std::size_t(controls)) s.weights.clear();
     // The fit data (R2010 on) begins with its count, as the path's source
     // objects do: it is the fit data when fit points, another count or the
     // loop's next edge follow.
@@ -741,13 +743,13 @@ void ReadEdge(Groups& q, HatchLoop& loop) {
          q.g[q.i + 1].code == 13 || q.g[q.i + 1].code == 72)) {
       const int fits = q.Count(97);
       for (int k = 0; k < fits && q.At(11); ++k) {
-        e.fit.push_back(q.Take(11));
-        e.fit.push_back(q.Take(21));
+        s.fit.push_back(q.Take(11));
+        s.fit.push_back(q.Take(21));
       }
       if (q.At(12)) {
-        e.hasTangents = true;
-        e.startTangent[0] = q.Take(12), e.startTangent[1] = q.Take(22);
-        e.endTangent[0] = q.Take(13), e.endTangent[1] = q.Take(23);
+        s.hasTangents = true;
+        s.startTangent[0] = q.Take(12), s.startTangent[1] = q.Take(22);
+        s.endTangent[0] = q.Take(13), s.endTangent[1] = q.Take(23);
       }
     }
   } else {
@@ -812,11 +814,13 @@ void MirrorHatchX(HatchFill& fill) {
           e.reversed = !e.reversed;
           break;
         }
-        case HatchEdge::kSpline:
-          for (std::size_t i = 0; i < e.control.size(); i += 2) e.control[i] = -e.control[i];
-          for (std::size_t i = 0; i < e.fit.size(); i += 2) e.fit[i] = -e.fit[i];
-          e.startTangent[0] = -e.startTangent[0], e.endTangent[0] = -e.endTangent[0];
+        case HatchEdge::kSpline: {
+          HatchSpline& s = e.Spline();
+          for (std::size_t i = 0; i < s.control.size(); i += 2) s.control[i] = -s.control[i];
+          for (std::size_t i = 0; i < s.fit.size(); i += 2) s.fit[i] = -s.fit[i];
+          s.startTangent[0] = -s.startTangent[0], s.endTangent[0] = -s.endTangent[0];
           break;
+        }
       }
     }
   }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace korvo {
@@ -47,20 +48,50 @@ HatchStatus GenerateHatchLines(const std::vector<HatchBoundary>& boundary, doubl
 // pattern is clipped to the loops by odd parity: each crossing of a loop
 // toggles inside and outside, so loops inside loops are islands.
 
-struct HatchEdge {
-  enum Kind : std::uint8_t { kLine = 1, kArc = 2, kEllipse = 3, kSpline = 4 };
-  Kind kind = kLine;
-  // kLine: x1 y1 x2 y2. kArc: cx cy r start end (radians, counter-clockwise
-  // from start to end). kEllipse: cx cy, major axis mx my, minor to major
-  // ratio, start and end parameters (counter-clockwise from start to end).
-  double v[7] = {};
-  bool reversed = false;  // the loop runs from the end to the start (a clockwise arc)
-  // kSpline: degree, knots, control points (x y pairs), weights (empty:
-  // all 1), or fit points and end tangents when it has no control points.
+// A spline edge's own data: degree, knots, control points (x y pairs),
+// weights (empty: all 1), or fit points and end tangents when it has no
+// control points.
+struct HatchSpline {
   int degree = 3;
   std::vector<double> knots, control, weights, fit;
   double startTangent[2] = {}, endTangent[2] = {};
   bool hasTangents = false;
+};
+
+struct HatchEdge {
+  enum Kind : std::uint8_t { kLine = 1, kArc = 2, kEllipse = 3, kSpline = 4 };
+  Kind kind = kLine;
+  bool reversed = false;  // the loop runs from the end to the start (a clockwise arc)
+  // kLine: x1 y1 x2 y2. kArc: cx cy r start end (radians, counter-clockwise
+  // from start to end). kEllipse: cx cy, major axis mx my, minor to major
+  // ratio, start and end parameters (counter-clockwise from start to end).
+  double v[7] = {};
+
+  // kSpline: its data, made on first use.
+  HatchSpline& Spline() {
+    if (!spline_) spline_.reset(new HatchSpline);
+    return *spline_;
+  }
+  // The defaults when it has none.
+  const HatchSpline& Spline() const {
+    static const HatchSpline none;
+    return spline_ ? *spline_ : none;
+  }
+
+ private:
+  // Out of line, copied with the edge: most edges are lines and arcs, and a
+  // file of many small hatches spent much of its read on their room.
+  struct SplinePtr : std::unique_ptr<HatchSpline> {
+    SplinePtr() = default;
+    SplinePtr(const SplinePtr& o) : std::unique_ptr<HatchSpline>(o ? new HatchSpline(*o) : nullptr) {}
+    SplinePtr(SplinePtr&&) noexcept = default;
+    SplinePtr& operator=(const SplinePtr& o) {
+      reset(o ? new HatchSpline(*o) : nullptr);
+      return *this;
+    }
+    SplinePtr& operator=(SplinePtr&&) noexcept = default;
+  };
+  SplinePtr spline_;
 };
 
 struct HatchLoop {

@@ -62,16 +62,36 @@ const std::string& CadName::str() const {
 
 const CadDetail& CadEntity::Detail() const {
   static const CadDetail none;
-  return detail_ ? *detail_ : none;
+  const CadDetail* d = detail_.Detail();
+  return d ? *d : none;
 }
 
 CadDetail& CadEntity::Detail() {
-  if (!detail_) detail_.reset(new CadDetail());
-  return *detail_;
+  if (CadDetail* d = detail_.Detail()) return *d;
+  auto* d = new CadDetail();
+  // A hatch held alone moves into it.
+  if (HatchOnly* h = detail_.Hatch()) d->hatch = std::move(h->hatch);
+  detail_.Set(d);
+  return *d;
+}
+
+const CadHatch* CadEntity::Hatch() const {
+  if (const HatchOnly* h = detail_.Hatch()) return h->hatch.get();
+  const CadDetail* d = detail_.Detail();
+  return d ? d->hatch.get() : nullptr;
+}
+
+void CadEntity::SetHatch(std::shared_ptr<const CadHatch> hatch) {
+  if (CadDetail* d = detail_.Detail()) d->hatch = std::move(hatch);
+  else detail_.Set(new HatchOnly{std::move(hatch)});
 }
 
 std::uint64_t WalkWork(const CadEntity& e) {
   std::uint64_t work = 1 + e.text.size();
+  if (const CadHatch* hatch = e.Hatch()) {
+    work += hatch->pieces.size();
+    for (const HatchLoop& loop : hatch->fill.loops) work += 1 + loop.edges.size();
+  }
   if (!e.HasDetail()) return work;
   const CadDetail& d = e.Detail();
   // A figure of figures costs what they cost, once the walk has made them.
@@ -82,10 +102,6 @@ std::uint64_t WalkWork(const CadEntity& e) {
   }
   work += d.vertices.size() + d.fitPoints.size() + d.knots.size() + d.attribs.size() + d.tagValues.size() +
           d.block.size();
-  if (d.hatch) {
-    work += d.hatch->pieces.size();
-    for (const HatchLoop& loop : d.hatch->fill.loops) work += 1 + loop.edges.size();
-  }
   return work;
 }
 
@@ -183,7 +199,7 @@ void SetHatch(CadDocument& doc, CadEntity& e, HatchFill fill) {
   hatch->fill = std::move(fill);
   doc.hatches.push_back(hatch);
   e.kind = CadClass::Hatch;
-  e.Detail().hatch = std::move(hatch);
+  e.SetHatch(std::move(hatch));
 }
 
 namespace {

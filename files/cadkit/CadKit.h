@@ -124,6 +124,7 @@ struct CadDetail {
   // A text: its characters outside the code page, read "・", told for each
   // copy of it that lands.
   int dots = 0;
+  // A hatch that has other detail: read through CadEntity::Hatch.
   std::shared_ptr<const CadHatch> hatch;
   std::shared_ptr<const CadComposite> composite;
 };
@@ -168,21 +169,58 @@ struct CadEntity {
   const CadDetail& Detail() const;
   // Made on first use.
   CadDetail& Detail();
-  bool HasDetail() const { return detail_ != nullptr; }
+  bool HasDetail() const { return detail_.Detail() != nullptr; }
   // Corner i (0-3) of a solid or face.
   const CadPoint& Corner(int i) const { return i < 2 ? points[i] : Detail().corners[i - 2]; }
+  // A hatch's loops, pattern and pieces (kind Hatch), shared by its copies;
+  // null for any other entity.
+  const CadHatch* Hatch() const;
+  void SetHatch(std::shared_ptr<const CadHatch> hatch);
 
  private:
-  // Copied with the entity.
-  struct DetailPtr : std::unique_ptr<CadDetail> {
+  // A hatch with no other detail keeps its fill alone: a whole detail for
+  // that one pointer made a file of many small hatches spend much of its
+  // read on fresh pages.
+  struct HatchOnly {
+    std::shared_ptr<const CadHatch> hatch;
+  };
+  // The detail, or the hatch alone, told apart by the pointer's low bit
+  // (both are aligned); copied with the entity.
+  class DetailPtr {
+   public:
     DetailPtr() = default;
-    DetailPtr(const DetailPtr& o) : std::unique_ptr<CadDetail>(o ? std::make_unique<CadDetail>(*o) : nullptr) {}
-    DetailPtr(DetailPtr&&) noexcept = default;
+    DetailPtr(const DetailPtr& o) {
+      if (const CadDetail* d = o.Detail()) Set(new CadDetail(*d));
+      if (const HatchOnly* h = o.Hatch()) Set(new HatchOnly(*h));
+    }
+    DetailPtr(DetailPtr&& o) noexcept : bits_(std::exchange(o.bits_, 0)) {}
     DetailPtr& operator=(const DetailPtr& o) {
-      reset(o ? new CadDetail(*o) : nullptr);
+      DetailPtr copy(o);
+      std::swap(bits_, copy.bits_);
       return *this;
     }
-    DetailPtr& operator=(DetailPtr&&) noexcept = default;
+    DetailPtr& operator=(DetailPtr&& o) noexcept {
+      DetailPtr taken(std::move(o));
+      std::swap(bits_, taken.bits_);
+      return *this;
+    }
+    ~DetailPtr() {
+      delete Detail();
+      delete Hatch();
+    }
+    CadDetail* Detail() const { return bits_ & 1 ? nullptr : reinterpret_cast<CadDetail*>(bits_); }
+    HatchOnly* Hatch() const { return bits_ & 1 ? reinterpret_cast<HatchOnly*>(bits_ - 1) : nullptr; }
+    // Takes what it is given and drops what it held.
+    void Set(CadDetail* d) { Replace(reinterpret_cast<std::uintptr_t>(d)); }
+    void Set(HatchOnly* h) { Replace(reinterpret_cast<std::uintptr_t>(h) | 1); }
+
+   private:
+    static_assert(alignof(CadDetail) > 1 && alignof(HatchOnly) > 1);
+    void Replace(std::uintptr_t bits) {
+      DetailPtr old;
+      old.bits_ = std::exchange(bits_, bits);
+    }
+    std::uintptr_t bits_ = 0;
   };
   DetailPtr detail_;
 };

@@ -400,7 +400,7 @@ namespace {
 // the file's own boundary figures and would only double them. False when
 // the sink filled.
 bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, ImportLeftOut* leftOut) {
-  const cadkit::CadHatch& hatch = *visit.entity->Detail().hatch;
+  const cadkit::CadHatch& hatch = *visit.entity->Hatch();
   if (leftOut) CountRefusedPattern(hatch.clip, *leftOut);
   if (hatch.fill.solid && leftOut) ++(*leftOut)[kOutlineFillKind];
   const auto place = [&](double x, double y) { return cadkit::TransformCadPoint(it, {x, y, 0}); };

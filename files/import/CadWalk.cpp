@@ -142,7 +142,7 @@ struct Walker {
       if (depth > 0 && !Charge(WalkWork(e))) return;
       // A hatch's pattern is clipped where it is first met; one the meter
       // stopped is still visited, for the import to tell it left out.
-      if (e.kind == CadClass::Hatch) ClipHatch(*e.Detail().hatch, meter);
+      if (e.kind == CadClass::Hatch) ClipHatch(*e.Hatch(), meter);
       CadVisit v(meter);
       v.entity = &e;
       // Only a block's figures are met again: model space keeps no shapes.

@@ -242,6 +242,10 @@ class TCADPanel : public QWidget {
   // keeps is paid into a store of `room` elements, the one its records go on
   // into (0: the window's store setting).
   void ReadDXF(const std::string& path, std::string& error, std::int64_t room = 0);
+  // Room for this many more records and two points each, taken at once so
+  // that the store does not move as it grows; where the memory cannot be
+  // had, the store grows as it goes instead.
+  void ReserveRecords(std::size_t records);
   // Reads a drawing file (page 0 only with page0Only); an error text or empty.
   std::string ReadDG4(const std::string& fileName, bool page0Only);
   // Reads a symbol file; always the empty text.

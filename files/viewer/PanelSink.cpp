@@ -168,6 +168,15 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::i
   ::close(fd);
   const cadkit::CadLoad load = cadkit::LoadDxf(path, true);
   const cadkit::CadDocument& doc = load.doc;
+  // Room at once for the records the walk makes at the least, within the
+  // store: one a figure, and one an edge of each hatch's boundary, which a
+  // file of many small solid hatches lands as lines. What blocks and
+  // patterns make past that grows the store as it comes.
+  std::uint64_t records = doc.entities.size();
+  for (const auto& hatch : doc.hatches)
+    for (const HatchLoop& loop : hatch->fill.loops) records += loop.edges.size();
+  const std::uint64_t most = std::uint64_t(std::max<std::int64_t>(room > 0 ? room : ElementCapacity, 0));
+  panel.ReserveRecords(std::size_t(std::min(records, most)));
   panel.ExtMinX = doc.extMin.x;
   panel.ExtMinY = doc.extMin.y;
   for (const std::string& name : doc.layerNames) panel.AddLayer(name);
@@ -190,19 +199,22 @@ std::string ReadDxfThroughWalk(TCADPanel& panel, const std::string& path, std::i
   return {};
 }
 
+void TCADPanel::ReserveRecords(std::size_t records) {
+  try {
+    entities_.reserve(entities_.size() + records);
+    points_.reserve(points_.size() + 2 * records);
+  } catch (const std::exception&) {
+    // The store grows as it goes instead.
+  }
+}
+
 void TCADPanel::ReadDXF(const std::string& path, std::string& error, std::int64_t room) {
   // A LINE takes some 100 bytes of text and holds two points: room for what a
   // file of plain figures holds, so that the store does not move as it grows.
   std::size_t size = 0;
   const int fd = OpenRegularFile(path, size);
   if (fd >= 0) ::close(fd);
-  const std::size_t expected = size / 96;
-  try {
-    entities_.reserve(entities_.size() + expected);
-    points_.reserve(points_.size() + 2 * expected);
-  } catch (const std::exception&) {
-    // The store grows as it goes instead.
-  }
+  ReserveRecords(size / 96);
   error = ReadDxfThroughWalk(*this, path, room);
 }
 

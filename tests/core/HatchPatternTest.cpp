@@ -158,11 +158,12 @@ TEST(HatchPattern, ALoopsSplineEdgesAreSampledOnceAndPaid) {
   for (int k = 0; k < 4; ++k) {
     HatchEdge e;
     e.kind = HatchEdge::kSpline;
+    HatchSpline& s = e.Spline();
     // A wave of twenty control points, each edge on from the one before.
-    for (int i = 0; i < 20; ++i) e.control.push_back(100.0 * (19 * k + i)), e.control.push_back(i % 2 ? 50 : -50);
-    e.knots.assign(4, 0.0);
-    for (int i = 1; i <= 16; ++i) e.knots.push_back(i / 17.0);
-    e.knots.insert(e.knots.end(), 4, 1.0);
+    for (int i = 0; i < 20; ++i) s.control.push_back(100.0 * (19 * k + i)), s.control.push_back(i % 2 ? 50 : -50);
+    s.knots.assign(4, 0.0);
+    for (int i = 1; i <= 16; ++i) s.knots.push_back(i / 17.0);
+    s.knots.insert(s.knots.end(), 4, 1.0);
     loop.edges.push_back(e);
   }
   std::uint64_t sampling = 0, chords = 0;

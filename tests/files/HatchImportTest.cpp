@@ -258,12 +258,12 @@ TEST_F(HatchImportTest, PatternsTogetherWorkNoMoreThanTheFilePaysFor) {
     ASSERT_EQ(load.doc.entities.size(), 20u) << k;
     WorkMeter meter(WorkMeter::kUnbounded, load.doc.bytes);
     cadkit::Iterate(load.doc, [&](const cadkit::CadIterate&, const cadkit::CadVisit& v) {
-      return meter.Land(v.entity->Detail().hatch->pieces.size());
+      return meter.Land(v.entity->Hatch()->pieces.size());
     }, meter);
     std::size_t pieces = 0, leftOut = 0;
     for (const cadkit::CadEntity& e : load.doc.entities) {
-      pieces += e.Detail().hatch->pieces.size();
-      leftOut += e.Detail().hatch->clip.status == HatchClip::kStopped;
+      pieces += e.Hatch()->pieces.size();
+      leftOut += e.Hatch()->clip.status == HatchClip::kStopped;
     }
     EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork) << k;
     EXPECT_GE(pieces, 196000u) << k << ": the first hatch keeps its pattern";
@@ -290,11 +290,40 @@ TEST_F(HatchImportTest, ALoopOfLongSplineEdgesStopsWithinItsPay) {
   EXPECT_TRUE(end.cut);
   EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork);
   EXPECT_LE(meter.work(), meter.idleRoom() + meter.landed());
-  EXPECT_EQ(load.doc.entities[0].Detail().hatch->clip.status, HatchClip::kStopped);
+  EXPECT_EQ(load.doc.entities[0].Hatch()->clip.status, HatchClip::kStopped);
   Fresh();
   // Its boundary in place of its pattern fills the store first.
   const CadImportResult result = ImportCadDocument(d_.get(), load.doc, false, false, true);
   EXPECT_TRUE(result.partial);
+}
+
+// A hatch with no other detail holds its fill alone: copies and moves keep
+// it, and a detail made before or after the fill holds it beside the rest.
+TEST(HatchEntity, KeepsItsFillThroughCopiesAndADetail) {
+  cadkit::CadDocument doc;
+  HatchFill fill;
+  fill.loops.emplace_back();
+  cadkit::CadEntity alone, before;
+  before.Detail().ratio = 3;
+  cadkit::SetHatch(doc, alone, fill);
+  cadkit::SetHatch(doc, before, fill);
+  ASSERT_EQ(doc.hatches.size(), 2u);
+  const cadkit::CadHatch *first = doc.hatches[0].get(), *second = doc.hatches[1].get();
+  EXPECT_EQ(alone.Hatch(), first);
+  EXPECT_FALSE(alone.HasDetail());
+  EXPECT_EQ(before.Hatch(), second);
+  EXPECT_EQ(before.Detail().ratio, 3);
+  cadkit::CadEntity copy = alone, moved = std::move(alone);
+  EXPECT_EQ(copy.Hatch(), first);
+  EXPECT_EQ(moved.Hatch(), first);
+  moved.Detail().ratio = 2;
+  EXPECT_EQ(moved.Hatch(), first);
+  copy = moved;
+  EXPECT_EQ(copy.Hatch(), first);
+  EXPECT_EQ(copy.Detail().ratio, 2);
+  copy = before;
+  EXPECT_EQ(copy.Hatch(), second);
+  EXPECT_EQ(cadkit::CadEntity{}.Hatch(), nullptr);
 }
 
 }  // namespace
