@@ -130,8 +130,8 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
   CurveSplinePoints(x.data(), y.data(), n, outX, outY, nullptr, nullptr, kCurveChordsPerSpan);
   // The end spans first, where the curve's natural ends stray from a bending
   // spline: a long curve that fails mostly fails there.
-  for (int k = 0; k + 1 < n; ++k) {
-    const int span = k == 0 ? 0 : k == 1 ? n - 2 : k - 1;
+  for (int nth = 0; nth + 1 < n; ++nth) {
+    const int span = nth == 0 ? 0 : nth == 1 ? n - 2 : nth - 1;
     const std::size_t first = at[std::size_t(span)], last = at[std::size_t(span) + 1];
     const int from = span * kCurveChordsPerSpan, to = from + kCurveChordsPerSpan;
     std::size_t sample = first;
@@ -368,7 +368,7 @@ const SplineFigure& MovedSplineFits::Fit(std::vector<PlanePoint> samples, PlaneP
   SplineFigure figure = FitSampledSpline(samples);
   used_.push_front({key, std::move(samples), std::move(figure)});
   byKey_.emplace(key, used_.begin());
-  points_ += samples.size() + used_.front().figure.points.size();
+  points_ += used_.front().samples.size() + used_.front().figure.points.size();
   // The least lately used dropped past the cap, never the one just fitted.
   while (points_ > kMostKeptPoints && used_.size() > 1) {
     const Kept& old = used_.back();

@@ -102,6 +102,8 @@ class MovedSplineFits {
   const SplineFigure& Fit(std::vector<PlanePoint> samples, PlanePlace& move);
   // The most samples and figure points kept together.
   static constexpr std::size_t kMostKeptPoints = std::size_t(1) << 22;
+  // The samples and figure points kept now.
+  std::size_t KeptPoints() const { return points_; }
 
  private:
   struct Kept {

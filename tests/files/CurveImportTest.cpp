@@ -320,6 +320,25 @@ TEST_F(CurveImportTest, MultiLeaderShowsItsBlockAndItsValues) {
 // ezdxf draws it, within the tolerance, scaled eight times and mirrored.
 TEST_F(CurveImportTest, CopiesOfABlocksCurvesEachWhereTheirInsertPutsThem) { ExpectSameFigure("arrayed"); }
 
+// The fits kept to know moved copies count the samples they keep: three
+// straight runs of 1.5 million samples pass the cap, and the oldest is
+// dropped, never the one just fitted.
+TEST(MovedSplineFitsTest, KeepsNoMorePointsThanItsCap) {
+  MovedSplineFits fits;
+  constexpr std::size_t kSamples = 1500000;
+  for (int run = 0; run < 3; ++run) {
+    std::vector<PlanePoint> samples;
+    samples.reserve(kSamples);
+    for (std::size_t i = 0; i < kSamples; ++i) samples.push_back({double(i) * 0.01, run * 100.0 + double(i) * 0.001 * run});
+    PlanePlace move;
+    const SplineFigure& figure = fits.Fit(std::move(samples), move);
+    ASSERT_GE(figure.points.size(), 2u) << run;
+    EXPECT_GE(fits.KeptPoints(), kSamples) << run;
+    EXPECT_LE(fits.KeptPoints(), MovedSplineFits::kMostKeptPoints + kSamples + figure.points.size()) << run;
+  }
+  EXPECT_LE(fits.KeptPoints(), MovedSplineFits::kMostKeptPoints);
+}
+
 // The samples a walk's meter is charged for a block's curve in a 100 x 100
 // array, and in a block of a block of that array, are those of one copy:
 // the copies take the same samples placed, paying only their walk. A spline, a spline leader and a
