@@ -121,10 +121,7 @@ Nurbs Wave(int degree) {
   Nurbs c;
   c.degree = degree;
   for (int i = 0; i < 200; ++i) c.control.push_back({100.0 * i, i % 2 ? 50.0 : -50.0});
-  c.knots.assign(std::size_t(degree) + 1, 0.0);
-  const int inner = 200 - degree - 1;
-  for (int i = 1; i <= inner; ++i) c.knots.push_back(double(i) / (inner + 1));
-  c.knots.insert(c.knots.end(), std::size_t(degree) + 1, 1.0);
+  c.knots = ClampedUniformKnots(degree, c.control.size());
   return c;
 }
 

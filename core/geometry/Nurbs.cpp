@@ -298,16 +298,19 @@ std::optional<Nurbs> SplineCurve(const SplineData& data) {
       if (top > 1 && std::isfinite(top))
         for (double& w : c.weights) w /= top;
     }
-    if (c.knots.size() != n + std::size_t(c.degree) + 1) {
-      c.knots.assign(std::size_t(c.degree) + 1, 0.0);
-      const std::size_t inner = n - std::size_t(c.degree) - 1;
-      for (std::size_t i = 1; i <= inner; ++i) c.knots.push_back(double(i) / double(inner + 1));
-      c.knots.insert(c.knots.end(), std::size_t(c.degree) + 1, 1.0);
-    }
+    if (c.knots.size() != n + std::size_t(c.degree) + 1) c.knots = ClampedUniformKnots(c.degree, n);
     if (NurbsUsable(c)) return c;
   }
   if (data.fit.size() >= 2) return NurbsThroughPoints(data);
   return std::nullopt;
+}
+
+std::vector<double> ClampedUniformKnots(int degree, std::size_t controls) {
+  std::vector<double> knots(std::size_t(degree) + 1, 0.0);
+  const std::size_t inner = controls - std::size_t(degree) - 1;
+  for (std::size_t i = 1; i <= inner; ++i) knots.push_back(double(i) / double(inner + 1));
+  knots.insert(knots.end(), std::size_t(degree) + 1, 1.0);
+  return knots;
 }
 
 std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMeter& meter, std::size_t maxPoints) {

@@ -70,6 +70,11 @@ std::optional<Nurbs> NurbsThroughPoints(const SplineData& data);
 // when neither gives a curve.
 std::optional<Nurbs> SplineCurve(const SplineData& data);
 
+// The clamped uniform knots of a curve of the degree through that many
+// control points (more than the degree): the degree + 1 zeros and ones at its
+// ends, the inner knots evenly between.
+std::vector<double> ClampedUniformKnots(int degree, std::size_t controls);
+
 // The chords imports sample a spline by, first: the rest of their tolerance
 // goes to the element they make of it.
 inline constexpr double kSplineSampleGap = 0.001;

@@ -3,6 +3,7 @@
 
 #include "common/Watchdog.h"
 #include "core/geometry/HatchLines.h"
+#include "core/geometry/Nurbs.h"
 
 #include <chrono>
 #include <cmath>
@@ -161,9 +162,7 @@ TEST(HatchPattern, ALoopsSplineEdgesAreSampledOnceAndPaid) {
     HatchSpline& s = e.Spline();
     // A wave of twenty control points, each edge on from the one before.
     for (int i = 0; i < 20; ++i) s.control.push_back(100.0 * (19 * k + i)), s.control.push_back(i % 2 ? 50 : -50);
-    s.knots.assign(4, 0.0);
-    for (int i = 1; i <= 16; ++i) s.knots.push_back(i / 17.0);
-    s.knots.insert(s.knots.end(), 4, 1.0);
+    s.knots = ClampedUniformKnots(3, s.control.size() / 2);
     loop.edges.push_back(e);
   }
   std::uint64_t sampling = 0, chords = 0;

@@ -218,10 +218,8 @@ TEST(Nurbs, ChordsPayForEveryPointBeforeItIsMade) {
     Nurbs wave;
     wave.degree = degree;
     for (int i = 0; i < 200; ++i) wave.control.push_back({100.0 * i, i % 2 ? 50.0 : -50.0});
-    wave.knots.assign(std::size_t(degree) + 1, 0.0);
+    wave.knots = ClampedUniformKnots(degree, wave.control.size());
     const int inner = 200 - degree - 1;
-    for (int i = 1; i <= inner; ++i) wave.knots.push_back(double(i) / (inner + 1));
-    wave.knots.insert(wave.knots.end(), std::size_t(degree) + 1, 1.0);
     ASSERT_TRUE(NurbsUsable(wave));
     WorkMeter ample(WorkMeter::kUnbounded, 0);
     const std::vector<PlanePoint> line = NurbsPolyline(wave, kSplineSampleGap, ample);
@@ -246,9 +244,7 @@ TEST(Nurbs, SamplesFollowTheShapeNotTheSize) {
   const auto wave = [](double scale) {
     Nurbs c;
     for (int i = 0; i < 24; ++i) c.control.push_back({scale * 80 * i, scale * (i % 3 == 0 ? 300 : -150)});
-    c.knots.assign(4, 0.0);
-    for (int i = 1; i <= 20; ++i) c.knots.push_back(i / 21.0);
-    c.knots.insert(c.knots.end(), 4, 1.0);
+    c.knots = ClampedUniformKnots(3, c.control.size());
     return c;
   };
   // The farthest a chord strays from the curve, looked at finely: the points
