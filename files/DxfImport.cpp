@@ -105,14 +105,13 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
         break;
       }
       case etSpln: {
-        // Read in place: a large drawing's samples run to tens of megabytes.
-        const TArrayDPoint& points = panel.PointList(panel.Entity(i).P[0]);
-        std::vector<PlanePoint> samples;
-        samples.reserve(points.size());
-        for (const TDPoint& p : points) samples.push_back({p.X - ox, p.Y - oy});
-        // The copies of a block's spline take its figure, fitted once.
+        // Read in place, where the panel keeps them all along: a large
+        // drawing's samples run to tens of megabytes. The copies of a
+        // block's spline take its figure, fitted once, moved by the corner
+        // with them.
         PlanePlace move;
-        const SplineFigure& figure = fits.Fit(std::move(samples), move);
+        const SplineFigure& figure = fits.Fit(panel.PointList(panel.Entity(i).P[0]), move);
+        move.dx -= ox, move.dy -= oy;
         if (!AppendSplineFigure(drawing, figure, move)) complete = false;
         break;
       }

@@ -70,6 +70,58 @@ PlanePoint PointInSpan(const Nurbs& c, std::size_t k, double t, int p) {
   return w != 0 ? PlanePoint{x / w, y / w} : c.control[k];
 }
 
+// A cubic's knot span as polynomials in s = (t - a) * scale, 0 at the span's
+// start and 4 at its end, of the weighted point about a corner of its control
+// points (origin) and of the weight: a point inside the span is then a few
+// products instead of the basis's six divisions. Made from the exact points
+// at the span's quarter breaks, which are s = 0 .. 3.
+struct CubicSpan {
+  double a = 0, scale = 0, ox = 0, oy = 0;
+  double x[4] = {}, y[4] = {}, w[4] = {};
+
+  PlanePoint At(double t) const {
+    const double s = (t - a) * scale;
+    const auto horner = [s](const double* c) { return ((c[3] * s + c[2]) * s + c[1]) * s + c[0]; };
+    const double weight = horner(w);
+    return {horner(x) / weight + ox, horner(y) / weight + oy};
+  }
+};
+
+// The span k of a cubic from a to b, and its points at the quarter breaks
+// (a + (b - a) j / 4 for j = 0 .. 3) into quarters.
+CubicSpan MakeCubicSpan(const Nurbs& c, std::size_t k, double a, double b, PlanePoint* quarters) {
+  CubicSpan span;
+  span.a = a;
+  span.scale = 4 / (b - a);
+  const PlanePoint* control = c.control.data() + (k - 3);
+  const double* weights = c.weights.empty() ? nullptr : c.weights.data() + (k - 3);
+  span.ox = control[0].X, span.oy = control[0].Y;
+  double hx[4], hy[4], hw[4];
+  for (int j = 0; j < 4; ++j) {
+    double basis[4];
+    Basis<3>(c.knots, k, 3, a + (b - a) * double(j) / 4, basis);
+    double x = 0, y = 0, w = 0;
+    for (int i = 0; i < 4; ++i) {
+      const double bw = weights ? basis[i] * weights[i] : basis[i];
+      x += bw * (control[i].X - span.ox);
+      y += bw * (control[i].Y - span.oy);
+      w += bw;
+    }
+    hx[j] = x, hy[j] = y, hw[j] = w;
+    quarters[j] = w != 0 ? PlanePoint{x / w + span.ox, y / w + span.oy} : c.control[k];
+  }
+  // Newton's forward differences over s = 0 .. 3, gathered by powers of s.
+  const auto fit = [](const double* f, double* out) {
+    const double d1 = f[1] - f[0], d2 = f[2] - 2 * f[1] + f[0], d3 = f[3] - 3 * f[2] + 3 * f[1] - f[0];
+    out[0] = f[0];
+    out[1] = d1 - d2 / 2 + d3 / 3;
+    out[2] = (d2 - d3) / 2;
+    out[3] = d3 / 6;
+  };
+  fit(hx, span.x), fit(hy, span.y), fit(hw, span.w);
+  return span;
+}
+
 // The point at t of a curve of degree p (P as in Basis).
 template <int P>
 PlanePoint PointAt(const Nurbs& c, double t, int p) {
@@ -340,22 +392,37 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
   // thread of its own): a file of many small splines would spend more on
   // taking and freeing it than on the points.
   thread_local std::vector<double> breaks;
-  thread_local std::vector<PlanePoint> line;
+  thread_local std::vector<PlanePoint> breakPoints, line;
+  thread_local std::vector<std::size_t> breakSpans;
+  thread_local std::vector<CubicSpan> cubics;  // a cubic's, by knot index less 3
   breaks.clear();
+  breakSpans.clear();
+  breakPoints.clear();
   line.clear();
+  cubics.clear();
+  if (p == 3) cubics.resize(c.control.size() - 3);
   for (std::size_t i = std::size_t(p); i < c.control.size(); ++i) {
     const double a = c.knots[i], b = c.knots[i + 1];
     if (!(a < b)) continue;
-    for (std::size_t k = 0; k < pieces; ++k) breaks.push_back(a + (b - a) * double(k) / double(pieces));
+    if (p == 3) {
+      PlanePoint quarters[4];
+      cubics[i - 3] = MakeCubicSpan(c, i, a, b, quarters);
+      breakPoints.insert(breakPoints.end(), quarters, quarters + 4);
+    }
+    for (std::size_t k = 0; k < pieces; ++k) {
+      breaks.push_back(a + (b - a) * double(k) / double(pieces));
+      breakSpans.push_back(i);
+      if (p != 3) breakPoints.push_back(NurbsAt(c, breaks.back()));
+    }
   }
   breaks.push_back(NurbsEnd(c));
-  line.push_back(NurbsAt(c, breaks.front()));
+  breakPoints.push_back(NurbsAt(c, breaks.back()));
+  line.push_back(breakPoints.front());
   // A point inside a piece lies in the span of the piece's start unless it
-  // reaches that span's end: found there without a search, the very point
-  // NurbsAt gives.
+  // reaches that span's end: found there without a search.
   const auto at = [&](std::size_t span, double t) {
     if (!(t < c.knots[span + 1])) return NurbsAt(c, t);
-    return p == 3 ? PointInSpan<3>(c, span, t, 3) : PointInSpan<0>(c, span, t, p);
+    return p == 3 ? cubics[span - 3].At(t) : PointInSpan<0>(c, span, t, p);
   };
   // A piece keeps its middle point when its parent already took it (the
   // parent's quarter points are its children's middles).
@@ -369,7 +436,7 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
   thread_local std::vector<Piece> stack;
   stack.clear();
   for (std::size_t i = breaks.size() - 1; i > 0; --i)
-    stack.push_back({breaks[i - 1], breaks[i], NurbsAt(c, breaks[i]), 0, std::nullopt, FindSpan(c, breaks[i - 1])});
+    stack.push_back({breaks[i - 1], breaks[i], breakPoints[i], 0, std::nullopt, breakSpans[i - 1]});
   // Every piece looked at counts, whether it gives a point or not: a curve
   // whose points overflow gives none and would otherwise split to the end.
   std::size_t looked = 0;
@@ -405,7 +472,8 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
   // What one rare large curve took is not held for the rest of the thread.
   if (line.capacity() > 65536) line = {};
   if (stack.capacity() > 65536) stack = {};
-  if (breaks.capacity() > 65536) breaks = {};
+  if (breaks.capacity() > 65536) breaks = {}, breakPoints = {}, breakSpans = {};
+  if (cubics.capacity() > 65536) cubics = {};
   return out;
 }
 

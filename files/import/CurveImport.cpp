@@ -25,15 +25,31 @@ inline double SegmentGap2(double ax, double ay, double bx, double by, double px,
   return ex * ex + ey * ey;
 }
 
+// Whether (px, py) lies within gap (squared: gap2) of the segment a-b, as
+// SegmentGap2(...) <= gap2 says: past the segment's ends by the distance to
+// the end, beside it by the cross product, which spares the division where
+// neither the squares nor their product can overflow or underflow.
+inline bool NearSegment(double ax, double ay, double bx, double by, double px, double py, double gap2) {
+  const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+  if (!(len2 < 1e150 && gap2 < 1e150 && gap2 * len2 > 1e-300)) return SegmentGap2(ax, ay, bx, by, px, py) <= gap2;
+  const double qx = px - ax, qy = py - ay, along = qx * dx + qy * dy;
+  if (along <= 0) return qx * qx + qy * qy <= gap2;
+  if (along >= len2) return (px - bx) * (px - bx) + (py - by) * (py - by) <= gap2;
+  const double cross = qx * dy - qy * dx;
+  return cross * cross <= gap2 * len2;
+}
+
 // Whether a point lies within gap of the samples first..last. The chord
 // near the last point's is looked at first (hint, kept up to date): points
 // taken along the curve in order find theirs at once.
 bool NearSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_t last, double x, double y,
                  double gap2, std::size_t& hint) {
-  const double ex = p[first].X - x, ey = p[first].Y - y;
-  if (ex * ex + ey * ey <= gap2) return true;
-  const auto near = [&](std::size_t i) { return SegmentGap2(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y) <= gap2; };
-  hint = std::clamp(hint, first, last > first ? last - 1 : first);
+  if (last == first) {
+    const double ex = p[first].X - x, ey = p[first].Y - y;
+    return ex * ex + ey * ey <= gap2;
+  }
+  const auto near = [&](std::size_t i) { return NearSegment(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y, gap2); };
+  hint = std::clamp(hint, first, last - 1);
   for (std::size_t i = hint; i < last; ++i)
     if (near(i)) return hint = i, true;
   for (std::size_t i = hint; i-- > first;)
@@ -44,7 +60,7 @@ bool NearSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_
 // Whether the chord from sample `from` to sample `to` passes within gap of every sample between.
 bool ChordFits(const std::vector<PlanePoint>& p, std::size_t from, std::size_t to, double gap2) {
   for (std::size_t i = from + 1; i < to; ++i)
-    if (SegmentGap2(p[from].X, p[from].Y, p[to].X, p[to].Y, p[i].X, p[i].Y) > gap2) return false;
+    if (!NearSegment(p[from].X, p[from].Y, p[to].X, p[to].Y, p[i].X, p[i].Y, gap2)) return false;
   return true;
 }
 
@@ -89,7 +105,13 @@ bool Pick(const std::vector<PlanePoint>& p, const std::vector<double>& along, in
   std::size_t i = 0;
   for (int k = 0; k < n; ++k) {
     const double want = total * k / (n - 1);
-    while (i + 1 < p.size() && along[i + 1] <= want) ++i;
+    // The last sample at or before want, from the last one picked on:
+    // galloping, then halving, so that a few picks far apart and many
+    // close together both cost little.
+    std::size_t step = 1;
+    while (i + step < p.size() && along[i + step] <= want) i += step, step *= 2;
+    const auto end = along.begin() + std::ptrdiff_t(std::min(i + step, p.size()));
+    i = std::size_t(std::upper_bound(along.begin() + std::ptrdiff_t(i + 1), end, want) - along.begin()) - 1;
     std::size_t pick = i;
     if (i + 1 < p.size() && along[i + 1] - want < want - along[i]) pick = i + 1;
     if (k == n - 1) pick = p.size() - 1;
@@ -143,7 +165,7 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     // several for each.
     for (std::size_t i = first; i <= last; ++i) {
       const double px = p[i].X - ox, py = p[i].Y - oy;
-      const auto near = [&](int k) { return SegmentGap2(outX[k], outY[k], outX[k + 1], outY[k + 1], px, py) <= gap2; };
+      const auto near = [&](int k) { return NearSegment(outX[k], outY[k], outX[k + 1], outY[k + 1], px, py, gap2); };
       const int guess = std::min(to - 1, from + int((i - first) * kCurveChordsPerSpan / (last - first)));
       bool found = false;
       for (int d = 0; !found && (guess - d >= from || guess + d < to); ++d)
@@ -210,7 +232,7 @@ bool PieceCurves(const std::vector<PlanePoint>& p, const std::vector<double>& al
 
 }  // namespace
 
-SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double stretch) {
+SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretch) {
   // Kept from spline to spline (a preview reads on a thread of its own): an
   // import of many small ones would spend more on taking and freeing memory
   // than on looking at them.
@@ -326,7 +348,7 @@ namespace {
 // few of them from its first, on a grid far coarser than what rounding moves
 // a copy's samples by (kSameMove): copies fall on one key but where an offset
 // lies within a rounding of the grid's line, and then only fit again.
-std::uint64_t MovedKey(const std::vector<PlanePoint>& samples) {
+std::uint64_t MovedKey(std::span<const PlanePoint> samples) {
   constexpr double kGrid = 1e-3;
   std::uint64_t key = samples.size() * 0x9E3779B97F4A7C15ull;
   const std::size_t n = samples.size(), step = std::max<std::size_t>(1, n / 8);
@@ -345,7 +367,7 @@ std::uint64_t MovedKey(const std::vector<PlanePoint>& samples) {
 
 }  // namespace
 
-const SplineFigure& MovedSplineFits::Fit(std::vector<PlanePoint> samples, PlanePlace& move) {
+const SplineFigure& MovedSplineFits::Fit(std::span<const PlanePoint> samples, PlanePlace& move) {
   // Copies moved by their placements' differences, which rounding leaves
   // this much apart at most: far below what the figure may stray.
   constexpr double kSameMove = 1e-6;
@@ -353,7 +375,7 @@ const SplineFigure& MovedSplineFits::Fit(std::vector<PlanePoint> samples, PlaneP
   const std::uint64_t key = MovedKey(samples);
   const auto [first, last] = byKey_.equal_range(key);
   for (auto found = first; found != last; ++found) {
-    const std::vector<PlanePoint>& p = found->second->samples;
+    const std::span<const PlanePoint> p = found->second->samples;
     if (p.size() != samples.size() || p.empty()) continue;
     const double dx = samples[0].X - p[0].X, dy = samples[0].Y - p[0].Y;
     std::size_t k = 0;
@@ -366,7 +388,7 @@ const SplineFigure& MovedSplineFits::Fit(std::vector<PlanePoint> samples, PlaneP
     return used_.front().figure;
   }
   SplineFigure figure = FitSampledSpline(samples);
-  used_.push_front({key, std::move(samples), std::move(figure)});
+  used_.push_front({key, samples, std::move(figure)});
   byKey_.emplace(key, used_.begin());
   points_ += used_.front().samples.size() + used_.front().figure.points.size();
   // The least lately used dropped past the cap, never the one just fitted.

@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,7 +53,7 @@ struct SplineFigure {
 // (or kImportRelativeTolerance of its size, where that is more) of the
 // placed spline: both the curves and lines follow an affine placement, so one
 // fit serves every copy of that stretch.
-SplineFigure FitSampledSpline(const std::vector<PlanePoint>& samples, double stretch = 1);
+SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretch = 1);
 
 // The figure placed into the drawing (what lands is paid by the import's
 // meter, which counts the store's new elements). False when the store had no
@@ -95,11 +96,14 @@ class CurveShapes {
 // curve it came from, so a copy is known by its samples alone: as many, and
 // each one's offset from its first within kSameMove of the kept spline's,
 // looked up by a key of the offsets of a few of them on a coarse grid. The
-// samples kept are capped (kMostKeptPoints), the least lately used dropped.
+// samples are looked at where the caller keeps them, never copied: a large
+// drawing's run to tens of megabytes. The samples and figures kept are
+// capped (kMostKeptPoints), the least lately used dropped.
 class MovedSplineFits {
  public:
   // The figure of the samples, fitted or kept, and the move that places it.
-  const SplineFigure& Fit(std::vector<PlanePoint> samples, PlanePlace& move);
+  // The samples must stay in place, unchanged, as long as the fits.
+  const SplineFigure& Fit(std::span<const PlanePoint> samples, PlanePlace& move);
   // The most samples and figure points kept together.
   static constexpr std::size_t kMostKeptPoints = std::size_t(1) << 22;
   // The samples and figure points kept now.
@@ -108,7 +112,7 @@ class MovedSplineFits {
  private:
   struct Kept {
     std::uint64_t key;
-    std::vector<PlanePoint> samples;
+    std::span<const PlanePoint> samples;
     SplineFigure figure;
   };
   std::list<Kept> used_;  // the latest used first

@@ -10,6 +10,7 @@
 // Texts are Shift-JIS bytes, as in drawings. Coordinates are drawing units;
 // SX, SY are pixels.
 
+#include "core/geometry/FigurePoints.h"
 #include "platform/BigBlocks.h"
 
 #include <QColor>
@@ -54,9 +55,9 @@ enum TEntitie : std::uint8_t {
   etBaln = 19,
 };
 
-struct TDPoint {
-  double X = 0.0, Y = 0.0;
-};
+// The program's plane point, so that the samples of a spline are fitted where
+// the panel keeps them.
+using TDPoint = PlanePoint;
 using TArrayDPoint = std::vector<TDPoint>;
 
 // One entity. The variant part holds, in the order of its Add member, point

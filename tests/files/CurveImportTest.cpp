@@ -324,14 +324,15 @@ TEST_F(CurveImportTest, CopiesOfABlocksCurvesEachWhereTheirInsertPutsThem) { Exp
 // straight runs of 1.5 million samples pass the cap, and the oldest is
 // dropped, never the one just fitted.
 TEST(MovedSplineFitsTest, KeepsNoMorePointsThanItsCap) {
-  MovedSplineFits fits;
   constexpr std::size_t kSamples = 1500000;
+  std::vector<PlanePoint> runs[3];
+  MovedSplineFits fits;
   for (int run = 0; run < 3; ++run) {
-    std::vector<PlanePoint> samples;
+    std::vector<PlanePoint>& samples = runs[run];
     samples.reserve(kSamples);
     for (std::size_t i = 0; i < kSamples; ++i) samples.push_back({double(i) * 0.01, run * 100.0 + double(i) * 0.001 * run});
     PlanePlace move;
-    const SplineFigure& figure = fits.Fit(std::move(samples), move);
+    const SplineFigure& figure = fits.Fit(samples, move);
     ASSERT_GE(figure.points.size(), 2u) << run;
     EXPECT_GE(fits.KeptPoints(), kSamples) << run;
     EXPECT_LE(fits.KeptPoints(), MovedSplineFits::kMostKeptPoints + kSamples + figure.points.size()) << run;
