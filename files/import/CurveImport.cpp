@@ -128,7 +128,7 @@ bool Pick(const std::vector<PlanePoint>& p, const std::vector<double>& along, in
 // lies, and what single precision does far from the origin (where the store
 // rounds every figure's coordinates) comes beside, as for lines.
 bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_t>& at, double gap,
-                  std::vector<float>& x, std::vector<float>& y) {
+                  std::vector<float>& x, std::vector<float>& y, bool middlesOnly = false) {
   const double gap2 = gap * gap;
   const int n = int(at.size());
   const double ox = p[at[0]].X, oy = p[at[0]].Y;
@@ -149,6 +149,7 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     std::size_t sample = first + (last - first) / 2;
     if (!NearSamples(p, first, last, outX[2 * span + 1] + ox, outY[2 * span + 1] + oy, gap2, sample)) return false;
   }
+  if (middlesOnly) return true;
   CurveSplinePoints(x.data(), y.data(), n, outX, outY, nullptr, nullptr, kCurveChordsPerSpan);
   // The end spans first, where the curve's natural ends stray from a bending
   // spline: a long curve that fails mostly fails there.
@@ -192,40 +193,67 @@ namespace {
 constexpr std::size_t kMostCurvePieces = 8;
 constexpr std::size_t kCurvePieceRecords = (kMaxCurvePoints + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
 
+// The counts of points a fitted curve is tried with, fewest first.
+constexpr int kCurveCounts[] = {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, kMaxCurvePoints};
+
 // The fewest points spread along the samples whose curve follows them: at
 // holds their indices. False when none does.
 bool FitCurve(const std::vector<PlanePoint>& p, const std::vector<double>& along, double gap,
               std::vector<std::size_t>& at, std::vector<float>& x, std::vector<float>& y, int least = 4) {
-  for (int n : {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, kMaxCurvePoints})
+  for (int n : kCurveCounts)
     if (n >= least && Pick(p, along, n, at) && CurveFollows(p, at, gap, x, y)) return true;
   return false;
 }
 
+// Whether a curve through the most points the samples give could follow
+// them, looked at in its spans' middles alone: where it cannot, a curve
+// through fewer follows them no better, and the fits of every count are
+// spared.
+bool MostPointsMayFollow(const std::vector<PlanePoint>& p, const std::vector<double>& along, double gap,
+                         std::vector<std::size_t>& at, std::vector<float>& x, std::vector<float>& y) {
+  for (auto n = std::rbegin(kCurveCounts); n != std::rend(kCurveCounts); ++n)
+    if (Pick(p, along, *n, at)) return CurveFollows(p, at, gap, x, y, true);
+  return false;
+}
+
 // The samples cut into pieces of equal length at their nearest samples, each
-// a curve that follows its samples: into figure, false when one fails.
+// a curve that follows its samples: into figure, false when one fails. Every
+// piece is looked at through its most points first, so that a count one
+// piece fails spends no fits on the others.
 bool PieceCurves(const std::vector<PlanePoint>& p, const std::vector<double>& along, std::size_t pieces, double gap,
                  SplineFigure& figure) {
   thread_local std::vector<PlanePoint> part;
   thread_local std::vector<double> partAlong;
-  thread_local std::vector<std::size_t> at;
+  thread_local std::vector<std::size_t> at, cuts;
   thread_local std::vector<float> x, y;
-  figure.points.clear();
-  figure.counts.clear();
-  std::size_t from = 0;
+  cuts.assign(1, 0);
   for (std::size_t k = 1; k <= pieces; ++k) {
+    const std::size_t from = cuts.back();
+    if (from + 1 >= p.size()) return false;
     const double want = along.back() * double(k) / double(pieces);
     std::size_t to = k == pieces ? p.size() - 1 : std::size_t(std::lower_bound(along.begin(), along.end(), want) - along.begin());
     to = std::min(std::max(to, from + 2), p.size() - 1);
     if (to <= from + 1) return false;
+    cuts.push_back(to);
+  }
+  const auto take = [&](std::size_t k) {
+    const std::size_t from = cuts[k], to = cuts[k + 1];
     part.assign(p.begin() + std::ptrdiff_t(from), p.begin() + std::ptrdiff_t(to) + 1);
     partAlong.clear();
     for (std::size_t i = from; i <= to; ++i) partAlong.push_back(along[i] - along[from]);
+  };
+  for (std::size_t k = 0; k < pieces; ++k) {
+    take(k);
+    if (!MostPointsMayFollow(part, partAlong, gap, at, x, y)) return false;
+  }
+  figure.points.clear();
+  figure.counts.clear();
+  for (std::size_t k = 0; k < pieces; ++k) {
+    take(k);
     // No piece does with points as far apart as the whole curve's most.
     if (!FitCurve(part, partAlong, gap, at, x, y, int(kMaxCurvePoints / pieces))) return false;
     for (std::size_t i : at) figure.points.push_back(part[i]);
     figure.counts.push_back(int(at.size()));
-    from = to;
-    if (from + 1 >= p.size() && k < pieces) return false;
   }
   return true;
 }
@@ -259,7 +287,9 @@ SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretc
   const double size = stretch * std::max(x1 - x0, y1 - y0);
   const double gap =
       (std::max(kImportTolerance, kImportRelativeTolerance * size) - SplineSampleGap(kSplineSampleGap, size)) / stretch;
-  if (p.size() > 2 && FitCurve(p, along, gap, at, x, y)) {
+  // A long run of samples is looked at through the most points first.
+  const bool mayFollow = p.size() < 2 * std::size_t(kMaxCurvePoints) || MostPointsMayFollow(p, along, gap, at, x, y);
+  if (p.size() > 2 && mayFollow && FitCurve(p, along, gap, at, x, y)) {
     figure.curve = true;
     for (std::size_t k : at) figure.points.push_back(p[k]);
     figure.counts = {int(at.size())};
