@@ -1,5 +1,7 @@
 #include "core/geometry/Nurbs.h"
 
+#include "core/geometry/Geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -78,10 +80,12 @@ PlanePoint PointInSpan(const Nurbs& c, std::size_t k, double t, int p) {
 struct CubicSpan {
   double a = 0, scale = 0, ox = 0, oy = 0;
   double x[4] = {}, y[4] = {}, w[4] = {};
+  bool rational = false;  // else the weight is one throughout
 
   PlanePoint At(double t) const {
     const double s = (t - a) * scale;
     const auto horner = [s](const double* c) { return ((c[3] * s + c[2]) * s + c[1]) * s + c[0]; };
+    if (!rational) return {horner(x) + ox, horner(y) + oy};
     const double weight = horner(w);
     return {horner(x) / weight + ox, horner(y) / weight + oy};
   }
@@ -96,6 +100,7 @@ CubicSpan MakeCubicSpan(const Nurbs& c, std::size_t k, double a, double b, Plane
   const PlanePoint* control = c.control.data() + (k - 3);
   const double* weights = c.weights.empty() ? nullptr : c.weights.data() + (k - 3);
   span.ox = control[0].X, span.oy = control[0].Y;
+  span.rational = weights != nullptr;
   double hx[4], hy[4], hw[4];
   for (int j = 0; j < 4; ++j) {
     double basis[4];
@@ -129,13 +134,10 @@ PlanePoint PointAt(const Nurbs& c, double t, int p) {
   return PointInSpan<P>(c, FindSpan(c, t), t, p);
 }
 
-// The squared distance of p from the segment a-b.
-inline double SegmentGap2(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p) {
-  const double dx = b.X - a.X, dy = b.Y - a.Y, len2 = dx * dx + dy * dy;
-  double s = len2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2 : 0;
-  s = std::clamp(s, 0.0, 1.0);
-  const double ex = a.X + s * dx - p.X, ey = a.Y + s * dy - p.Y;
-  return ex * ex + ey * ey;
+// Whether p lies within the tolerance of the segment a-b: a gap that
+// overflows to no number is no reason to split, as halves of it overflow alike.
+inline bool Flat(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p, double tolerance2) {
+  return SegmentWithin(a.X, a.Y, b.X, b.Y, p.X, p.Y, tolerance2, true);
 }
 
 // A banded linear system solved by elimination with partial pivoting; rows
@@ -428,15 +430,15 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
   // parent's quarter points are its children's middles).
   struct Piece {
     double a, b;
-    PlanePoint pb;
-    int depth;
-    std::optional<PlanePoint> pm;
+    PlanePoint pb, pm;
     std::size_t span;
+    int depth;
+    bool hasMiddle;
   };
   thread_local std::vector<Piece> stack;
   stack.clear();
   for (std::size_t i = breaks.size() - 1; i > 0; --i)
-    stack.push_back({breaks[i - 1], breaks[i], breakPoints[i], 0, std::nullopt, breakSpans[i - 1]});
+    stack.push_back({breaks[i - 1], breaks[i], breakPoints[i], {}, breakSpans[i - 1], 0, false});
   // Every piece looked at counts, whether it gives a point or not: a curve
   // whose points overflow gives none and would otherwise split to the end.
   std::size_t looked = 0;
@@ -448,23 +450,24 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
     const bool last = piece.depth >= 40 || line.size() + stack.size() + 1 >= maxPoints || ++looked >= 2 * maxPoints;
     // Its middle, and unless it is the last look its quarters, which split
     // it into two pieces kept: paid before any is worked out.
-    if (!meter.Charge((piece.pm ? 0 : point) + (last ? 0 : 2 * point + kCurvePieceWork))) return {};
+    if (!meter.Charge((piece.hasMiddle ? 0 : point) + (last ? 0 : 2 * point + kCurvePieceWork))) return {};
     const double m = (piece.a + piece.b) / 2;
-    const PlanePoint pm = piece.pm ? *piece.pm : at(piece.span, m);
-    std::optional<PlanePoint> q1, q3;
+    const PlanePoint pm = piece.hasMiddle ? piece.pm : at(piece.span, m);
+    // The quarters, where looked at: the halves' middles.
+    PlanePoint q1{}, q3{};
+    bool looked1 = false, looked3 = false;
     bool fine = last || !finite(pa) || !finite(pm) || !finite(piece.pb);
     if (!fine) {
-      // A gap that overflows to no number is no reason to split: halves of it overflow alike.
-      fine = !(SegmentGap2(pa, piece.pb, pm) > tolerance2) &&
-             !(SegmentGap2(pa, piece.pb, *(q1 = at(piece.span, (piece.a + m) / 2))) > tolerance2) &&
-             !(SegmentGap2(pa, piece.pb, *(q3 = at(piece.span, (m + piece.b) / 2))) > tolerance2);
+      fine = Flat(pa, piece.pb, pm, tolerance2) &&
+             (looked1 = true, Flat(pa, piece.pb, q1 = at(piece.span, (piece.a + m) / 2), tolerance2)) &&
+             (looked3 = true, Flat(pa, piece.pb, q3 = at(piece.span, (m + piece.b) / 2), tolerance2));
     }
     if (fine) {
       if (pa.X != piece.pb.X || pa.Y != piece.pb.Y || line.size() == 1) line.push_back(piece.pb);
       continue;
     }
-    stack.push_back({m, piece.b, piece.pb, piece.depth + 1, q3, piece.span});
-    stack.push_back({piece.a, m, pm, piece.depth + 1, q1, piece.span});
+    stack.push_back({m, piece.b, piece.pb, q3, piece.span, piece.depth + 1, looked3});
+    stack.push_back({piece.a, m, pm, q1, piece.span, piece.depth + 1, looked1});
   }
   if (line.size() == 1) line.push_back(line.front());
   out.reserve(line.size());

@@ -14,31 +14,6 @@ namespace korvo {
 
 namespace {
 
-// The squared distance of (px, py) from the segment a-b: gaps are compared
-// squared, which spares a square root in the loops that take most of an
-// import's time, and it is inlined there.
-inline double SegmentGap2(double ax, double ay, double bx, double by, double px, double py) {
-  const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-  double s = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
-  s = std::clamp(s, 0.0, 1.0);
-  const double ex = ax + s * dx - px, ey = ay + s * dy - py;
-  return ex * ex + ey * ey;
-}
-
-// Whether (px, py) lies within gap (squared: gap2) of the segment a-b, as
-// SegmentGap2(...) <= gap2 says: past the segment's ends by the distance to
-// the end, beside it by the cross product, which spares the division where
-// neither the squares nor their product can overflow or underflow.
-inline bool NearSegment(double ax, double ay, double bx, double by, double px, double py, double gap2) {
-  const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-  if (!(len2 < 1e150 && gap2 < 1e150 && gap2 * len2 > 1e-300)) return SegmentGap2(ax, ay, bx, by, px, py) <= gap2;
-  const double qx = px - ax, qy = py - ay, along = qx * dx + qy * dy;
-  if (along <= 0) return qx * qx + qy * qy <= gap2;
-  if (along >= len2) return (px - bx) * (px - bx) + (py - by) * (py - by) <= gap2;
-  const double cross = qx * dy - qy * dx;
-  return cross * cross <= gap2 * len2;
-}
-
 // Whether a point lies within gap of the samples first..last. The chord
 // near the last point's is looked at first (hint, kept up to date): points
 // taken along the curve in order find theirs at once.
@@ -48,7 +23,7 @@ bool NearSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_
     const double ex = p[first].X - x, ey = p[first].Y - y;
     return ex * ex + ey * ey <= gap2;
   }
-  const auto near = [&](std::size_t i) { return NearSegment(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y, gap2); };
+  const auto near = [&](std::size_t i) { return SegmentWithin(p[i].X, p[i].Y, p[i + 1].X, p[i + 1].Y, x, y, gap2); };
   hint = std::clamp(hint, first, last - 1);
   for (std::size_t i = hint; i < last; ++i)
     if (near(i)) return hint = i, true;
@@ -60,7 +35,7 @@ bool NearSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_
 // Whether the chord from sample `from` to sample `to` passes within gap of every sample between.
 bool ChordFits(const std::vector<PlanePoint>& p, std::size_t from, std::size_t to, double gap2) {
   for (std::size_t i = from + 1; i < to; ++i)
-    if (!NearSegment(p[from].X, p[from].Y, p[to].X, p[to].Y, p[i].X, p[i].Y, gap2)) return false;
+    if (!SegmentWithin(p[from].X, p[from].Y, p[to].X, p[to].Y, p[i].X, p[i].Y, gap2)) return false;
   return true;
 }
 
@@ -166,7 +141,7 @@ bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_
     // several for each.
     for (std::size_t i = first; i <= last; ++i) {
       const double px = p[i].X - ox, py = p[i].Y - oy;
-      const auto near = [&](int k) { return NearSegment(outX[k], outY[k], outX[k + 1], outY[k + 1], px, py, gap2); };
+      const auto near = [&](int k) { return SegmentWithin(outX[k], outY[k], outX[k + 1], outY[k + 1], px, py, gap2); };
       const int guess = std::min(to - 1, from + int((i - first) * kCurveChordsPerSpan / (last - first)));
       bool found = false;
       for (int d = 0; !found && (guess - d >= from || guess + d < to); ++d)
