@@ -87,8 +87,11 @@ std::string ContourMap() {
   }
   return test::DxfFile("", s);
 }
+// PREVIEW_DXF=FILE reads and paints that file instead (bench/make_survey_dxf.py
+// makes a contour map and a site of large splines).
 void BM_ContourMapReadAndPaint(benchmark::State& state) {
-  const std::string path = Written("contours.dxf", ContourMap());
+  const char* file = std::getenv("PREVIEW_DXF");
+  const std::string path = file ? std::string(file) : Written("contours.dxf", ContourMap());
   QImage image(292, 400, QImage::Format_RGB32);
   for (auto _ : state) {
     const std::unique_ptr<TCADPanel> panel = PreviewOf(path);
