@@ -17,7 +17,7 @@ namespace {
 // Whether a point lies within gap of the samples first..last. The chord
 // near the last point's is looked at first (hint, kept up to date): points
 // taken along the curve in order find theirs at once.
-bool NearSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_t last, double x, double y,
+bool NearSamples(std::span<const PlanePoint> p, std::size_t first, std::size_t last, double x, double y,
                  double gap2, std::size_t& hint) {
   if (last == first) {
     const double ex = p[first].X - x, ey = p[first].Y - y;
@@ -33,7 +33,7 @@ bool NearSamples(const std::vector<PlanePoint>& p, std::size_t first, std::size_
 }
 
 // Whether the chord from sample `from` to sample `to` passes within gap of every sample between.
-bool ChordFits(const std::vector<PlanePoint>& p, std::size_t from, std::size_t to, double gap2) {
+bool ChordFits(std::span<const PlanePoint> p, std::size_t from, std::size_t to, double gap2) {
   for (std::size_t i = from + 1; i < to; ++i)
     if (!SegmentWithin(p[from].X, p[from].Y, p[to].X, p[to].Y, p[i].X, p[i].Y, gap2)) return false;
   return true;
@@ -43,7 +43,7 @@ bool ChordFits(const std::vector<PlanePoint>& p, std::size_t from, std::size_t t
 // one while each longer chord fits; past a few dozen (a straight run) the
 // reach doubles and is then halved back, so that a long run costs its
 // length times its logarithm instead of its square.
-std::size_t LineReach(const std::vector<PlanePoint>& p, std::size_t from, double gap2) {
+std::size_t LineReach(std::span<const PlanePoint> p, std::size_t from, double gap2) {
   constexpr std::size_t kOneByOne = 32;
   std::size_t to = from + 1;
   while (to + 1 < p.size() && to - from < kOneByOne) {
@@ -74,7 +74,7 @@ std::size_t LineReach(const std::vector<PlanePoint>& p, std::size_t from, double
 
 // The samples at n points spread evenly along the spline's length; false
 // when there are too few samples for n distinct ones.
-bool Pick(const std::vector<PlanePoint>& p, const std::vector<double>& along, int n, std::vector<std::size_t>& at) {
+bool Pick(std::span<const PlanePoint> p, std::span<const double> along, int n, std::vector<std::size_t>& at) {
   at.clear();
   const double total = along.back();
   std::size_t i = 0;
@@ -102,7 +102,7 @@ bool Pick(const std::vector<PlanePoint>& p, const std::vector<double>& along, in
 // about its first point: the same figure is then fitted alike wherever it
 // lies, and what single precision does far from the origin (where the store
 // rounds every figure's coordinates) comes beside, as for lines.
-bool CurveFollows(const std::vector<PlanePoint>& p, const std::vector<std::size_t>& at, double gap,
+bool CurveFollows(std::span<const PlanePoint> p, const std::vector<std::size_t>& at, double gap,
                   std::vector<float>& x, std::vector<float>& y, bool middlesOnly = false) {
   const double gap2 = gap * gap;
   const int n = int(at.size());
@@ -173,7 +173,7 @@ constexpr int kCurveCounts[] = {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, k
 
 // The fewest points spread along the samples whose curve follows them: at
 // holds their indices. False when none does.
-bool FitCurve(const std::vector<PlanePoint>& p, const std::vector<double>& along, double gap,
+bool FitCurve(std::span<const PlanePoint> p, std::span<const double> along, double gap,
               std::vector<std::size_t>& at, std::vector<float>& x, std::vector<float>& y, int least = 4) {
   for (int n : kCurveCounts)
     if (n >= least && Pick(p, along, n, at) && CurveFollows(p, at, gap, x, y)) return true;
@@ -184,7 +184,7 @@ bool FitCurve(const std::vector<PlanePoint>& p, const std::vector<double>& along
 // them, looked at in its spans' middles alone: where it cannot, a curve
 // through fewer follows them no better, and the fits of every count are
 // spared.
-bool MostPointsMayFollow(const std::vector<PlanePoint>& p, const std::vector<double>& along, double gap,
+bool MostPointsMayFollow(std::span<const PlanePoint> p, std::span<const double> along, double gap,
                          std::vector<std::size_t>& at, std::vector<float>& x, std::vector<float>& y) {
   for (auto n = std::rbegin(kCurveCounts); n != std::rend(kCurveCounts); ++n)
     if (Pick(p, along, *n, at)) return CurveFollows(p, at, gap, x, y, true);
@@ -197,8 +197,8 @@ bool MostPointsMayFollow(const std::vector<PlanePoint>& p, const std::vector<dou
 // piece fails spends no fits on the others.
 bool PieceCurves(const std::vector<PlanePoint>& p, const std::vector<double>& along, std::size_t pieces, double gap,
                  SplineFigure& figure) {
-  thread_local std::vector<PlanePoint> part;
   thread_local std::vector<double> partAlong;
+  std::span<const PlanePoint> part;
   thread_local std::vector<std::size_t> at, cuts;
   thread_local std::vector<float> x, y;
   cuts.assign(1, 0);
@@ -213,7 +213,7 @@ bool PieceCurves(const std::vector<PlanePoint>& p, const std::vector<double>& al
   }
   const auto take = [&](std::size_t k) {
     const std::size_t from = cuts[k], to = cuts[k + 1];
-    part.assign(p.begin() + std::ptrdiff_t(from), p.begin() + std::ptrdiff_t(to) + 1);
+    part = std::span<const PlanePoint>(p).subspan(from, to - from + 1);
     partAlong.clear();
     for (std::size_t i = from; i <= to; ++i) partAlong.push_back(along[i] - along[from]);
   };

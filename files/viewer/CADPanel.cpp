@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <charconv>
+#include <utility>
 
 namespace korvo {
 
@@ -106,8 +107,8 @@ std::int32_t TCADPanel::CreatePoint(double x, double y) {
   return std::int32_t(points_.size() - 1);
 }
 
-std::int32_t TCADPanel::CreateMultiPoint(const TArrayDPoint& points) {
-  lists_.push_back(points);
+std::int32_t TCADPanel::CreateMultiPoint(TArrayDPoint points) {
+  lists_.push_back(std::move(points));
   return std::int32_t(lists_.size() - 1);
 }
 
@@ -235,11 +236,11 @@ void TCADPanel::AddHatch(const TArrayDPoint& points, int color, const std::strin
   e.P[0] = CreateMultiPoint(points);
 }
 
-void TCADPanel::AddSpline(const TArrayDPoint& points, bool closed, int style, int /*width*/, int color,
+void TCADPanel::AddSpline(TArrayDPoint points, bool closed, int style, int /*width*/, int color,
                           const std::string& layer) {
   if (HasEqualNeighbours(points)) return;
   TDrawBase& e = NewEntity(etSpln, style, 0, color, layer);
-  e.P[0] = CreateMultiPoint(points);
+  e.P[0] = CreateMultiPoint(std::move(points));
   e.B[0] = closed ? 1 : 0;
 }
 

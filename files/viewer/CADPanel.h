@@ -145,7 +145,8 @@ class TCADPanel : public QWidget {
   void TakeStore(TCADPanel& from);
   std::int32_t AddDBase();
   std::int32_t CreatePoint(double x, double y);
-  std::int32_t CreateMultiPoint(const TArrayDPoint& points);
+  // The points are taken, moved where the caller gives them up.
+  std::int32_t CreateMultiPoint(TArrayDPoint points);
   TDPoint GetPoint(std::int32_t index) const { return points_[std::size_t(index)]; }
   void GetPoint(std::int32_t index, double& x, double& y) const;
   std::int32_t AddLayer(const std::string& name);
@@ -172,7 +173,7 @@ class TCADPanel : public QWidget {
   void AddSolid(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                 int color, const std::string& layer);
   void AddHatch(const TArrayDPoint& points, int color, const std::string& layer);
-  void AddSpline(const TArrayDPoint& points, bool closed, int style, int width, int color,
+  void AddSpline(TArrayDPoint points, bool closed, int style, int width, int color,
                  const std::string& layer);
   void AddDim(double x0, double y0, double x1, double y1, double x2, double y2, double angle,
               std::uint8_t arrow1, std::uint8_t arrow2, int color, const std::string& text,

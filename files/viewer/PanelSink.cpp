@@ -78,14 +78,11 @@ class PanelSink : public CadSink {
     // their samples, as many and each moved alike.
     const std::vector<PlanePoint>& samples = shape.samples;
     if (samples.size() > 1 && !meter_.Charge(samples.size() - 1)) return false;
-    thread_local std::vector<PlanePoint> placed;
-    placed.clear();
-    for (const PlanePoint& p : samples) placed.push_back(place(p));
-    if (!Pay(1, SplineKept(placed))) return false;
     TArrayDPoint points;
-    points.reserve(placed.size());
-    for (const PlanePoint& p : placed) points.push_back({p.X, p.Y});
-    if (points.size() >= 2) panel_.AddSpline(points, false, style_, width_, color_, *layer_);
+    points.reserve(samples.size());
+    for (const PlanePoint& p : samples) points.push_back(place(p));
+    if (!Pay(1, SplineKept(points))) return false;
+    if (points.size() >= 2) panel_.AddSpline(std::move(points), false, style_, width_, color_, *layer_);
     return true;
   }
   bool Solid(const std::array<PlanePoint, 4>& c) override {
