@@ -49,22 +49,23 @@ inline double SegmentGap2(double ax, double ay, double bx, double by, double px,
   return ex * ex + ey * ey;
 }
 // Whether (px, py) lies within gap (squared: gap2) of the segment a-b: at most
-// gap2 by SegmentGap2, or no number there where noNumberWithin. Told by the
-// cross product where neither the squares nor their products can overflow or
-// underflow, which spares a division in the loops that sample and fit curves.
+// gap2 by SegmentGap2, or no number there where noNumberWithin. Beside the
+// segment it is told by the cross product, compared with gap2 times the
+// squared length where that product neither overflows nor underflows: that
+// spares a division in the loops that sample and fit curves.
 inline bool SegmentWithin(double ax, double ay, double bx, double by, double px, double py, double gap2,
                           bool noNumberWithin = false) {
-  const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
-  const double qx = px - ax, qy = py - ay, q2 = qx * qx + qy * qy;
-  if (!(len2 < 1e150 && q2 < 1e300 && gap2 < 1e150 && gap2 * len2 > 1e-300)) {
-    const double gap = SegmentGap2(ax, ay, bx, by, px, py);
-    return gap <= gap2 || (noNumberWithin && std::isnan(gap));
-  }
-  const double along = qx * dx + qy * dy;
-  if (along <= 0) return q2 <= gap2;
+  const double dx = bx - ax, dy = by - ay, qx = px - ax, qy = py - ay, along = qx * dx + qy * dy;
+  if (along <= 0) return qx * qx + qy * qy <= gap2;
+  const double len2 = dx * dx + dy * dy;
   if (along >= len2) return (px - bx) * (px - bx) + (py - by) * (py - by) <= gap2;
-  const double cross = qx * dy - qy * dx;
-  return cross * cross <= gap2 * len2;
+  const double room = gap2 * len2;
+  if (room < 1e300 && room > 1e-300) {
+    const double cross = qx * dy - qy * dx, cross2 = cross * cross;
+    return cross2 <= room || (noNumberWithin && std::isnan(cross2));
+  }
+  const double gap = SegmentGap2(ax, ay, bx, by, px, py);
+  return gap <= gap2 || (noNumberWithin && std::isnan(gap));
 }
 // Length of p2 - p1 and its unit vector; a zero vector gives (0, 0) and 0.00001.
 double UnitVector(double x1, double y1, double x2, double y2, double& ux, double& uy);

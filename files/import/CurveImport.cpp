@@ -171,35 +171,35 @@ constexpr std::size_t kCurvePieceRecords = (kMaxCurvePoints + kCurvePointsPerRec
 // The counts of points a fitted curve is tried with, fewest first.
 constexpr int kCurveCounts[] = {4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 160, kMaxCurvePoints};
 
+// The fewest points, of at least least, spread along the samples whose
+// curve follows them (or, where middlesOnly, follows them in its spans'
+// middles): that count, at holding their indices. 0 when none does.
+int FitCurveCount(std::span<const PlanePoint> p, std::span<const double> along, double gap,
+                  std::vector<std::size_t>& at, std::vector<float>& x, std::vector<float>& y, int least,
+                  bool middlesOnly) {
+  for (int n : kCurveCounts)
+    if (n >= least && Pick(p, along, n, at) && CurveFollows(p, at, gap, x, y, middlesOnly)) return n;
+  return 0;
+}
+
 // The fewest points spread along the samples whose curve follows them: at
 // holds their indices. False when none does.
 bool FitCurve(std::span<const PlanePoint> p, std::span<const double> along, double gap,
               std::vector<std::size_t>& at, std::vector<float>& x, std::vector<float>& y, int least = 4) {
-  for (int n : kCurveCounts)
-    if (n >= least && Pick(p, along, n, at) && CurveFollows(p, at, gap, x, y)) return true;
-  return false;
-}
-
-// Whether a curve through the most points the samples give could follow
-// them, looked at in its spans' middles alone: where it cannot, a curve
-// through fewer follows them no better, and the fits of every count are
-// spared.
-bool MostPointsMayFollow(std::span<const PlanePoint> p, std::span<const double> along, double gap,
-                         std::vector<std::size_t>& at, std::vector<float>& x, std::vector<float>& y) {
-  for (auto n = std::rbegin(kCurveCounts); n != std::rend(kCurveCounts); ++n)
-    if (Pick(p, along, *n, at)) return CurveFollows(p, at, gap, x, y, true);
-  return false;
+  return FitCurveCount(p, along, gap, at, x, y, least, false) > 0;
 }
 
 // The samples cut into pieces of equal length at their nearest samples, each
 // a curve that follows its samples: into figure, false when one fails. Every
-// piece is looked at through its most points first, so that a count one
-// piece fails spends no fits on the others.
+// piece first finds the fewest points whose curve follows it in its spans'
+// middles, where fewer fail already: a count one piece fails that way spends
+// no whole fits on the others, and each piece's fit starts from there.
 bool PieceCurves(const std::vector<PlanePoint>& p, const std::vector<double>& along, std::size_t pieces, double gap,
                  SplineFigure& figure) {
   thread_local std::vector<double> partAlong;
   std::span<const PlanePoint> part;
   thread_local std::vector<std::size_t> at, cuts;
+  thread_local std::vector<int> least;
   thread_local std::vector<float> x, y;
   cuts.assign(1, 0);
   for (std::size_t k = 1; k <= pieces; ++k) {
@@ -217,16 +217,18 @@ bool PieceCurves(const std::vector<PlanePoint>& p, const std::vector<double>& al
     partAlong.clear();
     for (std::size_t i = from; i <= to; ++i) partAlong.push_back(along[i] - along[from]);
   };
+  least.clear();
   for (std::size_t k = 0; k < pieces; ++k) {
     take(k);
-    if (!MostPointsMayFollow(part, partAlong, gap, at, x, y)) return false;
+    // No piece does with points as far apart as the whole curve's most.
+    least.push_back(FitCurveCount(part, partAlong, gap, at, x, y, int(kMaxCurvePoints / pieces), true));
+    if (least.back() == 0) return false;
   }
   figure.points.clear();
   figure.counts.clear();
   for (std::size_t k = 0; k < pieces; ++k) {
     take(k);
-    // No piece does with points as far apart as the whole curve's most.
-    if (!FitCurve(part, partAlong, gap, at, x, y, int(kMaxCurvePoints / pieces))) return false;
+    if (!FitCurve(part, partAlong, gap, at, x, y, least[k])) return false;
     for (std::size_t i : at) figure.points.push_back(part[i]);
     figure.counts.push_back(int(at.size()));
   }
@@ -262,9 +264,7 @@ SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretc
   const double size = stretch * std::max(x1 - x0, y1 - y0);
   const double gap =
       (std::max(kImportTolerance, kImportRelativeTolerance * size) - SplineSampleGap(kSplineSampleGap, size)) / stretch;
-  // A long run of samples is looked at through the most points first.
-  const bool mayFollow = p.size() < 2 * std::size_t(kMaxCurvePoints) || MostPointsMayFollow(p, along, gap, at, x, y);
-  if (p.size() > 2 && mayFollow && FitCurve(p, along, gap, at, x, y)) {
+  if (p.size() > 2 && FitCurve(p, along, gap, at, x, y)) {
     figure.curve = true;
     for (std::size_t k : at) figure.points.push_back(p[k]);
     figure.counts = {int(at.size())};
