@@ -1,0 +1,100 @@
+#include "files/dxf/DxfRealText.h"
+
+#include "files/dxf/DxfGroupWriter.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace korvo {
+
+namespace {
+
+// The number of significant digits in the shortest text that reads back as
+// the float holding the whole number u (2^24 <= u < 2^32) whose k decimal
+// digits are at d: the fewest of any number in the float's rounding
+// interval, which reaches half a step to the next float on either side (a
+// quarter below a power of two) and holds its ends when the mantissa is
+// even. Only multiples of powers of ten can have fewer digits than u.
+int ShortestFloatDigits(std::uint32_t u, const char* d, int k) {
+  const int shift = std::bit_width(u) - 24;
+  const std::uint64_t step = std::uint64_t(1) << shift;
+  const bool even = ((u >> shift) & 1) == 0;
+  // In quarters of a unit: how far the interval reaches below and above.
+  const std::uint64_t below = (u & (u - 1)) == 0 ? step : 2 * step, above = 2 * step;
+  auto within = [even](std::uint64_t gap, std::uint64_t reach) { return gap < reach || (gap == reach && even); };
+  // The most trailing zeros any number in the interval has.
+  int zeros = 0;
+  std::uint64_t rem = 0, p = 1;  // u mod p
+  for (int j = 1; j <= k; ++j) {
+    rem += std::uint64_t(d[k - j] - '0') * p;
+    p *= 10;
+    if (!within(4 * rem, below) && !within(4 * (p - rem), above)) break;
+    zeros = j;
+  }
+  // A power of ten that u rounds up to has one digit.
+  return std::max(k - zeros, 1);
+}
+
+// A whole number's shortest text where it is the fixed form, as
+// std::to_chars spells it: all its digits, since the fixed form never
+// rounds a whole number. Null where the scientific form is shorter or the
+// number is out of this reach (left to std::to_chars).
+char* WholeNumberText(char* out, double v, bool isFloat) {
+  const double a = std::fabs(v);
+  if (!(a < 9007199254740992.0)) return nullptr;
+  const auto u = std::uint64_t(a);
+  if (double(u) != a) return nullptr;
+  if (isFloat && u > std::numeric_limits<std::uint32_t>::max()) return nullptr;
+  if (v < 0) *out++ = '-';
+  char* const end = std::to_chars(out, out + 20, u).ptr;
+  const int k = int(end - out);
+  int digits;
+  if (!isFloat || u < (1u << 24)) {
+    // Every neighbour is a whole step away: no other number reads back as it.
+    const char* last = end;
+    while (last[-1] == '0') --last;
+    digits = int(last - out);
+  } else {
+    digits = ShortestFloatDigits(std::uint32_t(u), out, k);
+  }
+  const int scientific = digits + (digits > 1) + 4;  // d.ddde+XX
+  return k <= scientific ? end : nullptr;
+}
+
+// The exponent's letter upper-case: 'e', its sign and two or three digits
+// end the text where it has one.
+void UpperExponent(char* begin, char* end) {
+  if (end - begin >= 4 && end[-4] == 'e') end[-4] = 'E';
+  else if (end - begin >= 5 && end[-5] == 'e') end[-5] = 'E';
+}
+
+}  // namespace
+
+char* DxfRealText(char* out, double v, DxfReals reals) {
+  char* const end = out + kDxfRealRoom;
+  std::to_chars_result r{out, std::errc()};
+  if (reals == DxfReals::Fixed12) {
+    const bool exponent = !(std::fabs(v) < 1e15);
+    r = std::to_chars(out, end, v, exponent ? std::chars_format::scientific : std::chars_format::fixed, 12);
+    if (r.ec != std::errc()) return out;
+    if (exponent) UpperExponent(out, r.ptr);
+    return r.ptr;
+  }
+  if (v == 0) {
+    *out = '0';
+    return out + 1;
+  }
+  const bool isFloat = std::fabs(v) <= std::numeric_limits<float>::max() && double(float(v)) == v;
+  if (char* whole = WholeNumberText(out, v, isFloat)) return whole;
+  r = isFloat ? std::to_chars(out, end, float(v)) : std::to_chars(out, end, v);
+  if (r.ec != std::errc()) return out;
+  UpperExponent(out, r.ptr);
+  return r.ptr;
+}
+
+}  // namespace korvo
