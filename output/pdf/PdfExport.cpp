@@ -395,12 +395,17 @@ class PdfSink final : public GeometrySink {
   }
   void Polyline(std::span<const SinkPoint> points) override {
     // Each point mapped once, though it ends one stroke and starts the next.
+    // Map's terms held here, where the sink's own stores cannot change them.
+    const double originX = p_.OriginX, originY = p_.OriginY, k = k_;
     double ax = 0, ay = 0, bx, by;
-    if (!points.empty()) Map(points[0].x, points[0].y, ax, ay);
+    if (!points.empty()) ax = (points[0].x - originX) * k, ay = (points[0].y - originY) * k;
+    // Most strokes of a curve go on with its run, StrokeLine's first test;
+    // after one that did, the next starts where the run stands, in its pen.
+    bool goesOn = false;
     for (std::size_t i = 1; i < points.size(); ++i) {
-      Map(points[i].x, points[i].y, bx, by);
-      // Most strokes of a curve go on with its run: StrokeLine's first test.
-      if (GoesOn(ax, ay) && Writable(bx) && Writable(by)) RunTo(bx, by);
+      bx = (points[i].x - originX) * k, by = (points[i].y - originY) * k;
+      goesOn = (goesOn || GoesOn(ax, ay)) && Writable(bx) && Writable(by);
+      if (goesOn) RunTo(bx, by);
       else StrokeLine(ax, ay, bx, by);
       ax = bx, ay = by;
     }
