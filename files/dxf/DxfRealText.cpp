@@ -3,6 +3,7 @@
 #include "files/dxf/DxfGroupWriter.h"
 
 #include <algorithm>
+#include <utility>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -73,6 +74,45 @@ void UpperExponent(char* begin, char* end) {
   else if (end - begin >= 5 && end[-5] == 'e') end[-5] = 'E';
 }
 
+// The shortest text of v as std::to_chars spells it, the fixed form where it
+// is no longer than the scientific one, made from the scientific form, which
+// std::to_chars finds with less work.
+template <class T>
+char* ShortestText(char* out, char* end, T v) {
+  const std::to_chars_result r = std::to_chars(out, end, v, std::chars_format::scientific);
+  if (r.ec != std::errc()) return out;
+  char* const first = *out == '-' ? out + 1 : out;
+  char* e = r.ptr - 4;
+  if (*e != 'e') --e;
+  const int digits = e - first > 1 ? int(e - first) - 1 : 1;
+  int exponent = 0;
+  for (const char* p = e + 2; p != r.ptr; ++p) exponent = 10 * exponent + (*p - '0');
+  if (e[1] == '-') exponent = -exponent;
+  // A whole number's fixed form holds all its digits, not only these.
+  if (exponent >= 0 && digits <= exponent + 1) {
+    char* const whole = std::to_chars(out, end, v).ptr;
+    UpperExponent(out, whole);
+    return whole;
+  }
+  const int fixed = exponent >= 0 ? digits + 1 : digits + 1 - exponent;
+  if (fixed > r.ptr - first) {
+    *e = 'E';
+    return r.ptr;
+  }
+  if (exponent >= 0) {
+    // The point moves right past as many digits, in place.
+    for (char* p = first + 1; p != first + exponent + 1; ++p) std::swap(p[0], p[1]);
+    return first + digits + 1;
+  }
+  char d[24];
+  d[0] = first[0];
+  std::memcpy(d + 1, first + 2, std::size_t(digits - 1));
+  char* at = first;
+  *at++ = '0', *at++ = '.';
+  at = std::fill_n(at, -exponent - 1, '0');
+  return std::copy(d, d + digits, at);
+}
+
 }  // namespace
 
 char* DxfRealText(char* out, double v, DxfReals reals) {
@@ -91,10 +131,7 @@ char* DxfRealText(char* out, double v, DxfReals reals) {
   }
   const bool isFloat = std::fabs(v) <= std::numeric_limits<float>::max() && double(float(v)) == v;
   if (char* whole = WholeNumberText(out, v, isFloat)) return whole;
-  r = isFloat ? std::to_chars(out, end, float(v)) : std::to_chars(out, end, v);
-  if (r.ec != std::errc()) return out;
-  UpperExponent(out, r.ptr);
-  return r.ptr;
+  return isFloat ? ShortestText(out, end, float(v)) : ShortestText(out, end, v);
 }
 
 }  // namespace korvo
