@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace korvo {
@@ -132,14 +133,36 @@ void DxfGroupWriter::Handle(std::string_view code, unsigned handle) {
   Pair(code, std::string_view(at, std::size_t(buf + sizeof buf - at)));
 }
 
+bool DxfGroupWriter::CopySpill(DxfGroupWriter& spill) {
+  // A file's bytes go from the spill's file to the output's within the
+  // system, not read into the program and written out again.
+  if (text_ || spill_ || !file_) return false;
+  const long size = std::ftell(spill.file_);
+  if (size <= 0 || std::fflush(file_) != 0) return false;
+  const int in = ::fileno(spill.file_), out = ::fileno(file_);
+  loff_t from = 0;
+  while (from < size) {
+    const ssize_t n = ::copy_file_range(in, &from, out, nullptr, std::size_t(size - from), 0);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    // Where the system cannot, before any byte went, the program copies.
+    if (from == 0 && n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+      return false;
+    Failed(n < 0 ? errno : EIO);
+    return true;
+  }
+  return true;
+}
+
 void DxfGroupWriter::Append(DxfGroupWriter& spill) {
   Drain();
   if (spill.file_) {
     // What the stream still holds goes to the file first: rewind() would
     // forget that writing it failed.
     if (!spill.failed_ && std::fflush(spill.file_) != 0) spill.Failed(errno);
+    const bool copied = !spill.failed_ && !failed_ && CopySpill(spill);
     std::rewind(spill.file_);
-    for (std::size_t n; !spill.failed_ && !failed_ && (n = std::fread(block_.get(), 1, size_, spill.file_)) > 0;)
+    for (std::size_t n; !copied && !spill.failed_ && !failed_ && (n = std::fread(block_.get(), 1, size_, spill.file_)) > 0;)
       Deliver({block_.get(), n});
     if (!spill.failed_ && std::ferror(spill.file_)) spill.Failed(errno);
     std::fclose(spill.file_);

@@ -99,6 +99,9 @@ class DxfGroupWriter {
   // A pair that does not fit in what is left of the block.
   void PairAlone(std::string_view code, std::string_view value);
   void Drain();
+  // The bytes of a spill's file copied to this writer's file; false where
+  // that is not to be had (then they are read and written).
+  bool CopySpill(DxfGroupWriter& spill);
   void Deliver(std::string_view bytes);
   std::FILE* OpenSpill();
   void Failed(int error);
