@@ -3,6 +3,7 @@
 #include "files/dxf/DxfGroupWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <bit>
 #include <charconv>
@@ -74,6 +75,54 @@ void UpperExponent(char* begin, char* end) {
   else if (end - begin >= 5 && end[-5] == 'e') end[-5] = 'E';
 }
 
+// n < 10^6 as six digits at out, two at a time.
+void SixDigits(char* out, std::uint32_t n) {
+  static constexpr auto kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) pairs[2 * i] = char('0' + i / 10), pairs[2 * i + 1] = char('0' + i % 10);
+    return pairs;
+  }();
+  const std::uint32_t high = n / 10000, low = n % 10000;
+  std::memcpy(out, kPairs.data() + 2 * high, 2);
+  std::memcpy(out + 2, kPairs.data() + 2 * (low / 100), 2);
+  std::memcpy(out + 4, kPairs.data() + 2 * (low % 100), 2);
+}
+
+// Below 1e15, v with twelve decimals as std::to_chars spells it, rounded
+// exactly (half to even) from its binary value: v is m 2^e, whose whole part
+// and fraction are read off m, and the fraction times 10^12 is a whole
+// number of at most 93 bits shifted right by -e.
+char* TwelveDecimals(char* out, double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = int(bits >> 52 & 0x7FF);
+  std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+  if (biased) m |= std::uint64_t(1) << 52;
+  const int e = (biased ? biased : 1) - 1075;
+  std::uint64_t whole = 0, fraction = 0;
+  if (e >= 0) {
+    whole = m << e;
+  } else {
+    const int t = -e;
+    const std::uint64_t below = t < 64 ? m & ((std::uint64_t(1) << t) - 1) : m;
+    whole = t < 64 ? m >> t : 0;
+    if (t < 128) {
+      const unsigned __int128 scaled = static_cast<unsigned __int128>(below) * 1000000000000ull;
+      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (t - 1);
+      const unsigned __int128 rest = scaled & ((half << 1) - 1);
+      fraction = std::uint64_t(scaled >> t);
+      if (rest > half || (rest == half && (fraction & 1))) ++fraction;
+      if (fraction == 1000000000000ull) fraction = 0, ++whole;
+    }
+  }
+  if (bits >> 63) *out++ = '-';
+  out = std::to_chars(out, out + 20, whole).ptr;
+  *out = '.';
+  SixDigits(out + 1, std::uint32_t(fraction / 1000000));
+  SixDigits(out + 7, std::uint32_t(fraction % 1000000));
+  return out + 13;
+}
+
 // The shortest text of v as std::to_chars spells it, the fixed form where it
 // is no longer than the scientific one, made from the scientific form, which
 // std::to_chars finds with less work.
@@ -119,10 +168,10 @@ char* DxfRealText(char* out, double v, DxfReals reals) {
   char* const end = out + kDxfRealRoom;
   std::to_chars_result r{out, std::errc()};
   if (reals == DxfReals::Fixed12) {
-    const bool exponent = !(std::fabs(v) < 1e15);
-    r = std::to_chars(out, end, v, exponent ? std::chars_format::scientific : std::chars_format::fixed, 12);
+    if (std::fabs(v) < 1e15) return TwelveDecimals(out, v);
+    r = std::to_chars(out, end, v, std::chars_format::scientific, 12);
     if (r.ec != std::errc()) return out;
-    if (exponent) UpperExponent(out, r.ptr);
+    UpperExponent(out, r.ptr);
     return r.ptr;
   }
   if (v == 0) {
