@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -205,9 +206,15 @@ bool EmitHatching(GeometrySink& sink, const TDrawing* drawing, std::int32_t& ind
 
 namespace {
 
+// x and y side by side (the other two lanes unused): a point of a span's
+// polynomial is worked out for both at once, each lane in the same single
+// precision steps as alone.
+using FloatPair = float __attribute__((vector_size(16)));
+using DoublePair = double __attribute__((vector_size(16)));
+
 // The natural cubic spline through n >= 2 points; work holds 6 n floats.
-// Each point of the chords goes to put(x, y) in order, (n - 1) x chords + 1
-// of them, where it is wanted.
+// Each point of the chords goes to put(FloatPair) in order, (n - 1) x chords
+// + 1 of them, where it is wanted.
 template <class Put>
 void Spline(const float* x, const float* y, int n, float* tangentX, float* tangentY, int chords, float* work,
             Put put) {
@@ -251,13 +258,14 @@ void Spline(const float* x, const float* y, int n, float* tangentX, float* tange
     const float c2x = 3.0f * (x[i + 1] - x[i]) - 2.0f * tx[i] - tx[i + 1];
     const float c3y = 2.0f * (y[i] - y[i + 1]) + ty[i] + ty[i + 1];
     const float c2y = 3.0f * (y[i + 1] - y[i]) - 2.0f * ty[i] - ty[i + 1];
-    put(x[i], y[i]);
+    const FloatPair c3 = {c3x, c3y}, c2 = {c2x, c2y}, t = {tx[i], ty[i]}, p = {x[i], y[i]};
+    put(p);
     for (int j = 1; j < chords; ++j) {
-      const float s = at[j];
-      put(((c3x * s + c2x) * s + tx[i]) * s + x[i], ((c3y * s + c2y) * s + ty[i]) * s + y[i]);
+      const FloatPair s = {at[j], at[j]};
+      put(((c3 * s + c2) * s + t) * s + p);
     }
   }
-  put(x[n - 1], y[n - 1]);
+  put(FloatPair{x[n - 1], y[n - 1]});
 }
 
 }  // namespace
@@ -272,8 +280,8 @@ int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float*
   }
   float work[6 * kMaxCurvePoints];
   int count = 0;
-  Spline(x, y, n, tangentX, tangentY, chords, work, [&](float px, float py) {
-    outX[count] = px, outY[count] = py;
+  Spline(x, y, n, tangentX, tangentY, chords, work, [&](FloatPair p) {
+    outX[count] = p[0], outY[count] = p[1];
     ++count;
   });
   return count;
@@ -292,8 +300,13 @@ void CurveSpline(const std::vector<float>& x, const std::vector<float>& y, std::
   work.resize(6 * std::size_t(n));
   // Every point is written: what out held need not be cleared first.
   out.resize(std::size_t(n - 1) * chords + 1);
-  SinkPoint* to = out.data();
-  Spline(x.data(), y.data(), n, nullptr, nullptr, chords, work.data(), [&](float px, float py) { *to++ = {px, py}; });
+  auto* to = reinterpret_cast<unsigned char*>(out.data());
+  static_assert(sizeof(SinkPoint) == sizeof(DoublePair));
+  Spline(x.data(), y.data(), n, nullptr, nullptr, chords, work.data(), [&](FloatPair p) {
+    const DoublePair point = {p[0], p[1]};
+    std::memcpy(to, &point, sizeof point);
+    to += sizeof point;
+  });
 }
 
 void CurveTangents(const std::vector<float>& x, const std::vector<float>& y, std::vector<float>& tangentX,
@@ -302,7 +315,7 @@ void CurveTangents(const std::vector<float>& x, const std::vector<float>& y, std
   tangentX.assign(n, 0.0f), tangentY.assign(n, 0.0f);
   if (n < 2) return;
   std::vector<float> work(6 * n);
-  Spline(x.data(), y.data(), int(n), tangentX.data(), tangentY.data(), 1, work.data(), [](float, float) {});
+  Spline(x.data(), y.data(), int(n), tangentX.data(), tangentY.data(), 1, work.data(), [](FloatPair) {});
 }
 
 PaintResult EmitElement(GeometrySink& sink, const FigureParams& params, const DimLayout* layout,
