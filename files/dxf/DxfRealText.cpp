@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace korvo {
 
@@ -166,10 +166,11 @@ char* ShortestText(char* out, char* end, T v) {
 
 char* DxfRealText(char* out, double v, DxfReals reals) {
   char* const end = out + kDxfRealRoom;
-  std::to_chars_result r{out, std::errc()};
   if (reals == DxfReals::Fixed12) {
     if (std::fabs(v) < 1e15) return TwelveDecimals(out, v);
-    r = std::to_chars(out, end, v, std::chars_format::scientific, 12);
+    // Twelve decimals from 1e15 on run to hundreds of digits that readers
+    // refuse: an exponent.
+    const std::to_chars_result r = std::to_chars(out, end, v, std::chars_format::scientific, 12);
     if (r.ec != std::errc()) return out;
     UpperExponent(out, r.ptr);
     return r.ptr;
