@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -205,14 +206,25 @@ bool EmitHatching(GeometrySink& sink, const TDrawing* drawing, std::int32_t& ind
 
 namespace {
 
+// x and y side by side (the other two lanes unused): a point of a span's
+// polynomial is worked out for both at once, each lane in the same single
+// precision steps as alone.
+using FloatPair = float __attribute__((vector_size(16)));
+using DoublePair = double __attribute__((vector_size(16)));
+
 // The natural cubic spline through n >= 2 points; work holds 6 n floats.
-int Spline(const float* x, const float* y, int n, float* outX, float* outY, float* tangentX, float* tangentY,
-           int chords, float* work) {
+// Each point of the chords goes to put(FloatPair) in order, (n - 1) x chords
+// + 1 of them, where it is wanted.
+template <class Put>
+void Spline(const float* x, const float* y, int n, float* tangentX, float* tangentY, int chords, float* work,
+            Put put) {
   chords = std::clamp(chords, 1, kCurveChordsPerSpan);
   // The painter's 20 chords sit at j x 0.05; coarser counts step by 1 / chords
   // in single precision, so that breaking a curve into lines follows the
   // same span polynomials.
   const double step = chords == kCurveChordsPerSpan ? 0.05 : double(1.0f / float(chords));
+  float at[kCurveChordsPerSpan];
+  for (int j = 1; j < chords; ++j) at[j] = static_cast<float>(j * step);
   float* d = work;
   float* e = work + n;
   float* tx = work + 2 * n;
@@ -241,25 +253,19 @@ int Spline(const float* x, const float* y, int n, float* outX, float* outY, floa
   if (tangentX)
     for (int i = 0; i < n; ++i) tangentX[i] = tx[i], tangentY[i] = ty[i];
 
-  int count = 0;
   for (int i = 0; i + 1 < n; ++i) {
     const float c3x = 2.0f * (x[i] - x[i + 1]) + tx[i] + tx[i + 1];
     const float c2x = 3.0f * (x[i + 1] - x[i]) - 2.0f * tx[i] - tx[i + 1];
     const float c3y = 2.0f * (y[i] - y[i + 1]) + ty[i] + ty[i + 1];
     const float c2y = 3.0f * (y[i + 1] - y[i]) - 2.0f * ty[i] - ty[i + 1];
-    outX[count] = x[i];
-    outY[count] = y[i];
-    ++count;
+    const FloatPair c3 = {c3x, c3y}, c2 = {c2x, c2y}, t = {tx[i], ty[i]}, p = {x[i], y[i]};
+    put(p);
     for (int j = 1; j < chords; ++j) {
-      const float s = static_cast<float>(j * step);
-      outX[count] = ((c3x * s + c2x) * s + tx[i]) * s + x[i];
-      outY[count] = ((c3y * s + c2y) * s + ty[i]) * s + y[i];
-      ++count;
+      const FloatPair s = {at[j], at[j]};
+      put(((c3 * s + c2) * s + t) * s + p);
     }
   }
-  outX[count] = x[n - 1];
-  outY[count] = y[n - 1];
-  return count + 1;
+  put(FloatPair{x[n - 1], y[n - 1]});
 }
 
 }  // namespace
@@ -273,25 +279,34 @@ int CurveSplinePoints(const float* x, const float* y, int n, float* outX, float*
     return std::max(n, 0);
   }
   float work[6 * kMaxCurvePoints];
-  return Spline(x, y, n, outX, outY, tangentX, tangentY, chords, work);
+  int count = 0;
+  Spline(x, y, n, tangentX, tangentY, chords, work, [&](FloatPair p) {
+    outX[count] = p[0], outY[count] = p[1];
+    ++count;
+  });
+  return count;
 }
 
 void CurveSpline(const std::vector<float>& x, const std::vector<float>& y, std::vector<SinkPoint>& out,
                  int chords) {
   const int n = int(std::min(x.size(), y.size()));
-  out.clear();
   if (n < 2) {
+    out.clear();
     for (int i = 0; i < n; ++i) out.push_back({x[i], y[i]});
     return;
   }
-  static std::vector<float> work, outX, outY;
+  static std::vector<float> work;
   chords = std::clamp(chords, 1, kCurveChordsPerSpan);
-  const std::size_t m = std::size_t(n - 1) * chords + 1;
   work.resize(6 * std::size_t(n));
-  outX.resize(m), outY.resize(m);
-  Spline(x.data(), y.data(), n, outX.data(), outY.data(), nullptr, nullptr, chords, work.data());
-  out.resize(m);
-  for (std::size_t i = 0; i < m; ++i) out[i] = {outX[i], outY[i]};
+  // Every point is written: what out held need not be cleared first.
+  out.resize(std::size_t(n - 1) * chords + 1);
+  auto* to = reinterpret_cast<unsigned char*>(out.data());
+  static_assert(sizeof(SinkPoint) == sizeof(DoublePair));
+  Spline(x.data(), y.data(), n, nullptr, nullptr, chords, work.data(), [&](FloatPair p) {
+    const DoublePair point = {p[0], p[1]};
+    std::memcpy(to, &point, sizeof point);
+    to += sizeof point;
+  });
 }
 
 void CurveTangents(const std::vector<float>& x, const std::vector<float>& y, std::vector<float>& tangentX,
@@ -299,8 +314,8 @@ void CurveTangents(const std::vector<float>& x, const std::vector<float>& y, std
   const std::size_t n = std::min(x.size(), y.size());
   tangentX.assign(n, 0.0f), tangentY.assign(n, 0.0f);
   if (n < 2) return;
-  std::vector<float> work(6 * n), outX(n), outY(n);
-  Spline(x.data(), y.data(), int(n), outX.data(), outY.data(), tangentX.data(), tangentY.data(), 1, work.data());
+  std::vector<float> work(6 * n);
+  Spline(x.data(), y.data(), int(n), tangentX.data(), tangentY.data(), 1, work.data(), [](FloatPair) {});
 }
 
 PaintResult EmitElement(GeometrySink& sink, const FigureParams& params, const DimLayout* layout,

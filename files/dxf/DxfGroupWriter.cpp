@@ -8,6 +8,7 @@
 #include "core/view/Pens.h"
 #include "core/view/SheetWalk.h"
 #include "files/dxf/DxfForms.h"
+#include "files/dxf/DxfRealText.h"
 #include "platform/CaretNotation.h"
 #include "platform/Sjis.h"
 #include "platform/SjisLead.h"
@@ -20,7 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace korvo {
@@ -31,14 +32,6 @@ namespace {
 // memory before it takes a temporary file.
 constexpr std::size_t kFileBlock = 1 << 16;
 constexpr std::size_t kSpillBlock = 1 << 20;
-
-// A group code right-aligned in three characters.
-std::string_view Code(char (&buf)[3], int code) {
-  buf[0] = code >= 100 ? char('0' + code / 100 % 10) : ' ';
-  buf[1] = code >= 10 ? char('0' + code / 10 % 10) : ' ';
-  buf[2] = char('0' + code % 10);
-  return {buf, 3};
-}
 
 }  // namespace
 
@@ -102,58 +95,32 @@ void DxfGroupWriter::Drain() {
   used_ = 0;
 }
 
-void DxfGroupWriter::Pair(std::string_view code, std::string_view value) {
-  const std::size_t n = code.size() + value.size() + 4;
-  if (n > size_ - used_) {
-    Drain();
-    if (n > size_) {  // longer than a block: as it is
-      for (const std::string_view part : {code, std::string_view("\r\n"), value, std::string_view("\r\n")})
-        Deliver(part);
-      return;
-    }
+void DxfGroupWriter::PairAlone(std::string_view code, std::string_view value) {
+  Drain();
+  if (code.size() + value.size() + 4 > size_) {  // longer than a block: as it is
+    for (const std::string_view part : {code, std::string_view("\r\n"), value, std::string_view("\r\n")})
+      Deliver(part);
+    return;
   }
-  char* at = block_.get() + used_;
-  std::memcpy(at, code.data(), code.size());
-  at += code.size();
-  *at++ = '\r', *at++ = '\n';
-  std::memcpy(at, value.data(), value.size());
-  at += value.size();
-  *at++ = '\r', *at++ = '\n';
-  used_ = std::size_t(at - block_.get());
+  Pair(code, value);
 }
 
 void DxfGroupWriter::Real(std::string_view code, double v) {
-  char buf[48];
-  std::to_chars_result r{buf, std::errc()};
-  bool exponent = true;
-  if (reals_ == DxfReals::Fixed12) {
-    exponent = !(std::fabs(v) < 1e15);
-    r = std::to_chars(buf, buf + sizeof buf, v, exponent ? std::chars_format::scientific : std::chars_format::fixed,
-                      12);
-  } else if (v == 0) {
-    *r.ptr++ = '0';
-  } else if (std::fabs(v) <= std::numeric_limits<float>::max() && double(float(v)) == v) {
-    r = std::to_chars(buf, buf + sizeof buf, float(v));
-  } else {
-    r = std::to_chars(buf, buf + sizeof buf, v);
+  // The value is spelt in place, behind its code.
+  if (code.size() + kDxfRealRoom + 4 > size_ - used_) {
+    char buf[kDxfRealRoom];
+    return Pair(code, std::string_view(buf, std::size_t(DxfRealText(buf, v, reals_) - buf)));
   }
-  const std::size_t n = r.ec == std::errc() ? std::size_t(r.ptr - buf) : 0;
-  if (exponent)
-    if (auto* e = static_cast<char*>(std::memchr(buf, 'e', n))) *e = 'E';
-  Pair(code, std::string_view(buf, n));
+  char* at = Line(block_.get() + used_, code);
+  at = DxfRealText(at, v, reals_);
+  *at++ = '\r', *at++ = '\n';
+  used_ = std::size_t(at - block_.get());
 }
 
 void DxfGroupWriter::Int(std::string_view code, int v) {
   char buf[16];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   Pair(code, std::string_view(buf, std::size_t(r.ptr - buf)));
-}
-
-void DxfGroupWriter::Point(int code, double x, double y) {
-  char c[3];
-  Real(Code(c, code), x);
-  Real(Code(c, code + 10), y);
-  Pair(Code(c, code + 20), "0");
 }
 
 void DxfGroupWriter::Handle(std::string_view code, unsigned handle) {
@@ -166,14 +133,36 @@ void DxfGroupWriter::Handle(std::string_view code, unsigned handle) {
   Pair(code, std::string_view(at, std::size_t(buf + sizeof buf - at)));
 }
 
+bool DxfGroupWriter::CopySpill(DxfGroupWriter& spill) {
+  // A file's bytes go from the spill's file to the output's within the
+  // system, not read into the program and written out again.
+  if (text_ || spill_ || !file_) return false;
+  const long size = std::ftell(spill.file_);
+  if (size <= 0 || std::fflush(file_) != 0) return false;
+  const int in = ::fileno(spill.file_), out = ::fileno(file_);
+  loff_t from = 0;
+  while (from < size) {
+    const ssize_t n = ::copy_file_range(in, &from, out, nullptr, std::size_t(size - from), 0);
+    if (n > 0) continue;
+    if (n < 0 && errno == EINTR) continue;
+    // Where the system cannot, before any byte went, the program copies.
+    if (from == 0 && n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+      return false;
+    Failed(n < 0 ? errno : EIO);
+    return true;
+  }
+  return true;
+}
+
 void DxfGroupWriter::Append(DxfGroupWriter& spill) {
   Drain();
   if (spill.file_) {
     // What the stream still holds goes to the file first: rewind() would
     // forget that writing it failed.
     if (!spill.failed_ && std::fflush(spill.file_) != 0) spill.Failed(errno);
+    const bool copied = !spill.failed_ && !failed_ && CopySpill(spill);
     std::rewind(spill.file_);
-    for (std::size_t n; !spill.failed_ && !failed_ && (n = std::fread(block_.get(), 1, size_, spill.file_)) > 0;)
+    for (std::size_t n; !copied && !spill.failed_ && !failed_ && (n = std::fread(block_.get(), 1, size_, spill.file_)) > 0;)
       Deliver({block_.get(), n});
     if (!spill.failed_ && std::ferror(spill.file_)) spill.Failed(errno);
     std::fclose(spill.file_);

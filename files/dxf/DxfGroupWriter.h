@@ -5,6 +5,7 @@
 // and the pages an export covers with their layers.
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -43,14 +44,23 @@ class DxfGroupWriter {
   DxfGroupWriter(const DxfGroupWriter&) = delete;
   DxfGroupWriter& operator=(const DxfGroupWriter&) = delete;
 
-  void Pair(std::string_view code, std::string_view value);
+  void Pair(std::string_view code, std::string_view value) {
+    // Most values are short: copied where they go, without a call.
+    if (code.size() + value.size() + 4 > size_ - used_) return PairAlone(code, value);
+    char* at = Line(block_.get() + used_, code);
+    used_ = std::size_t(Line(at, value) - block_.get());
+  }
   // A finite value; in Fixed12 from 1e15 on, where twelve decimals run to
   // hundreds of digits that readers refuse, with an exponent.
   void Real(std::string_view code, double v);
   void Int(std::string_view code, int v);
   // A point of the plane in space: x, y and z 0 under code, code + 10 and
   // code + 20.
-  void Point(int code, double x, double y);
+  void Point(int code, double x, double y) {
+    Real(Code(code), x);
+    Real(Code(code + 10), y);
+    Pair(Code(code + 20), "0");
+  }
   // A handle in upper-case hexadecimal.
   void Handle(std::string_view code, unsigned handle);
 
@@ -70,7 +80,28 @@ class DxfGroupWriter {
  private:
   DxfGroupWriter(std::string* text, std::FILE* file, bool spill, std::size_t block, DxfReals reals,
                  std::string spillStem);
+  // A group code right-aligned in three characters.
+  struct Code {
+    explicit Code(int code)
+        : text{code >= 100 ? char('0' + code / 100 % 10) : ' ', code >= 10 ? char('0' + code / 10 % 10) : ' ',
+               char('0' + code % 10)} {}
+    operator std::string_view() const { return {text, 3}; }
+    char text[3];
+  };
+  static char* Line(char* at, std::string_view text) {
+    // Group codes are three characters: a copy of a known size is no call.
+    if (text.size() == 3) std::memcpy(at, text.data(), 3);
+    else std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    *at++ = '\r', *at++ = '\n';
+    return at;
+  }
+  // A pair that does not fit in what is left of the block.
+  void PairAlone(std::string_view code, std::string_view value);
   void Drain();
+  // The bytes of a spill's file copied to this writer's file; false where
+  // that is not to be had (then they are read and written).
+  bool CopySpill(DxfGroupWriter& spill);
   void Deliver(std::string_view bytes);
   std::FILE* OpenSpill();
   void Failed(int error);

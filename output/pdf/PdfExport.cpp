@@ -83,6 +83,9 @@ constexpr std::string_view kDashes[5] = {"[] 0 d\n", "[7 3 ] 0 d\n", "[4 4 ] 0 d
 // How far, in PDF units, the lines of a run may pass from the points it
 // reaches: 7 micrometres, far below a printer's dot.
 constexpr double kRunTolerance = 0.02;
+// Squares of distances this small have square roots well within the
+// tolerance, whatever their rounding.
+constexpr double kNearSquared = kRunTolerance * kRunTolerance * (1 - 1e-9);
 // Strokes of one pen share a path up to this many, a size every reader takes.
 constexpr int kStrokesPerPath = 1000;
 
@@ -392,11 +395,18 @@ class PdfSink final : public GeometrySink {
   }
   void Polyline(std::span<const SinkPoint> points) override {
     // Each point mapped once, though it ends one stroke and starts the next.
+    // Map's terms held here, where the sink's own stores cannot change them.
+    const double originX = p_.OriginX, originY = p_.OriginY, k = k_;
     double ax = 0, ay = 0, bx, by;
-    if (!points.empty()) Map(points[0].x, points[0].y, ax, ay);
+    if (!points.empty()) ax = (points[0].x - originX) * k, ay = (points[0].y - originY) * k;
+    // Most strokes of a curve go on with its run, StrokeLine's first test;
+    // after one that did, the next starts where the run stands, in its pen.
+    bool goesOn = false;
     for (std::size_t i = 1; i < points.size(); ++i) {
-      Map(points[i].x, points[i].y, bx, by);
-      StrokeLine(ax, ay, bx, by);
+      bx = (points[i].x - originX) * k, by = (points[i].y - originY) * k;
+      goesOn = (goesOn || GoesOn(ax, ay)) && Writable(bx) && Writable(by);
+      if (goesOn) RunTo(bx, by);
+      else StrokeLine(ax, ay, bx, by);
       ax = bx, ay = by;
     }
     EndRun();
@@ -452,10 +462,22 @@ class PdfSink final : public GeometrySink {
   bool GoesOn(double x, double y) const {
     return run_ && x == runX_ && y == runY_ && linetype_ == runType_ && lineWidth_ == runWidth_;
   }
-  void RunTo(double x, double y);
+  void RunTo(double x, double y) {
+    runX_ = x, runY_ = y;
+    if (!visible_) visible_ = (x - startX_) * (x - startX_) + (y - startY_) * (y - startY_) >= 0.01;
+    Extend(x, y);
+  }
   // Takes a point into the line from the last point written, or writes that
   // line up to the last point it could take and goes on from there.
-  void Extend(double x, double y);
+  void Extend(double x, double y) {
+    const double dx = x - writtenX_, dy = y - writtenY_, squared = dx * dx + dy * dy;
+    // Most points of a dense curve lie this near: passed already, as Far
+    // would find without its square root.
+    if (squared <= kNearSquared) return;
+    Far(x, y, dx, dy, std::sqrt(squared));
+  }
+  // Extend's work for a point d from the last point written.
+  void Far(double x, double y, double dx, double dy, double d);
   void LineTo(double x, double y);
   // Writes the rest of the run, up to the last point it reached.
   void EndRun();
@@ -505,14 +527,7 @@ void PdfSink::StrokeLine(double x1, double y1, double x2, double y2) {
   if (x1 != fromX || y1 != fromY || x2 != toX || y2 != toY) EndRun();
 }
 
-void PdfSink::RunTo(double x, double y) {
-  runX_ = x, runY_ = y;
-  if (!visible_) visible_ = (x - startX_) * (x - startX_) + (y - startY_) * (y - startY_) >= 0.01;
-  Extend(x, y);
-}
-
-void PdfSink::Extend(double x, double y) {
-  const double dx = x - writtenX_, dy = y - writtenY_, d = std::sqrt(dx * dx + dy * dy);
+void PdfSink::Far(double x, double y, double dx, double dy, double d) {
   // As near as that to the last point written, a point is passed already.
   if (d <= kRunTolerance) return;
   // The directions from the last point written that pass within the
