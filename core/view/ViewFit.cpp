@@ -102,11 +102,18 @@ void FitPaperView(TChildForm* window) {
   Box box{page.OriginX, page.OriginY, page.OriginX + w / drawScale, page.OriginY + h / drawScale};
   if (!std::isfinite(box.minX) || !std::isfinite(box.minY)) box = {0.0, 0.0, w, h};
 
+  // The shown elements' own box beside: where the view cannot take in the
+  // paper and them at the least scale, it shows them.
+  Box figures{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (std::int32_t i = 0; i < window->ElementCount; ++i) {
     if (window->ElementStates[i] & esDeleted) continue;
     const ElementHeader& hd = window->ElementHeaders[i];
     if (!window->PageShown[hd.Page()]) continue;
-    AddElement(box, hd, window->ElementRecords[i]);
+    AddElement(figures, hd, window->ElementRecords[i]);
+  }
+  if (figures.minX <= figures.maxX) {
+    box.Add(figures.minX, figures.minY);
+    box.Add(figures.maxX, figures.maxY);
   }
 
   double dx = box.maxX - box.minX;
@@ -115,9 +122,13 @@ void FitPaperView(TChildForm* window) {
   double viewH = (window->ViewWindow.Bottom - window->ViewWindow.Top) * 0.28;
   double scale = 0.98 * std::min(viewW / dx, viewH / dy);
   if (!std::isfinite(scale)) scale = 1.0;
+  const bool tooLarge = scale < 0.00001;
   scale = std::clamp(scale, 0.00001, 10000.0);
-  double bx = (box.minX + box.maxX) * 0.5;
-  double by = (box.minY + box.maxY) * 0.5;
+  // A drawing far from its paper would otherwise leave both out of view,
+  // centred on the empty stretch between them.
+  const Box& centred = tooLarge && figures.minX <= figures.maxX ? figures : box;
+  double bx = (centred.minX + centred.maxX) * 0.5;
+  double by = (centred.minY + centred.maxY) * 0.5;
   window->ViewOffsetX = ToPixelOffset(-bx * scale * PixelsPerMm);
   window->ViewOffsetY = ToPixelOffset(by * scale * PixelsPerMm - 2);
   window->ViewScale = scale;

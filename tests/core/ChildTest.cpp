@@ -368,5 +368,21 @@ TEST_F(ChildTest, FitPaperViewFramesThePaperAndTheShownElements) {
   }
 }
 
+// A drawing 45 km from its paper (a survey read without its extents) is
+// more than the least scale frames with the paper: the view shows the
+// drawing, at that scale, instead of the empty middle between the two.
+TEST_F(ChildTest, FitPaperViewShowsADrawingTooFarFromItsPaperToFrameBoth) {
+  auto w = std::make_unique<TChildForm>();
+  w->resize(1000, 800);
+  w->show();
+  PaperSize = 3;
+  InitPage(w.get(), 0);
+  AppendLine(w.get(), false, 45e6, 12e6, 45e6 + 2e5, 12e6 + 1e5);
+  FitPaperView(w.get());
+  EXPECT_DOUBLE_EQ(w->ViewScale, 0.00001);
+  EXPECT_EQ(w->ViewOffsetX, std::int32_t(-(45e6 + 1e5) * 0.00001 * PixelsPerMm));
+  EXPECT_EQ(w->ViewOffsetY, std::int32_t((12e6 + 5e4) * 0.00001 * PixelsPerMm - 2));
+}
+
 }  // namespace
 }  // namespace korvo
