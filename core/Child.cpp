@@ -41,7 +41,7 @@ double shownCursorY = 0.0;
 
 }  // namespace
 
-TChildForm::TChildForm(QWidget* parent) : QWidget(parent) {
+TChildForm::TChildForm(QWidget* parent, FormDisplay display) : QWidget(parent), display_(display) {
   ++windowCount;
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -147,6 +147,7 @@ void TChildForm::FormResize() {
   ViewWindow = {0.0, 0.0, double(w), double(h)};
   ViewCentreX = std::int32_t(w * 0.5);
   ViewCentreY = std::int32_t(h * 0.5);
+  if (display_ == FormDisplay::Unseen) return;
   QSize bufferSize = size().expandedTo(QSize(1, 1));
   if (BackBuffer.size() != bufferSize) {
     DrawCanvas->End();

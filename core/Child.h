@@ -46,11 +46,15 @@ inline constexpr int kViewRingSize = 32;
 inline constexpr int kFeedbackCapacity = 8;
 inline constexpr int kCandidateCapacity = 128;
 
+// Whether a drawing window is ever shown. One never shown (the converter's)
+// keeps no back buffer, so its canvas paints nothing and no repaint runs.
+enum class FormDisplay { Shown, Unseen };
+
 class TChildForm : public QWidget, public TDrawing {
   Q_OBJECT
 
  public:
-  explicit TChildForm(QWidget* parent = nullptr);
+  explicit TChildForm(QWidget* parent = nullptr, FormDisplay display = FormDisplay::Shown);
   ~TChildForm() override;
 
   // Number of drawing windows that exist.
@@ -95,7 +99,7 @@ class TChildForm : public QWidget, public TDrawing {
   FileDialogOptions SaveDialog;
   bool SaveDialogArmed = false;
 
-  // The back-buffer image every painter draws into.
+  // The back-buffer image every painter draws into; null in an unseen window.
   QImage BackBuffer;
 
   // ---- handlers ----
@@ -146,6 +150,7 @@ class TChildForm : public QWidget, public TDrawing {
   std::unique_ptr<korvo::DrawCanvas> canvas_;
   QMdiSubWindow* subWindow_ = nullptr;
   bool shownOnce_ = false;
+  FormDisplay display_ = FormDisplay::Shown;
 };
 
 // Replaces ResetCommand where a window restarts the command (its creation,

@@ -14,7 +14,7 @@ std::unique_ptr<TChildForm> NewDrawing(std::int64_t capacity) {
   ElementCapacity = std::int32_t(capacity);
   TextPoolCapacity = std::int32_t(capacity * 3 / 10);
   ChildAllocFailed = false;
-  auto w = std::make_unique<TChildForm>();
+  auto w = std::make_unique<TChildForm>(nullptr, FormDisplay::Unseen);
   // Owned here: a close must not delete it.
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   if (ChildAllocFailed) return nullptr;
