@@ -76,7 +76,7 @@ std::string EncodeDrawing(TDrawing* w) {
 // read whole, so a damaged file keeps everything before the damage.
 class DrawingReader {
  public:
-  DrawingReader(TDrawing* w, const std::string& bytes) : w_(w), data_(bytes), pos_(kDrawingFixedSize) {}
+  DrawingReader(TDrawing* w, std::string_view bytes) : w_(w), data_(bytes), pos_(kDrawingFixedSize) {}
 
   bool damaged = false;
   // Reading stopped at the store's capacity, maybe inside a chain.
@@ -199,7 +199,7 @@ class DrawingReader {
   }
 
   TDrawing* w_;
-  const std::string& data_;
+  std::string_view data_;
   std::size_t pos_;
 };
 
@@ -256,7 +256,7 @@ bool SaveDrawing(TDrawing* window, const std::string& path) {
 }
 
 bool ReadDrawing(TDrawing* window, const std::string& path) {
-  std::string bytes;
+  BigText bytes;
   if (!ReadRegularFile(path, bytes)) {
     WarningBox(QString::fromStdString(path) + QString::fromUtf8(" が開けません"));
     return false;

@@ -1,7 +1,5 @@
 #include "platform/SafeFile.h"
 
-#include "platform/BigBlocks.h"
-
 #include <cerrno>
 #include <fcntl.h>
 #include <climits>
@@ -112,7 +110,10 @@ int OpenRegularFile(const std::string& path, std::size_t& size) {
   return fd;
 }
 
-bool ReadRegularFile(const std::string& path, std::string& bytes) {
+namespace {
+
+template <typename Text>
+bool ReadWhole(const std::string& path, Text& bytes) {
   bytes.clear();
   std::size_t size = 0;
   const int fd = OpenRegularFile(path, size);
@@ -120,8 +121,6 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   bool ok = true;
   {
     bytes.reserve(size);
-    AdviseHugePages(bytes.data(), bytes.capacity());
-    PrefaultPages(bytes.data(), size);
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -139,5 +138,11 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   if (!ok) bytes.clear();
   return ok;
 }
+
+}  // namespace
+
+bool ReadRegularFile(const std::string& path, std::string& bytes) { return ReadWhole(path, bytes); }
+
+bool ReadRegularFile(const std::string& path, BigText& bytes) { return ReadWhole(path, bytes); }
 
 }  // namespace korvo

@@ -3,6 +3,8 @@
 // a temporary file in the same folder, which is renamed over the target only
 // when everything was written. Reading a file that may be something else.
 
+#include "platform/BigBlocks.h"
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -36,5 +38,6 @@ int OpenRegularFile(const std::string& path, std::size_t& size);
 // file (a folder, a FIFO, a device), which is refused without waiting on it,
 // and when reading fails.
 bool ReadRegularFile(const std::string& path, std::string& bytes);
+bool ReadRegularFile(const std::string& path, BigText& bytes);
 
 }  // namespace korvo

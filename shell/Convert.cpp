@@ -31,6 +31,7 @@
 #include "output/pdf/PdfExport.h"
 #include "output/plot/PlotFile.h"
 #include "platform/Dialogs.h"
+#include "platform/BigBlocks.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sjis.h"
 #include "platform/SjisLead.h"
@@ -468,7 +469,7 @@ class ExtentSink final : public GeometrySink {
   bool InsertionMark(double, double) override { return false; }
   bool Inside(double, double) override { return true; }
 
-  std::vector<Box> boxes;
+  std::vector<Box, BigBlockAllocator<Box>> boxes;
 
  private:
   void Add(double x, double y) {

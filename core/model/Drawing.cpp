@@ -1,7 +1,6 @@
 #include "core/model/Drawing.h"
 
 #include "core/Settings.h"
-#include "platform/BigBlocks.h"
 
 #include <cstring>
 #include <new>
@@ -12,9 +11,9 @@ bool TDrawing::AllocateStore() {
   std::size_t elements = std::size_t(ElementCapacity > 0 ? ElementCapacity : 0) + kSpareSlots;
   std::size_t texts = std::size_t(TextPoolCapacity > 0 ? TextPoolCapacity : 0) + kSpareSlots;
   // Largest first, and nothing touched before all allocations have succeeded.
-  ElementRecords.reset(new (std::nothrow) ElementData[elements]);
-  if (ElementRecords) ElementHeaders.reset(new (std::nothrow) ElementHeader[elements]);
-  if (ElementHeaders) ElementStates.reset(new (std::nothrow) ElementState[elements]);
+  ElementRecords = MakeBigArray<ElementData>(elements);
+  if (ElementRecords) ElementHeaders = MakeBigArray<ElementHeader>(elements);
+  if (ElementHeaders) ElementStates = MakeBigArray<ElementState>(elements);
   if (ElementStates) PoolTexts.reset(new (std::nothrow) std::string[texts]);
   if (!PoolTexts) {
     ElementHeaders.reset();
@@ -22,9 +21,6 @@ bool TDrawing::AllocateStore() {
     ElementStates.reset();
     return false;
   }
-  // Filled in order from the start: each touched stretch comes in huge pages.
-  AdviseHugePages(ElementRecords.get(), elements * sizeof(ElementData));
-  AdviseHugePages(ElementHeaders.get(), elements * sizeof(ElementHeader));
   std::memset(ElementStates.get(), 0, elements * sizeof(ElementState));
   ElementSlots = std::int32_t(elements);
   PoolSlots = std::int32_t(texts);

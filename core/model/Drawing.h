@@ -7,6 +7,7 @@
 // virtual functions below, which a drawing without a window leaves empty.
 
 #include "core/model/ElementRecords.h"
+#include "platform/BigBlocks.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,9 +32,9 @@ class TDrawing {
   TDrawing& operator=(const TDrawing&) = delete;
 
   DrawingInfo Info{};
-  std::unique_ptr<ElementHeader[]> ElementHeaders;
-  std::unique_ptr<ElementData[]> ElementRecords;
-  std::unique_ptr<ElementState[]> ElementStates;
+  BigArray<ElementHeader> ElementHeaders;
+  BigArray<ElementData> ElementRecords;
+  BigArray<ElementState> ElementStates;
   std::unique_ptr<std::string[]> PoolTexts;
   std::int32_t ElementCount = 0, PoolTextCount = 0;
   StoredView StoredViews[kStoredViewCount]{};

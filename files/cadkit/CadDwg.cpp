@@ -116,7 +116,7 @@ void SetContent(const Reading& reading, CadEntity& e, const QJsonValue& v, bool 
   SetTextDots(e, dots);
 }
 
-bool BlockMissing(const Reading& reading, const CadEntity& e, std::vector<CadEntity>& out) {
+bool BlockMissing(const Reading& reading, const CadEntity& e, CadEntityList& out) {
   if ((e.kind != CadClass::Insert && e.kind != CadClass::Dimension) ||
       reading.blocks.count(UpperName(e.Detail().block)) > 0)
     return false;
@@ -128,7 +128,7 @@ bool BlockMissing(const Reading& reading, const CadEntity& e, std::vector<CadEnt
 
 // attribs: the list is an insert's attributes; elsewhere the reader lists
 // each attribute a second time, which is passed over.
-std::vector<CadEntity> Entities(const Reading& reading, const QJsonArray& list, bool attribs = false);
+CadEntityList Entities(const Reading& reading, const QJsonArray& list, bool attribs = false);
 
 // An entity whose extrusion points down is placed mirrored.
 void Extrude(const QJsonObject& o, CadEntity& e) {
@@ -239,7 +239,7 @@ double LeaderArrow(const QJsonObject& o) {
 }
 
 // A multi-line with its style, which the helper gives with it.
-void MLineOf(const Reading& reading, const QJsonObject& o, std::vector<CadEntity>& out) {
+void MLineOf(const Reading& reading, const QJsonObject& o, CadEntityList& out) {
   auto mline = std::make_shared<MLine>();
   mline->closed = (o.value(u"flags").toInt() & 2) != 0;
   mline->fromBelow = o.contains(u"extrusionDirection") && FlippedExtrusion(Point(o.value(u"extrusionDirection")).z);
@@ -273,7 +273,7 @@ void MLineOf(const Reading& reading, const QJsonObject& o, std::vector<CadEntity
 
 // A multi-leader's leader lines (each ending on the landing point, then its
 // dogleg) and its text or block.
-void MLeader(const Reading& reading, const QJsonObject& o, std::vector<CadEntity>& out) {
+void MLeader(const Reading& reading, const QJsonObject& o, CadEntityList& out) {
   MLeaderContent content;
   content.arrowSize = o.value(u"arrowheadSize").toDouble();
   for (const QJsonValue& section : o.value(u"leaderSections").toArray()) {
@@ -469,8 +469,8 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
   return e;
 }
 
-std::vector<CadEntity> Entities(const Reading& reading, const QJsonArray& list, bool attribs) {
-  std::vector<CadEntity> out;
+CadEntityList Entities(const Reading& reading, const QJsonArray& list, bool attribs) {
+  CadEntityList out;
   out.reserve(std::size_t(list.size()));
   for (const QJsonValue& v : list) {
     const QString type = v.toObject().value(u"type").toString();

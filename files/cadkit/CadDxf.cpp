@@ -34,24 +34,6 @@ namespace korvo::cadkit {
 
 namespace {
 
-// Room for `count` entities, in memory that asks for huge pages before it is
-// first written when the list is big.
-void Reserve(std::vector<CadEntity>& list, std::size_t count) {
-  if (count <= list.capacity()) return;
-  std::vector<CadEntity> larger;
-  larger.reserve(count);
-  AdviseHugePages(larger.data(), larger.capacity() * sizeof(CadEntity));
-  larger.insert(larger.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-  list.swap(larger);
-}
-
-// Room for one more entity: a list that doubles into a big block does so
-// through Reserve.
-void MakeRoom(std::vector<CadEntity>& list) {
-  if (list.size() == list.capacity() && 2 * list.size() * sizeof(CadEntity) >= kBigBlockBytes)
-    Reserve(list, 2 * list.size());
-}
-
 // One record, its fields read as points too.
 struct Record : DxfRecord {
   // The point of codes c, c + 10 and c + 20.
@@ -106,7 +88,7 @@ class Decoder {
   static const Kind kKinds[];
 
   CadDocument& doc_;
-  std::vector<CadEntity>* target_;
+  CadEntityList* target_;
   std::string acadVer_, codePage_;
   DxfEncoding encoding_;
   SjisConverter sjis_;  // one converter for every text of the file
@@ -236,7 +218,6 @@ class Decoder {
   CadEntity* Add(CadClass kind, const Record& r) {
     ClosePolyline();
     const bool paper = r.Int(67) != 0 && target_ == &doc_.entities;
-    MakeRoom(*target_);
     if (paper || r.Int(60) != 0) {
       target_->emplace_back().text = paper ? kPaperSpaceKind : kInvisibleKind;
       return nullptr;
@@ -303,7 +284,7 @@ const Decoder::Kind Decoder::kKinds[] = {
 };
 
 int Decoder::Take(std::string_view section, const Record& r) {
-  std::vector<CadEntity>* const target = target_;
+  CadEntityList* const target = target_;
   const std::size_t size = target_->size();
   const bool open = openPolyline_;
   const std::size_t vertices = open ? target_->back().Detail().vertices.size() : 0;
@@ -351,7 +332,6 @@ void Decoder::TakeRecord(std::string_view section, const Record& r) {
   if ((!entities && !blocks) || r.type == "VIEWPORT" || r.type == "SEQEND" || r.type == "VERTEX") return;
   const bool paper = entities && r.Has(67) && TrimDxfLine(r.String(67)) != "0";
   ClosePolyline();
-  MakeRoom(*target_);
   target_->emplace_back().text = paper ? kPaperSpaceKind : std::string(r.type);
 }
 
@@ -830,7 +810,7 @@ CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
     load.reason = info.exists() ? "ファイルではありません" : "ファイルがありません";
     return load;
   }
-  std::string text;
+  BigText text;
   if (!ReadRegularFile(path, text)) {
     load.reason = "ファイルを開けません";
     return load;
@@ -839,7 +819,7 @@ CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
   // file could then hold, so that model space is seldom moved. Pages never
   // written cost nothing.
   try {
-    Reserve(load.doc.entities, std::size_t(info.size()) / 32);
+    load.doc.entities.reserve(std::size_t(info.size()) / 32);
   } catch (const std::bad_alloc&) {
     // It grows as it fills instead.
   }

@@ -234,12 +234,12 @@ class Decoder {
   struct Entry {
     bool isClass = false;
     Kind kind = Kind::Line;
-    const std::vector<CadEntity>* list = nullptr;
+    const CadEntityList* list = nullptr;
     std::size_t from = 0, to = 0;
   };
 
   // A list of objects into out; with doc, the list of block definitions.
-  bool List(std::vector<CadEntity>& out, CadDocument* doc, bool inBlock) {
+  bool List(CadEntityList& out, CadDocument* doc, bool inBlock) {
     const std::uint32_t n = ar_.Count();
     if (!ar_.Ok()) return false;
     for (std::uint32_t i = 0; i < n; ++i)
@@ -248,7 +248,7 @@ class Decoder {
   }
 
   // One object: its class tag and members, or a reference to one before.
-  bool Object(std::vector<CadEntity>& out, CadDocument* doc, bool inBlock) {
+  bool Object(CadEntityList& out, CadDocument* doc, bool inBlock) {
     const std::uint16_t word = ar_.Word();
     // A large index follows in a double word; a class's keeps its high bit there.
     const std::uint32_t tag = word == 0x7FFF ? ar_.Dword() : ((word & 0x8000u) << 16) | (word & 0x7FFFu);
@@ -275,7 +275,7 @@ class Decoder {
       if (tag == 0 || tag >= map_.size() || map_[tag].isClass) return tag == 0;
       const Entry& e = map_[tag];
       if (!e.list) return true;
-      const std::vector<CadEntity>& list = *e.list;
+      const CadEntityList& list = *e.list;
       const std::size_t to = std::min(e.to, list.size());
       for (std::size_t i = e.from; i < to; ++i) {
         const std::uint64_t work = WalkWork(list[i]);
@@ -326,7 +326,7 @@ class Decoder {
 
   static CadPoint Scaled(const CadPoint& p, double s) { return {p.x * s, p.y * s, 0}; }
 
-  bool Figure(Kind kind, std::vector<CadEntity>& out, bool inBlock) {
+  bool Figure(Kind kind, CadEntityList& out, bool inBlock) {
     const Base b = ReadBase();
     switch (kind) {
       case Kind::Line: Line(b, out, inBlock); break;
@@ -343,7 +343,7 @@ class Decoder {
 
   bool ThickWidth(int width) const { return layout_.maxWidth == -101 ? width >= 50 : width >= 2; }
 
-  void Line(const Base& b, std::vector<CadEntity>& out, bool inBlock) {
+  void Line(const Base& b, CadEntityList& out, bool inBlock) {
     const CadPoint p = ar_.Point(), q = ar_.Point();
     double s;
     CadEntity e = Start(b, inBlock, CadClass::Line, s);
@@ -355,7 +355,7 @@ class Decoder {
 
   // An arc of a circle flattened (minor to major along the tilt) and tilted,
   // angles in radians from the tilt; a negative sweep runs back from the start.
-  void ArcFigure(const Base& b, std::vector<CadEntity>& out, bool inBlock, const CadPoint& centre, double radius,
+  void ArcFigure(const Base& b, CadEntityList& out, bool inBlock, const CadPoint& centre, double radius,
                  double start, double sweep, double tilt, double flatness, bool full) {
     if (!std::isfinite(radius + start + sweep + tilt + flatness) || radius <= 0 || flatness <= 0) return;
     if (sweep < 0) {
@@ -385,7 +385,7 @@ class Decoder {
     out.push_back(std::move(e));
   }
 
-  void Arc(const Base& b, std::vector<CadEntity>& out, bool inBlock) {
+  void Arc(const Base& b, CadEntityList& out, bool inBlock) {
     const CadPoint centre = ar_.Point();
     const double radius = ar_.Double(), start = ar_.Double(), sweep = ar_.Double(), tilt = ar_.Double();
     const double flatness = ar_.Double();
@@ -394,7 +394,7 @@ class Decoder {
   }
 
   // A point; a temporary point stays apart as a construction point.
-  void Point(const Base& b, std::vector<CadEntity>& out, bool inBlock, bool keep = true) {
+  void Point(const Base& b, CadEntityList& out, bool inBlock, bool keep = true) {
     const CadPoint p = ar_.Point();
     const bool temporary = ar_.Dword() != 0;
     if (b.style == 100) {
@@ -410,7 +410,7 @@ class Decoder {
     out.push_back(std::move(e));
   }
 
-  void Text(const Base& b, std::vector<CadEntity>& out, bool inBlock) {
+  void Text(const Base& b, CadEntityList& out, bool inBlock) {
     const CadPoint start = ar_.Point();
     ar_.Point();   // the end of the run
     ar_.Dword();   // the text kind
@@ -438,7 +438,7 @@ class Decoder {
     out.push_back(std::move(e));
   }
 
-  void Solid(const Base& common, std::vector<CadEntity>& out, bool inBlock) {
+  void Solid(const Base& common, CadEntityList& out, bool inBlock) {
     const CadPoint p1 = ar_.Point(), p4 = ar_.Point(), p2 = ar_.Point(), p3 = ar_.Point();
     Base b = common;
     // Colour 10: a colour of its own, whose pen the outline takes.
@@ -460,7 +460,7 @@ class Decoder {
   // A round solid's outline: the centre, radius and flatness, tilt and start,
   // sweep and the shape (a sector, a segment, outside an arc, the whole
   // circle, a ring's inner radius) in the four points.
-  void RoundSolid(const Base& b, std::vector<CadEntity>& out, bool inBlock, const CadPoint& centre, const CadPoint& rf,
+  void RoundSolid(const Base& b, CadEntityList& out, bool inBlock, const CadPoint& centre, const CadPoint& rf,
                   const CadPoint& ts, const CadPoint& ws) {
     const double radius = rf.x, flatness = rf.y, tilt = ts.x, start = ts.y, sweep = ws.x, shape = ws.y;
     const bool ring = b.style == 105 || b.style == 106;
@@ -500,7 +500,7 @@ class Decoder {
   }
 
   // Its line, text, extension lines and end points, each a figure of its own.
-  void Dimension(std::vector<CadEntity>& out, bool inBlock) {
+  void Dimension(CadEntityList& out, bool inBlock) {
     Line(ReadBase(), out, inBlock);
     Text(ReadBase(), out, inBlock);
     if (version_ < 420) return;
@@ -517,7 +517,7 @@ class Decoder {
     for (int i = 0; i < 4; ++i) Point(ReadBase(), out, inBlock, i < 2);
   }
 
-  void Block(const Base& b, std::vector<CadEntity>& out, bool inBlock) {
+  void Block(const Base& b, CadEntityList& out, bool inBlock) {
     const CadPoint at = ar_.Point();
     const double xScale = ar_.Double(), yScale = ar_.Double(), radians = ar_.Double();
     const std::uint32_t number = ar_.Dword();

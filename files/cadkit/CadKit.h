@@ -5,6 +5,7 @@
 // walk (files/import/CadWalk.h) places it.
 
 #include "core/geometry/HatchLines.h"
+#include "platform/BigBlocks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,8 @@ class CadName {
 };
 
 struct CadEntity;
+// Entities in drawing order; a long list in huge pages of its own.
+using CadEntityList = std::vector<CadEntity, BigBlockAllocator<CadEntity>>;
 struct CadComposite;
 struct MLeaderContent;  // CadAnnotation.h
 struct MLine;           // CadMLine.h
@@ -111,7 +114,7 @@ struct CadDetail {
   double xScale = 1, yScale = 1, zScale = 1;
   int columns = 1, rows = 1;
   double columnSpacing = 0, rowSpacing = 0;
-  std::vector<CadEntity> attribs;
+  CadEntityList attribs;
   // A multi-leader's block: the value each attribute definition of the block
   // shows, by its tag, placed with the block as the definition stands.
   std::vector<TagValue> tagValues;
@@ -234,7 +237,7 @@ struct CadComposite {
   std::shared_ptr<const MLine> mline;
   std::shared_ptr<const MLineStyle> style;
   std::shared_ptr<const MLeaderContent> mleader;
-  std::vector<CadEntity> figures;
+  CadEntityList figures;
 };
 
 struct CadLayer {
@@ -252,7 +255,7 @@ struct CadLayer {
 
 struct CadBlock {
   CadPoint base;
-  std::vector<CadEntity> entities;
+  CadEntityList entities;
 };
 
 // The page a file gives a layer of its own (a JWW drawing's group g, layer l
@@ -279,7 +282,7 @@ struct CadDocument {
   // instead of one page per layer met.
   std::map<std::string, CadLayerPage, std::less<>> layerPages;
   std::map<std::string, CadBlock> blocks;  // by upper-cased name
-  std::vector<CadEntity> entities;         // model space in drawing order
+  CadEntityList entities;         // model space in drawing order
   bool partial = false;                    // the reader passed over damage
   // The reader left out copies of figures past the work the file's bytes pay
   // for: told as too much, as a walk that runs out of work is, not as damage.

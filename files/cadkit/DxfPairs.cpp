@@ -14,7 +14,7 @@
 
 namespace korvo::cadkit {
 
-DxfPairReader::DxfPairReader(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) {
+DxfPairReader::DxfPairReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {
   const std::size_t end = text.find_first_of("\r\n");
   if (end != std::string_view::npos && text[end] == '\r' && (end + 1 == text.size() || text[end + 1] != '\n'))
     eol_ = '\r';

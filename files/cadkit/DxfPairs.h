@@ -33,8 +33,9 @@ struct DxfTextPair {
 class DxfPairReader {
  public:
   // Lines end in LF, CR LF or CR alone, as the first line end of the text
-  // shows. The text outlives the reader (its NUL ends the scans).
-  explicit DxfPairReader(const std::string& text);
+  // shows. The text is a string's whole text and outlives the reader (the
+  // string's NUL ends the scans).
+  explicit DxfPairReader(std::string_view text);
   // The next pair; false at the end of the text (a code line without its
   // value line is no pair). A pair whose code line is no number is passed
   // over: the record it stands in keeps the rest of its pairs.

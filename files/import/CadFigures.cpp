@@ -154,7 +154,7 @@ std::vector<MLinePiece> MLinePieces(const MLine& mline, const MLineStyle* style)
   return out;
 }
 
-void AppendMLine(const MLine& mline, const MLineStyle* style, const CadEntity& common, std::vector<CadEntity>& out) {
+void AppendMLine(const MLine& mline, const MLineStyle* style, const CadEntity& common, CadEntityList& out) {
   const std::vector<MLinePiece> pieces = MLinePieces(mline, style);
   out.reserve(out.size() + pieces.size());
   for (const MLinePiece& piece : pieces) {
@@ -184,7 +184,7 @@ void AppendMLine(const MLine& mline, const MLineStyle* style, const CadEntity& c
   }
 }
 
-void AppendMLeader(const MLeaderContent& content, const CadEntity& common, std::vector<CadEntity>& out) {
+void AppendMLeader(const MLeaderContent& content, const CadEntity& common, CadEntityList& out) {
   out.reserve(out.size() + content.leaders.size() + 2);
   for (const std::vector<CadPoint>& line : content.leaders) out.push_back(MakeLeader(common, line, content.arrowSize));
   if (content.hasBlock && !content.block.empty()) {

@@ -40,14 +40,14 @@ std::vector<MLinePiece> MLinePieces(const MLine& mline, const MLineStyle* style)
 
 // The multi-line's pieces as lines and arcs with the layer of common, each in
 // its element's colour and line type (BYBLOCK ones in those of common).
-void AppendMLine(const MLine& mline, const MLineStyle* style, const CadEntity& common, std::vector<CadEntity>& out);
+void AppendMLine(const MLine& mline, const MLineStyle* style, const CadEntity& common, CadEntityList& out);
 
 // The entities that show a multi-leader: a leader a line (with its arrowhead)
 // and its text as a multi-line text, or a reference
 // to the block in the block's colour, which shows the values of tagValues in
 // the block's definitions of those tags; each takes the layer, colour and
 // line type of common.
-void AppendMLeader(const MLeaderContent& content, const CadEntity& common, std::vector<CadEntity>& out);
+void AppendMLeader(const MLeaderContent& content, const CadEntity& common, CadEntityList& out);
 
 // The closed arrowhead at tip pointing away from `from`: tip, then the two
 // corners of its base a size back, a third of the size wide.

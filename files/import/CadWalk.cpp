@@ -127,7 +127,7 @@ struct Walker {
 
   // ref and refLineType are the reference's, for BYBLOCK; values, the
   // reference's for the block's attribute definitions.
-  void Walk(const std::vector<CadEntity>& entities, const CadIterate& it, int depth, std::string_view refLayer,
+  void Walk(const CadEntityList& entities, const CadIterate& it, int depth, std::string_view refLayer,
             const RefColor& ref, std::string_view refLineType, const TagValues* values = nullptr) {
     static const std::string none;
     for (const CadEntity& e : entities) {

@@ -10,6 +10,7 @@
 #include "core/view/GeometrySink.h"
 #include "core/view/SheetWalk.h"
 #include "core/view/TitleFrameLayout.h"
+#include "platform/BigBlocks.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeFile.h"
@@ -243,7 +244,9 @@ class ContentStream {
   HPDF_PageAttr attr_;
   PieceSpill& spill_;
   bool ok_ = true;
-  std::string plain_ = std::string(64 * 1024, '\0');
+  // Room for a whole piece from the start: grown through every size on the
+  // way, a page's first megabyte was written twice and faulted in page by page.
+  BigText plain_ = BigText(kPiece + 64 * 1024, '\0');
   std::size_t used_ = 0;
   std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor_{
       nullptr, &libdeflate_free_compressor};
@@ -295,7 +298,7 @@ bool ContentStream::Finish() {
   ok_ = size > 0 &&
         HPDF_Stream_Write(attr_->stream, reinterpret_cast<const HPDF_BYTE*>(packed_.get()), HPDF_UINT(size)) ==
             HPDF_OK;
-  std::string().swap(plain_);
+  BigText().swap(plain_);
   packed_.reset();
   if (!ok_) return false;
   contents->filter = HPDF_STREAM_FILTER_NONE;
