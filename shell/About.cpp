@@ -27,8 +27,6 @@ QFrame* Bevel(QWidget* parent, int y) {
 
 }  // namespace
 
-QString ProgramVersion() { return QStringLiteral("Ver6.20"); }
-
 QString AboutLink() { return QUrl::fromLocalFile(QString::fromStdString(ProgramFolder)).toString(); }
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {

@@ -31,7 +31,8 @@ class TAboutBox : public QDialog {
 // What the link opens.
 QString AboutLink();
 
-// The program's version as the box shows it ("Ver6.20").
-QString ProgramVersion();
+// The program's version as the box shows it ("Ver6.20"); inline, so that a
+// conversion's --version needs nothing of the box.
+inline QString ProgramVersion() { return QStringLiteral("Ver6.20"); }
 
 }  // namespace korvo

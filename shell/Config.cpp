@@ -13,6 +13,7 @@
 #include "platform/Sjis.h"
 #include "shell/Main.h"
 #include "shell/SettingsFile.h"
+#include "shell/WindowStart.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -669,7 +670,9 @@ void TConfigDlg::ScriptAddBtnClick() {
 }
 
 void TConfigDlg::SetDG4Click() {
-  if (!RegisterDrawingFileType(QApplication::applicationFilePath())) {
+  // Drawings open through the program a user starts, where it sits beside this one.
+  const QString launcher = QApplication::applicationDirPath() + "/" + kLauncherProgram;
+  if (!RegisterDrawingFileType(QFileInfo(launcher).isExecutable() ? launcher : QApplication::applicationFilePath())) {
     WarningBox(U("関連付けできませんでした。"));
     return;
   }

@@ -7,6 +7,7 @@
 #include "core/model/ElementSlots.h"
 #include "core/model/ElementStore.h"
 #include "core/model/TitleFrame.h"
+#include "core/view/AnnotationPainters.h"
 #include "core/view/DimensionPainters.h"
 #include "core/view/FigureEmitter.h"
 #include "core/view/GeometrySink.h"
@@ -36,7 +37,7 @@
 #include "platform/Sjis.h"
 #include "platform/SjisLead.h"
 #include "shell/About.h"
-#include "shell/Program.h"
+#include "shell/Application.h"
 #include "shell/SettingsFile.h"
 #include "shell/ShippedParts.h"
 
@@ -698,6 +699,14 @@ void MakeProgramFolders() {
   if (!text.isEmpty()) Print(stderr, text);
 }
 
+// What a conversion needs of the libraries above the core: the drawing file
+// writer and the painters of dimensions, notes and title frames. The commands
+// are the window's, and so are the libraries they need.
+void InstallConversionServices() {
+  RegisterDrawingFileWriter();
+  InstallAnnotationPainters();
+}
+
 // The conversions a parsed command line asks for: the worst of their ends.
 int ConvertPairs(const ConvertRequest& request) {
   dialog_console::SetConsoleMode(true);
@@ -707,7 +716,7 @@ int ConvertPairs(const ConvertRequest& request) {
     IniFileName = ProgramFolder + SettingsFile;
     LoadSettings();
     FixStartValues();
-    InstallServices();
+    InstallConversionServices();
     SayTold(IniFileName);
     MakeProgramFolders();
     const std::size_t n = request.pairs.size();

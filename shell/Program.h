@@ -3,21 +3,9 @@
 // services the libraries install into the core, the main window and the
 // message loop, with the top-level exception box.
 
-#include <QApplication>
-#include <QString>
+#include "shell/Application.h"
 
 namespace korvo {
-
-// The application object: an exception that escapes an event handler is
-// shown in a message box and the program goes on.
-class KorvoApplication : public QApplication {
- public:
-  KorvoApplication(int& argc, char** argv);
-  bool notify(QObject* receiver, QEvent* event) override;
-};
-
-// Shows an exception's message in the program's message box.
-void ShowExceptionBox(const QString& message);
 
 // Installs what the libraries above the core provide: the script host, the
 // drawing file writer and the commands of every command library.

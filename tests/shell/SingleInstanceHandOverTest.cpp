@@ -29,9 +29,11 @@ int RunSecondStart(const QString& program, const QStringList& arguments) {
 
 TEST_F(SingleInstanceHandOverTest, ASecondStartOpensItsDrawingInTheRunningProgram) {
   QString folder = QDir(dir_.path()).canonicalPath();
+  // The program a user starts hands the window's start to the window's program beside it.
   QString program = folder + "/korvo";
-  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/korvo", program))
-      << "the program (target korvo) is built beside the tests";
+  for (const char* name : {"korvo", "korvo-window"})
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/" + name, folder + "/" + name))
+        << "the programs (targets korvo and korvo-window) are built beside the tests";
   ProgramFolder = folder.toStdString() + "/";
 
   SingleInstance instance(QString::fromStdString(ProgramFolder));
