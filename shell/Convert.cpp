@@ -685,6 +685,11 @@ ConvertExit ConvertFile(const std::string& in, const std::string& out, const Con
   return SayMissingParts(out, missing) ? kConvertIncomplete : kConvertDone;
 }
 
+void InstallConversionServices() {
+  RegisterDrawingFileWriter();
+  InstallAnnotationPainters();
+}
+
 namespace {
 
 // The folders the settings name and the shipped title frames and symbols in
@@ -697,14 +702,6 @@ void MakeProgramFolders() {
   for (const std::string& folder : unmade) text += QString::fromStdString(folder) + U(" を作成できません。\n");
   for (const std::string& folder : uncopied) text += QString::fromStdString(folder) + U(" に書き込めません。\n");
   if (!text.isEmpty()) Print(stderr, text);
-}
-
-// What a conversion needs of the libraries above the core: the drawing file
-// writer and the painters of dimensions, notes and title frames. The commands
-// are the window's, and so are the libraries they need.
-void InstallConversionServices() {
-  RegisterDrawingFileWriter();
-  InstallAnnotationPainters();
 }
 
 // The conversions a parsed command line asks for: the worst of their ends.

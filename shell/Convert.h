@@ -67,6 +67,12 @@ std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, InputTr
 // standard error).
 ConvertExit ConvertFile(const std::string& in, const std::string& out, const ConvertRequest& request);
 
+// Installs what a conversion needs of the libraries above the core: the
+// drawing file writer and the painters of dimensions, notes and title frames.
+// The window's services are these and its commands, which need libraries a
+// conversion does without.
+void InstallConversionServices();
+
 // The whole run of a conversion command line: its ConvertExit, the worst of
 // its pairs'. A run that converted ends the process itself, with that code.
 int RunConvert(int argc, char** argv);

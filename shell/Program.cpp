@@ -20,8 +20,6 @@
 #include "commands/edit/TitleFrameCommands.h"
 #include "commands/move/ContourOffset.h"
 #include "core/input/ContourTrace.h"
-#include "core/view/AnnotationPainters.h"
-#include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
@@ -40,7 +38,7 @@ namespace korvo {
 
 void InstallServices() {
   InstallScriptHost();
-  RegisterDrawingFileWriter();
+  InstallConversionServices();
   RegisterLineCommands();
   RegisterPointCommands();
   RegisterCurveCommands();
@@ -59,7 +57,6 @@ void InstallServices() {
   RegisterCopyFromPageCommands();
   RegisterClipSubFunctions();
   RegisterAttributeCommands();
-  InstallAnnotationPainters();
   RegisterAnnotationCommands();
   RegisterSymbolCommands();
   RegisterPlotSubFunction();
