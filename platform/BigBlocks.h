@@ -24,6 +24,14 @@ void* AllocateBlock(std::size_t bytes) noexcept;
 // Gives back a block AllocateBlock made for the same bytes.
 void FreeBlock(void* data, std::size_t bytes) noexcept;
 
+// Memory for n items of T, as AllocateBlock gives it; nullptr when it cannot
+// be had, n * sizeof(T) beyond a size_t included.
+template <typename T>
+T* AllocateArray(std::size_t n) noexcept {
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  return n > std::size_t(-1) / sizeof(T) ? nullptr : static_cast<T*>(AllocateBlock(n * sizeof(T)));
+}
+
 // std::allocator that maps big blocks on their own.
 template <typename T>
 struct BigBlockAllocator {
@@ -32,11 +40,9 @@ struct BigBlockAllocator {
   template <typename U>
   BigBlockAllocator(const BigBlockAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) {
-    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-    void* block = AllocateBlock(n * sizeof(T));
+    T* block = AllocateArray<T>(n);
     if (!block) throw std::bad_alloc();
-    return static_cast<T*>(block);
+    return block;
   }
   void deallocate(T* p, std::size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
   template <typename U>
@@ -62,9 +68,8 @@ using BigArray = std::unique_ptr<T[], FreeBlockDeleter>;
 template <typename T>
 BigArray<T> MakeBigArray(std::size_t n) noexcept {
   static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
-  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-  if (n > std::size_t(-1) / sizeof(T)) return BigArray<T>(nullptr, {});
-  return BigArray<T>(static_cast<T*>(AllocateBlock(n * sizeof(T))), {n * sizeof(T)});
+  T* block = AllocateArray<T>(n);
+  return BigArray<T>(block, {block ? n * sizeof(T) : 0});
 }
 
 }  // namespace korvo
