@@ -316,12 +316,18 @@ void ExpectFit(const TChildForm* w, double minX, double minY, double maxX, doubl
   EXPECT_EQ(w->ViewOffsetY, std::int32_t((minY + maxY) / 2 * scale * PixelsPerMm - 2)) << name;
 }
 
-TEST_F(ChildTest, FitPaperViewFramesThePaperAndTheShownElements) {
+// A shown 1000 x 800 window whose page 0 is a fresh A3 sheet.
+std::unique_ptr<TChildForm> A3Window() {
   auto w = std::make_unique<TChildForm>();
   w->resize(1000, 800);
   w->show();
   PaperSize = 3;
   InitPage(w.get(), 0);
+  return w;
+}
+
+TEST_F(ChildTest, FitPaperViewFramesThePaperAndTheShownElements) {
+  auto w = A3Window();
   FitPaperView(w.get());
   ExpectFit(w.get(), 0, 0, 422.5, 299.5, "empty A3 landscape");
   EXPECT_EQ(StatusPanelText(spScale), "S " + FormatTrimmed(w->ViewScale, 5));
@@ -352,10 +358,7 @@ TEST_F(ChildTest, FitPaperViewFramesThePaperAndTheShownElements) {
       {"circle", [](TChildForm* t) { return AppendCircle(t, false, -20, 10, 30); }, {-50, -20, 422.5, 299.5}},
   };
   for (const Case& c : cases) {
-    auto fresh = std::make_unique<TChildForm>();
-    fresh->resize(1000, 800);
-    fresh->show();
-    InitPage(fresh.get(), 0);
+    auto fresh = A3Window();
     ASSERT_GE(c.add(fresh.get()), 0) << c.name;
     // Deleted elements and elements of hidden pages do not count.
     std::int32_t gone = AppendLine(fresh.get(), false, -5000, -5000, 5000, 5000);
@@ -372,11 +375,7 @@ TEST_F(ChildTest, FitPaperViewFramesThePaperAndTheShownElements) {
 // more than the least scale frames with the paper: the view shows the
 // drawing, at that scale, instead of the empty middle between the two.
 TEST_F(ChildTest, FitPaperViewShowsADrawingTooFarFromItsPaperToFrameBoth) {
-  auto w = std::make_unique<TChildForm>();
-  w->resize(1000, 800);
-  w->show();
-  PaperSize = 3;
-  InitPage(w.get(), 0);
+  auto w = A3Window();
   AppendLine(w.get(), false, 45e6, 12e6, 45e6 + 2e5, 12e6 + 1e5);
   FitPaperView(w.get());
   EXPECT_DOUBLE_EQ(w->ViewScale, 0.00001);
