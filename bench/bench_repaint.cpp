@@ -8,7 +8,9 @@
 // placed symbols (a cross, a circle and an arc each) in place of the notes.
 // Then the repaint of the area one erased line leaves, in each drawing, and
 // the fitted view of 100,000 lines across the sheet, as a dense hatching
-// draws them, at 0, 45 and 90 degrees.
+// draws them, at 0, 45 and 90 degrees; and a store full of curves, fitted so
+// that each span of their splines is under a pixel (an import of many
+// spline copies) or a few pixels long.
 
 #include "BenchSupport.h"
 #include "core/view/AnnotationPainters.h"
@@ -155,6 +157,32 @@ void BM_RepaintLongLines(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_RepaintLongLines)->Arg(0)->Arg(45)->Arg(90)->Unit(benchmark::kMillisecond);
+
+// 12,800 curves of 200 points, 25 records each: the whole store. Each is a
+// wave 0.1 units a point across a cell of its own, 80 columns by 160 rows;
+// arg is the view scale in hundredths.
+void BM_RepaintCurves(benchmark::State& state) {
+  EnsureApplication();
+  constexpr int kCurves = kElements / 25, kPoints = 200, kColumns = 80;
+  auto w = std::make_unique<TChildForm>();
+  w->resize(1920, 1080);
+  w->FormResize();
+  InitPage(w.get(), 0);
+  float x[kPoints], y[kPoints];
+  for (int c = 0; c < kCurves; ++c) {
+    const float left = float(c % kColumns) * 25.0f, bottom = float(c / kColumns) * 4.0f;
+    for (int i = 0; i < kPoints; ++i) x[i] = left + 0.1f * float(i), y[i] = bottom + float((i * 7 + c) % 5) * 0.3f;
+    AppendCurve(w.get(), false, x, y, kPoints);
+  }
+  w->ViewScale = double(state.range(0)) / 100;
+  w->ViewOffsetX = w->ViewOffsetY = 0;
+  for (auto _ : state) {
+    RepaintDrawing(w.get(), false);
+    w->DrawCanvas->End();
+  }
+  state.SetItemsProcessed(state.iterations() * kCurves * (kPoints - 1) * 20);
+}
+BENCHMARK(BM_RepaintCurves)->Arg(50)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvo

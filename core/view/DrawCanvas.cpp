@@ -109,6 +109,10 @@ QRgb* DrawCanvas::Bits(int& stride) {
 void DrawCanvas::ThinLine(QPoint from, QPoint to, bool withEnd) {
   int stride = 0;
   QRgb* bits = Bits(stride);
+  ThinLineOn(bits, stride, from, to, withEnd);
+}
+
+void DrawCanvas::ThinLineOn(QRgb* bits, int stride, QPoint from, QPoint to, bool withEnd) {
   const long long dx = static_cast<long long>(to.x()) - from.x();
   const long long dy = static_cast<long long>(to.y()) - from.y();
   const long long n = std::max(std::llabs(dx), std::llabs(dy));
@@ -345,6 +349,23 @@ void DrawCanvas::LineTo(int x, int y) {
       p->drawLine(QLineF(ax, ay, bx, by));
     else
       p->drawLine(from, penPos_);
+  }
+}
+
+void DrawCanvas::LinesTo(std::span<const QPoint> points) {
+  // A one-pixel pen on the image's own pixels looks them up once for the run.
+  int stride = 0;
+  QRgb* bits = penWidth_ <= 1 && penStyle_ != psClear ? Bits(stride) : nullptr;
+  if (!bits) {
+    for (const QPoint& to : points) LineTo(to.x(), to.y());
+    return;
+  }
+  for (const QPoint& to : points) {
+    const QPoint from = penPos_;
+    penPos_ = to;
+    if (from == to) continue;
+    if (penErasing_) NoteErased(from.x(), from.y(), to.x(), to.y(), penWidth_ + 1);
+    ThinLineOn(bits, stride, from, to, false);
   }
 }
 

@@ -27,6 +27,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <span>
 #include <vector>
 
 namespace korvo {
@@ -100,6 +101,8 @@ class DrawCanvas {
   // Draws from the pen position to (x, y), leaving out the pixel at (x, y); the
   // pen position becomes (x, y).
   void LineTo(int x, int y);
+  // LineTo each point in turn.
+  void LinesTo(std::span<const QPoint> points);
 
   // Outline with the pen and interior with the brush; the figure covers x1 to
   // x2 - 1 and y1 to y2 - 1.
@@ -139,6 +142,8 @@ class DrawCanvas {
   // The image's pixels for direct writing, or null when not 32-bit.
   QRgb* Bits(int& stride);
   void ThinLine(QPoint from, QPoint to, bool withEnd);
+  // ThinLine onto the pixels Bits gave (null: through the painter).
+  void ThinLineOn(QRgb* bits, int stride, QPoint from, QPoint to, bool withEnd);
   // A two-pixel line in copy mode, written directly; false when it cannot be.
   bool ThickLine(QPoint from, QPoint to);
   // Angles in [0, 2 pi), counter-clockwise as seen; whole draws the full circle.

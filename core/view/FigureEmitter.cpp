@@ -172,9 +172,7 @@ bool EmitCurve(GeometrySink& sink, const FigureParams& params, const TDrawing* d
   index = last;
   CurveSpline(px, py, points, params.CurveChords);
   sink.Polyline(points);
-  bool visible = false;
-  for (std::size_t i = 0; i < px.size(); ++i) visible |= sink.RefMark(px[i], py[i]);
-  return visible;
+  return sink.RefMarks(px, py);
 }
 
 int CurveChainPoints(const TDrawing* drawing, std::int32_t index, float* x, float* y) {

@@ -20,12 +20,15 @@ AnnotationPainterFunction AnnotationPainter = nullptr;
 namespace {
 
 // The truncated screen pixel of a drawing point and whether it lies in the window.
-bool ScreenPixel(TChildForm* form, double x, double y, int& px, int& py) {
+bool ScreenPixel(const ScreenMapping& map, const ScreenRect& window, double x, double y, int& px, int& py) {
   double sx, sy;
-  WorldToScreen(form, x, y, sx, sy);
+  map(x, y, sx, sy);
   px = TruncPixel(sx);
   py = TruncPixel(sy);
-  return ClipOutcode(form, sx, sy) == 0;
+  return ClipOutcode(window, sx, sy) == 0;
+}
+bool ScreenPixel(TChildForm* form, double x, double y, int& px, int& py) {
+  return ScreenPixel(ScreenMapping(form), form->ViewWindow, x, y, px, py);
 }
 
 // The 3 x 3 square around a pixel, each side leaving out its end pixel so that
@@ -33,10 +36,8 @@ bool ScreenPixel(TChildForm* form, double x, double y, int& px, int& py) {
 void PaintSquare(DrawCanvas& canvas, int px, int py) {
   canvas.SetPenStyle(psSolid);
   canvas.MoveTo(px - 1, py - 1);
-  canvas.LineTo(px + 1, py - 1);
-  canvas.LineTo(px + 1, py + 1);
-  canvas.LineTo(px - 1, py + 1);
-  canvas.LineTo(px - 1, py - 1);
+  const QPoint sides[] = {{px + 1, py - 1}, {px + 1, py + 1}, {px - 1, py + 1}, {px - 1, py - 1}};
+  canvas.LinesTo(sides);
 }
 
 }  // namespace
@@ -54,6 +55,27 @@ bool PaintRefMark(TChildForm* form, double x, double y) {
   if (!ScreenPixel(form, x, y, px, py)) return false;
   PaintSquare(*form->DrawCanvas, px, py);
   return true;
+}
+
+bool PaintRefMarks(TChildForm* form, std::span<const float> x, std::span<const float> y) {
+  if (!form->ShowRefMarks) return false;
+  DrawCanvas& canvas = *form->DrawCanvas;
+  const ScreenMapping map(form);
+  // Points closer than a pixel put their marks on one square: in copy mode
+  // drawing it again changes nothing, in an XOR mode it would take it away.
+  const bool again = canvas.PenMode() != pmCopy;
+  bool visible = false;
+  QPoint last;
+  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+    int px, py;
+    if (!ScreenPixel(map, form->ViewWindow, x[i], y[i], px, py)) continue;
+    const QPoint at(px, py);
+    if (visible && at == last && !again) continue;
+    PaintSquare(canvas, at.x(), at.y());
+    visible = true;
+    last = at;
+  }
+  return visible;
 }
 
 bool PaintInsertionMark(TChildForm* form, double x, double y) {

@@ -15,6 +15,7 @@
 #include "core/view/FigureEmitter.h"
 
 #include <cstdint>
+#include <span>
 
 namespace korvo {
 
@@ -43,6 +44,8 @@ bool PaintPointMark(TChildForm* form, double x, double y);
 // The 3 x 3 reference mark of texts, dimensions, ellipses and curves; false when
 // the window's ShowRefMarks is clear or the point lies outside the window.
 bool PaintRefMark(TChildForm* form, double x, double y);
+// PaintRefMark of each point in turn; true when any was drawn.
+bool PaintRefMarks(TChildForm* form, std::span<const float> x, std::span<const float> y);
 // The 3 x 3 mark of a placed symbol's insertion point, shown whatever
 // ShowRefMarks says; false outside the window.
 bool PaintInsertionMark(TChildForm* form, double x, double y);

@@ -7,6 +7,8 @@
 #include "core/view/StrokeFont.h"
 #include "core/view/ViewMapping.h"
 
+#include <vector>
+
 namespace korvo {
 
 void ScreenSink::Pen(int linetype, int widthFlag) { SelectPen(form_, linetype, palette_, widthFlag); }
@@ -22,11 +24,11 @@ bool ScreenSink::Arc(double cx, double cy, double r, double start, double end) {
 bool ScreenSink::Circle(double cx, double cy, double r) { return PaintCircle(form_, cx, cy, r); }
 
 void ScreenSink::Polyline(std::span<const SinkPoint> points) {
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    double sx, sy;
-    WorldToScreen(form_, points[i].x, points[i].y, sx, sy);
-    PolylineToScreen(form_, i == 0, sx, sy);
-  }
+  static std::vector<ScreenPoint> screen;
+  screen.resize(points.size());
+  const ScreenMapping map(form_);
+  for (std::size_t i = 0; i < points.size(); ++i) map(points[i].x, points[i].y, screen[i].x, screen[i].y);
+  PolylineToScreen(*form_->DrawCanvas, form_->ViewWindow, screen);
 }
 
 void ScreenSink::Rectangle(double x1, double y1, double x2, double y2) {
@@ -38,7 +40,17 @@ bool ScreenSink::Text(bool slant, std::string_view text, double x, double y, dou
   return PaintText(form_, slant, text, x, y, angle, height);
 }
 
+bool GeometrySink::RefMarks(std::span<const float> x, std::span<const float> y) {
+  bool visible = false;
+  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) visible |= RefMark(x[i], y[i]);
+  return visible;
+}
+
 bool ScreenSink::RefMark(double x, double y) { return PaintRefMark(form_, x, y); }
+
+bool ScreenSink::RefMarks(std::span<const float> x, std::span<const float> y) {
+  return PaintRefMarks(form_, x, y);
+}
 
 bool ScreenSink::PointMark(double x, double y) { return PaintPointMark(form_, x, y); }
 

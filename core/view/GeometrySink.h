@@ -45,6 +45,8 @@ class GeometrySink {
                     double height) = 0;
   // The reference mark of texts and dimensions; only the screen shows it.
   virtual bool RefMark(double x, double y) = 0;
+  // RefMark of each point in turn (a curve's points); true when any is shown.
+  virtual bool RefMarks(std::span<const float> x, std::span<const float> y);
   // The mark of a point element; true when shown.
   virtual bool PointMark(double x, double y) = 0;
   // A placed symbol's insertion point: the screen marks it whether or not
@@ -68,6 +70,7 @@ class ScreenSink final : public GeometrySink {
   bool Text(bool slant, std::string_view text, double x, double y, double angle,
             double height) override;
   bool RefMark(double x, double y) override;
+  bool RefMarks(std::span<const float> x, std::span<const float> y) override;
   bool PointMark(double x, double y) override;
   bool InsertionMark(double x, double y) override;
   bool Inside(double x, double y) override;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace korvo {
 
@@ -197,13 +198,6 @@ TPenStyle LinetypePenStyle(int linetype) {
   }
 }
 
-int TruncPixel(double v) {
-  constexpr double kLimit = 1 << 30;
-  if (!(v > -kLimit)) return v != v ? 0 : -(1 << 30);  // NaN draws at 0
-  if (v > kLimit) return 1 << 30;
-  return static_cast<int>(v);
-}
-
 void SelectPen(DrawCanvas& canvas, int linetype, int paletteIndex, int widthFlag) {
   PenLinetype = linetype;
   if (paletteIndex < 0 || paletteIndex >= kPaletteSize) paletteIndex = 0;
@@ -241,15 +235,6 @@ void LineToScreen(DrawCanvas& canvas, double x, double y) {
   } else {
     DashedLine(canvas, X, Y);
   }
-}
-
-std::uint32_t ClipOutcode(const ScreenRect& w, double x, double y) {
-  std::uint32_t code = 0;
-  if (x < w.Left) code |= ocXMin;
-  if (x > w.Right) code |= ocXMax;
-  if (y < w.Top) code |= ocYMin;
-  if (y > w.Bottom) code |= ocYMax;
-  return code;
 }
 
 bool PaintClippedSegment(DrawCanvas& canvas, const ScreenRect& w, double x1, double y1,
@@ -299,6 +284,47 @@ bool PolylineToScreen(DrawCanvas& canvas, const ScreenRect& w, bool start, doubl
   polylineX = x;
   polylineY = y;
   return drawn;
+}
+
+void PolylineToScreen(DrawCanvas& canvas, const ScreenRect& w, std::span<const ScreenPoint> points) {
+  if (points.empty()) return;
+  // A wide pen with a pattern walks it pixel by pixel from vertex to vertex.
+  if (canvas.PenWidth() != 1 && PenLinetype != ltSolid) {
+    for (std::size_t i = 0; i < points.size(); ++i) PolylineToScreen(canvas, w, i == 0, points[i].x, points[i].y);
+    return;
+  }
+  // A curve of sub-pixel spans puts many vertices on one pixel: the canvas
+  // sees only the last of a run of moves and the lines that leave the pixel
+  // the pen is on, which is all that changes a pixel or the pen.
+  const TPenStyle style = canvas.PenWidth() == 1 ? LinetypePenStyle(PenLinetype) : psSolid;
+  static std::vector<QPoint> lines;
+  lines.clear();
+  bool moving = false;
+  QPoint pen;
+  std::uint32_t previous = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::uint32_t code = ClipOutcode(w, points[i].x, points[i].y);
+    const QPoint to(TruncPixel(points[i].x), TruncPixel(points[i].y));
+    if (i == 0 || (previous & code)) {
+      moving = true;
+      pen = to;
+    } else if (moving || to != pen) {
+      if (moving) {
+        if (!lines.empty()) canvas.LinesTo(lines), lines.clear();
+        canvas.MoveTo(pen.x(), pen.y());
+        canvas.SetPenStyle(style);
+        moving = false;
+      }
+      if (to != pen) lines.push_back(to), pen = to;
+    }
+    previous = code;
+  }
+  if (!lines.empty()) canvas.LinesTo(lines);
+  if (moving) canvas.MoveTo(pen.x(), pen.y());
+  DashPhase = 0;
+  PenDown = false;
+  polylineX = points.back().x;
+  polylineY = points.back().y;
 }
 
 namespace {

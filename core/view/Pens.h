@@ -5,11 +5,13 @@
 // canvas.
 
 #include "core/Color.h"
+#include "core/Helpers.h"
 #include "core/model/ElementRecords.h"
 #include "core/view/DrawCanvas.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace korvo {
 
@@ -60,7 +62,12 @@ struct ScreenRect {
 
 // A pixel coordinate as the canvas takes it: truncated, and held within a
 // range that no later arithmetic can overflow.
-int TruncPixel(double v);
+inline int TruncPixel(double v) {
+  constexpr double kLimit = 1 << 30;
+  if (!(v > -kLimit)) return v != v ? 0 : -(1 << 30);  // NaN draws at 0
+  if (v > kLimit) return 1 << 30;
+  return static_cast<int>(v);
+}
 
 // Sets the pen for a line type, palette entry and width flag (0 normal, 1
 // thick, up to 3 from symbol files). Construction lines are always one pixel
@@ -74,13 +81,25 @@ void MoveToScreen(DrawCanvas& canvas, double x, double y);
 void LineToScreen(DrawCanvas& canvas, double x, double y);
 
 // OutcodeBit set of (x, y) against the window; a point on the border is inside.
-std::uint32_t ClipOutcode(const ScreenRect& window, double x, double y);
+inline std::uint32_t ClipOutcode(const ScreenRect& w, double x, double y) {
+  std::uint32_t code = 0;
+  if (x < w.Left) code |= ocXMin;
+  if (x > w.Right) code |= ocXMax;
+  if (y < w.Top) code |= ocYMin;
+  if (y > w.Bottom) code |= ocYMax;
+  return code;
+}
 // Draws the part of the segment inside the window; false when none is.
 bool PaintClippedSegment(DrawCanvas& canvas, const ScreenRect& window, double x1, double y1,
                          double x2, double y2);
 // One vertex of a polyline (start = true for the first); true when a segment was drawn.
 bool PolylineToScreen(DrawCanvas& canvas, const ScreenRect& window, bool start, double x,
                       double y);
+struct ScreenPoint {
+  double x, y;
+};
+// A whole polyline, as PolylineToScreen draws it vertex by vertex.
+void PolylineToScreen(DrawCanvas& canvas, const ScreenRect& window, std::span<const ScreenPoint> points);
 bool PaintScreenCircle(DrawCanvas& canvas, const ScreenRect& window, double cx, double cy,
                        double r);
 // Counter-clockwise from start to end (radians, y upwards: the point at angle a

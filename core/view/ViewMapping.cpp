@@ -20,9 +20,10 @@ std::int64_t OriginY(const TChildForm* form) {
   return std::int64_t(form->ViewCentreY) + form->ViewOffsetY;
 }
 
-double RoundAway(double v) { return v >= 0 ? v + 0.5 : v - 0.5; }
-
 }  // namespace
+
+ScreenMapping::ScreenMapping(const TChildForm* form)
+    : k_(ViewFactor(form)), originX_(double(OriginX(form))), originY_(double(OriginY(form))) {}
 
 double ViewFactor(const TChildForm* form) { return PixelsPerMm * form->ViewScale; }
 
@@ -41,15 +42,11 @@ void ScreenToGridPoint(const TChildForm* form, std::int32_t px, std::int32_t py,
 }
 
 void WorldToScreenExact(const TChildForm* form, double x, double y, double& sx, double& sy) {
-  const double k = ViewFactor(form);
-  sx = x * k + double(OriginX(form));
-  sy = -y * k + double(OriginY(form));
+  ScreenMapping{form}.Exact(x, y, sx, sy);
 }
 
 void WorldToScreen(const TChildForm* form, double x, double y, double& sx, double& sy) {
-  WorldToScreenExact(form, x, y, sx, sy);
-  sx = RoundAway(sx);
-  sy = RoundAway(sy);
+  ScreenMapping{form}(x, y, sx, sy);
 }
 
 std::int32_t ClampViewOffset(double offset) {

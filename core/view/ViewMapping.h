@@ -37,6 +37,25 @@ void WorldToScreenExact(const TChildForm* form, double x, double y, double& sx, 
 // primitives put it on the nearest pixel. Every painter uses this form.
 void WorldToScreen(const TChildForm* form, double x, double y, double& sx, double& sy);
 
+// WorldToScreen with the window's scale and origin read once, for the many
+// vertices of one figure.
+class ScreenMapping {
+ public:
+  explicit ScreenMapping(const TChildForm* form);
+  void Exact(double x, double y, double& sx, double& sy) const {
+    sx = x * k_ + originX_;
+    sy = -y * k_ + originY_;
+  }
+  void operator()(double x, double y, double& sx, double& sy) const {
+    Exact(x, y, sx, sy);
+    sx = sx >= 0 ? sx + 0.5 : sx - 0.5;
+    sy = sy >= 0 ? sy + 0.5 : sy - 0.5;
+  }
+
+ private:
+  double k_, originX_, originY_;
+};
+
 // A pan offset in pixels as the window keeps it: truncated and held within
 // kMaxViewOffset (0 for a value that is not a number).
 std::int32_t ClampViewOffset(double offset);

@@ -141,6 +141,35 @@ TEST_F(FigurePaintersTest, ReferenceMarksFollowTheWindowSwitch) {
   EXPECT_FALSE(Set(bare, 201, 149));
 }
 
+// A curve's points marked together leave what each marked alone leaves: in
+// copy mode a mark on the pixel of the one before is not drawn again, in XOR
+// mode it is, taking that one away.
+TEST_F(FigurePaintersTest, CurvePointsMarkedTogetherAsEachAlone) {
+  std::vector<float> x, y;
+  for (int i = 0; i < 120; ++i) x.push_back(-60 + 0.11f * i), y.push_back(0.05f * float(i % 7));
+  x.push_back(1000), y.push_back(0);  // outside: no mark, and the next one on the same pixel drawn
+  x.push_back(x[118]), y.push_back(y[118]);
+  for (const TPenMode mode : {pmCopy, pmXor}) {
+    bool together = false, alone = false;
+    auto paint = [&](const std::function<void()>& marks) {
+      return Paint([&] {
+        SelectPen(w.get(), ltSolid, 3, 0);
+        w->DrawCanvas->SetPenMode(mode);
+        marks();
+        w->DrawCanvas->SetPenMode(pmCopy);
+      });
+    };
+    const QImage a = paint([&] { together = PaintRefMarks(w.get(), x, y); });
+    const QImage b = paint([&] {
+      for (std::size_t i = 0; i < x.size(); ++i) alone |= PaintRefMark(w.get(), x[i], y[i]);
+    });
+    EXPECT_TRUE(a == b) << mode;
+    EXPECT_TRUE(together && alone);
+  }
+  w->ShowRefMarks = false;
+  EXPECT_FALSE(PaintRefMarks(w.get(), x, y));
+}
+
 // The fixture: a horizontal line -5..5, a circle of radius 3, a quarter arc of
 // radius 6 from 0 to 90 degrees, a dashed thick vertical line -5..5, an
 // unknown record and a partial one.

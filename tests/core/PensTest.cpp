@@ -211,6 +211,53 @@ TEST(PensTest, PolylineSkipsSegmentsBesideTheWindow) {
   EXPECT_TRUE(s.Set(50, 90));
 }
 
+// A whole polyline draws what its vertices one by one draw, and leaves the
+// pen, its pattern and the erased area as they do: runs of vertices on one
+// pixel, runs beside the window, fractional window edges, every pen kind and
+// both XOR modes.
+TEST(PensTest, WholePolylineDrawsWhatItsVerticesDo) {
+  std::vector<ScreenPoint> points;
+  for (int i = 0; i <= 400; ++i) {
+    const double t = i * 0.05;
+    points.push_back({130 + 160 * std::sin(t * 0.7) + 0.3 * std::cos(t * 13), 50 + 70 * std::cos(t * 1.1)});
+  }
+  for (int i = 0; i < 60; ++i) points.push_back({40.2 + 0.01 * i, 60.7 + 0.013 * i});  // on one pixel
+  points.push_back({-30, 20}), points.push_back({-40, 80}), points.push_back({-35, -20});  // beside it
+  points.push_back({12.5, 99.5}), points.push_back({30, 120}), points.push_back({31, 130});  // ends beside it
+  struct Pen {
+    int linetype, palette, widthFlag;
+    TPenMode mode;
+  };
+  const Pen pens[] = {
+      {ltSolid, 3, 0, pmCopy},  {ltDotted, 3, 0, pmCopy}, {ltChain, 5, 0, pmXor},  {ltSolid, 3, 1, pmCopy},
+      {ltDashed, 2, 1, pmCopy}, {ltThick, 4, 2, pmNotXor}, {ltSolid, pcScreen, 0, pmCopy},
+      {ltDoubleChain, 6, 0, pmNotXor},
+  };
+  for (const Pen& pen : pens) {
+    Screen whole, each;
+    QPoint ends[2];
+    for (Screen* s : {&whole, &each}) {
+      s->window = {0.5, -0.5, 258.5, 98.5};
+      s->image.fill(0x808080);
+      SelectPen(s->canvas, pen.linetype, pen.palette, pen.widthFlag);
+      s->canvas.SetPenMode(pen.mode);
+      if (s == &whole) {
+        PolylineToScreen(s->canvas, s->window, points);
+      } else {
+        for (std::size_t i = 0; i < points.size(); ++i)
+          PolylineToScreen(s->canvas, s->window, i == 0, points[i].x, points[i].y);
+      }
+      ends[s == &each] = s->canvas.PenPos();
+      // The pattern runs on from where the polyline left it.
+      LineToScreen(s->canvas, 250, 30);
+      PolylineToScreen(s->canvas, s->window, false, 200, 90);
+    }
+    EXPECT_EQ(ends[0], ends[1]) << pen.linetype;
+    EXPECT_TRUE(whole.image == each.image) << pen.linetype << " " << pen.widthFlag << " " << pen.mode;
+    EXPECT_EQ(whole.canvas.TakeErasedArea(), each.canvas.TakeErasedArea()) << pen.linetype;
+  }
+}
+
 TEST(PensTest, SelectPenChoosesWidthAndColour) {
   struct Case {
     int linetype, palette, widthFlag;
