@@ -14,5 +14,7 @@ add_link_options(-fsanitize=${KORVO_SANITIZERS})
 set(KORVO_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(KORVO_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 # Hot pixel and clip loops left out of the coverage (fuzz/coverage-ignore.txt says why).
-set_source_files_properties(core/view/DrawCanvas.cpp core/geometry/HatchLines.cpp PROPERTIES COMPILE_OPTIONS
+set_source_files_properties(core/view/DrawCanvas.cpp core/geometry/HatchLines.cpp core/view/Pens.cpp
+                            core/view/GeometrySink.cpp core/view/FigureEmitter.cpp core/view/FigurePainters.cpp
+                            PROPERTIES COMPILE_OPTIONS
                             "-fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/coverage-ignore.txt")

@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/model/ElementStore.h"
 #include "core/model/TitleFrame.h"
+#include "core/view/FigureEmitter.h"
 #include "core/view/Pens.h"
 #include "core/view/Repaint.h"
 #include "files/GrownStore.h"
@@ -162,14 +163,19 @@ void Print(TChildForm* w) {
 
 void SendToOutputs(TChildForm* w) {
   // The read filled the program's own store, and the import painted all of
-  // it. The outputs take its first kOutputElements, whole chains only: each
-  // of the six walks every element, and under the sanitizers a full store of
-  // 320,000 through them all costs some 3.5 s of an input's 5 s by its volume
-  // alone. What an output could fault on lies in an element's own values,
-  // which a fuzzed file puts among its first elements as readily as later;
-  // the elements past these are read and painted, not written.
+  // it. The outputs take its first kOutputPieces, whole chains only: each of
+  // the six walks every element, and under the sanitizers a full store of
+  // 320,000 lines through them all costs some 3.5 s of an input's 5 s by its
+  // volume alone; a curve record, eight points of twenty chords each, costs
+  // what 160 lines do. What an output could fault on lies in an element's own
+  // values, which a fuzzed file puts among its first elements as readily as
+  // later; the elements past these are read and painted, not written.
   const std::int32_t read = w->ElementCount;
-  std::int32_t shown = std::min(read, kOutputElements);
+  std::int32_t shown = 0;
+  for (std::int64_t pieces = 0; shown < read && pieces < kOutputPieces; ++shown) {
+    const ElementHeader& h = w->ElementHeaders[shown];
+    pieces += h.Kind() == ekCurve ? std::int64_t(h.Count()) * kCurveChordsPerSpan : 1;
+  }
   while (shown > 0 && w->ElementHeaders[shown - 1].Continues()) --shown;
   w->ElementCount = shown;
   RepaintDrawing(w, true);

@@ -56,13 +56,14 @@ void AddSampleElements(TDrawing* drawing);
 void FillAsConverter(const std::function<bool(TChildForm*)>& fill, std::uint64_t fileBytes,
                      std::int64_t elements = 0);
 
-// The most elements of a drawing SendToOutputs sends (the store of the
-// readers is the program's own, of 320,000).
-inline constexpr std::int32_t kOutputElements = 20000;
+// The most pieces of a drawing SendToOutputs sends (the store of the readers
+// is the program's own, of 320,000): an element is one, a curve record a piece
+// for each chord of its points.
+inline constexpr std::int64_t kOutputPieces = 20000;
 
-// Sends the window's drawing, up to its first kOutputElements, through the
-// painters of the screen and the printer, the DXF, BMI and BMW writers and a
-// plot file of one command set.
+// Sends the window's drawing, its first elements up to kOutputPieces, through
+// the painters of the screen and the printer, the DXF, BMI and BMW writers and
+// a plot file of one command set.
 void SendToOutputs(TChildForm* window);
 
 }  // namespace fuzz
