@@ -224,17 +224,25 @@ void MoveToScreen(DrawCanvas& canvas, double x, double y) {
   PenDown = false;
 }
 
+namespace {
+
+// A wide pen with a pattern is walked pixel by pixel by DashedLine; every other
+// pen is the canvas's own, in the style CanvasLineStyle gives.
+bool WalksPattern(const DrawCanvas& canvas) { return canvas.PenWidth() != 1 && PenLinetype != ltSolid; }
+TPenStyle CanvasLineStyle(const DrawCanvas& canvas) {
+  return canvas.PenWidth() == 1 ? LinetypePenStyle(PenLinetype) : psSolid;
+}
+
+}  // namespace
+
 void LineToScreen(DrawCanvas& canvas, double x, double y) {
   const int X = TruncPixel(x), Y = TruncPixel(y);
-  if (canvas.PenWidth() == 1) {
-    canvas.SetPenStyle(LinetypePenStyle(PenLinetype));
-    canvas.LineTo(X, Y);
-  } else if (PenLinetype == ltSolid) {
-    canvas.SetPenStyle(psSolid);
-    canvas.LineTo(X, Y);
-  } else {
+  if (WalksPattern(canvas)) {
     DashedLine(canvas, X, Y);
+    return;
   }
+  canvas.SetPenStyle(CanvasLineStyle(canvas));
+  canvas.LineTo(X, Y);
 }
 
 bool PaintClippedSegment(DrawCanvas& canvas, const ScreenRect& w, double x1, double y1,
@@ -288,15 +296,15 @@ bool PolylineToScreen(DrawCanvas& canvas, const ScreenRect& w, bool start, doubl
 
 void PolylineToScreen(DrawCanvas& canvas, const ScreenRect& w, std::span<const ScreenPoint> points) {
   if (points.empty()) return;
-  // A wide pen with a pattern walks it pixel by pixel from vertex to vertex.
-  if (canvas.PenWidth() != 1 && PenLinetype != ltSolid) {
+  // A pattern walked pixel by pixel goes from vertex to vertex.
+  if (WalksPattern(canvas)) {
     for (std::size_t i = 0; i < points.size(); ++i) PolylineToScreen(canvas, w, i == 0, points[i].x, points[i].y);
     return;
   }
   // A curve of sub-pixel spans puts many vertices on one pixel: the canvas
   // sees only the last of a run of moves and the lines that leave the pixel
   // the pen is on, which is all that changes a pixel or the pen.
-  const TPenStyle style = canvas.PenWidth() == 1 ? LinetypePenStyle(PenLinetype) : psSolid;
+  const TPenStyle style = CanvasLineStyle(canvas);
   static std::vector<QPoint> lines;
   lines.clear();
   bool moving = false;
