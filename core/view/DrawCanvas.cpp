@@ -305,11 +305,17 @@ void DrawCanvas::SetFont(const QString& family, int pixelHeight) {
   font_.setPixelSize(pixelHeight < 1 ? 1 : pixelHeight);
 }
 
+bool DrawCanvas::StepPen(QPoint to, QPoint& from) {
+  from = penPos_;
+  penPos_ = to;
+  if (from == to || penStyle_ == psClear) return false;  // no length: no pixel
+  if (penErasing_) NoteErased(from.x(), from.y(), to.x(), to.y(), penWidth_ + 1);
+  return true;
+}
+
 void DrawCanvas::LineTo(int x, int y) {
-  const QPoint from = penPos_;
-  penPos_ = QPoint(x, y);
-  if (from == penPos_ || penStyle_ == psClear) return;  // no length: no pixel
-  if (penErasing_) NoteErased(from.x(), from.y(), x, y, penWidth_ + 1);
+  QPoint from;
+  if (!StepPen(QPoint(x, y), from)) return;
   if (penWidth_ <= 1) {
     ThinLine(from, penPos_, false);
     return;
@@ -361,11 +367,8 @@ void DrawCanvas::LinesTo(std::span<const QPoint> points) {
     return;
   }
   for (const QPoint& to : points) {
-    const QPoint from = penPos_;
-    penPos_ = to;
-    if (from == to) continue;
-    if (penErasing_) NoteErased(from.x(), from.y(), to.x(), to.y(), penWidth_ + 1);
-    ThinLineOn(bits, stride, from, to, false);
+    QPoint from;
+    if (StepPen(to, from)) ThinLineOn(bits, stride, from, to, false);
   }
 }
 

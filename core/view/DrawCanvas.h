@@ -141,6 +141,9 @@ class DrawCanvas {
   QPainter* Painter();
   // The image's pixels for direct writing, or null when not 32-bit.
   QRgb* Bits(int& stride);
+  // Moves the pen to `to`, from where it was (`from`), noting what an erasing
+  // pen clears; false when the step draws no pixel.
+  bool StepPen(QPoint to, QPoint& from);
   void ThinLine(QPoint from, QPoint to, bool withEnd);
   // ThinLine onto the pixels Bits gave (null: through the painter).
   void ThinLineOn(QRgb* bits, int stride, QPoint from, QPoint to, bool withEnd);
