@@ -41,7 +41,7 @@ import ezdxf
 
 SHEET = (10.0, 10.0, 410.0, 287.0)
 # What the build puts beside the executable; the first start makes the rest.
-BUILT = ("PLOTTER", "SHIPPED")
+BUILT = ("korvo-convert", "PLOTTER", "SHIPPED")
 
 
 def spot(rng):
@@ -139,6 +139,8 @@ def fresh_program_folder(korvo, parent):
         source = os.path.join(os.path.dirname(korvo), name)
         if os.path.isdir(source):
             shutil.copytree(source, os.path.join(folder, name))
+        elif os.path.isfile(source):
+            shutil.copy2(source, folder)
     return folder, os.path.join(folder, os.path.basename(korvo))
 
 

@@ -199,7 +199,7 @@ Run Measure(const std::vector<std::string>& argv, const std::string& log) {
 std::string FreshProgramFolder(const QString& built, const QString& parent, int n) {
   const QString folder = parent + "/program" + QString::number(n);
   QDir().mkpath(folder);
-  QFile::copy(built + "/korvo", folder + "/korvo");
+  for (const char* program : {"korvo", "korvo-convert"}) QFile::copy(built + "/" + program, folder + "/" + program);
   for (const char* sub : {"PLOTTER", "SHIPPED"}) {
     const QString from = built + "/" + sub;
     QDir().mkpath(folder + "/" + sub);

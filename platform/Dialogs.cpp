@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
@@ -75,6 +76,19 @@ std::optional<DialogAnswer> TakeAnswer() {
   DialogAnswer a = std::move(s.queue.front());
   s.queue.erase(s.queue.begin());
   return a;
+}
+
+// Runs an event loop of its own, as a shown box does, until the answer's
+// condition holds.
+int AnswerLater(const LaterAnswer& answer) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (answer.until()) loop.quit();
+  });
+  poll.start(5);
+  loop.exec(QEventLoop::DialogExec);
+  return answer.result;
 }
 
 // Without a window manager nobody hands the keyboard back when a dialog
@@ -365,6 +379,7 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
     Seam().shown.push_back({"message", text, caption, icon});
     std::optional<DialogAnswer> a = TakeAnswer();
     if (a && std::holds_alternative<int>(*a)) return std::get<int>(*a);
+    if (a && std::holds_alternative<LaterAnswer>(*a)) return AnswerLater(std::get<LaterAnswer>(*a));
     return DefaultResult(buttons);
   }
   QMessageBox box(ToQtIcon(icon), caption, text, ToQtButtons(buttons), QApplication::activeWindow());

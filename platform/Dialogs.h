@@ -139,7 +139,13 @@ struct FileAnswer {
   QString path;
   int filterIndex = 1;
 };
-using DialogAnswer = std::variant<int, QString, DialogHandler, FileAnswer>;
+// A message box's answer given only once `until` holds: meanwhile the box runs
+// its own event loop, as a shown box does while the person reads it.
+struct LaterAnswer {
+  std::function<bool()> until;
+  int result = mrOk;
+};
+using DialogAnswer = std::variant<int, QString, DialogHandler, FileAnswer, LaterAnswer>;
 
 struct ShownBox {
   QString kind;     // "message", "open", "save", "folder", "modal"
@@ -154,8 +160,8 @@ namespace dialog_seam {
 void SetTestMode(bool on);
 bool TestMode();
 // Queues the answer for the next box: a button result, a file path (an empty
-// text cancels a file dialog), a path with its filter, or a handler for the
-// next modal dialog.
+// text cancels a file dialog), a path with its filter, a handler for the
+// next modal dialog, or a message box's answer after its own event loop.
 void Push(DialogAnswer answer);
 void Clear();                         // drops answers, the record and the beeps
 std::size_t Pending();                // answers not yet taken

@@ -5,10 +5,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QPointer>
 #include <QStringDecoder>
 #include <QThread>
 #include <unistd.h>
@@ -54,15 +54,17 @@ SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs)
     return Role::First;
   }
 
-  // Another instance runs (or is still starting): hand the argument over.
+  // Another instance runs (or is still starting): hand the argument over,
+  // absolute, since that instance's working folder is not this one's.
+  const QString path = argument.isEmpty() ? argument : QFileInfo(argument).absoluteFilePath();
   QElapsedTimer timer;
   timer.start();
   do {
     QLocalSocket socket;
     socket.connectToServer(serverName_);
     if (socket.waitForConnected(500)) {
-      // An argument the server would refuse still brings the running instance to the front.
-      QByteArray data = Acceptable(argument) ? argument.toUtf8() : QByteArray();
+      if (!Acceptable(path)) return Role::NotCarried;
+      const QByteArray data = path.toUtf8();
       socket.write(QByteArray::number(data.size()) + '\n' + data);
       socket.flush();
       socket.waitForBytesWritten(kIoTimeoutMs);
@@ -117,13 +119,33 @@ void SingleInstance::Accept() {
       // One message per connection; nothing more is read, also while the
       // handler runs a modal box.
       disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-      QPointer<QLocalSocket> alive(socket);  // the caller may give up while a box is open
-      emit handOver(argument);
-      if (!alive) return;
-      socket->write("1");
-      socket->flush();
-      socket->disconnectFromServer();
+      // Handed on outside this signal: a box the handler opens runs events,
+      // in which the later start may end and its socket be deleted, and Qt's
+      // frame that emits this signal would then go on with a deleted socket.
+      waiting_.push_back({socket, argument});
+      if (waiting_.size() == 1 && !handing_)
+        QMetaObject::invokeMethod(this, &SingleInstance::HandOverWaiting, Qt::QueuedConnection);
     });
+  }
+}
+
+void SingleInstance::HandOverWaiting() {
+  // One at a time: an argument that comes while a box about another is open
+  // waits for it.
+  if (handing_) return;
+  handing_ = true;
+  struct Done {
+    bool& handing;
+    ~Done() { handing = false; }
+  } done{handing_};
+  while (!waiting_.empty()) {
+    Waiting next = std::move(waiting_.front());
+    waiting_.pop_front();
+    emit handOver(next.argument);
+    if (!next.socket || next.socket->state() != QLocalSocket::ConnectedState) continue;  // it gave up meanwhile
+    next.socket->write("1");
+    next.socket->flush();
+    next.socket->disconnectFromServer();
   }
 }
 

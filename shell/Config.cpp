@@ -13,7 +13,7 @@
 #include "platform/Sjis.h"
 #include "shell/Main.h"
 #include "shell/SettingsFile.h"
-#include "shell/WindowStart.h"
+#include "shell/launcher/CommandLine.h"
 
 #include <QApplication>
 #include <QButtonGroup>

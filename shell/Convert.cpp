@@ -48,7 +48,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
@@ -542,14 +541,6 @@ std::unique_ptr<TChildForm> Import(const std::string& path, std::uint64_t bytes,
 }
 
 }  // namespace
-
-bool IsConvertCommandLine(int argc, char** argv) {
-  // An option the window does not know is answered here, without a display,
-  // instead of by the window that cannot start without one.
-  for (int i = 1; i < argc; ++i)
-    if (!std::strncmp(argv[i], "--", 2) || !std::strcmp(argv[i], "-h")) return true;
-  return false;
-}
 
 std::optional<ConvertRequest> ParseConvertArguments(const QStringList& arguments, QString& error) {
   ConvertRequest r;

@@ -36,10 +36,6 @@ enum ConvertExit : int {
   kConvertIncomplete = 3,  // every output written, one lacking symbol or title-frame files
 };
 
-// Whether the command line asks for a conversion, its help or the version
-// rather than for the program's window: any argument that is an option.
-bool IsConvertCommandLine(int argc, char** argv);
-
 // The request of the arguments after the program's name; nothing, with error
 // saying why, for arguments that are not understood.
 std::optional<ConvertRequest> ParseConvertArguments(const QStringList& arguments, QString& error);

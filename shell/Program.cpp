@@ -23,15 +23,21 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
+#include "platform/Sjis.h"
 #include "script/ScriptHost.h"
 #include "shell/Convert.h"
 #include "shell/Main.h"
 #include "shell/PageGrid.h"
+#include "shell/launcher/CommandLine.h"
 
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 namespace korvo {
@@ -79,6 +85,52 @@ class FileKindTranslator final : public QTranslator {
   }
 };
 
+// Whether the window has somewhere to open: Qt aborts where the platform it
+// is given (by -platform, QT_QPA_PLATFORM or its own default) needs a
+// display and none is named. A platform of another kind (offscreen, minimal,
+// a frame buffer) is left to Qt.
+bool DisplayNamed(int argc, char** argv) {
+  const char* platforms = std::getenv("QT_QPA_PLATFORM");
+  for (int i = 1; i + 1 < argc; ++i)
+    if (!std::strcmp(argv[i], "-platform")) platforms = argv[i + 1];
+  // Qt tries the names of a list in turn.
+  for (QString name : QString::fromLocal8Bit(platforms ? platforms : "").split(';', Qt::SkipEmptyParts)) {
+    name = name.section(':', 0, 0);
+    if (name != "xcb" && !name.startsWith("wayland")) return true;
+  }
+  for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(display); value && *value) return true;
+  return false;
+}
+
+void Say(const QString& text) {
+  std::fputs(text.toUtf8().constData(), stderr);
+  std::fflush(stderr);
+}
+
+// Where the display named cannot be reached, Qt ends the process while the
+// application is made: that is said too, with the code of no display.
+QtMessageHandler QtOwnMessages = nullptr;
+void NoDisplayOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (QtOwnMessages) QtOwnMessages(type == QtFatalMsg ? QtCriticalMsg : type, context, text);
+  if (type != QtFatalMsg) return;
+  Say(QString::fromUtf8("ディスプレイに接続できないため、ウィンドウを開けません。\n"));
+  std::_Exit(kStartNoDisplay);
+}
+
+// Why a later start's drawing was not handed over: the hand-over carries
+// only what the program stores of a path.
+QString NotCarried(const QString& argument) {
+  const QString path = QFileInfo(argument).absoluteFilePath();
+  const std::string sjis = ToSjis(path);
+  QString reason = QString::fromUtf8("制御文字を含むため");
+  if (FromSjis(sjis) != path)
+    reason = QString::fromUtf8("シフトJISにない文字を含むため");
+  else if (sjis.size() > std::size_t(SingleInstance::kMaxPathBytes))
+    reason = QString::fromUtf8("パスがシフトJISで %1 バイトを超えるため").arg(SingleInstance::kMaxPathBytes);
+  return argument + QString::fromUtf8(": %1、動いている korvo に渡せません。\n").arg(reason);
+}
+
 }  // namespace
 
 bool InstallJapaneseTranslations() {
@@ -99,7 +151,13 @@ bool InstallJapaneseTranslations() {
 int RunProgram(int argc, char** argv) {
   // A conversion runs without a window and never meets a running program.
   if (IsConvertCommandLine(argc, argv)) return RunConvert(argc, argv);
+  if (!DisplayNamed(argc, argv)) {
+    Say(QString::fromUtf8("ディスプレイがないため、ウィンドウを開けません (DISPLAY も WAYLAND_DISPLAY もありません)。\n"));
+    return kStartNoDisplay;
+  }
+  QtOwnMessages = qInstallMessageHandler(NoDisplayOnFatal);
   KorvoApplication app(argc, argv);
+  qInstallMessageHandler(QtOwnMessages);
   // Numbers in files are always written and read in the "C" locale.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("KORVO6"));
@@ -110,7 +168,16 @@ int RunProgram(int argc, char** argv) {
     QString argument = arguments.size() > 1 ? arguments[1] : QString();
 
     SingleInstance instance(QString::fromStdString(ProgramFolder));
-    if (instance.Start(argument) != SingleInstance::Role::First) return 0;
+    switch (instance.Start(argument)) {
+      case SingleInstance::Role::First:
+        break;
+      case SingleInstance::Role::NotCarried:
+        Say(NotCarried(argument));
+        return kStartNotCarried;
+      case SingleInstance::Role::Second:
+      case SingleInstance::Role::Dropped:
+        return 0;
+    }
 
     InstallServices();
     TKorvoForm form(argument);

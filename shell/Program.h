@@ -15,8 +15,8 @@ void InstallServices();
 // when they are not installed.
 bool InstallJapaneseTranslations();
 
-// The whole run of the program; returns the exit code (0 in every case but
-// a conversion's, RunConvert).
+// The whole run of the program; returns the exit code: a conversion's
+// (RunConvert), a StartExit where no window opens, else 0.
 int RunProgram(int argc, char** argv);
 
 }  // namespace korvo

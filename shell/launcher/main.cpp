@@ -1,10 +1,52 @@
-// The program the user starts: a conversion runs here, without the window's
-// libraries; everything else is the window's program.
+// The program the user starts: it tells from the command line whether a
+// conversion or the window runs and replaces itself with that program beside
+// it. It loads nothing but the C library, so that neither start pays for the
+// other's libraries.
 
-#include "shell/Convert.h"
-#include "shell/WindowStart.h"
+#include "shell/launcher/CommandLine.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// PATH_MAX of the kernel: the longest path /proc/self/exe gives.
+constexpr std::size_t kPathBytes = 4096;
+
+// The path of `program` in the folder of this program's own file, from the
+// kernel rather than from argv[0], which the caller chooses; false when it
+// cannot be told.
+bool BesideThisProgram(const char* program, char (&path)[kPathBytes]) {
+  const ssize_t n = ::readlink("/proc/self/exe", path, kPathBytes);
+  if (n <= 0 || std::size_t(n) >= kPathBytes) return false;
+  path[n] = '\0';
+  char* slash = std::strrchr(path, '/');
+  if (!slash || std::size_t(slash + 1 - path) + std::strlen(program) >= kPathBytes) return false;
+  std::strcpy(slash + 1, program);
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (korvo::IsConvertCommandLine(argc, argv)) return korvo::RunConvert(argc, argv);
-  return korvo::StartWindowProgram(argc, argv);
+  const bool convert = korvo::IsConvertCommandLine(argc, argv);
+  const char* program = convert ? korvo::kConvertProgram : korvo::kWindowProgram;
+  char path[kPathBytes];
+  int error = ENOENT;
+  if (BesideThisProgram(program, path)) {
+    // The arguments go on as they came, argv[0] too: the programs find their
+    // folder from their own file, and a conversion keeps the name it was started by.
+    ::execv(path, argv);
+    error = errno;
+  } else {
+    std::snprintf(path, sizeof path, "%s", program);
+  }
+  std::setlocale(LC_ALL, "");  // the reason in the user's language
+  std::fprintf(stderr, convert ? "%s を起動できないため、変換できません (%s)。\n"
+                               : "%s を起動できないため、ウィンドウを開けません (%s)。\n",
+               path, std::strerror(error));
+  return korvo::kStartNoProgram;
 }

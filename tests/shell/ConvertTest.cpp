@@ -19,6 +19,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/Sjis.h"
 #include "shell/Convert.h"
+#include "shell/launcher/CommandLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +41,10 @@ class ConvertTest : public ShellTest {
     folder_ = QDir(dir_.path()).canonicalPath();
     program_ = folder_ + "/korvo";
     const QString built = QCoreApplication::applicationDirPath();
-    ASSERT_TRUE(QFile::copy(built + "/korvo", program_)) << "the program (target korvo) is built beside the tests";
+    // The program a user starts converts through the converter beside it.
+    for (const char* name : {"korvo", "korvo-convert"})
+      ASSERT_TRUE(QFile::copy(built + "/" + name, folder_ + "/" + name))
+          << "the programs (targets korvo and korvo-convert) are built beside the tests";
     ASSERT_TRUE(QDir().mkpath(folder_ + "/PLOTTER"));
     ASSERT_TRUE(QFile::copy(built + "/PLOTTER/HPDJ430.PLT", folder_ + "/PLOTTER/HPDJ430.PLT"));
     ProgramFolder = folder_.toStdString() + "/";
@@ -860,6 +864,27 @@ TEST_F(ConvertTest, MessagesOfTheCommandLine) {
     EXPECT_FALSE(said[0].contains(QString::fromUtf8("読み込みました"))) << said[0].toStdString();
   }
   EXPECT_TRUE(QDir(P("OUT")).isEmpty());
+}
+
+// A window start that cannot open its window says why, in an exit code of its
+// own, instead of Qt's abort: first without the window's program, then
+// without a display.
+TEST_F(ConvertTest, AWindowStartThatCannotOpenSaysWhy) {
+  const struct {
+    const char* name;
+    int code;
+    const char* err;
+  } cases[] = {
+      {"no window program", kStartNoProgram, "/korvo-window を起動できないため、ウィンドウを開けません ("},
+      {"no display", kStartNoDisplay, "ディスプレイがないため、ウィンドウを開けません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun o = Convert({});
+    EXPECT_EQ(o.code, c.code) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.err))) << o.err.toStdString();
+    QFile::copy(QCoreApplication::applicationDirPath() + "/korvo-window", folder_ + "/korvo-window");
+  }
 }
 
 }  // namespace

@@ -111,9 +111,10 @@ void ShellTest::Idle() {
 }
 
 ProgramRun RunProgramProcess(const QString& program, const QStringList& arguments,
-                             const QProcessEnvironment& environment) {
+                             const QProcessEnvironment& environment, const QString& workingFolder) {
   QProcess process;
   process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(workingFolder);
   process.start(program, arguments);
   ProgramRun run;
   if (!process.waitForStarted(10000)) return run;

@@ -49,9 +49,9 @@ struct ProgramRun {
   QString out, err;
 };
 // Runs the program to its end while this process's events go on, so that a
-// running program in this process can answer it.
+// running program in this process can answer it; in workingFolder where given.
 ProgramRun RunProgramProcess(const QString& program, const QStringList& arguments,
-                             const QProcessEnvironment& environment);
+                             const QProcessEnvironment& environment, const QString& workingFolder = {});
 
 // What the test command at 256 and the recorder have seen.
 struct CommandLog {
