@@ -22,8 +22,10 @@
 #include "core/Settings.h"
 #include "core/view/ViewFit.h"
 #include "core/view/ViewMapping.h"
+#include "files/DxfImport.h"
 
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
@@ -183,6 +185,53 @@ void BM_RepaintCurves(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCurves * (kPoints - 1) * 20);
 }
 BENCHMARK(BM_RepaintCurves)->Arg(50)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// A block of one circle of radius 1 placed as an array of 600 x 500 copies
+// one unit apart, scaled 1e12: 300,000 circles that pass around any view.
+// After DXF import and a wheel step in, wheel steps in and out by turns at a
+// point beside the window's middle, where the circles' centres pass close by
+// the window; each iteration is one step (goal: 0.5 s of CPU).
+void BM_WheelOverFarCircles(benchmark::State& state) {
+  EnsureApplication();
+  const QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/far.dxf";
+  std::ofstream(path, std::ios::binary)
+      << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nC\n70\n0\n10\n0\n20\n0\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"
+         "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nC\n10\n0\n20\n0\n41\n1e12\n42\n1e12\n"
+         "70\n600\n71\n500\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+  TChildForm w;
+  w.resize(1920, 1080);
+  w.FormResize();
+  TCADPanel panel;
+  std::string error;
+  panel.ReadDXF(path, error, PanelRecordsForImport());
+  if (!error.empty() || !ImportPanelRecords(&w, panel, false)) {
+    state.SkipWithError("the DXF is not read");
+    return;
+  }
+  ZoomFac = 2.0;  // the setting's default
+  // The wheel zooms only the active window.
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  if (!w.isActiveWindow()) {
+    state.SkipWithError("the window is not active");
+    return;
+  }
+  const auto step = [&](QPointF at, int delta) {
+    QWheelEvent wheel(at, at, {}, {0, delta}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&w, &wheel);
+    w.DrawCanvas->End();
+  };
+  step({300, 200}, 120);
+  int delta = 120;
+  for (auto _ : state) {
+    step({350, 220}, delta);
+    delta = -delta;
+  }
+  state.counters["elements"] = w.ElementCount;
+}
+BENCHMARK(BM_WheelOverFarCircles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvo

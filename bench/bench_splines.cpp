@@ -17,6 +17,7 @@
 #include "files/import/CadImport.h"
 #include "files/DxfImport.h"
 #include "files/viewer/CADPanel.h"
+#include "platform/HeapThresholds.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
     korvo::WriteSplines(argv[2]);
     return 0;
   }
+  korvo::FixHeapThresholds();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

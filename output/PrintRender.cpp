@@ -223,6 +223,7 @@ int PrintClipSegment(PrintRenderContext& ctx, double x1, double y1, double x2, d
 }
 
 int PrintPolylineTo(PrintRenderContext& ctx, double x, double y, bool start) {
+  ++ctx.PolylineVertices;
   if (start) {
     ctx.LastPolylineX = x, ctx.LastPolylineY = y;
     if (PrintOutcode(ctx, x, y) == 0) ctx.Line.MoveTo(Trunc(x), Trunc(y));

@@ -29,6 +29,7 @@ struct PrintRenderContext {
   bool AllPages = false;  // one sheet per page: only the printed page's elements
   TKVLine Line;           // bound to the sheet's canvas
   double LastPolylineX = 0, LastPolylineY = 0;
+  std::int64_t PolylineVertices = 0;  // taken by PrintPolylineTo: what stepped curves cost
 };
 
 // Binds the context to a sheet: the window, the printed page, the paper of

@@ -33,6 +33,7 @@
 #include "output/plot/PlotFile.h"
 #include "platform/Dialogs.h"
 #include "platform/BigBlocks.h"
+#include "platform/HeapThresholds.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sjis.h"
 #include "platform/SjisLead.h"
@@ -731,6 +732,7 @@ int ConvertPairs(const ConvertRequest& request) {
 }  // namespace
 
 int RunConvert(int argc, char** argv) {
+  FixHeapThresholds();
   // No window is ever shown: no display is needed.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   KorvoApplication app(argc, argv);

@@ -21,6 +21,7 @@
 #include "commands/move/ContourOffset.h"
 #include "core/input/ContourTrace.h"
 #include "platform/Dialogs.h"
+#include "platform/HeapThresholds.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/Sjis.h"
@@ -149,6 +150,7 @@ bool InstallJapaneseTranslations() {
 }
 
 int RunProgram(int argc, char** argv) {
+  FixHeapThresholds();
   // A conversion runs without a window and never meets a running program.
   if (IsConvertCommandLine(argc, argv)) return RunConvert(argc, argv);
   if (!DisplayNamed(argc, argv)) {

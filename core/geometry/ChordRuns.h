@@ -30,13 +30,13 @@ inline bool BoxAngles(double left, double top, double right, double bottom, doub
   return std::isfinite(lo) && std::isfinite(hi);
 }
 
-// Whether the chords of a circle about a centre in the box, step apart,
-// pass wholly around it: a chord comes no nearer the centre than
+// Whether the chords of a circle, step apart, pass wholly around the box,
+// wherever its centre lies: a chord comes no nearer the centre than
 // r cos(step / 2), and the box reaches no farther than its farthest corner.
 inline bool ChordsPassAroundBox(double left, double top, double right, double bottom, double cx, double cy, double r,
                                 double step) {
-  if (!(cx >= left && cx <= right && cy >= top && cy <= bottom)) return false;
-  const double far = std::hypot(std::max(cx - left, right - cx), std::max(cy - top, bottom - cy));
+  const double far = std::hypot(std::max(std::fabs(cx - left), std::fabs(right - cx)),
+                                std::max(std::fabs(cy - top), std::fabs(bottom - cy)));
   return r * std::cos(step / 2) > far + 1;
 }
 

@@ -39,6 +39,7 @@ void SetFixedPaletteColors() {
 int PenLinetype = ltSolid;
 int DashPhase = 0;
 bool PenDown = false;
+std::int64_t PolylineVertices = 0;
 
 namespace {
 
@@ -280,6 +281,7 @@ bool PaintClippedSegment(DrawCanvas& canvas, const ScreenRect& w, double x1, dou
 }
 
 bool PolylineToScreen(DrawCanvas& canvas, const ScreenRect& w, bool start, double x, double y) {
+  ++PolylineVertices;
   bool drawn = false;
   if (start) {
     MoveToScreen(canvas, x, y);

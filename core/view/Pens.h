@@ -51,6 +51,9 @@ TPenStyle LinetypePenStyle(int linetype);
 extern int PenLinetype;
 extern int DashPhase;
 extern bool PenDown;
+// The vertices PolylineToScreen has taken one by one: the work a repaint's
+// stepped curves cost.
+extern std::int64_t PolylineVertices;
 
 // The painters' clip window in pixels.
 struct ScreenRect {

@@ -377,7 +377,9 @@ TEST(PensTest, ArcAnglesInAnyTurnDrawTheSameArc) {
 }
 
 // A circle or arc far larger than the window paints the pixels of its every
-// chord while stepping only through those that may cross the window.
+// chord while stepping only through those that may cross the window, a few
+// vertices; one whose chords pass around the window, its centre in the window
+// or beside it, steps through none.
 TEST(PensTest, FarLargerCurvesPaintTheirEveryChordsPixels) {
   struct Case {
     double cx, cy, r, start, end;  // end < start: the whole circle
@@ -388,15 +390,23 @@ TEST(PensTest, FarLargerCurvesPaintTheirEveryChordsPixels) {
                         {130, 50 + 1e12, 1e12, 0, -1},         {130 - 6e5, 50 - 8e5, 1e6, 0, -1},
                         {130 - 6e5, 50 - 8e5, 1e6, -1.0, -0.85},        {-1e6 + 100, 40, 1e6, -0.3, 0.2},
                         {130, 60 + 40000, 40000, kPi / 2, kPi / 2 + 4 * step},
-                        {130, 50, 1e6, 0, -1, false},          {130, 50, 3e7, 1, 2, false}};
+                        {130, 50, 1e6, 0, -1, false},          {130, 50, 3e7, 1, 2, false},
+                        {-500, 50, 1e8, 0, -1, false},         {130, 400, 1e12, 0, -1, false}};
   for (const Case& c : cases) {
     const bool whole = c.end < c.start;
     const double end = whole ? 2 * kPi : c.end;
     Screen painted, every;
     SelectPen(painted.canvas, ltSolid, 0, 0);
     SelectPen(every.canvas, ltSolid, 0, 0);
+    const std::int64_t before = PolylineVertices;
     if (whole) PaintScreenCircle(painted.canvas, painted.window, c.cx, c.cy, c.r);
     else PaintScreenArc(painted.canvas, painted.window, c.cx, c.cy, c.r, c.start, c.end);
+    const std::int64_t stepped = PolylineVertices - before;
+    if (c.ink) {
+      EXPECT_TRUE(stepped > 0 && stepped <= 12) << c.r << " " << c.start << ": " << stepped;
+    } else {
+      EXPECT_EQ(stepped, 0) << c.r << " " << c.start;
+    }
     const int steps = StepsBelow(end - c.start, step, 2880);
     PolylineToScreen(every.canvas, every.window, true, c.cx + c.r * std::cos(c.start), c.cy - c.r * std::sin(c.start));
     for (int j = 1; j <= steps + 1; ++j) {

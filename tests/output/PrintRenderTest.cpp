@@ -115,6 +115,31 @@ TEST_F(PrintRenderTest, ClippingAndCircleSteps) {
   for (const CanvasLine& l : canvas.lines) EXPECT_TRUE(l.x1 >= 0 && l.x2 <= 2970 && l.y1 >= 0 && l.y2 <= 2100);
 }
 
+// A circle far larger than the paper steps only through the few vertices
+// whose chords may meet the paper; one whose chords pass around the paper,
+// its centre on the paper or beside it, steps through none.
+TEST_F(PrintRenderTest, FarCirclesStepOnlyTheChordsThatMeetThePaper) {
+  BindSheet(ctx, w.get(), 0, 2970, 2100, &canvas);
+  PrintPenSelect(ctx, ltSolid, 0, 0);
+  struct Case {
+    double cx, cy, r;
+    bool ink;
+  } cases[] = {{1500, 1e9, 1e9 - 1000, true},
+               {-1e7, 1000, 1e7 + 1500, true},
+               {1500, 1000, 1e9, false},
+               {-3000, 1000, 1e9, false},
+               {1500, 3000, 1e12, false}};
+  for (const Case& c : cases) {
+    ctx.PolylineVertices = 0;
+    EXPECT_EQ(PrintCanvasCircle(ctx, c.cx, c.cy, c.r), c.ink ? 1 : 0) << c.cx << " " << c.r;
+    if (c.ink) {
+      EXPECT_TRUE(ctx.PolylineVertices > 0 && ctx.PolylineVertices <= 12) << c.r << ": " << ctx.PolylineVertices;
+    } else {
+      EXPECT_EQ(ctx.PolylineVertices, 0) << c.cx << " " << c.r;
+    }
+  }
+}
+
 TEST_F(PrintRenderTest, LineTypesDashInPhysicalLengths) {
   struct Case {
     int linetype;
