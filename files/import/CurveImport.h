@@ -55,6 +55,10 @@ struct SplineFigure {
 // fit serves every copy of that stretch.
 SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretch = 1);
 
+// The elements the store takes for the figure: its curves' records, or its
+// lines (at most: a placement may leave some out).
+std::int64_t SplineFigureElements(const SplineFigure& figure);
+
 // The figure placed into the drawing (what lands is paid by the import's
 // meter, which counts the store's new elements). False when the store had no
 // room (the caller tells of it).
