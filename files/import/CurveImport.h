@@ -94,7 +94,8 @@ class CurveShapes {
 };
 
 // The figures of splines fitted from placed samples, for the copies of a
-// block that follow them already placed (a viewer's records): a copy whose
+// block that follow them already placed (a viewer's records that come
+// without the figure of the shape they place): a copy whose
 // samples are a kept spline's, each moved alike, takes that figure moved
 // instead of fitting it again. The panel keeps no link from a record to the
 // curve it came from, so a copy is known by its samples alone: as many, and
