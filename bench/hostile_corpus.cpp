@@ -93,6 +93,11 @@ std::vector<Input> Corpus(const std::string& scratch) {
   Add(in, test::HostileJwws());
   Add(in, test::HostileDwgJsons());
   Add(in, test::ArrayedCurveJsons());
+  Add(in, {{"zigzag-splines-100.dxf", test::ZigzagSplinesDxf(100)},
+           {"zigzag-splines-1600.dxf", test::ZigzagSplinesDxf(1600)},
+           {"wave-spline-copies-45x45.dxf", test::WaveSplineCopiesDxf(45)},
+           {"texts-40-arrayed-100x100.dxf", test::FortyCharacterTextsArrayedDxf(100)},
+           {"long-splines-arrayed-200x200.dxf", test::LongSplinesArrayedDxf(13, 200)}});
   return in;
 }
 

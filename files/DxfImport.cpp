@@ -105,14 +105,16 @@ bool ConvertPanelRecords(TDrawing* drawing, const TCADPanel& panel, bool layersT
         break;
       }
       case etSpln: {
-        // Read in place, where the panel keeps them all along: a large
-        // drawing's samples run to tens of megabytes. The copies of a
-        // block's spline take its figure, fitted once, moved by the corner
-        // with them.
-        PlanePlace move;
-        const SplineFigure& figure = fits.Fit(panel.PointList(panel.Entity(i).P[0]), move);
+        // A copy of a shape the read kept takes its figure, fitted once,
+        // placed as the copy and moved by the corner. Other samples are read
+        // in place, where the panel keeps them all along (a large drawing's
+        // run to tens of megabytes), the copies of a figure known again by them.
+        const std::int32_t list = panel.Entity(i).P[0];
+        PlanePlace move = panel.SplinePlace(i);
+        const SplineFigure* figure = panel.ShapeFigure(list);
+        if (!figure) figure = &fits.Fit(panel.PointList(list), move);
         move.dx -= ox, move.dy -= oy;
-        if (!AppendSplineFigure(drawing, figure, move)) complete = false;
+        if (!AppendSplineFigure(drawing, *figure, move)) complete = false;
         break;
       }
       case etSolid:

@@ -7,10 +7,14 @@
 //
 // Two things pay. What lands (an element in a store, a figure in a panel) is
 // paid by the store it lands in, whose room the user sets; the work that lands
-// nothing is paid by the file's bytes. A unit that becomes an element counts
-// as landed only: the work charged before it landed is given back when it
-// lands. So a file whose figures fit the store lands whole whatever its size,
-// and a file whose work lands nothing stops where its bytes stop paying.
+// nothing is paid by the file's bytes. A figure's making is paid by what it
+// lands: the work charged since its visit began (its samples, its fit, the
+// points of its placed copy, its text's layout) is given back as its
+// elements land, up to kLandedWorkPerElement an element, so that no figure
+// makes unbounded work by landing one element. So a file whose figures fit
+// the store lands whole whatever its size, in time that grows with the store
+// (Memory) it fills, and a file whose work lands nothing stops where its
+// bytes stop paying.
 
 #include <cstdint>
 #include <limits>
@@ -47,6 +51,13 @@ inline constexpr std::uint64_t kArcPointWork = 1;
 // A chord of a hatch's loop kept for the clipping (88 bytes).
 inline constexpr std::uint64_t kClipChordWork = 6;
 
+// The work a landed element gives back at most: an element holds a bounded
+// figure (a line's two points, a curve record's points, a note's 254 bytes),
+// and the time goal of 5 s, at 78 ns a unit, over the default store of
+// 320,000 elements allows some 200 units an element. A store of any size
+// filled whole takes no more than this an element beside the idle work.
+inline constexpr std::uint64_t kLandedWorkPerElement = 200;
+
 // The store a conversion fills holds one element per this many bytes of the
 // file, where that is more than the Memory setting's: a file of plain lines
 // (some hundred bytes each) fits whole, and a user who wants more raises Memory.
@@ -78,17 +89,28 @@ class WorkMeter {
     if (stop_ != Stop::None) return false;
     if (units > idleLeft()) return Halt(Stop::OverWork);
     work_ += units;
+    figureWork_ += units;
     return true;
   }
 
+  // A figure's visit begins: what is charged from here on is its making,
+  // given back as it lands. What the last figure left unlanded stays charged.
+  void BeginFigure() { figureWork_ = 0; }
+
   // Elements about to land; false, and the meter stopped, when the store has
-  // no room for them. What landed gives back the work charged for it. A
-  // figure whose work stopped the meter still lands what it made instead (a
-  // hatch's boundary in place of its pattern); the walk stops after it.
+  // no room for them. They give back the work charged for their figure, up to
+  // kLandedWorkPerElement each. A figure whose work stopped the meter still
+  // lands what it made instead (a hatch's boundary in place of its pattern);
+  // the walk stops after it.
   bool Land(std::uint64_t elements) {
     if (stop_ == Stop::StoreFull) return false;
     if (elements > storeRoom_ - landed_) return Halt(Stop::StoreFull);
     landed_ += elements;
+    const std::uint64_t back = elements > figureWork_ / kLandedWorkPerElement
+                                   ? figureWork_
+                                   : elements * kLandedWorkPerElement;
+    figureWork_ -= back;
+    givenBack_ += back;
     return true;
   }
 
@@ -97,9 +119,11 @@ class WorkMeter {
 
   Stop stop() const { return stop_; }
   bool stopped() const { return stop_ != Stop::None; }
+  // All the work charged, and the part of it landed elements gave back.
   std::uint64_t work() const { return work_; }
+  std::uint64_t givenBack() const { return givenBack_; }
   std::uint64_t landed() const { return landed_; }
-  std::uint64_t idle() const { return work_ > landed_ ? work_ - landed_ : 0; }
+  std::uint64_t idle() const { return work_ - givenBack_; }
   std::uint64_t idleRoom() const { return idleRoom_; }
   // The work that may still land nothing: none once the meter stopped.
   std::uint64_t idleLeft() const { return stopped() || idle() >= idleRoom_ ? 0 : idleRoom_ - idle(); }
@@ -113,7 +137,8 @@ class WorkMeter {
 
   std::uint64_t storeRoom_;
   std::uint64_t idleRoom_;
-  std::uint64_t work_ = 0, landed_ = 0;
+  std::uint64_t work_ = 0, landed_ = 0, givenBack_ = 0;
+  std::uint64_t figureWork_ = 0;  // charged since the figure's visit began, not yet given back
   Stop stop_ = Stop::None;
 };
 

@@ -138,7 +138,9 @@ struct Walker {
         continue;
       }
       // Model space is visited once, as the file gives it: only what
-      // references multiply costs work.
+      // references multiply costs work. What the visit charges from here is
+      // the figure's making, which what it lands gives back.
+      meter.BeginFigure();
       if (depth > 0 && !Charge(WalkWork(e))) return;
       // A hatch's pattern is clipped where it is first met; one the meter
       // stopped is still visited, for the import to tell it left out.

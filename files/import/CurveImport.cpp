@@ -291,6 +291,13 @@ SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretc
   return figure;
 }
 
+std::int64_t SplineFigureElements(const SplineFigure& figure) {
+  if (!figure.curve) return figure.points.empty() ? 0 : std::int64_t(figure.points.size()) - 1;
+  std::int64_t records = 0;
+  for (const int n : figure.counts) records += (n + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
+  return records;
+}
+
 bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const PlanePlace& place) {
   const std::vector<PlanePoint>& points = figure.points;
   if (points.size() < 2) return true;
@@ -305,9 +312,7 @@ bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const Pla
     thread_local std::vector<float> x, y;
     x.clear(), y.clear();
     for (const PlanePoint& q : placed) x.push_back(float(q.X)), y.push_back(float(q.Y));
-    std::int32_t records = 0;
-    for (const int n : figure.counts) records += (n + kCurvePointsPerRecord - 1) / kCurvePointsPerRecord;
-    if (StoreRoom(drawing) < records) return false;
+    if (StoreRoom(drawing) < SplineFigureElements(figure)) return false;
     int first = 0;
     for (const int n : figure.counts) {
       AppendCurve(drawing, false, x.data() + first, y.data() + first, n);

@@ -55,6 +55,10 @@ struct SplineFigure {
 // fit serves every copy of that stretch.
 SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretch = 1);
 
+// The elements the store takes for the figure: its curves' records, or its
+// lines (at most: a placement may leave some out).
+std::int64_t SplineFigureElements(const SplineFigure& figure);
+
 // The figure placed into the drawing (what lands is paid by the import's
 // meter, which counts the store's new elements). False when the store had no
 // room (the caller tells of it).
@@ -90,7 +94,8 @@ class CurveShapes {
 };
 
 // The figures of splines fitted from placed samples, for the copies of a
-// block that follow them already placed (a viewer's records): a copy whose
+// block that follow them already placed (a viewer's records that come
+// without the figure of the shape they place): a copy whose
 // samples are a kept spline's, each moved alike, takes that figure moved
 // instead of fitting it again. The panel keeps no link from a record to the
 // curve it came from, so a copy is known by its samples alone: as many, and

@@ -24,6 +24,11 @@ void Reserve(std::vector<T, A>& v, std::size_t used) {
   if (used >= v.capacity()) v.reserve(v.capacity() + std::max<std::size_t>(kGrowBlock, v.capacity()));
 }
 
+// A spline record's placement of its point list, kept in its doubles.
+void SetSplinePlace(TDrawBase& e, const PlanePlace& place) {
+  e.V[0] = place.xx, e.V[1] = place.xy, e.V[2] = place.yx, e.V[3] = place.yy, e.V[4] = place.dx, e.V[5] = place.dy;
+}
+
 bool HasEqualNeighbours(const TArrayDPoint& points) {
   for (std::size_t i = 0; i + 1 < points.size(); ++i)
     if (points[i].X == points[i + 1].X && points[i].Y == points[i + 1].Y) return true;
@@ -61,6 +66,7 @@ void TCADPanel::Clear() {
   points_.clear();
   points_.shrink_to_fit();
   lists_.clear();
+  figures_.clear();
   count_ = 0;
   layers_.clear();
   layerIndex_.clear();
@@ -80,6 +86,7 @@ void TCADPanel::TakeStore(TCADPanel& from) {
   std::swap(count_, from.count_);
   std::swap(points_, from.points_);
   std::swap(lists_, from.lists_);
+  std::swap(figures_, from.figures_);
   std::swap(layers_, from.layers_);
   std::swap(layerIndex_, from.layerIndex_);
   std::swap(lastLayer_, from.lastLayer_);
@@ -242,6 +249,32 @@ void TCADPanel::AddSpline(TArrayDPoint points, bool closed, int style, int /*wid
   TDrawBase& e = NewEntity(etSpln, style, 0, color, layer);
   e.P[0] = CreateMultiPoint(std::move(points));
   e.B[0] = closed ? 1 : 0;
+  SetSplinePlace(e, {});
+}
+
+std::int32_t TCADPanel::AddSplineShape(TArrayDPoint samples, SplineFigure figure) {
+  if (HasEqualNeighbours(samples)) return -1;
+  const std::int32_t list = CreateMultiPoint(std::move(samples));
+  figures_.emplace(list, std::move(figure));
+  return list;
+}
+
+void TCADPanel::AddPlacedSpline(std::int32_t list, const PlanePlace& place, int style, int color,
+                                const std::string& layer) {
+  if (list < 0) return;
+  TDrawBase& e = NewEntity(etSpln, style, 0, color, layer);
+  e.P[0] = list;
+  SetSplinePlace(e, place);
+}
+
+PlanePlace TCADPanel::SplinePlace(std::int32_t index) const {
+  const double* v = Entity(index).V;
+  return {v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+const SplineFigure* TCADPanel::ShapeFigure(std::int32_t list) const {
+  const auto it = figures_.find(list);
+  return it == figures_.end() ? nullptr : &it->second;
 }
 
 void TCADPanel::AddDim(double x0, double y0, double x1, double y1, double x2, double y2, double angle,
@@ -435,6 +468,8 @@ bool TCADPanel::ReadHatch(std::int32_t index, TArrayDPoint& points) const {
 
 bool TCADPanel::ReadSpline(std::int32_t index, TArrayDPoint& points, bool& closed) const {
   if (!ReadHatch(index, points)) return false;
+  const PlanePlace place = SplinePlace(index);
+  for (TDPoint& p : points) p = place(p);
   closed = Entity(index).B[0] != 0;
   return true;
 }

@@ -11,6 +11,7 @@
 // SX, SY are pixels.
 
 #include "core/geometry/FigurePoints.h"
+#include "files/import/CurveImport.h"
 #include "platform/BigBlocks.h"
 
 #include <QColor>
@@ -62,7 +63,8 @@ using TArrayDPoint = std::vector<TDPoint>;
 
 // One entity. The variant part holds, in the order of its Add member, point
 // indices in P (for hatches and splines P[0] is the point list), doubles in V
-// and arrow or closed bytes in B.
+// (a spline's placement of its list: xx, xy, yx, yy, dx, dy) and arrow or
+// closed bytes in B.
 struct TDrawBase {
   std::uint8_t Kind = 0;
   std::uint8_t Style = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
@@ -160,6 +162,10 @@ class TCADPanel : public QWidget {
   std::int32_t RecordLength() const { return count_; }
   const TDrawBase& Entity(std::int32_t index) const { return entities_[std::size_t(index)]; }
   const TArrayDPoint& PointList(std::int32_t index) const { return lists_[std::size_t(index)]; }
+  // The placement a spline record gives its point list.
+  PlanePlace SplinePlace(std::int32_t index) const;
+  // The store's figure of a point list kept by AddSplineShape, or null.
+  const SplineFigure* ShapeFigure(std::int32_t list) const;
   static QColor GetRGB(int index);
 
   void AddPoint(double x, double y, int color, const std::string& layer);
@@ -175,6 +181,12 @@ class TCADPanel : public QWidget {
   void AddHatch(const TArrayDPoint& points, int color, const std::string& layer);
   void AddSpline(TArrayDPoint points, bool closed, int style, int width, int color,
                  const std::string& layer);
+  // A spline's samples and the store's figure of them, kept once for the
+  // copies that place them (AddPlacedSpline): the list's index, or -1 for
+  // samples the panel refuses (two neighbours alike).
+  std::int32_t AddSplineShape(TArrayDPoint samples, SplineFigure figure);
+  // A copy of a kept shape, its samples placed where it is drawn and read.
+  void AddPlacedSpline(std::int32_t list, const PlanePlace& place, int style, int color, const std::string& layer);
   void AddDim(double x0, double y0, double x1, double y1, double x2, double y2, double angle,
               std::uint8_t arrow1, std::uint8_t arrow2, int color, const std::string& text,
               const std::string& layer);
@@ -315,6 +327,7 @@ class TCADPanel : public QWidget {
   std::int32_t count_ = 0;
   std::vector<TDPoint, BigBlockAllocator<TDPoint>> points_;
   std::vector<TArrayDPoint> lists_;
+  std::unordered_map<std::int32_t, SplineFigure> figures_;  // of the lists AddSplineShape kept
   std::vector<std::string> layers_;
   std::unordered_map<std::string, std::int32_t> layerIndex_;  // the index of each name in layers_
   std::int32_t lastLayer_ = -1;  // AddLayer's last answer, to spare the search for runs on one layer

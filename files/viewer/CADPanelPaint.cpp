@@ -438,25 +438,18 @@ class ViewerPainter {
     return poly.intersected(QPolygonF(box));
   }
 
-  void DispSpline(const TArrayDPoint& list, bool closed) {
+  void DispSpline(const TArrayDPoint& list, const PlanePlace& place, bool closed) {
     std::size_t n = list.size();
     if (n < 2) return;
     if (closed && n < 3) closed = false;
-    // Working copy with the neighbours of the first and last spans.
+    // Working copy, placed, with the neighbours of the first and last spans.
     std::vector<TDPoint> w;
-    w.reserve(n + 4);
-    if (closed) {
-      w.push_back(list[n - 2]);
-      w.push_back(list[n - 1]);
-      w.insert(w.end(), list.begin(), list.end());
-      w.push_back(list[0]);
-      w.push_back(list[1]);
-      w.push_back(list[2]);
-    } else {
-      w.push_back(list[0]);
-      w.insert(w.end(), list.begin(), list.end());
-      w.push_back(list[n - 1]);
-    }
+    w.reserve(n + 5);
+    if (closed) w.push_back(place(list[n - 2])), w.push_back(place(list[n - 1]));
+    else w.push_back(place(list[0]));
+    for (const TDPoint& p : list) w.push_back(place(p));
+    if (closed) w.push_back(w[2]), w.push_back(w[3]), w.push_back(w[4]);
+    else w.push_back(w.back());
     std::size_t first = closed ? 2 : 1, spans = closed ? n : n - 1;
     double sx, sy;
     Map(w[first].X, w[first].Y, sx, sy);
@@ -846,7 +839,7 @@ class ViewerPainter {
           break;
         }
         case etHatch: DispHatch(p_.lists_[std::size_t(e.P[0])]); break;
-        case etSpln: DispSpline(p_.lists_[std::size_t(e.P[0])], e.B[0] != 0); break;
+        case etSpln: DispSpline(p_.lists_[std::size_t(e.P[0])], p_.SplinePlace(i), e.B[0] != 0); break;
         case etDim: DispDim(X(0), Y(0), X(1), Y(1), X(2), Y(2), e.V[0], e.B[0], e.B[1], e.Text); break;
         case etDimPie: DispDimPie(X(0), Y(0), X(1), Y(1), e.V[0], e.B[0], e.B[1], e.Text); break;
         case etDimR: DispDimR(X(0), Y(0), X(1), Y(1), e.V[0], e.V[1], e.B[0], e.Text); break;
@@ -1012,9 +1005,16 @@ void TCADPanel::AutoScale() {
         for (int k = 0; k < 4; ++k) add(X(k), Y(k));
         break;
       case etHatch:
-      case etSpln:
         for (const TDPoint& q : lists_[std::size_t(e.P[0])]) add(q.X, q.Y);
         break;
+      case etSpln: {
+        const PlanePlace place = SplinePlace(i);
+        for (const TDPoint& q : lists_[std::size_t(e.P[0])]) {
+          const TDPoint p = place(q);
+          add(p.X, p.Y);
+        }
+        break;
+      }
       case etText:
         add(X(0), Y(0));
         add(X(0) + TextBytes(e.Text) * e.V[1] * 0.5, Y(0) + e.V[1]);

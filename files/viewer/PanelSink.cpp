@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <utility>
 #include <unistd.h>
 
 namespace korvo {
@@ -71,18 +73,14 @@ class PanelSink : public CadSink {
     return true;
   }
   bool Spline(CurveShapes::Shape& shape, const PlanePlace& place) override {
-    // The panel holds each copy's points, placed anew: those past the first
-    // land nothing more in the store, which takes the record as one curve.
-    // A record keeps no link to the shape it was placed from: the records'
-    // conversion (MovedSplineFits) knows the copies of one figure again by
-    // their samples, as many and each moved alike.
-    const std::vector<PlanePoint>& samples = shape.samples;
-    if (samples.size() > 1 && !meter_.Charge(samples.size() - 1)) return false;
-    TArrayDPoint points;
-    points.reserve(samples.size());
-    for (const PlanePoint& p : samples) points.push_back(place(p));
-    if (!Pay(1, SplineKept(points))) return false;
-    if (points.size() >= 2) panel_.AddSpline(std::move(points), false, style_, width_, color_, *layer_);
+    // What a copy lands is what the store takes of it, the figure fitted once
+    // for the copies of the shape; the panel keeps the shape's samples once,
+    // each copy their placement, so that a copy costs moving its points.
+    if (!shape.figure) shape.figure = FitSampledSpline(shape.samples, shape.stretch);
+    if (!meter_.Charge(shape.samples.size())) return false;
+    const bool kept = SplineKept(shape.samples, place);
+    if (!Pay(kept ? std::size_t(SplineFigureElements(*shape.figure)) : 1, kept)) return false;
+    panel_.AddPlacedSpline(ShapeList(shape), place, style_, color_, *layer_);
     return true;
   }
   bool Solid(const std::array<PlanePoint, 4>& c) override {
@@ -108,16 +106,25 @@ class PanelSink : public CadSink {
   bool Kept(double x1, double y1, double x2, double y2) const {
     return LineKept(x1 - ox_, y1 - oy_, x2 - ox_, y2 - oy_);
   }
-  // Two samples apart, as FitSampledSpline keeps them.
-  bool SplineKept(const std::vector<PlanePoint>& samples) const {
+  // Two samples apart once placed, as FitSampledSpline keeps them.
+  bool SplineKept(const std::vector<PlanePoint>& samples, const PlanePlace& place) const {
     std::optional<PlanePoint> first;
-    for (const PlanePoint& p : samples) {
+    for (const PlanePoint& sample : samples) {
+      const PlanePoint p = place(sample);
       const double x = p.X - ox_, y = p.Y - oy_;
       if (!std::isfinite(x) || !std::isfinite(y)) continue;
       if (!first) first = PlanePoint{x, y};
       else if (x != first->X || y != first->Y) return true;
     }
     return false;
+  }
+
+  // The panel's list of the shape's samples, kept at its first copy. A shape
+  // is known by its curve and the stretch of its copies, as the walk keeps it.
+  std::int32_t ShapeList(const CurveShapes::Shape& shape) {
+    const auto [it, fresh] = lists_.try_emplace({shape.source, shape.stretch}, -1);
+    if (fresh) it->second = panel_.AddSplineShape(shape.samples, *shape.figure);
+    return it->second;
   }
 
   TCADPanel& panel_;
@@ -127,6 +134,7 @@ class PanelSink : public CadSink {
   int color_ = 0, style_ = 0, width_ = 1;
   const char* layerPlace_ = nullptr;
   const std::string* layer_ = nullptr;
+  std::map<std::pair<const void*, double>, std::int32_t> lists_;
 };
 
 }  // namespace

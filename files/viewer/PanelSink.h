@@ -41,9 +41,10 @@ struct PanelWalkEnd {
 
 // Adds the document's figures to the panel, each paid to the meter before
 // the panel keeps it: a record the store the read feeds would take lands in
-// its room; one it would refuse, a spline's samples past its first and a
-// text's bytes are work that lands nothing, paid by the file's bytes. The
-// walk's visits bring its meter where it has one.
+// its room as what the store takes of it (a spline's copy as its figure's
+// elements), giving back its making; one it would refuse is work that lands
+// nothing, paid by the file's bytes. A spline's copies share its samples,
+// each placing them. The walk's visits bring its meter where it has one.
 PanelWalkEnd WalkIntoPanel(const cadkit::CadDocument& doc, TCADPanel& panel, WorkMeter& meter,
                            const PanelSinkSettings& settings = {});
 // The same in a meter of its own: a store of room elements, the document's bytes.

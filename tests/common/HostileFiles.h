@@ -956,3 +956,69 @@ inline std::vector<NamedFile> ShapesMadeOnceDxfs() {
 }
 
 }  // namespace korvo::test
+
+namespace korvo::test {
+
+// ---- A figure's making paid by what it lands: files whose figures fit the
+// store though making them costs far more than their bytes pay for.
+
+// Splines of twelve control points zigzagging 2,000 high every 200 units, the
+// next 3,000 up: each some 3,000 samples landing as 783 lines at a
+// hundred-thousandth of its size. 100 make 53 KB, 1,600 make 866 KB and 1.25
+// million lines, past the program's store of 320,000.
+inline std::string ZigzagSplinesDxf(int splines) {
+  std::string entities;
+  for (int k = 0; k < splines; ++k) {
+    std::vector<std::pair<double, double>> zigzag;
+    for (int i = 0; i < 12; ++i) zigzag.push_back({200.0 * i, (i % 2 ? 1000.0 : -1000.0) + 3000.0 * k});
+    entities += DxfSpline(zigzag);
+  }
+  return DxfFile("", entities);
+}
+
+// A spline of 120 control points waving 2,000 high, four waves, in a block
+// arrayed columns x columns: some 2,400 samples a copy, landing as 68 curve
+// records; 45 x 45 make 2,025 copies and 138,000 records.
+inline std::string WaveSplineCopiesDxf(int columns) {
+  std::vector<std::pair<double, double>> wave;
+  for (int i = 0; i < 120; ++i) wave.push_back({100.0 * i, std::round(64000 * std::sin(i * kPi / 15)) / 64});
+  return DxfFile(DxfBlock("S", DxfSpline(wave)), DxfInsert("S", columns, 13200));
+}
+
+// Eight texts of forty characters in a block arrayed columns x columns: at
+// 100, 80,000 notes, whose bytes and copies cost 4.5 million units.
+inline std::string FortyCharacterTextsArrayedDxf(int columns) {
+  std::string texts;
+  for (int i = 0; i < 8; ++i) {
+    char text[48];
+    std::snprintf(text, sizeof text, "a text of forty characters, number %4d.", i);
+    texts += Lines({"0", "TEXT", "8", "0", "10", "0", "20", std::to_string(2 * i), "40", "1", "1", text});
+  }
+  return DxfFile(DxfBlock("T", texts), DxfInsert("T", columns, 30));
+}
+
+// A block of `splines` splines of 1,500 control points waving 2,000 high,
+// one wave every 30, 2,500 apart, arrayed columns x columns: at thirteen and
+// 200 x 200, 966 KB whose copies' samples run to billions, each copy landing
+// thousands of curve records, the store full after a few dozen.
+inline std::string LongSplinesArrayedDxf(int splines, int columns) {
+  std::string block;
+  for (int k = 0; k < splines; ++k) {
+    std::vector<std::pair<double, double>> wave;
+    for (int i = 0; i < 1500; ++i)
+      wave.push_back({10.0 * i, std::round(64000 * std::sin(i * kPi / 15)) / 64 + 2500.0 * k});
+    block += DxfSpline(wave);
+  }
+  return DxfFile(DxfBlock("S", block), DxfInsert("S", columns, 16000));
+}
+
+// The replay's share: each shape at a size the sanitizers' build reads in a
+// fraction of its time limit.
+inline std::vector<NamedFile> LandedWorkDxfs() {
+  return {{"zigzag-splines-10.dxf", ZigzagSplinesDxf(10)},
+          {"wave-spline-copies-8x8.dxf", WaveSplineCopiesDxf(8)},
+          {"texts-40-arrayed-20x20.dxf", FortyCharacterTextsArrayedDxf(20)},
+          {"long-splines-arrayed-20x20.dxf", LongSplinesArrayedDxf(1, 20)}};
+}
+
+}  // namespace korvo::test

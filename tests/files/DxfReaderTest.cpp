@@ -26,6 +26,7 @@
 #include <map>
 #include <random>
 #include <sys/stat.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -402,11 +403,11 @@ TEST_F(DxfReaderTest, InsertsThatMultiplyPastTheStoreStopAsTooMuch) {
   EXPECT_GT(panel.RecordLength(), 20) << "the texts that fitted stay";
 }
 
-// The panel keeps no more than the read paid for: a record a unit of the
-// store it feeds, a spline's samples past its first by the file's bytes. A
-// spline of 700 bytes arrayed 128 x 128, a thousand samples a copy or so,
-// stops as too much work where its bytes stop paying; an array of lines that fits
-// the store comes whole.
+// The panel keeps no more than the read paid for: a record what the store it
+// feeds takes of it, a spline's copy by what its figure lands there. A spline
+// of 700 bytes arrayed 128 x 128, a thousand samples a copy or so, fills the
+// store it feeds and stops as a full store, its copies sharing one list of
+// samples; an array of lines that fits the store comes whole.
 TEST_F(DxfReaderTest, WhatThePanelKeepsTheReadPaysFor) {
   std::vector<std::pair<double, double>> wave;
   for (int i = 0; i < 12; ++i) wave.push_back({1000.0 * i, 1000 * std::sin(i)});
@@ -416,8 +417,9 @@ TEST_F(DxfReaderTest, WhatThePanelKeepsTheReadPaysFor) {
     const char* error;
     int records;  // at least
   } cases[] = {
-      {"a spline arrayed 40 x 40",
-       test::DxfFile(test::DxfBlock("S", test::DxfSpline(wave)), test::DxfInsert("S", 128, 12000)), kWorkBound, 1},
+      {"a spline arrayed 128 x 128",
+       test::DxfFile(test::DxfBlock("S", test::DxfSpline(wave)), test::DxfInsert("S", 128, 12000)), kDxfTooMuch,
+       500},
       {"a line arrayed 100 x 100",
        test::DxfFile(test::DxfBlock("L", test::DxfLine(0, 0, 1, 1)), test::DxfInsert("L", 100, 2)), "", 10000},
   };
@@ -430,10 +432,10 @@ TEST_F(DxfReaderTest, WhatThePanelKeepsTheReadPaysFor) {
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_GE(panel.RecordLength(), c.records) << c.what;
     EXPECT_LE(panel.RecordLength(), kRoom) << c.what;
-    std::uint64_t samples = 0;
+    std::set<std::int32_t> lists;
     for (std::int32_t i = 0; i < panel.RecordLength(); ++i)
-      if (Kind(i) == etSpln) samples += panel.PointList(panel.Entity(i).P[0]).size() - 1;
-    EXPECT_LE(samples, IdleWorkOf(c.text.size())) << c.what;
+      if (Kind(i) == etSpln) lists.insert(panel.Entity(i).P[0]);
+    EXPECT_LE(lists.size(), 1u) << c.what;
   }
 }
 

@@ -232,10 +232,11 @@ TEST_F(HatchImportTest, APatternTooFineForItsAreaLeavesTheBoundaryAlone) {
 
 // Hatches of 196,000 pieces each, twenty in a file of a few kilobytes, in
 // the DXF rescue read and the DWG import: the pieces land, paid by the store,
-// but the clipping lands nothing and together the patterns' clipping passes
-// what the file's bytes pay for. The walk stops at the pattern that passes
-// it, told left out, the work charged within the pay and the pieces landed.
-TEST_F(HatchImportTest, PatternsTogetherWorkNoMoreThanTheFilePaysFor) {
+// and give back the clipping that made them, which together passes what the
+// file's bytes pay for many times. Every pattern lands whole, the work
+// charged within the pay and what the pieces gave back, a piece's ceiling
+// each at most.
+TEST_F(HatchImportTest, PatternsThatLandAreNoWorkTheFilePaysFor) {
   const std::string hatch =
       "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n2\nUSER\n70\n0\n71\n0\n91\n1\n92\n3\n72\n0\n73\n1\n93\n4\n"
       "10\n0\n20\n0\n10\n1000\n20\n0\n10\n1000\n20\n1000\n10\n0\n20\n1000\n97\n0\n75\n0\n76\n1\n52\n0\n41\n1\n"
@@ -265,12 +266,13 @@ TEST_F(HatchImportTest, PatternsTogetherWorkNoMoreThanTheFilePaysFor) {
       pieces += e.Hatch()->pieces.size();
       leftOut += e.Hatch()->clip.status == HatchClip::kStopped;
     }
-    EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork) << k;
-    EXPECT_GE(pieces, 196000u) << k << ": the first hatch keeps its pattern";
-    EXPECT_LT(pieces, 20 * 196000u) << k;
-    EXPECT_EQ(leftOut, 1u) << k;
+    EXPECT_EQ(meter.stop(), WorkMeter::Stop::None) << k;
+    EXPECT_GE(pieces, 20 * 196000u) << k;
+    EXPECT_EQ(leftOut, 0u) << k;
     EXPECT_EQ(meter.landed(), pieces) << k;
-    EXPECT_LE(meter.work(), meter.idleRoom() + meter.landed()) << k;
+    EXPECT_GT(meter.work(), meter.idleRoom()) << k;
+    EXPECT_LE(meter.work(), meter.idleRoom() + meter.givenBack()) << k;
+    EXPECT_LE(meter.givenBack(), kLandedWorkPerElement * meter.landed()) << k;
   }
 }
 
@@ -289,7 +291,7 @@ TEST_F(HatchImportTest, ALoopOfLongSplineEdgesStopsWithinItsPay) {
   const PanelWalkEnd end = WalkIntoPanel(load.doc, panel, meter);
   EXPECT_TRUE(end.cut);
   EXPECT_EQ(meter.stop(), WorkMeter::Stop::OverWork);
-  EXPECT_LE(meter.work(), meter.idleRoom() + meter.landed());
+  EXPECT_LE(meter.work(), meter.idleRoom() + meter.givenBack());
   EXPECT_EQ(load.doc.entities[0].Hatch()->clip.status, HatchClip::kStopped);
   Fresh();
   // Its boundary in place of its pattern fills the store first.

@@ -15,7 +15,10 @@
 #include "files/import/CadImport.h"
 #include "files/import/ImportNotice.h"
 #include "files/DxfImport.h"
+#include "files/cadkit/CadFormats.h"
+#include "files/viewer/PanelSink.h"
 #include "files/viewer/CADPanel.h"
+#include "files/viewer/DxfReader.h"
 #include "platform/Sjis.h"
 
 #include <QString>
@@ -23,7 +26,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace korvo {
 namespace {
@@ -115,7 +120,8 @@ TEST_F(HostileImportsTest, SplinesOfHostileNumbersEndWithFewElements) {
 // Hatches: loop edges that each cross every one of 196,000 scan lines, 400
 // hatches of 196,000 pieces each, a loop of 22,000 edges under 11,000 pattern
 // lines, and a loop of 32,000 vertices. A pattern whose work passes what the
-// file pays for is left out, told so, and stops the import there.
+// file pays for and what its pieces give back is left out, told so, and
+// stops the import there; patterns that land fill the store instead.
 TEST_F(HostileImportsTest, HatchesEndWithinTheirBytesPayAndSaySoWhereTheyLeaveOut) {
   for (auto& [import, o] : Both("zigzag", test::DxfFileWithLineAfter(test::HatchOfCrossingEdges()), kWorkBound)) {
     EXPECT_EQ(o.leftOut, (ImportLeftOut{{kHatchPatternLeftOut, 1}})) << import;
@@ -128,9 +134,8 @@ TEST_F(HostileImportsTest, HatchesEndWithinTheirBytesPayAndSaySoWhereTheyLeaveOu
 
   test::SetImportDefaults(1100000);
   const std::string hatches = test::DxfFileWithLineAfter(test::HatchesUnderTheirBudget());
-  for (auto& [import, o] : Both("400 hatches", hatches, kWorkBound)) {
-    // The patterns the file's 84 KB pay the clipping of, then the one refused.
-    EXPECT_EQ(o.leftOut, (ImportLeftOut{{kHatchPatternLeftOut, 1}})) << import;
+  for (auto& [import, o] : Both("400 hatches", hatches, kDxfTooMuch)) {
+    // The pieces that land give back their clipping: the patterns fill the store.
     EXPECT_GE(o.Count(ekLine), 196000) << import;
     EXPECT_FALSE(o.HasFiveByFiveLine()) << import;
   }
@@ -184,6 +189,67 @@ TEST_F(HostileImportsTest, FiguresThatFitTheStoreLandWhole) {
     EXPECT_TRUE(o.leftOut.empty()) << import;
     EXPECT_NEAR(o.Count(ekLine), 222700, 100) << import;
   }
+}
+
+// Figures whose making costs far more than their files' bytes pay for, but
+// which fit the store: a hundred zigzag splines that land as lines, 2,025
+// copies of a spline of 120 points, 80,000 texts of forty characters. Each
+// lands whole in both reads, at the program's store and at 4,000,000, every
+// copy as much as one alone. The meter that read them gave back what landed
+// paid for, at most kLandedWorkPerElement an element, and nothing stopped it.
+TEST_F(HostileImportsTest, FiguresWhoseMakingPassesTheirBytesPayLandWhole) {
+  const struct {
+    const char* name;
+    std::string dxf, one;  // the file, and a file of one of its copies
+    std::int32_t memory;
+    int copies;
+  } cases[] = {
+      {"100 zigzag splines", test::ZigzagSplinesDxf(100), test::ZigzagSplinesDxf(1), 320000, 100},
+      {"100 zigzag splines, Memory 4,000,000", test::ZigzagSplinesDxf(100), test::ZigzagSplinesDxf(1), 4000000, 100},
+      {"2,025 copies of a spline", test::WaveSplineCopiesDxf(45), test::WaveSplineCopiesDxf(1), 4000000, 2025},
+      {"80,000 texts", test::FortyCharacterTextsArrayedDxf(100), test::FortyCharacterTextsArrayedDxf(1), 4000000,
+       10000},
+  };
+  for (const auto& c : cases) {
+    test::SetImportDefaults(c.memory);
+    TextPoolCapacity = c.memory / 10 * 3;
+    std::vector<std::int32_t> alone;
+    for (auto& [import, o] : Both(c.name, c.one)) alone.push_back(o.d->ElementCount);
+    std::size_t k = 0;
+    for (auto& [import, o] : Both(c.name, c.dxf)) {
+      EXPECT_GT(alone[k], 0) << c.name << " " << import;
+      EXPECT_EQ(o.d->ElementCount, c.copies * alone[k++]) << c.name << " " << import;
+    }
+    const cadkit::CadLoad load = cadkit::LoadDxf(Path("hostile.dxf"));
+    TCADPanel panel;
+    WorkMeter meter(std::uint64_t(c.memory), load.doc.bytes);
+    const PanelWalkEnd end = WalkIntoPanel(load.doc, panel, meter);
+    EXPECT_FALSE(end.full || end.cut) << c.name;
+    EXPECT_GT(meter.work(), meter.idleRoom()) << c.name << ": more than the bytes pay for";
+    EXPECT_LE(meter.idle(), meter.idleRoom()) << c.name;
+    EXPECT_GT(meter.givenBack(), 0u) << c.name;
+    EXPECT_LE(meter.givenBack(), kLandedWorkPerElement * meter.landed()) << c.name;
+  }
+}
+
+// Figures past the store stop as a full store, their true cause, in both
+// reads: 1,600 zigzag splines of 1.25 million lines, and a block of thirteen
+// splines of 1,500 points arrayed 200 x 200, whose copies the panel keeps as
+// placements of one list of samples a spline.
+TEST_F(HostileImportsTest, FiguresPastTheStoreStopAsAFullStore) {
+  test::SetImportDefaults(320000);
+  for (auto& [import, o] : Both("1,600 zigzag splines", test::ZigzagSplinesDxf(1600), kDxfTooMuch))
+    EXPECT_GT(o.Count(ekLine), 300000) << import;
+  for (auto& [import, o] : Both("long splines arrayed", test::LongSplinesArrayedDxf(13, 200), kDxfTooMuch))
+    EXPECT_GT(o.d->ElementCount, 300000) << import;
+  TCADPanel panel;
+  std::string error;
+  panel.ReadDXF(Path("hostile.dxf"), error);
+  EXPECT_EQ(error, kDxfTooMuch);
+  std::set<std::int32_t> lists;
+  for (std::int32_t i = 0; i < panel.RecordLength(); ++i) lists.insert(panel.Entity(i).P[0]);
+  EXPECT_GT(panel.RecordLength(), 13);
+  EXPECT_EQ(lists.size(), 13u) << "one list of samples a spline, whatever its copies";
 }
 
 // Thirty thousand stacks, each inside the one before, all ending at one ';'.
