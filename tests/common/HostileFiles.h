@@ -956,3 +956,38 @@ inline std::vector<NamedFile> ShapesMadeOnceDxfs() {
 }
 
 }  // namespace korvo::test
+
+namespace korvo::test {
+
+// ---- Names and curves told: layers whose names Shift-JIS reads alike or
+// case folding keeps apart, and splines the sampling once lost untold.
+
+// A DXF file of the entities whose texts are UTF-8, as from AutoCAD 2007 on.
+inline std::string Utf8DxfFile(const std::string& entities) {
+  return Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1021", "0", "ENDSEC"}) + DxfFile("", entities);
+}
+
+// The name of the i-th layer of LayersReadAlikeDxf: a Hangul syllable, which Shift-JIS reads "・".
+inline std::string HangulLayerName(int i) {
+  const char32_t c = U'\uAC00' + char32_t(i);
+  return {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+}
+
+// count lines, each on a layer of its own that Shift-JIS reads "・" (at most
+// 11,172), the first on a layer of the name given when there is one: at
+// 10,000, 10,000 renamed layers in a file of some 400 KB.
+inline std::string LayersReadAlikeDxf(int count, const std::string& firstName = {}) {
+  std::string lines;
+  for (int i = 0; i < count; ++i)
+    lines += Lines({"0", "LINE", "8", i == 0 && !firstName.empty() ? firstName : HangulLayerName(i), "10", "0", "20",
+                    std::to_string(i), "11", "1", "21", std::to_string(i)});
+  return Utf8DxfFile(lines);
+}
+
+// Names equal under a full upper-casing but not under simple case folding: four layers.
+inline const std::vector<std::string>& CaseFoldedLayerNames() {
+  static const std::vector<std::string> names = {"Stra\xc3\x9f" "e", "STRASSE", "\xef\xac\x81re", "FIRE"};
+  return names;
+}
+
+}  // namespace korvo::test
