@@ -86,8 +86,13 @@ void SayWorkBound();
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut);
 
 // The lines telling each layer a reading renamed, the file's name and the
-// new one (cadkit::CadDocument::layerRenames); empty for none.
-QString LayerRenamesText(const std::vector<cadkit::CadLayerRename>& renames);
+// new one (cadkit::CadDocument::layerRenames); empty for none. Standard error
+// is told every one; a box shows the first kShownRenames and counts the
+// rest, each name cut to kShownNameLength characters with "…", so that it
+// fits the screen.
+inline constexpr int kShownRenames = 20;
+inline constexpr int kShownNameLength = 60;
+QString LayerRenamesText(const std::vector<cadkit::CadLayerRename>& renames, bool inBox = false);
 
 // SayLeftOut and SayImported for an import whose layers went to pages, with
 // the layers it renamed told in the notice too.
