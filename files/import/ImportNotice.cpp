@@ -32,6 +32,7 @@ const Counted kCounted[] = {
     {kDotCharacterKind, "Shift-JIS にない文字 %1 個は「・」で読み込みました。"},
     {kTextStrokeKind, "文字の下線、上線、取り消し線 %1 本は読み込んでいません。"},
     {kTextlessNoteKind, "注記 %1 個は、文字列の領域が一杯のため文字なしで読み込みました。"},
+    {kSplineDegreeKind, "次数が 20 を超えるスプライン %1 本は読み込んでいません。"},
 };
 
 bool IsCounted(const std::string& kind) {

@@ -44,6 +44,10 @@ inline constexpr char kTextStrokeKind[] = "(text stroke)";
 inline constexpr char kOverStoreHatchKind[] = "(hatch over store)";
 inline constexpr char kOverStorePiecesKind[] = "(hatch over store pieces)";
 
+// Splines of a degree past what the program evaluates (kMostNurbsDegree),
+// which are left out, told apart by their count as cut texts are.
+inline constexpr char kSplineDegreeKind[] = "(spline degree)";
+
 // Counts a hatch whose pattern its clip refused: left out, or over the store with the pieces it needs.
 void CountRefusedPattern(const HatchClip& clip, ImportLeftOut& leftOut);
 

@@ -990,4 +990,30 @@ inline const std::vector<std::string>& CaseFoldedLayerNames() {
   return names;
 }
 
+// Cubic splines over the square's corners whose weights span more than a
+// double holds once the largest is 1: 1e300 and 1, 1e300 and 1e-300,
+// 1.7e308 and 1e-308, which ezdxf draws alike.
+inline std::vector<std::string> ExtremeWeightSplines() {
+  const std::vector<std::pair<double, double>> square = {{0, 0}, {10, 20}, {20, -10}, {30, 0}};
+  return {DxfSpline(square, {"1e300", "1", "1e300", "1"}), DxfSpline(square, {"1e300", "1e-300", "1e300", "1e-300"}),
+          DxfSpline(square, {"1.7e308", "1e-308", "1.7e308", "1e-308"})};
+}
+
+// A spline within 40 x 16 but for one control point at 1e200 of weight
+// 1e-290, which pulls it by 1e-90: a curve, not the chord along y = 0.
+inline std::string FarWeightlessPointSpline() {
+  return DxfSpline({{0, 0}, {10, 16}, {1e200, 1e200}, {30, 16}, {40, 0}}, {"1", "1", "1e-290", "1", "1"});
+}
+
+// Splines of degree 21 and 30 along a wave, without fit points.
+inline std::string HighDegreeSplines() {
+  std::string s;
+  for (const int degree : {21, 30}) {
+    std::vector<std::pair<double, double>> wave;
+    for (int i = 0; i <= degree + 3; ++i) wave.push_back({2.0 * i, 10 * std::sin(i)});
+    s += DxfSpline(wave, {}, degree);
+  }
+  return s;
+}
+
 }  // namespace korvo::test
