@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTimer>
@@ -365,6 +366,25 @@ int CaptionWidth(const QWidget& window) {
   return text + window.style()->pixelMetric(QStyle::PM_TitleBarHeight) * 5;
 }
 
+namespace {
+
+// The text cut to what a box can show on the screen beside its icon, caption
+// and buttons: a line too wide for it ends in "…", and the lines past its
+// height give way to one "…", so that the box's buttons stay on the screen.
+QString FittingScreen(const QString& text, const QFontMetrics& metrics, const QRect& screen) {
+  const int width = screen.width() * 3 / 4, lines = std::max(1, (screen.height() * 3 / 4) / metrics.lineSpacing());
+  QStringList fitted = text.split(QLatin1Char('\n'));
+  if (fitted.size() > lines) {
+    fitted.resize(lines - 1);
+    fitted << QString::fromUtf8("…");
+  }
+  for (QString& line : fitted)
+    if (metrics.horizontalAdvance(line) > width) line = metrics.elidedText(line, Qt::ElideRight, width);
+  return fitted.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons) {
   return MessageBox(text, caption, icon, buttons, nullptr);
 }
@@ -383,6 +403,8 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
     return DefaultResult(buttons);
   }
   QMessageBox box(ToQtIcon(icon), caption, text, ToQtButtons(buttons), QApplication::activeWindow());
+  if (const QScreen* screen = box.screen())
+    box.setText(FittingScreen(text, box.fontMetrics(), screen->availableGeometry()));
   // A message box fixes its own size from its text, so the caption's width goes in as a spacer.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
     grid->addItem(new QSpacerItem(CaptionWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
@@ -393,6 +415,10 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
   }
   ActivationReturn back(box.parentWidget());
   return FromQtButton(box.exec());
+}
+
+int NoticeBox(const QString& told, const QString& shown) {
+  return MessageBox(ToConsole() ? told : shown, MessageCaption, MsgIcon::Information, MsgButtons::Ok);
 }
 
 int WarningBox(const QString& text) {

@@ -54,6 +54,10 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
 int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgButtons buttons,
                const std::function<QPoint(QSize)>& place);
 
+// A notice with the common caption and an OK button whose box shows `shown`,
+// while standard error (console mode) is told the whole of `told`.
+int NoticeBox(const QString& told, const QString& shown);
+
 // Beep, then a warning box with the common caption and an OK button.
 int WarningBox(const QString& text);
 

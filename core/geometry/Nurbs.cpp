@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace korvo {
 
 namespace {
 
-constexpr int kMaxDegree = 20;
+constexpr int kMaxDegree = kMostNurbsDegree;
+
+// The largest curve sampled: its squared gaps still fit a double.
+constexpr double kLargestSampledExtent = 1e150;
 
 // The span k with knots[k] <= t < knots[k + 1] inside the domain; at the
 // domain's end the last span of some length.
@@ -346,11 +350,14 @@ std::optional<Nurbs> SplineCurve(const SplineData& data) {
   if (c.degree >= 1 && c.degree <= kMaxDegree && n > std::size_t(c.degree)) {
     if (!c.weights.empty() && c.weights.size() != n) c.weights.clear();
     // Only the weights' ratios count: scaled to at most 1, weights as large
-    // as 1e300 no longer overflow the sums of a point.
+    // as 1e300 no longer overflow the sums of a point. One that would fall
+    // below the least normal double keeps that: against the largest it
+    // weighs nothing either way, and beside its neighbours it still counts.
     if (!c.weights.empty()) {
       const double top = *std::max_element(c.weights.begin(), c.weights.end());
       if (top > 1 && std::isfinite(top))
-        for (double& w : c.weights) w /= top;
+        for (double& w : c.weights)
+          if (w > 0) w = std::max(w / top, std::numeric_limits<double>::min());
     }
     if (c.knots.size() != n + std::size_t(c.degree) + 1) c.knots = ClampedUniformKnots(c.degree, n);
     if (NurbsUsable(c)) return c;
@@ -371,18 +378,9 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
   const std::uint64_t point = CurvePointWork(c.degree);
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
   for (const PlanePoint& q : c.control) x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
-  const double extent = std::max(x1 - x0, y1 - y0);
-  std::vector<PlanePoint> out;
-  // Squared gaps of a curve this large overflow: its chord stands for it.
-  if (!(extent < 1e150)) {
-    if (!meter.Charge(2 * point)) return out;
-    for (const PlanePoint& q : {NurbsAt(c, NurbsStart(c)), NurbsAt(c, NurbsEnd(c))})
-      if (std::isfinite(q.X) && std::isfinite(q.Y)) out.push_back(q);
-    return out;
-  }
   // The curve lies in its control points' hull: their extent is its size.
-  tolerance = SplineSampleGap(tolerance, extent);
-  const double tolerance2 = tolerance * tolerance;
+  double extent = std::max(x1 - x0, y1 - y0);
+  std::vector<PlanePoint> out;
   const int p = c.degree;
   // Each knot span in a few pieces, so that a turn inside one is seen: the
   // breaks counted first and paid together, each a point and a piece kept.
@@ -419,6 +417,23 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
   }
   breaks.push_back(NurbsEnd(c));
   breakPoints.push_back(NurbsAt(c, breaks.back()));
+  const auto finite = [](const PlanePoint& q) { return std::isfinite(q.X) && std::isfinite(q.Y); };
+  // A hull this large is mostly control points of weights next to nothing:
+  // the breaks tell the curve's size. Squared gaps of a curve that large
+  // overflow: its chord stands for it.
+  if (!(extent < kLargestSampledExtent)) {
+    x0 = y0 = HUGE_VAL, x1 = y1 = -HUGE_VAL;
+    for (const PlanePoint& q : breakPoints)
+      if (finite(q)) x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
+    extent = std::max(x1 - x0, y1 - y0);
+    if (!(extent < kLargestSampledExtent)) {
+      for (const PlanePoint& q : {breakPoints.front(), breakPoints.back()})
+        if (finite(q)) out.push_back(q);
+      return out;
+    }
+  }
+  tolerance = SplineSampleGap(tolerance, extent);
+  const double tolerance2 = tolerance * tolerance;
   line.push_back(breakPoints.front());
   // A point inside a piece lies in the span of the piece's start unless it
   // reaches that span's end: found there without a search.
@@ -442,7 +457,6 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
   // Every piece looked at counts, whether it gives a point or not: a curve
   // whose points overflow gives none and would otherwise split to the end.
   std::size_t looked = 0;
-  const auto finite = [](const PlanePoint& q) { return std::isfinite(q.X) && std::isfinite(q.Y); };
   while (!stack.empty()) {
     const Piece piece = stack.back();
     stack.pop_back();

@@ -25,6 +25,9 @@ struct Nurbs {
   std::vector<double> weights;      // empty, or one (positive) per control point
 };
 
+// The highest degree a curve is evaluated at.
+inline constexpr int kMostNurbsDegree = 20;
+
 // Whether the curve can be evaluated: degree 1-20, enough control points,
 // as many knots as they need, all finite, knots not decreasing, a domain of
 // some length, weights positive.
@@ -65,7 +68,8 @@ std::optional<Nurbs> NurbsThroughPoints(const SplineData& data);
 
 // The curve the data draw: the control points when they make a usable curve
 // (knots that do not match their count, as some writers leave them, replaced
-// by clamped uniform ones; weights that do not, dropped), else the cubic
+// by clamped uniform ones; weights that do not, dropped; weights scaled to at
+// most 1, none that is positive below the least normal double), else the cubic
 // through the fit points with both end tangents when both are given. Nothing
 // when neither gives a curve.
 std::optional<Nurbs> SplineCurve(const SplineData& data);
@@ -100,8 +104,11 @@ inline constexpr std::size_t kMostCurveSamples = 1000000;
 // Points along the curve from its start to its end, each chord within
 // SplineSampleGap(tolerance, ...) of the curve, at most maxPoints and as many pieces looked at
 // as twice that (then the tolerance may not be met). The ends are the curve's
-// ends; points where the curve overflows the doubles are left out, and a
-// curve over 1e150 across is its chord. The curve must be usable.
+// ends; points where the curve overflows the doubles are left out. A curve
+// whose control points span 1e150 or more is as large as the points at its
+// knot spans' breaks span (a far control point of a weight next to nothing
+// pulls it little), and its chord when they too span that much. The curve
+// must be usable.
 // Every point worked out is charged to the meter before it is made (the
 // knot spans' breaks at once, then each piece's as it is looked at, at
 // CurvePointWork of the degree), and each piece kept to look at later: a

@@ -2,6 +2,7 @@
 
 #include "platform/Sjis.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -136,13 +137,35 @@ std::string UpperName(const std::string& name) {
   return out;
 }
 
+std::u32string FoldedName(const QString& name) {
+  std::u32string folded;
+  folded.reserve(std::size_t(name.size()));
+  for (const char32_t c : name.toUcs4()) folded += QChar::toCaseFolded(c);
+  return folded;
+}
+
 const std::string& CadLayerNaming::Name(const QString& file, const std::string& shown) {
-  const auto [named, first] = byFileName_.try_emplace(file.toUpper().toStdString());
+  const auto [named, first] = byFileName_.try_emplace(FoldedName(file));
   if (!first) return named->second;
   std::string name = CutSjis(shown, kMaxStoredText);
-  for (int n = 2; !taken_.insert(FromSjis(name).toUpper().toStdString()).second; ++n) {
-    const std::string suffix = '_' + std::to_string(n);
-    name = CutSjis(shown, kMaxStoredText - suffix.size()) + suffix;
+  ++tried_;
+  if (!taken_.insert(FoldedName(FromSjis(name))).second) {
+    // The suffixes below a stem's next are all taken (names are only ever
+    // added), so they are passed over; a stem changes only where the
+    // suffix's digits grow and cut the name shorter.
+    for (int n = 2;; ++n) {
+      const std::string suffix = '_' + std::to_string(n);
+      const std::string stem = CutSjis(shown, kMaxStoredText - suffix.size());
+      int& next = nextSuffix_[FoldedName(FromSjis(stem))];
+      if (next > n) {
+        n = next - 1;
+        continue;
+      }
+      name = stem + suffix;
+      next = n + 1;
+      ++tried_;
+      if (taken_.insert(FoldedName(FromSjis(name))).second) break;
+    }
   }
   if (FromSjis(name) != file) doc_.layerRenames.push_back({file.toStdString(), name});
   named->second = std::move(name);

@@ -350,22 +350,34 @@ struct CadLoad {
 
 std::string UpperName(const std::string& name);
 
+// A name as layer names are compared: each character's simple case folding
+// (one character for one, so "Straße" and "STRASSE" differ), in UTF-32.
+std::u32string FoldedName(const QString& name);
+
 // The names a reading gives a file's layers. Names that differ only by case
-// are one layer (the formats' rule), named as first met. A name whose
-// Shift-JIS form (characters the code page lacks read "・", cut to
-// kMaxStoredText bytes) would meet another layer's takes "_2", "_3"... within
-// that length, so that no two layers merge; each layer whose name changed is
-// kept in the document's layerRenames.
+// (equal once folded, FoldedName) are one layer (the formats' rule), named as
+// first met. A name whose Shift-JIS form (characters the code page lacks read
+// "・", cut to kMaxStoredText bytes) would meet another layer's takes "_2",
+// "_3"... within that length, so that no two layers merge; each layer whose
+// name changed is kept in the document's layerRenames.
 class CadLayerNaming {
  public:
   explicit CadLayerNaming(CadDocument& doc) : doc_(doc) {}
   // file: the name as the file gives it; shown: its Shift-JIS form.
   const std::string& Name(const QString& file, const std::string& shown);
+  // The names tried against those given so far: about one a layer, where
+  // trying every suffix from "_2" would be one a layer of the same stem.
+  std::size_t Tried() const { return tried_; }
 
  private:
   CadDocument& doc_;
-  std::unordered_map<std::string, std::string> byFileName_;  // by the file's name upper-cased (UTF-8)
-  std::unordered_set<std::string> taken_;                     // the names given, upper-cased (UTF-8)
+  std::size_t tried_ = 0;
+  std::unordered_map<std::u32string, std::string> byFileName_;  // by the file's name folded
+  std::unordered_set<std::u32string> taken_;                    // the names given, folded
+  // By a suffix's stem, folded: the suffix number below which every name of
+  // that stem is taken, so that each name's search starts where the last
+  // one of its stem ended instead of at "_2".
+  std::unordered_map<std::u32string, int> nextSuffix_;
 };
 
 // Marks a text as multi-line with the file's attachment point and line

@@ -318,8 +318,15 @@ bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const cadkit::C
   return shape->samples.size() < 2 || sink.Spline(*shape, place);
 }
 
-bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+// A spline of a degree past what is evaluated, with no fit points to
+// draw instead, is counted (kSplineDegreeKind).
+bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit,
+                  ImportLeftOut* leftOut) {
   const cadkit::CadEntity& e = *visit.entity;
+  if (e.Detail().degree > kMostNurbsDegree && e.Detail().fitPoints.size() < 2) {
+    if (leftOut) ++(*leftOut)[kSplineDegreeKind];
+    return true;
+  }
   return SendSplineData(sink, it, visit, &e, [&] {
     const cadkit::CadDetail& spline = e.Detail();
     SplineData data;
@@ -652,7 +659,7 @@ bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
       break;
     }
     case CadClass::Spline:
-      return ImportSpline(sink, it, visit);
+      return ImportSpline(sink, it, visit, leftOut);
     case CadClass::Text:
     case CadClass::Attdef:
       return ImportText(sink, it, visit);

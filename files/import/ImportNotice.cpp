@@ -32,6 +32,7 @@ const Counted kCounted[] = {
     {kDotCharacterKind, "Shift-JIS にない文字 %1 個は「・」で読み込みました。"},
     {kTextStrokeKind, "文字の下線、上線、取り消し線 %1 本は読み込んでいません。"},
     {kTextlessNoteKind, "注記 %1 個は、文字列の領域が一杯のため文字なしで読み込みました。"},
+    {kSplineDegreeKind, "次数が 20 を超えるスプライン %1 本は読み込んでいません。"},
 };
 
 bool IsCounted(const std::string& kind) {
@@ -151,23 +152,28 @@ void SayNothingImported(const QString& path, const ImportLeftOut& leftOut) {
   WarningBox(WithLeftOut(path + QString::fromUtf8("\n読み込める要素がありません。"), leftOut));
 }
 
-QString LayerRenamesText(const std::vector<cadkit::CadLayerRename>& renames) {
+QString LayerRenamesText(const std::vector<cadkit::CadLayerRename>& renames, bool inBox) {
   if (renames.empty()) return {};
   // A file's name of megabytes is told by its start.
-  constexpr qsizetype kShownName = 1000;
+  const qsizetype shownName = inBox ? kShownNameLength : 1000;
+  const auto cut = [shownName](QString name) {
+    return name.size() > shownName ? name.left(shownName) + QString::fromUtf8("…") : name;
+  };
+  const std::size_t listed = inBox ? std::min(renames.size(), std::size_t(kShownRenames)) : renames.size();
   QString text = QString::fromUtf8("名前を変えて読み込んだレイヤ %1 枚:").arg(renames.size());
-  for (const cadkit::CadLayerRename& r : renames) {
-    QString from = KindName(r.from);
-    if (from.size() > kShownName) from = from.left(kShownName) + QString::fromUtf8("…");
-    text += QString::fromUtf8("\n%1 → %2").arg(from, KindName(SjisToU8(r.to)));
-  }
+  for (std::size_t i = 0; i < listed; ++i)
+    text += QString::fromUtf8("\n%1 → %2").arg(cut(KindName(renames[i].from)), cut(KindName(SjisToU8(renames[i].to))));
+  if (listed < renames.size()) text += QString::fromUtf8("\nほか %1 枚").arg(renames.size() - listed);
   return text;
 }
 
 void SayLeftOut(const ImportLeftOut& leftOut, const std::vector<cadkit::CadLayerRename>& renames) {
-  QStringList parts = {LeftOutText(leftOut), LayerRenamesText(renames)};
-  parts.removeAll(QString());
-  if (!parts.isEmpty()) MessageBox(parts.join(QStringLiteral("\n")), MessageCaption, MsgIcon::Information, MsgButtons::Ok);
+  const auto notice = [&](bool inBox) {
+    QStringList parts = {LeftOutText(leftOut), LayerRenamesText(renames, inBox)};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral("\n"));
+  };
+  if (const QString told = notice(false); !told.isEmpty()) NoticeBox(told, notice(true));
 }
 
 void SayImported(const QString& path, bool damaged, const ImportLeftOut& leftOut,

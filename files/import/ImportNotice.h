@@ -44,6 +44,10 @@ inline constexpr char kTextStrokeKind[] = "(text stroke)";
 inline constexpr char kOverStoreHatchKind[] = "(hatch over store)";
 inline constexpr char kOverStorePiecesKind[] = "(hatch over store pieces)";
 
+// Splines of a degree past what the program evaluates (kMostNurbsDegree),
+// which are left out, told apart by their count as cut texts are.
+inline constexpr char kSplineDegreeKind[] = "(spline degree)";
+
 // Counts a hatch whose pattern its clip refused: left out, or over the store with the pieces it needs.
 void CountRefusedPattern(const HatchClip& clip, ImportLeftOut& leftOut);
 
@@ -86,8 +90,13 @@ void SayWorkBound();
 void SayNothingImported(const QString& path, const ImportLeftOut& leftOut);
 
 // The lines telling each layer a reading renamed, the file's name and the
-// new one (cadkit::CadDocument::layerRenames); empty for none.
-QString LayerRenamesText(const std::vector<cadkit::CadLayerRename>& renames);
+// new one (cadkit::CadDocument::layerRenames); empty for none. Standard error
+// is told every one; a box shows the first kShownRenames and counts the
+// rest, each name cut to kShownNameLength characters with "…", so that it
+// fits the screen.
+inline constexpr int kShownRenames = 20;
+inline constexpr int kShownNameLength = 60;
+QString LayerRenamesText(const std::vector<cadkit::CadLayerRename>& renames, bool inBox = false);
 
 // SayLeftOut and SayImported for an import whose layers went to pages, with
 // the layers it renamed told in the notice too.

@@ -1021,4 +1021,61 @@ inline std::vector<NamedFile> LandedWorkDxfs() {
           {"long-splines-arrayed-20x20.dxf", LongSplinesArrayedDxf(1, 20)}};
 }
 
+// ---- Names and curves told: layers whose names Shift-JIS reads alike or
+// case folding keeps apart, and splines the sampling once lost untold.
+
+// A DXF file of the entities whose texts are UTF-8, as from AutoCAD 2007 on.
+inline std::string Utf8DxfFile(const std::string& entities) {
+  return Lines({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1021", "0", "ENDSEC"}) + DxfFile("", entities);
+}
+
+// The name of the i-th layer of LayersReadAlikeDxf: a Hangul syllable, which Shift-JIS reads "・".
+inline std::string HangulLayerName(int i) {
+  const char32_t c = U'\uAC00' + char32_t(i);
+  return {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+}
+
+// count lines, each on a layer of its own that Shift-JIS reads "・" (at most
+// 11,172), the first on a layer of the name given when there is one: at
+// 10,000, 10,000 renamed layers in a file of some 400 KB.
+inline std::string LayersReadAlikeDxf(int count, const std::string& firstName = {}) {
+  std::string lines;
+  for (int i = 0; i < count; ++i)
+    lines += Lines({"0", "LINE", "8", i == 0 && !firstName.empty() ? firstName : HangulLayerName(i), "10", "0", "20",
+                    std::to_string(i), "11", "1", "21", std::to_string(i)});
+  return Utf8DxfFile(lines);
+}
+
+// Names equal under a full upper-casing but not under simple case folding: four layers.
+inline const std::vector<std::string>& CaseFoldedLayerNames() {
+  static const std::vector<std::string> names = {"Stra\xc3\x9f" "e", "STRASSE", "\xef\xac\x81re", "FIRE"};
+  return names;
+}
+
+// Cubic splines over the square's corners whose weights span more than a
+// double holds once the largest is 1: 1e300 and 1, 1e300 and 1e-300,
+// 1.7e308 and 1e-308, which ezdxf draws alike.
+inline std::vector<std::string> ExtremeWeightSplines() {
+  const std::vector<std::pair<double, double>> square = {{0, 0}, {10, 20}, {20, -10}, {30, 0}};
+  return {DxfSpline(square, {"1e300", "1", "1e300", "1"}), DxfSpline(square, {"1e300", "1e-300", "1e300", "1e-300"}),
+          DxfSpline(square, {"1.7e308", "1e-308", "1.7e308", "1e-308"})};
+}
+
+// A spline within 40 x 16 but for one control point at 1e200 of weight
+// 1e-290, which pulls it by 1e-90: a curve, not the chord along y = 0.
+inline std::string FarWeightlessPointSpline() {
+  return DxfSpline({{0, 0}, {10, 16}, {1e200, 1e200}, {30, 16}, {40, 0}}, {"1", "1", "1e-290", "1", "1"});
+}
+
+// Splines of degree 21 and 30 along a wave, without fit points.
+inline std::string HighDegreeSplines() {
+  std::string s;
+  for (const int degree : {21, 30}) {
+    std::vector<std::pair<double, double>> wave;
+    for (int i = 0; i <= degree + 3; ++i) wave.push_back({2.0 * i, 10 * std::sin(i)});
+    s += DxfSpline(wave, {}, degree);
+  }
+  return s;
+}
+
 }  // namespace korvo::test

@@ -494,6 +494,45 @@ TEST_F(CadImportTest, LayersBecomePagesInTheOrderMet) {
   EXPECT_EQ(GetPoolText(d_.get(), d_->Pages[0].NameIndex), "0");
 }
 
+// Each layer's name finds its suffix where the last of its stem ended, the
+// file's own names among them passed over and a long name's stem cut
+// shorter as the digits grow: 10,000 layers that Shift-JIS reads "・" are
+// tried about once each. Names apart under simple case folding stay apart
+// (the file's first spelling names a case twin).
+TEST_F(CadImportTest, LayerNamesFindTheirSuffixOnceAndStayApartUnlessCaseTwins) {
+  cadkit::CadDocument doc;
+  cadkit::CadLayerNaming naming(doc);
+  const auto name = [&](const std::string& file) {
+    const QString text = QString::fromStdString(file);
+    return SjisToU8(naming.Name(text, ToShownSjis(text)));
+  };
+  const std::vector<std::string> folded = test::CaseFoldedLayerNames();
+  const std::pair<std::string, std::string> cases[] = {
+      {test::HangulLayerName(0), "・"}, {"・_3", "・_3"},       {test::HangulLayerName(1), "・_2"},
+      {test::HangulLayerName(2), "・_4"}, {"・", "・_5"},         {folded[0], "Stra・e"},
+      {folded[1], "STRASSE"},             {folded[2], "・re"},    {folded[3], "FIRE"},
+      {"fire", "FIRE"},                   {"strasse", "STRASSE"}};
+  for (const auto& [file, given] : cases) EXPECT_EQ(name(file), given) << file;
+  // Eleven names alike in their first 254 bytes.
+  const std::string a(300, 'A');
+  EXPECT_EQ(name(a + "0"), std::string(254, 'A'));
+  for (int k = 1; k <= 10; ++k) {
+    const std::string suffix = "_" + std::to_string(k + 1);
+    EXPECT_EQ(name(a + std::to_string(k)), std::string(254 - suffix.size(), 'A') + suffix) << k;
+  }
+  EXPECT_EQ(doc.layerRenames.size(), 17u);
+
+  cadkit::CadDocument many;
+  cadkit::CadLayerNaming manyNaming(many);
+  for (int i = 0; i < 10000; ++i) {
+    const QString file = QString::fromStdString(test::HangulLayerName(i));
+    manyNaming.Name(file, ToShownSjis(file));
+  }
+  ASSERT_EQ(many.layerRenames.size(), 10000u);
+  EXPECT_EQ(SjisToU8(many.layerRenames.back().to), "・_10000");
+  EXPECT_LE(manyNaming.Tried(), 20010u);
+}
+
 // The helper's JSON by hand: every class, a block mirrored and scaled,
 // BYLAYER and BYBLOCK colours, a triangle solid.
 TEST_F(CadImportTest, DwgJsonAdapterFeedsTheSameIterator) {

@@ -117,6 +117,25 @@ TEST_F(HostileImportsTest, SplinesOfHostileNumbersEndWithFewElements) {
   }
 }
 
+// No spline is lost untold: weights past a double's range once the largest
+// is 1 and a far control point of a weight next to nothing land (the latter
+// as a curve, not its chord), and splines of a degree past what the program
+// evaluates are counted by that cause.
+TEST_F(HostileImportsTest, SplinesLandOrAreCountedByTheirCause) {
+  for (const std::string& spline : test::ExtremeWeightSplines())
+    for (auto& [import, o] : Both("extreme weights", test::DxfFileWithLineAfter(spline))) {
+      EXPECT_GE(o.d->ElementCount, 2) << import << ": the spline and the line";
+      EXPECT_TRUE(o.leftOut.empty()) << import;
+    }
+  for (auto& [import, o] : Both("far point", test::DxfFileWithLineAfter(test::FarWeightlessPointSpline())))
+    EXPECT_GT(o.Count(ekLine), 2) << import << ": more than the chord and the line";
+  for (auto& [import, o] : Both("degrees 21 and 30", test::DxfFileWithLineAfter(test::HighDegreeSplines()))) {
+    EXPECT_EQ(o.leftOut, (ImportLeftOut{{kSplineDegreeKind, 2}})) << import;
+    EXPECT_EQ(LeftOutText(o.leftOut), QString::fromUtf8("次数が 20 を超えるスプライン 2 本は読み込んでいません。"));
+    EXPECT_TRUE(o.HasFiveByFiveLine()) << import;
+  }
+}
+
 // Hatches: loop edges that each cross every one of 196,000 scan lines, 400
 // hatches of 196,000 pieces each, a loop of 22,000 edges under 11,000 pattern
 // lines, and a loop of 32,000 vertices. A pattern whose work passes what the

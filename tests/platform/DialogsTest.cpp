@@ -1,7 +1,11 @@
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace korvo {
@@ -80,6 +84,34 @@ TEST_F(DialogsTest, ConsoleModeKeepsTheTextsAndAnswersByDefault) {
   EXPECT_EQ(told.texts, QStringList({"note", "Replace?", "broken"}));
   EXPECT_EQ(told.faults, 2);  // the warning and its beep
   EXPECT_TRUE(dialog_console::Take().texts.isEmpty());
+}
+
+// A box of ten thousand lines, one of them of 300 characters, stays on the
+// screen with its OK button: lines past the screen's height give way to one
+// "…" and a line past its width ends in "…".
+TEST_F(DialogsTest, ABoxOfALongTextStaysOnTheScreen) {
+  QStringList lines(10000, QStringLiteral("line"));
+  lines[1] = QString(300, 'W');
+  dialog_seam::SetTestMode(false);
+  QRect box, screen;
+  QString text;
+  QTimer::singleShot(0, [&] {
+    if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      box = shown->frameGeometry();
+      screen = shown->screen()->availableGeometry();
+      text = shown->text();
+      shown->accept();
+    }
+  });
+  MessageBox(lines.join('\n'), "c", MsgIcon::Information, MsgButtons::Ok);
+  dialog_seam::SetTestMode(true);
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_LE(box.width(), screen.width());
+  EXPECT_LE(box.height(), screen.height());
+  const QStringList shownLines = text.split('\n');
+  EXPECT_LT(shownLines.size(), 10000);
+  EXPECT_EQ(shownLines.back(), QString::fromUtf8("…"));
+  EXPECT_TRUE(shownLines[1].endsWith(QString::fromUtf8("…")));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "files/cadkit/CadFormats.h"
 #include "files/cadkit/CadKit.h"
+#include "files/import/ImportNotice.h"
 #include "files/viewer/CADDialog.h"
 #include "platform/Dialogs.h"
 #include "shell/CadImportCommand.h"
@@ -109,6 +110,26 @@ TEST_F(CadImportCommandTest, DxfImportsTellTheLayersTheyRename) {
         EXPECT_EQ(shown[2].text, QString::fromUtf8("名前を変えて読み込んだレイヤ 2 枚:\n한글 → ・・\n조선 → ・・_2"));
       }
     }
+  }
+
+  // A thousand renames, the first of a name of 300 characters: the box
+  // lists the first twenty, their names cut, and counts the rest.
+  WriteFile("IN/MANY.DXF", test::LayersReadAlikeDxf(1000, std::string(300, 'B')));
+  const QString b60 = QString(60, 'B') + QString::fromUtf8("…");
+  for (const auto& import : imports) {
+    dialog_seam::Clear();
+    dialog_seam::Push(QString::fromStdString(Path("IN/MANY.DXF")));
+    dialog_seam::Push(mrYes);
+    import();
+    Flush();
+    const std::vector<ShownBox>& shown = dialog_seam::Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    const QStringList lines = shown[2].text.split('\n');
+    ASSERT_EQ(lines.size(), 2 + kShownRenames);
+    EXPECT_EQ(lines[0], QString::fromUtf8("名前を変えて読み込んだレイヤ 1000 枚:"));
+    EXPECT_EQ(lines[1], b60 + QString::fromUtf8(" → ") + b60);
+    EXPECT_EQ(lines[2], QString::fromStdString(test::HangulLayerName(1)) + QString::fromUtf8(" → ・"));
+    EXPECT_EQ(lines.back(), QString::fromUtf8("ほか 980 枚"));
   }
 }
 
@@ -256,11 +277,9 @@ TEST_F(CadImportCommandTest, HostileFilesEndWithTheirNotice) {
   const QString loopNotice = QString::fromUtf8(
       "読み込めない要素 1 個は読み込んでいません。\nINSERT (自身を含むブロックか深すぎる入れ子) 1 個");
   const QString bound = QString::fromUtf8("図形が多すぎるため、途中までを読み込みました。");
-  // The layer of megabytes, cut to 254 bytes, told by the start of its name.
-  const std::string longName = LongLayerName();
-  const QString renamed = QString::fromUtf8("名前を変えて読み込んだレイヤ 1 枚:\n") +
-                          QString::fromStdString(longName.substr(0, 1000)) + QString::fromUtf8("… → ") +
-                          QString::fromStdString(longName.substr(0, 254));
+  // The layer of megabytes, cut to 254 bytes, told by the start of each name.
+  const QString start = QString::fromStdString(LongLayerName().substr(0, kShownNameLength)) + QString::fromUtf8("…");
+  const QString renamed = QString::fromUtf8("名前を変えて読み込んだレイヤ 1 枚:\n") + start + QString::fromUtf8(" → ") + start;
   enum Import { kViewer, kRescue, kDwg };
   const struct {
     Import import;

@@ -691,12 +691,15 @@ TEST_F(ConvertTest, FrozenLayersAndTheReferencesOnThemStayHidden) {
 // No two layers merge: names that Shift-JIS reads alike (characters it
 // lacks read "・") or that are alike in their first 254 bytes each keep a
 // layer of their own, told on standard error with the file's name; names
-// that differ only by case are one layer, as the format has them.
+// that differ only by case are one layer, as the format has them, and names
+// that differ under simple case folding ("Straße" and "STRASSE", "ﬁre" and
+// "FIRE") are not. Ten thousand that read alike are each told whole.
 TEST_F(ConvertTest, LayersWhoseNamesReadAlikeStayApartAndCaseTwinsAreOne) {
   const std::string longA(300, 'A');
-  const std::vector<std::string> names = {"\xed\x95\x9c\xea\xb8\x80", "\xec\xa1\xb0\xec\x84\xa0",  // 한글, 조선
-                                          "\xf0\x9f\x98\x80", "\xf0\x9f\x99\x82",              // two emoji
-                                          longA + "1", longA + "2", "Walls", "WALLS", "walls"};
+  std::vector<std::string> names = {"\xed\x95\x9c\xea\xb8\x80", "\xec\xa1\xb0\xec\x84\xa0",  // 한글, 조선
+                                    "\xf0\x9f\x98\x80", "\xf0\x9f\x99\x82",              // two emoji
+                                    longA + "1", longA + "2", "Walls", "WALLS", "walls"};
+  for (const std::string& folded : test::CaseFoldedLayerNames()) names.push_back(folded);
   std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n"
                     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n"
                     "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
@@ -709,11 +712,12 @@ TEST_F(ConvertTest, LayersWhoseNamesReadAlikeStayApartAndCaseTwinsAreOne) {
   ASSERT_EQ(o.code, 0) << o.err.toStdString();
   const QString a254 = QString(254, 'A'), a252 = QString(252, 'A');
   EXPECT_EQ(o.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^(?!QStandardPaths)")),
-            QStringList({P("IN/NAMES.DXF") + QString::fromUtf8(": 名前を変えて読み込んだレイヤ 6 枚:"),
+            QStringList({P("IN/NAMES.DXF") + QString::fromUtf8(": 名前を変えて読み込んだレイヤ 8 枚:"),
                          QString::fromUtf8("  한글 → ・・"), QString::fromUtf8("  조선 → ・・_2"),
                          QString::fromUtf8("  😀 → ・"), QString::fromUtf8("  🙂 → ・_2"),
                          "  " + QString::fromStdString(longA) + QString::fromUtf8("1 → ") + a254,
-                         "  " + QString::fromStdString(longA) + QString::fromUtf8("2 → ") + a252 + "_2"}))
+                         "  " + QString::fromStdString(longA) + QString::fromUtf8("2 → ") + a252 + "_2",
+                         QString::fromUtf8("  Straße → Stra・e"), QString::fromUtf8("  ﬁre → ・re")}))
       << o.err.toStdString();
   const std::optional<QString> read = ReadByEzdxf(
       Path("OUT/NAMES.DXF"),
@@ -723,8 +727,16 @@ TEST_F(ConvertTest, LayersWhoseNamesReadAlikeStayApartAndCaseTwinsAreOne) {
   EXPECT_EQ(read->split('\n', Qt::SkipEmptyParts),
             QStringList({QString::fromUtf8("0 ・・"), QString::fromUtf8("1 ・・_2"), QString::fromUtf8("2 ・"),
                          QString::fromUtf8("3 ・_2"), "4 " + a254, "5 " + a252 + "_2", "6 Walls", "7 Walls",
-                         "8 Walls"}))
+                         "8 Walls", QString::fromUtf8("9 Stra・e"), "10 STRASSE", QString::fromUtf8("11 ・re"),
+                         "12 FIRE"}))
       << read->toStdString();
+
+  WriteFile("IN/MANY.DXF", test::LayersReadAlikeDxf(10000));
+  const ProgramRun many = Convert({"--convert", P("IN/MANY.DXF"), P("OUT/MANY.DXF")});
+  ASSERT_EQ(many.code, 0) << many.err.toStdString();
+  const QStringList told = many.err.split('\n').filter(QString::fromUtf8(" → "));
+  ASSERT_EQ(told.size(), 10000);
+  EXPECT_EQ(told.back(), "  " + QString::fromStdString(test::HangulLayerName(9999)) + QString::fromUtf8(" → ・_10000"));
 }
 
 // What a conversion brings in otherwise than the file has it, or leaves out,
