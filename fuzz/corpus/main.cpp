@@ -150,6 +150,8 @@ void WriteRegression() {
       Regression(target, QString::fromStdString(file.name), file.bytes);
     for (const test::NamedFile& file : test::LandedWorkDxfs())
       Regression(target, QString::fromStdString(file.name), file.bytes);
+    for (const test::NamedFile& file : test::NamesAndCurvesToldDxfs())
+      Regression(target, QString::fromStdString(file.name), file.bytes);
   }
   Regression("settings", "hostile.INI",
              "[CONFIG]\r\nMemory=-5\r\nScale=nan\r\nGrid=1e309\r\nZoomFac=-1e308\r\nScrollFac=2147483648\r\n"

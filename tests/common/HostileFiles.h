@@ -1078,4 +1078,18 @@ inline std::string HighDegreeSplines() {
   return s;
 }
 
+// The replay's share: the layers read alike at a tenth of the size, the case
+// twins, and each spline once lost untold.
+inline std::vector<NamedFile> NamesAndCurvesToldDxfs() {
+  std::string folded;
+  for (const std::string& name : CaseFoldedLayerNames())
+    folded += Lines({"0", "LINE", "8", name, "10", "0", "20", "0", "11", "1", "21", "1"});
+  std::string splines;
+  for (const std::string& spline : ExtremeWeightSplines()) splines += spline;
+  splines += FarWeightlessPointSpline() + HighDegreeSplines();
+  return {{"layers-read-alike-1000.dxf", LayersReadAlikeDxf(1000)},
+          {"layers-case-folded.dxf", Utf8DxfFile(folded)},
+          {"splines-told-by-cause.dxf", DxfFileWithLineAfter(splines)}};
+}
+
 }  // namespace korvo::test
