@@ -166,7 +166,7 @@ class PieceSpill {
 };
 
 SpilledPiece* PieceSpill::Keep(const char* bytes, std::size_t size) {
-  if (fd_ < 0 && (fd_ = OpenNamelessFile(stem_ + ".spillXXXXXX")) < 0) return Failed(failure_, errno), nullptr;
+  if (fd_ < 0 && (fd_ = OpenNamelessFile(stem_ + ".spill")) < 0) return Failed(failure_, errno), nullptr;
   for (std::size_t done = 0; done < size;) {
     const ssize_t n = ::write(fd_, bytes + done, size - done);
     if (n > 0) done += std::size_t(n);
@@ -372,7 +372,7 @@ class PdfSink final : public GeometrySink {
  public:
   PdfSink(HPDF_Page page, HPDF_Font font, const PageRecord& current, double pdfScale, double width,
           double height, PieceSpill& spill)
-      : page_(page), font_(font), p_(current), k_(current.DrawScale / pdfScale), pdfScale_(pdfScale),
+      : page_(page), font_(font), p_(current), k_(current.DrawScale / pdfScale),
         width_(width), height_(height), content_(page, spill) {}
 
   void Pen(int linetype, int widthFlag) override {
@@ -493,7 +493,6 @@ class PdfSink final : public GeometrySink {
   HPDF_Font font_;
   const PageRecord& p_;
   double k_;  // PDF units per drawing unit
-  double pdfScale_;
   double width_, height_;
   int linetype_ = 0, lineWidth_ = 1;
   int dashType_ = 0, currentWidth_ = -1;
