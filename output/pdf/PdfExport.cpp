@@ -727,9 +727,19 @@ bool SaveDocument(TChildForm* form, const std::string& spillStem, const PdfOut& 
   }
   // Every page is laid out with the current page's sizes and mapping.
   const DimLayout layout = ExportDimLayout(form, current.DimScale);
-  const SheetPen pen = [&](const ElementHeader&) -> GeometrySink& { return sink; };
-  for (int p = 0; p < kPageCount; ++p)
-    if (form->PageUsed[p] && form->PageShown[p]) WalkSheet(form, kPdfSheet, p, kPdfFigures, &layout, pen);
+  // A failed spill ends the walk at the next element instead of laying out
+  // the rest of a document that cannot be written.
+  struct Stopped {};
+  const SheetPen pen = [&](const ElementHeader&) -> GeometrySink& {
+    if (failure) throw Stopped{};
+    return sink;
+  };
+  try {
+    for (int p = 0; p < kPageCount; ++p)
+      if (form->PageUsed[p] && form->PageShown[p]) WalkSheet(form, kPdfSheet, p, kPdfFigures, &layout, pen);
+  } catch (const Stopped&) {
+    return false;
+  }
 
   if (error || !sink.Finish() || error) return false;
   // Saved straight into write, the spilled pieces read back as libharu
