@@ -20,6 +20,7 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -157,7 +158,7 @@ bool SaveSymbol(TChildForm* form) {
   CurrentSymbolName = path;
   // Written beside the old file and renamed over it: a failed write keeps it.
   if (!WriteFileSafely(path, EncodeSymbolFile(MarkedParts(form))))
-    WarningBox(*chosen + QStringLiteral("\nシンボルファイルを保存できません。"));
+    WriteFailureBox(*chosen + QStringLiteral("\nシンボルファイルを保存できません。"), path, errno);
   ResetCommand(form, -1);
   return true;
 }

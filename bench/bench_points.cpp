@@ -20,7 +20,6 @@ namespace korvo {
 namespace {
 
 using bench::kElements;
-constexpr int kPoints = 100000;
 
 void EnsureApplication() {
   if (!bench::StartApplication("bench_points")) return;

@@ -149,7 +149,7 @@ int Dump(Import which, const char* file) {
     }
     EmitElement(sink, params, nullptr, d.get(), i);
   }
-  for (const auto& [kind, count] : leftOut) std::printf("L %s %d\n", kind.c_str(), count);
+  for (const auto& [kind, count] : leftOut) std::printf("L %s %lld\n", kind.c_str(), static_cast<long long>(count));
   std::printf("E %d|%s\n", d->ElementCount, message.c_str());
   return 0;
 }

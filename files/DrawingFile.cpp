@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -245,13 +246,20 @@ void ResetForLoad(TDrawing* w) {
 }  // namespace
 
 bool WriteDrawingFile(TDrawing* window, const std::string& path) {
-  BusyCursor busy;
-  return WriteFileSafely(path, EncodeDrawing(window));
+  bool written;
+  int error;
+  {
+    BusyCursor busy;
+    written = WriteFileSafely(path, EncodeDrawing(window));
+    error = errno;
+  }
+  errno = error;
+  return written;
 }
 
 bool SaveDrawing(TDrawing* window, const std::string& path) {
   bool ok = WriteDrawingFile(window, path);
-  if (!ok) WarningBox(QString::fromUtf8("保存に失敗しました！"));
+  if (!ok) WriteFailureBox(QString::fromUtf8("保存に失敗しました！"), path, errno);
   return ok;
 }
 

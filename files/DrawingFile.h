@@ -29,7 +29,8 @@ inline constexpr std::int32_t kDrawingFormatRevision = 6;
 // file renamed over the target, so a failed save keeps the previous file.
 // Shows "保存に失敗しました！" and returns false on failure.
 bool SaveDrawing(TDrawing* drawing, const std::string& path);
-// The same without any message: false when the file could not be written.
+// The same without any message: false when the file could not be written,
+// errno then saying why.
 bool WriteDrawingFile(TDrawing* drawing, const std::string& path);
 
 // Reads a drawing file into a drawing. A file that cannot be opened, has the

@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 #include "platform/DesktopDialogs.h"
+#include "platform/SafeFile.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -396,7 +397,7 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
     return DefaultResult(buttons);
   }
   if (dialog_seam::TestMode()) {
-    Seam().shown.push_back({"message", text, caption, icon});
+    Seam().shown.push_back({"message", text, caption, icon, QString()});
     std::optional<DialogAnswer> a = TakeAnswer();
     if (a && std::holds_alternative<int>(*a)) return std::get<int>(*a);
     if (a && std::holds_alternative<LaterAnswer>(*a)) return AnswerLater(std::get<LaterAnswer>(*a));
@@ -426,10 +427,21 @@ int WarningBox(const QString& text) {
   return MessageBox(text, MessageCaption, MsgIcon::Warning, MsgButtons::Ok);
 }
 
-int UnwritableBox(const std::string& path, int error, const QString& otherwise) {
+QString WriteFailureReason(const std::string& path, int error, const QString& otherwise) {
+  if (error == kNotRegularFile)
+    return QString::fromStdString(path) + QString::fromUtf8(" は通常のファイルではありません。");
   const QString reason =
       error || otherwise.isEmpty() ? QString::fromLocal8Bit(std::strerror(error ? error : EIO)) : otherwise;
-  return WarningBox(QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。\n(%1)").arg(reason));
+  return QStringLiteral("(%1)").arg(reason);
+}
+
+int WriteFailureBox(const QString& message, const std::string& path, int error) {
+  return WarningBox(message + '\n' + WriteFailureReason(path, error));
+}
+
+int UnwritableBox(const std::string& path, int error, const QString& otherwise) {
+  return WarningBox(QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。\n") +
+                    WriteFailureReason(path, error, otherwise));
 }
 
 int QuestionBox(const QString& text, MsgButtons buttons) {
@@ -443,7 +455,7 @@ std::optional<QString> SaveFileDialog(FileDialogOptions& options) { return FileD
 std::optional<QString> FolderDialog(const QString& title, const QString& folder) {
   if (ToConsole()) return std::nullopt;
   if (dialog_seam::TestMode()) {
-    Seam().shown.push_back({"folder", folder, title, MsgIcon::None});
+    Seam().shown.push_back({"folder", folder, title, MsgIcon::None, QString()});
     std::optional<DialogAnswer> a = TakeAnswer();
     if (!a || !std::holds_alternative<QString>(*a) || std::get<QString>(*a).isEmpty()) return std::nullopt;
     return std::get<QString>(*a);
@@ -458,7 +470,8 @@ int RunModal(QDialog& dialog) {
   if (ToConsole()) return mrCancel;
   dialog.setMinimumWidth(std::max(dialog.minimumWidth(), CaptionWidth(dialog)));
   if (dialog_seam::TestMode()) {
-    Seam().shown.push_back({"modal", dialog.windowTitle(), dialog.metaObject()->className(), MsgIcon::None});
+    Seam().shown.push_back(
+        {"modal", dialog.windowTitle(), dialog.metaObject()->className(), MsgIcon::None, QString()});
     std::optional<DialogAnswer> a = TakeAnswer();
     if (!a) return mrCancel;
     if (std::holds_alternative<DialogHandler>(*a)) return std::get<DialogHandler>(*a)(dialog);
@@ -497,7 +510,7 @@ std::optional<QFont> FontDialog(const QFont& initial) {
 std::optional<QColor> ColorDialog(const QColor& initial) {
   if (ToConsole()) return std::nullopt;
   if (dialog_seam::TestMode()) {
-    Seam().shown.push_back({"colour", initial.name(), QString(), MsgIcon::None});
+    Seam().shown.push_back({"colour", initial.name(), QString(), MsgIcon::None, QString()});
     std::optional<DialogAnswer> a = TakeAnswer();
     if (!a || !std::holds_alternative<QString>(*a)) return std::nullopt;
     QColor c = QColor::fromString(std::get<QString>(*a));
@@ -511,7 +524,7 @@ std::optional<QColor> ColorDialog(const QColor& initial) {
 
 bool OpenUrl(const QUrl& url) {
   if (dialog_seam::TestMode()) {
-    Seam().shown.push_back({"url", url.toString(), QString(), MsgIcon::None});
+    Seam().shown.push_back({"url", url.toString(), QString(), MsgIcon::None, QString()});
     return true;
   }
   return QDesktopServices::openUrl(url);

@@ -61,9 +61,14 @@ int NoticeBox(const QString& told, const QString& shown);
 // Beep, then a warning box with the common caption and an OK button.
 int WarningBox(const QString& text);
 
+// Why path could not be written: the system's reason for error in brackets;
+// where there is none (0), otherwise, and failing that an input/output
+// error's; for a target that is no regular file, a sentence saying so.
+QString WriteFailureReason(const std::string& path, int error, const QString& otherwise = {});
+// A warning box of message with the reason path was not written below it.
+int WriteFailureBox(const QString& message, const std::string& path, int error);
 // The warning box of a file that could not be written: "<path> に書き込めません。"
-// and below it, in brackets, the system's reason for error; where there is
-// none (0), otherwise, and failing that an input/output error's.
+// and below it the reason.
 int UnwritableBox(const std::string& path, int error, const QString& otherwise = {});
 
 // A question with the common caption; returns mrYes, mrNo or mrCancel.

@@ -1,9 +1,11 @@
 #include "platform/SafeFile.h"
 
+#include "platform/TemporaryNames.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,9 +34,26 @@ std::string FinalTarget(const std::string& path) {
   return target;
 }
 
+// The folder a path lies in, "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Gives the unnamed file fd the name path: through /proc where it is mounted,
+// else by the descriptor itself (which needs a privilege).
+int LinkUnnamed(int fd, const char* path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno == EEXIST) return -1;
+  return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH);
+}
+
 }  // namespace
 
 bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& writer) {
+  GuardTemporaryFiles();
   const std::string target = FinalTarget(path);
   // The new file takes the old one's permissions; a file nobody may write is
   // not replaced (root passes every access test, so the mode bits decide).
@@ -42,8 +61,12 @@ bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists) {
-    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
-      errno = S_ISREG(st.st_mode) ? EACCES : EISDIR;
+    if (!S_ISREG(st.st_mode)) {
+      errno = kNotRegularFile;
+      return false;
+    }
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      errno = EACCES;
       return false;
     }
     mode = st.st_mode & 07777;
@@ -52,8 +75,16 @@ bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  std::string tmpl = target + ".tmpXXXXXX";
-  int fd = ::mkstemp(tmpl.data());
+  // Unnamed until it is whole, where the file system allows it: then nothing
+  // of it outlives the process, however it ends. Elsewhere its name is one
+  // the signals that end the process remove.
+  TemporaryName name;
+  std::string named;
+  int fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) fd = MakeUnderFreshName(target + ".tmp", "", name, named, [](const char* fresh) {
+    return ::open(fresh, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  });
   if (fd < 0) return false;
   // The first failed step's reason is the one told, whatever the steps after
   // it and the cleaning up leave in errno.
@@ -65,21 +96,23 @@ bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
   std::FILE* f = ::fdopen(fd, "wb");
   if (!step(f != nullptr)) {
     ::close(fd);
-    ::unlink(tmpl.c_str());
+    if (!unnamed) ::unlink(named.c_str());
     errno = error;
     return false;
   }
   errno = 0;
   bool ok = step(writer(f));
   ok = step(std::fflush(f) == 0) && ok;
-  ok = step(::fsync(::fileno(f)) == 0) && ok;
+  ok = step(::fsync(fd) == 0) && ok;
+  if (ok) ok = step(::fchmod(fd, mode) == 0);
+  if (ok && unnamed) ok = step(MakeUnderFreshName(target + ".tmp", "", name, named, [fd](const char* fresh) {
+    return LinkUnnamed(fd, fresh);
+  }) == 0);
   ok = step(std::fclose(f) == 0) && ok;
-  if (ok) ok = step(::chmod(tmpl.c_str(), mode) == 0);
-  if (ok) ok = step(std::rename(tmpl.c_str(), target.c_str()) == 0);
-  if (!ok) {
-    ::unlink(tmpl.c_str());
-    errno = error;
-  }
+  if (ok) ok = step(std::rename(named.c_str(), target.c_str()) == 0);
+  if (!ok && !named.empty()) ::unlink(named.c_str());
+  name.Release();
+  if (!ok) errno = error;
   return ok;
 }
 
@@ -89,10 +122,18 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes) {
   });
 }
 
-int OpenNamelessFile(std::string pathTemplate) {
-  const int fd = ::mkostemp(pathTemplate.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(pathTemplate.c_str());
-  return fd;
+int OpenNamelessFile(const std::string& stem) {
+  GuardTemporaryFiles();
+  const int fd = ::open(FolderOf(stem).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // Named only between its making and its unlinking, and covered there.
+  TemporaryName name;
+  std::string path;
+  const int named = MakeUnderFreshName(stem, "", name, path, [](const char* fresh) {
+    return ::open(fresh, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+  });
+  if (named >= 0) ::unlink(path.c_str());
+  return named;
 }
 
 int OpenRegularFile(const std::string& path, std::size_t& size) {

@@ -166,7 +166,7 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers, std::uin
                  SayLeftOut(leftOut, layers ? panel->LayerRenames : std::vector<cadkit::CadLayerRename>{});
                  return complete;
                },
-               PanelRecordsNeed(*panel)};
+               PanelRecordsNeed(*panel), {}};
 }
 
 // DWG読込み and JWW読込み through the CAD-import layer, with line weights.
@@ -213,11 +213,11 @@ std::optional<Input> ReadBmiInput(const std::string& path, bool doublePrecision)
   if (!BmiImportable(path, doublePrecision)) return std::nullopt;
   return Input{[path, doublePrecision](TChildForm* w) {
     return doublePrecision ? ReadBmiDoubleInto(w, path) : ReadBmiInto(w, path);
-  }};
+  }, 0, {}};
 }
 
 std::optional<Input> ReadNcInput(const std::string& path, bool, std::uint64_t) {
-  return Input{[path](TChildForm* w) { return ReadNcProgram(w, path); }};
+  return Input{[path](TChildForm* w) { return ReadNcProgram(w, path); }, 0, {}};
 }
 
 // The inputs by extension (upper case), each read the way its import command reads it.

@@ -10,12 +10,12 @@
 #include "files/viewer/CADDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TemporaryNames.h"
 #include "shell/Main.h"
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
 
@@ -119,14 +119,14 @@ void TKorvoForm::DataBasePackClick() {
   }
   if (MessageBox(U("データベース圧縮しますか。"), MessageCaption, MsgIcon::Question, MsgButtons::OkCancel) != mrOk)
     return;
-  // A file of its own for this run, so that nothing else's file is read back.
-  QTemporaryFile file(QString::fromStdString(ProgramFolder + kBackupDir) + QStringLiteral("XXXXXX.DG4"));
-  if (!file.open()) {
+  // A file of its own for this run, so that nothing else's file is read back;
+  // removed however the compaction ends, by a signal that ends the program too.
+  const HeldTemporaryFile file(ProgramFolder + kBackupDir, ".DG4");
+  if (file.Path().empty()) {
     WarningBox(U("保存に失敗しました！"));
     return;
   }
-  file.close();
-  std::string path = file.fileName().toStdString();
+  const std::string& path = file.Path();
   // What the user sees stays as it was: the current page, the shown pages and the view.
   std::int32_t currentPage = w->CurrentPage;
   std::uint8_t shown[kPageCount];

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
+
 namespace korvo {
 
 void CmdMoveTitleFrame(TChildForm* form, int event) {
@@ -77,7 +79,8 @@ void CmdSaveTitleFrame(TChildForm* form, int event) {
       if (QFileInfo::exists(path) &&
           MessageBox(path, QString::fromUtf8("図枠更新しますか！"), MsgIcon::Question, MsgButtons::OkCancel) != mrOk)
         break;
-      if (!WriteTitleFrame(form, path.toStdString())) WarningBox(QString::fromUtf8("保存失敗"));
+      if (!WriteTitleFrame(form, path.toStdString()))
+        WriteFailureBox(QString::fromUtf8("保存失敗"), path.toStdString(), errno);
       break;
     }
     default: break;

@@ -7,6 +7,7 @@
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -124,7 +125,9 @@ std::string EncodeTitleFrame(const TDrawing* window) {
 
 bool WriteTitleFrame(const TDrawing* window, const std::string& path) {
   const bool written = WriteFileSafely(path, EncodeTitleFrame(window));
+  const int error = errno;
   ForgetTitleFrames();
+  errno = error;
   return written;
 }
 

@@ -10,6 +10,7 @@
 #include "files/dxf/DxfForms.h"
 #include "files/dxf/DxfRealText.h"
 #include "platform/CaretNotation.h"
+#include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 #include "platform/SjisLead.h"
 
@@ -59,14 +60,12 @@ void DxfGroupWriter::Failed(int error) {
 }
 
 std::FILE* DxfGroupWriter::OpenSpill() {
-  std::string path = stem_ + ".spillXXXXXX";
-  const int fd = ::mkstemp(path.data());
+  // Nameless: closing it, however the writing ends, removes it.
+  const int fd = OpenNamelessFile(stem_ + ".spill");
   if (fd < 0) {
     Failed(errno);
     return nullptr;
   }
-  // Nameless from here on: closing it, however the writing ends, removes it.
-  ::unlink(path.c_str());
   std::FILE* file = ::fdopen(fd, "w+b");
   if (!file) {
     Failed(errno);

@@ -7,6 +7,7 @@
 #include "platform/SafeFile.h"
 
 #include <QFileInfo>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -104,7 +105,7 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 bool WriteStream(const std::string& path, const std::function<bool(std::FILE*)>& writer) {
   if (WriteFileSafely(path, writer)) return true;
-  WarningBox(QString::fromStdString(path) + QString::fromUtf8(" に書き込めません。"));
+  UnwritableBox(path, errno);
   return false;
 }
 

@@ -166,7 +166,7 @@ class PieceSpill {
 };
 
 SpilledPiece* PieceSpill::Keep(const char* bytes, std::size_t size) {
-  if (fd_ < 0 && (fd_ = OpenNamelessFile(stem_ + ".spillXXXXXX")) < 0) return Failed(failure_, errno), nullptr;
+  if (fd_ < 0 && (fd_ = OpenNamelessFile(stem_ + ".spill")) < 0) return Failed(failure_, errno), nullptr;
   for (std::size_t done = 0; done < size;) {
     const ssize_t n = ::write(fd_, bytes + done, size - done);
     if (n > 0) done += std::size_t(n);
@@ -372,7 +372,7 @@ class PdfSink final : public GeometrySink {
  public:
   PdfSink(HPDF_Page page, HPDF_Font font, const PageRecord& current, double pdfScale, double width,
           double height, PieceSpill& spill)
-      : page_(page), font_(font), p_(current), k_(current.DrawScale / pdfScale), pdfScale_(pdfScale),
+      : page_(page), font_(font), p_(current), k_(current.DrawScale / pdfScale),
         width_(width), height_(height), content_(page, spill) {}
 
   void Pen(int linetype, int widthFlag) override {
@@ -493,7 +493,6 @@ class PdfSink final : public GeometrySink {
   HPDF_Font font_;
   const PageRecord& p_;
   double k_;  // PDF units per drawing unit
-  double pdfScale_;
   double width_, height_;
   int linetype_ = 0, lineWidth_ = 1;
   int dashType_ = 0, currentWidth_ = -1;
@@ -728,9 +727,19 @@ bool SaveDocument(TChildForm* form, const std::string& spillStem, const PdfOut& 
   }
   // Every page is laid out with the current page's sizes and mapping.
   const DimLayout layout = ExportDimLayout(form, current.DimScale);
-  const SheetPen pen = [&](const ElementHeader&) -> GeometrySink& { return sink; };
-  for (int p = 0; p < kPageCount; ++p)
-    if (form->PageUsed[p] && form->PageShown[p]) WalkSheet(form, kPdfSheet, p, kPdfFigures, &layout, pen);
+  // A failed spill ends the walk at the next element instead of laying out
+  // the rest of a document that cannot be written.
+  struct Stopped {};
+  const SheetPen pen = [&](const ElementHeader&) -> GeometrySink& {
+    if (failure) throw Stopped{};
+    return sink;
+  };
+  try {
+    for (int p = 0; p < kPageCount; ++p)
+      if (form->PageUsed[p] && form->PageShown[p]) WalkSheet(form, kPdfSheet, p, kPdfFigures, &layout, pen);
+  } catch (const Stopped&) {
+    return false;
+  }
 
   if (error || !sink.Finish() || error) return false;
   // Saved straight into write, the spilled pieces read back as libharu

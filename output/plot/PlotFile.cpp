@@ -24,6 +24,7 @@
 #include "platform/SjisLead.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -189,15 +190,16 @@ void PlotWriter::Raw(std::string_view text) {
 void PlotWriter::Put(std::string_view bytes) {
   block_.append(bytes);
   if (block_.size() >= kBlock) {
-    failed_ = failed_ || !out_(block_);
+    const bool taken = out_(block_);
     block_.clear();
+    if (!taken) throw Refused{};
   }
 }
 
 bool PlotWriter::Finish() {
-  if (!block_.empty()) failed_ = failed_ || !out_(block_);
+  const bool taken = block_.empty() || out_(block_);
   block_.clear();
-  return !failed_;
+  return taken;
 }
 
 double PlotWriter::NumberLimit() const {
@@ -552,7 +554,9 @@ bool PlotSink::Text(bool slant, std::string_view text, double x, double y, doubl
 
 // ---- the file ----
 
-bool WritePlotFileTo(TChildForm* form, const PlotterDefinition& def, const PlotOut& out) {
+namespace {
+
+bool WritePlotPasses(TChildForm* form, const PlotterDefinition& def, const PlotOut& out) {
   const PageRecord& page = form->Pages[std::clamp(form->CurrentPage, 0, kPageCount - 1)];
   PlotWriter w(def, page, out);
   w.Raw(def.Init);
@@ -593,6 +597,16 @@ bool WritePlotFileTo(TChildForm* form, const PlotterDefinition& def, const PlotO
   return w.Finish();
 }
 
+}  // namespace
+
+bool WritePlotFileTo(TChildForm* form, const PlotterDefinition& def, const PlotOut& out) {
+  try {
+    return WritePlotPasses(form, def, out);
+  } catch (const PlotWriter::Refused&) {
+    return false;
+  }
+}
+
 std::string PlotFileBytes(TChildForm* form, const PlotterDefinition& def) {
   std::string bytes;
   WritePlotFileTo(form, def, [&](std::string_view block) {
@@ -620,11 +634,8 @@ bool WritePlotFile(TChildForm* form, const std::string& path, bool hpglOnly) {
       return std::fwrite(block.data(), 1, block.size(), file) == block.size();
     });
   });
-  if (!written) {
-    WarningBox(QString("%1 に書き込めません。").arg(QString::fromStdString(path)));
-    return false;
-  }
-  return true;
+  if (!written) UnwritableBox(path, errno);
+  return written;
 }
 
 }  // namespace korvo

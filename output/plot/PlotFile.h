@@ -46,11 +46,16 @@ class PlotWriter {
  public:
   PlotWriter(const PlotterDefinition& def, const PageRecord& page, PlotOut out);
 
-  // Hands out the rest; false when out refused any of the file.
+  // Thrown by Put when out refuses a block: the writing ends there instead of
+  // formatting the rest of a file that cannot be written.
+  struct Refused {};
+
+  // Hands out the rest; false when out refused it.
   bool Finish();
   // Appends definition text, its line feeds as CR LF.
   void Raw(std::string_view text);
-  // Appends bytes as they are; every byte of the file goes through here.
+  // Appends bytes as they are; every byte of the file goes through here
+  // (throws Refused).
   void Put(std::string_view bytes);
   int PassPen = 0;  // plotter pen (1-16) of the pass being written
 
@@ -87,7 +92,6 @@ class PlotWriter {
   const PageRecord& page_;
   PlotOut out_;
   std::string block_;  // what out has not had yet
-  bool failed_ = false;
   std::string lineTypes_[5], arcTypes_[5];  // the definition's strings, lines ending in CR LF
   int currentPen_ = -1;
   int currentLineType_ = -1, currentArcType_ = -1;
@@ -124,7 +128,8 @@ class PlotSink final : public GeometrySink {
 };
 
 // The plot file of a drawing window's shown pages, handed to out a block at
-// a time, lines ending in CR LF; false when out refused a block.
+// a time, lines ending in CR LF; false when out refused a block, the first
+// it refused being the last it was offered.
 bool WritePlotFileTo(TChildForm* form, const PlotterDefinition& def, const PlotOut& out);
 
 // The same file whole, in memory.

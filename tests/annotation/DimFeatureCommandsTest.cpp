@@ -43,7 +43,6 @@ struct FeatureCase {
 };
 
 const double kNone = std::nan("");
-const char* const kPlace = "寸法配置位置を指示して下さい。";
 
 TEST_F(AnnotationCommandsTest, FeatureDimensionsOfEveryCase) {
   const double r2 = std::sqrt(0.5), d45 = std::hypot(10, 10);

@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace korvo {
 namespace {
@@ -171,7 +173,8 @@ TEST_F(TitleFrameCommandsTest, SaveAsksBeforeReplacing) {
   dialog_seam::Clear();
   TitleFolder = Path("NONE/THERE");
   TypeName("B");
-  EXPECT_EQ(Messages(), std::vector<QString>{QString::fromUtf8("保存失敗")});
+  EXPECT_EQ(Messages(), std::vector<QString>{QString::fromUtf8("保存失敗\n(%1)").arg(
+                            QString::fromLocal8Bit(std::strerror(ENOENT)))});
 }
 
 TEST_F(TitleFrameCommandsTest, TheInputLineFileButtonOpensTheSaveDialog) {

@@ -10,8 +10,6 @@
 namespace korvo {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The distinct status-0 circles of the whole start grid, rounded to 0.001.
 std::vector<std::tuple<double, double, double>> SearchGrid(const SolverCurve& c1,
                                                            const SolverCurve& c2,

@@ -23,8 +23,6 @@
 namespace korvo {
 namespace {
 
-constexpr QRgb kWhite = 0xFFFFFFFFu;
-
 class RubberBandTest : public test::PaintWindowTest {
  protected:
   void SetUp() override {

@@ -16,7 +16,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -477,8 +479,9 @@ TEST_F(BmiTest, WriterAsksBeforeReplacingAndKeepsTheOldFileOnFailure) {
 
   dialog_seam::Clear();
   EXPECT_FALSE(WriteBmi(d.get(), Path("NOFOLDER/X.BMI")));
-  EXPECT_EQ(dialog_seam::Shown().back().text, QString::fromStdString(Path("NOFOLDER/X.BMI")) +
-                                                    QString::fromUtf8(" に書き込めません。"));
+  EXPECT_EQ(dialog_seam::Shown().back().text,
+            QString::fromStdString(Path("NOFOLDER/X.BMI")) + QString::fromUtf8(" に書き込めません。\n(%1)")
+                                                                 .arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
 }
 
 // Kinds without a card are left out of the file, which keeps its bytes, and

@@ -524,8 +524,9 @@ void ExpectNotesCoverTheirBoxes(const std::vector<Note>& notes, const QJsonArray
     EXPECT_TRUE(Covers(n, ExpectedBox(t, TextCharCount(n.text))))
         << "the note at " << n.x << " " << n.y << " turned " << n.angle << ", " << n.height << " high";
     const double ux = t["u"][0].toDouble(), uy = t["u"][1].toDouble();
-    if (ux * t["v"][1].toDouble() - uy * t["v"][0].toDouble() < 0)
+    if (ux * t["v"][1].toDouble() - uy * t["v"][0].toDouble() < 0) {
       EXPECT_TRUE(std::cos(n.angle) > 1e-6 || (std::cos(n.angle) > -1e-6 && std::sin(n.angle) > 0)) << n.angle;
+    }
   }
 }
 

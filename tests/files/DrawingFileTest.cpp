@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -499,7 +500,7 @@ TEST_F(DrawingFileTest, SavingKeepsTheFilesPermissionsAndLinks) {
   ASSERT_EQ(::chmod(Path("LOCKED.DG4").c_str(), 0444), 0);
   dialog_seam::Clear();
   EXPECT_FALSE(SaveDrawing(w.get(), Path("LOCKED.DG4")));
-  EXPECT_EQ(LastBox(), "保存に失敗しました！");
+  EXPECT_EQ(LastBox(), "保存に失敗しました！\n(" + QString::fromLocal8Bit(std::strerror(EACCES)).toStdString() + ")");
   EXPECT_EQ(ReadFile("LOCKED.DG4"), "old contents");
   EXPECT_EQ(mode("LOCKED.DG4"), 0444u);
 
@@ -654,14 +655,14 @@ TEST_F(DrawingFileTest, FailedSaveSaysSoAndWritesNothing) {
   AppendPoint(w.get(), false, 1, 2);
   dialog_seam::Clear();
   EXPECT_FALSE(SaveDrawing(w.get(), Path("NOFOLDER/X.DG4")));
-  EXPECT_EQ(LastBox(), "保存に失敗しました！");
+  EXPECT_EQ(LastBox(), "保存に失敗しました！\n(" + QString::fromLocal8Bit(std::strerror(ENOENT)).toStdString() + ")");
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("NOFOLDER"))));
   // A folder in the way of the file: it is not replaced.
   QDir().mkpath(QString::fromStdString(Path("DIR.DG4")));
   WriteFile("DIR.DG4/keep.txt", "keep");
   dialog_seam::Clear();
   EXPECT_FALSE(SaveDrawing(w.get(), Path("DIR.DG4")));
-  EXPECT_EQ(LastBox(), "保存に失敗しました！");
+  EXPECT_EQ(LastBox(), "保存に失敗しました！\n" + Path("DIR.DG4") + " は通常のファイルではありません。");
   EXPECT_EQ(ReadFile("DIR.DG4/keep.txt"), "keep");
   EXPECT_EQ(QDir(QString::fromStdString(Path(""))).entryList(QDir::Files).size(), 0);  // no temporary left
 }

@@ -416,7 +416,9 @@ TEST_F(JwwImportTest, DamagedOrForeignBytesGiveAReasonOrWhatWasReadNeverMore) {
     std::vector<std::uint8_t> changed = whole;
     for (int k = 0; k < 4; ++k) changed[changed.size() - 1 - random() % figures] = std::uint8_t(random());
     const cadkit::CadLoad any = cadkit::DecodeJww(changed);
-    if (any.ok) EXPECT_LE(any.doc.entities.size(), changed.size() / 2);
+    if (any.ok) {
+      EXPECT_LE(any.doc.entities.size(), changed.size() / 2);
+    }
   }
   // An unknown class stops the reading where it stands.
   test::JwwWriter odd;

@@ -12,6 +12,8 @@
 #include "output/plot/PlotFile.h"
 #include "platform/Dialogs.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -323,7 +325,8 @@ TEST_F(PlotFileTest, WritePlotFileChecksFirstAndWritesWhole) {
   dialog_seam::Clear();
   EXPECT_FALSE(WritePlotFile(w.get(), Path("NOFOLDER/X.GL"), false));
   ASSERT_EQ(dialog_seam::Shown().size(), 1u);
-  EXPECT_TRUE(dialog_seam::Shown()[0].text.endsWith("X.GL に書き込めません。"));
+  EXPECT_TRUE(dialog_seam::Shown()[0].text.endsWith(
+      QString::fromUtf8("X.GL に書き込めません。\n(%1)").arg(QString::fromLocal8Bit(std::strerror(ENOENT)))));
 }
 
 // A plot file of many blocks goes out a block at a time, with the bytes it

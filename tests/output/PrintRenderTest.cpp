@@ -211,7 +211,9 @@ TEST_F(PrintRenderTest, StrokeTextsAdvanceByTheirHeightAndScaleWithThePage) {
     ASSERT_EQ(canvas.texts.size(), 1u) << angle;
     EXPECT_GE(canvas.texts[0].angle, 0) << angle;
     EXPECT_LT(canvas.texts[0].angle, 360) << angle;
-    if (degrees >= 0) EXPECT_NEAR(canvas.texts[0].angle, degrees, 0.11) << angle;
+    if (degrees >= 0) {
+      EXPECT_NEAR(canvas.texts[0].angle, degrees, 0.11) << angle;
+    }
   }
   for (double angle : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
     canvas.texts.clear();

@@ -47,7 +47,9 @@ TEST(Numbers, FiniteOnly) {
     const double leading = LeadingFiniteNumber(c.text);
     EXPECT_EQ(whole, c.whole) << '"' << c.text << '"';
     EXPECT_EQ(leading, c.leading) << '"' << c.text << '"';
-    if (whole && c.whole) EXPECT_EQ(std::signbit(*whole), std::signbit(*c.whole)) << '"' << c.text << '"';
+    if (whole && c.whole) {
+      EXPECT_EQ(std::signbit(*whole), std::signbit(*c.whole)) << '"' << c.text << '"';
+    }
     EXPECT_EQ(std::signbit(leading), std::signbit(c.leading)) << '"' << c.text << '"';
   }
 }

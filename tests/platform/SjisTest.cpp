@@ -76,7 +76,9 @@ TEST(Sjis, EveryDoubleByteCodeRoundTripsOrGoesToItsTwin) {
     EXPECT_EQ(ToSjis(FromSjis(code(s.from >> 8, s.from & 0xFF))), code(s.to >> 8, s.to & 0xFF)) << std::hex << s.from;
   // Every single byte of ASCII and the half-width kana comes back as itself.
   for (int b = 0; b <= 0xDF; ++b)
-    if (b < 0x80 || b >= 0xA1) EXPECT_EQ(ToSjis(FromSjis(std::string(1, char(b)))), std::string(1, char(b))) << b;
+    if (b < 0x80 || b >= 0xA1) {
+      EXPECT_EQ(ToSjis(FromSjis(std::string(1, char(b)))), std::string(1, char(b))) << b;
+    }
 }
 
 // One converter for many texts converts each as the functions do: an

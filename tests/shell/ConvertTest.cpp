@@ -28,6 +28,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,17 +150,22 @@ TEST_F(ConvertTest, EveryInputFormIntoEveryOutputForm) {
       const std::string kind = out.substr(out.size() - 3);
       QString said;
       if (kind == "PDF") {
-        if (!QStandardPaths::findExecutable("qpdf").isEmpty())
+        if (!QStandardPaths::findExecutable("qpdf").isEmpty()) {
           EXPECT_TRUE(Judged("qpdf", {"--check", P(out)}, said)) << said.toStdString();
+        }
       } else if (kind == "PLT") {
-        if (!QStandardPaths::findExecutable("hp2xx").isEmpty())
+        if (!QStandardPaths::findExecutable("hp2xx").isEmpty()) {
           EXPECT_TRUE(Judged("hp2xx", {"-q", "-m", "eps", "-f", P(out + ".EPS"), P(out)}, said)) << said.toStdString();
+        }
         EXPECT_NE(ReadFile(out).find("PD"), std::string::npos);
       } else {
         // The three lines of the first inputs come back as three elements.
         const int n = ElementsOf(out);
-        if (pairs == &first) EXPECT_EQ(n, 3);
-        else EXPECT_GT(n, 0);
+        if (pairs == &first) {
+          EXPECT_EQ(n, 3);
+        } else {
+          EXPECT_GT(n, 0);
+        }
       }
     }
   }
@@ -217,7 +226,9 @@ TEST_F(ConvertTest, NoticesAndPageChoices) {
     o = Convert(QStringList{"--convert", P("OUT/MORE.DG4"), P(c.output)} + c.options);
     EXPECT_EQ(o.code, c.code) << o.err.toStdString();
     EXPECT_EQ(QFile::exists(P(c.output)), c.code == 0);
-    if (c.code != 0) EXPECT_FALSE(o.err.isEmpty());
+    if (c.code != 0) {
+      EXPECT_FALSE(o.err.isEmpty());
+    }
   }
 }
 
@@ -638,8 +649,12 @@ TEST_F(ConvertTest, LayersHiddenLayersWeightsAndColoursLeaveAsTheyCame) {
     EXPECT_FALSE(read->contains(" 280 ")) << "a hidden layer's line past the limit is left out";
     const QRegularExpressionMatch counts = QRegularExpression("off (\\d+) layers (\\d+)").match(*read);
     ASSERT_TRUE(counts.hasMatch());
-    if (c.offLayers >= 0) EXPECT_EQ(counts.captured(1).toInt(), c.offLayers);
-    if (c.layers >= 0) EXPECT_EQ(counts.captured(2).toInt(), c.layers);
+    if (c.offLayers >= 0) {
+      EXPECT_EQ(counts.captured(1).toInt(), c.offLayers);
+    }
+    if (c.layers >= 0) {
+      EXPECT_EQ(counts.captured(2).toInt(), c.layers);
+    }
   }
 }
 
@@ -896,6 +911,100 @@ TEST_F(ConvertTest, AWindowStartThatCannotOpenSaysWhy) {
     EXPECT_EQ(o.code, c.code) << o.err.toStdString();
     EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.err))) << o.err.toStdString();
     QFile::copy(QCoreApplication::applicationDirPath() + "/korvo-window", folder_ + "/korvo-window");
+  }
+}
+
+// Converts IN/MANY.DXF (lines enough that each output takes a while to write)
+// into OUT/X.<form>, where an old X.<form> waits, in a process whose SIGINT,
+// SIGTERM and SIGHUP take their default action and whose files may not grow
+// past fileLimit bytes (0: no limit). mid, where given, is called with the
+// process once it holds a file open in OUT.
+class ConvertFailureTest : public ConvertTest {
+ protected:
+  void SetUp() override {
+    ConvertTest::SetUp();
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 200000; ++i) {
+      const int x = i % 400, y = i / 400 % 280;
+      dxf += "0\nLINE\n8\n0\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n11\n" +
+             std::to_string(x + 7) + ".5\n21\n" + std::to_string(y + i % 13) + ".25\n";
+    }
+    WriteFile("IN/MANY.DXF", dxf + "0\nENDSEC\n0\nEOF\n");
+  }
+
+  struct Run {
+    QProcess::ExitStatus status;
+    int code;
+    QString err;
+  };
+
+  Run ConvertInto(const std::string& form, rlim_t fileLimit, const std::function<void(pid_t)>& mid = {}) {
+    WriteFile("OUT/X." + form, "old");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([fileLimit] {
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+      if (fileLimit) {
+        const rlimit limit{fileLimit, fileLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+    });
+    p.start(program_, {"--convert", P("IN/MANY.DXF"), P("OUT/X." + form)});
+    EXPECT_TRUE(p.waitForStarted(10000));
+    if (mid) {
+      const pid_t pid = pid_t(p.processId());
+      while (p.state() == QProcess::Running && !HoldsFileIn(pid, folder_ + "/OUT/")) {
+      }
+      if (p.state() == QProcess::Running) mid(pid);
+    }
+    EXPECT_TRUE(p.waitForFinished(kPatienceMs));
+    return {p.exitStatus(), p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+  }
+
+  // What OUT holds besides the old target, which must be unchanged and is
+  // taken away for the next case.
+  QStringList LeftBeside(const std::string& form) {
+    EXPECT_EQ(ReadFile("OUT/X." + form), "old") << form;
+    QFile::remove(P("OUT/X." + form));
+    return QDir(P("OUT")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  }
+
+  static constexpr const char* kForms[] = {"PLT", "PDF", "DXF", "DG4", "BMI", "BMW"};
+};
+
+// A signal while the output is being written ends the conversion by that
+// signal, and the old target is all that is left in its folder.
+TEST_F(ConvertFailureTest, ASignalMidWriteLeavesOnlyTheOldTarget) {
+  for (const char* form : kForms)
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(form) + " " + ::strsignal(signal));
+      const Run r = ConvertInto(form, 0, [signal](pid_t pid) { ::kill(pid, signal); });
+      EXPECT_EQ(r.status, QProcess::CrashExit) << r.err.toStdString();
+      EXPECT_EQ(LeftBeside(form), QStringList());
+    }
+}
+
+// A write past the file-size limit (as on a full file system) fails with its
+// reason, the process going on to say so and exit with 1; a target that is
+// a FIFO is told to be no regular file without being waited on.
+TEST_F(ConvertFailureTest, AFailedWriteIsToldWithItsReason) {
+  const QString tooLarge = QString::fromUtf8("(%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG)));
+  for (const char* form : kForms) {
+    SCOPED_TRACE(form);
+    const Run r = ConvertInto(form, 1 << 20);
+    EXPECT_EQ(r.status, QProcess::NormalExit);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(tooLarge)) << r.err.toStdString();
+    EXPECT_EQ(LeftBeside(form), QStringList());
+
+    const std::string fifo = "OUT/PIPE." + std::string(form);
+    ASSERT_EQ(::mkfifo(Path(fifo).c_str(), 0644), 0);
+    const ProgramRun o = Convert({"--convert", P("IN/MANY.DXF"), P(fifo)});
+    EXPECT_EQ(o.code, 1);
+    EXPECT_TRUE(o.err.contains(P(fifo) + QString::fromUtf8(" は通常のファイルではありません。"))) << o.err.toStdString();
+    QFile::remove(P(fifo));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/ElementStore.h"
 #include "core/Settings.h"
 #include "core/model/UndoJournal.h"
+#include "files/DrawingFile.h"
 #include "platform/Dialogs.h"
 
 #include <QAction>
@@ -13,6 +14,11 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QTableWidget>
+
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvo::test {
 namespace {
@@ -222,6 +228,54 @@ TEST_F(FileCommandsTest, CompactionDropsDeletedElementsAndKeepsTheView) {
   EXPECT_TRUE(w->Modified);
   EXPECT_EQ(f->PageViewGrid->rowCount(), 2);
   EXPECT_TRUE(QDir(QString::fromStdString(Path("DRAW/BACKUP"))).isEmpty());
+}
+
+// A signal while the window saves a drawing or compacts it ends the program
+// by that signal (it is met in a child of the test's process) and leaves
+// nothing new beside the drawing nor in the backup folder: neither the save's
+// temporary file nor the compaction file.
+TEST_F(FileCommandsTest, ASignalDuringASaveOrACompactionLeavesNothingBehind) {
+  TKorvoForm* f = Open();
+  // Enough that the save and the reload take a while (the next test's set-up
+  // sets the store's size again).
+  ElementCapacity = 250001;
+  f->FileNewItem->trigger();
+  TChildForm* w = f->ActiveDrawing();
+  for (int i = 0; i < 250000 && !StoreFull(w); ++i) AppendLine(w, false, i % 400, i % 280, i % 400 + 5, i % 280 + 3);
+  ASSERT_GT(w->ElementCount, 200000);
+  const QString draw = QString::fromStdString(Path("DRAW")), backup = QString::fromStdString(Path("DRAW/BACKUP"));
+  const auto entries = [](const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  };
+  WriteFile("DRAW/OLD.DG4", "old");
+  const QStringList before = entries(draw);
+  ASSERT_TRUE(entries(backup).isEmpty());
+  for (const bool compaction : {false, true})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(compaction ? "compaction " : "save ") + ::strsignal(signal));
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        if (compaction) {
+          dialog_seam::Push(mrOk);
+          f->DataBasePack->trigger();
+        } else {
+          SaveDrawing(w, Path("DRAW/OLD.DG4"));
+        }
+        ::_exit(0);
+      }
+      ASSERT_GT(pid, 0);
+      const auto writing = [&] { return compaction ? !entries(backup).isEmpty() : HoldsFileIn(pid, draw + "/"); };
+      while (!writing() && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+      }
+      ::kill(pid, signal);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before the signal";
+      EXPECT_EQ(WTERMSIG(status), signal);
+      EXPECT_EQ(entries(draw), before);
+      EXPECT_EQ(ReadFile("DRAW/OLD.DG4"), "old");
+      EXPECT_EQ(entries(backup), QStringList());
+    }
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -134,6 +136,13 @@ ProgramRun RunProgramProcess(const QString& program, const QStringList& argument
   run.out = QString::fromUtf8(process.readAllStandardOutput());
   run.err = QString::fromUtf8(process.readAllStandardError());
   return run;
+}
+
+bool HoldsFileIn(pid_t pid, const QString& folder) {
+  const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& fd : QDir(fds).entryList(QDir::Files | QDir::System))
+    if (QFile::symLinkTarget(fds + "/" + fd).startsWith(folder)) return true;
+  return false;
 }
 
 void ShellTest::WriteDrawing(const std::string& path, const std::vector<std::array<double, 4>>& lines) {

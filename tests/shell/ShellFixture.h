@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <sys/types.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct ProgramRun {
 // running program in this process can answer it; in workingFolder where given.
 ProgramRun RunProgramProcess(const QString& program, const QStringList& arguments,
                              const QProcessEnvironment& environment, const QString& workingFolder = {});
+
+// Whether the process has a file open below folder (an unnamed one too).
+bool HoldsFileIn(pid_t pid, const QString& folder);
 
 // What the test command at 256 and the recorder have seen.
 struct CommandLog {
