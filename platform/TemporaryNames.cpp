@@ -16,13 +16,11 @@ namespace {
 
 enum SlotState : int { kFree, kFilling, kHeld };
 
-struct Slot {
-  std::atomic<int> state{kFree};
-  char path[PATH_MAX];
-};
-
+// The states apart from the paths, both zero from the start: a constructor
+// would touch every path's pages at each start of the program.
 constexpr int kSlots = 32;
-Slot slots[kSlots];
+std::atomic<int> slotStates[kSlots];
+char slotPaths[kSlots][PATH_MAX];
 
 constexpr int kCoveredSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -30,8 +28,8 @@ constexpr int kCoveredSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // its default action (SA_RESETHAND restored it; it is blocked until the
 // handler returns).
 void RemoveAndEnd(int signal) {
-  for (Slot& slot : slots)
-    if (slot.state.load() == kHeld) ::unlink(slot.path);
+  for (int i = 0; i < kSlots; ++i)
+    if (slotStates[i].load() == kHeld) ::unlink(slotPaths[i]);
   ::raise(signal);
 }
 
@@ -64,9 +62,9 @@ void TemporaryName::Hold(const std::string& path) {
   if (path.size() >= PATH_MAX) return;
   for (int i = 0; i < kSlots; ++i) {
     int expected = kFree;
-    if (!slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
-    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
-    slots[i].state.store(kHeld);
+    if (!slotStates[i].compare_exchange_strong(expected, kFilling)) continue;
+    std::memcpy(slotPaths[i], path.c_str(), path.size() + 1);
+    slotStates[i].store(kHeld);
     slot_ = i;
     return;
   }
@@ -74,7 +72,7 @@ void TemporaryName::Hold(const std::string& path) {
 
 void TemporaryName::Release() {
   if (slot_ < 0) return;
-  slots[slot_].state.store(kFree);
+  slotStates[slot_].store(kFree);
   slot_ = -1;
 }
 
