@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
     korvo::WriteSplines(argv[2]);
     return 0;
   }
+  korvo::RestartWithHeapTunables(argv);
   korvo::FixHeapThresholds();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,7 @@
 #include "platform/HeapThresholds.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <string_view>
 #include <unistd.h>
@@ -13,6 +15,9 @@ namespace {
 constexpr int kMmapThreshold = 4 << 20;
 constexpr int kTrimThreshold = 2 * kMmapThreshold;
 
+constexpr char kHeapTunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+constexpr char kHeapTunablesMarkEntry[] = "KORVO_HEAP_TUNABLES=1";
+
 }  // namespace
 
 bool UserTunesMalloc(const char* const* environment) {
@@ -24,7 +29,32 @@ bool UserTunesMalloc(const char* const* environment) {
   return false;
 }
 
+char** EnvironmentWithHeapTunables(const char* const* environment) {
+  // The user's own tunables, of whatever kind, are left whole.
+  std::size_t count = 0;
+  for (; environment && environment[count]; ++count)
+    if (std::string_view(environment[count]).starts_with("GLIBC_TUNABLES=")) return nullptr;
+  if (UserTunesMalloc(environment)) return nullptr;
+  auto** out = static_cast<char**>(std::malloc((count + 3) * sizeof(char*)));
+  if (!out) return nullptr;
+  std::size_t n = 0;
+  for (; n < count; ++n) out[n] = const_cast<char*>(environment[n]);
+  out[n++] = const_cast<char*>(kHeapTunables);
+  out[n++] = const_cast<char*>(kHeapTunablesMarkEntry);
+  out[n] = nullptr;
+  return out;
+}
+
+void RestartWithHeapTunables(char** argv) {
+  if (std::getenv(kHeapTunablesMark)) return;
+  if (char** environment = EnvironmentWithHeapTunables(environ)) ::execve("/proc/self/exe", argv, environment);
+}
+
 void FixHeapThresholds() {
+  if (std::getenv(kHeapTunablesMark)) {
+    ::unsetenv("GLIBC_TUNABLES");
+    ::unsetenv(kHeapTunablesMark);
+  }
   if (UserTunesMalloc(environ)) return;
   // Setting either also stops glibc moving them.
   mallopt(M_MMAP_THRESHOLD, kMmapThreshold);

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv) {
+  korvo::RestartWithHeapTunables(argv);
   korvo::FixHeapThresholds();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

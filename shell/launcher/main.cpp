@@ -3,6 +3,7 @@
 // it. It loads nothing but the C library, so that neither start pays for the
 // other's libraries.
 
+#include "platform/HeapThresholds.h"
 #include "shell/launcher/CommandLine.h"
 
 #include <cerrno>
@@ -39,7 +40,10 @@ int main(int argc, char** argv) {
   if (BesideThisProgram(program, path)) {
     // The arguments go on as they came, argv[0] too: the programs find their
     // folder from their own file, and a conversion keeps the name it was started by.
-    ::execv(path, argv);
+    // Huge pages for the heap are set only at a process's start: here, for
+    // the program started, which takes them back out of its environment.
+    char** environment = korvo::EnvironmentWithHeapTunables(environ);
+    ::execve(path, argv, environment ? environment : environ);
     error = errno;
   } else {
     std::snprintf(path, sizeof path, "%s", program);
