@@ -275,6 +275,11 @@ TEST_F(CurveImportTest, ArcsOfMirroredInserts) { ExpectSameFigure("mirrored"); }
 
 TEST_F(CurveImportTest, FiguresSeenFromBelow) { ExpectSameFigure("extrusion"); }
 
+// A spline stretched unevenly by its insert lands within the allowance of its
+// size where it lands, as its twin drawn there does, not of its size in the
+// block times the most it is stretched.
+TEST_F(CurveImportTest, SplinesStretchedUnevenlyLandAsTheirTwins) { ExpectSameFigure("stretched"); }
+
 // Circles and arcs of an insert scaled unequally become ellipses.
 TEST_F(CurveImportTest, InsertsOfUnequalScales) {
   ExpectSameFigure("unequal");
