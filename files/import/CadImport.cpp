@@ -301,15 +301,16 @@ CurveShapes::Shape* ShapeOf(const cadkit::CadVisit& visit, CurveShapes& own, con
   return &shape;
 }
 
-// The extent of the points where the placement lands them: the larger of
-// their width and height.
-double PlacedExtent(const std::vector<CadPoint>& points, const PlanePlace& place) {
+// The extent of the points (each: add, to each point's x and y) where the
+// placement lands them: the larger of their width and height.
+template <class Each>
+double PlacedExtent(const PlanePlace& place, Each each) {
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-  for (const CadPoint& p : points) {
-    const PlanePoint q = place({p.x, p.y});
+  each([&](double x, double y) {
+    const PlanePoint q = place({x, y});
     x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
-  }
-  return points.empty() ? 0.0 : std::max(x1 - x0, y1 - y0);
+  });
+  return x0 <= x1 ? std::max(x1 - x0, y1 - y0) : 0.0;
 }
 
 // The spline built where the file draws it (fit points interpolate there),
@@ -326,7 +327,9 @@ bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const cadkit::C
   const PlanePlace place = PlaceOf(it);
   if (!PlacesCurves(place)) return true;
   CurveShapes own;
-  const double size = SplineAllowanceSize(PlacedExtent(drawnBy, place));
+  const double size = SplineAllowanceSize(PlacedExtent(place, [&](auto add) {
+    for (const CadPoint& p : drawnBy) add(p.x, p.y);
+  }));
   CurveShapes::Shape* shape = ShapeOf(visit, own, source, place.Stretch(), size, [&](double tolerance, double gapExtent) {
     const std::optional<Nurbs> curve = SplineCurve(data());
     if (!curve || !NurbsUsable(*curve)) return std::vector<PlanePoint>{};
@@ -467,13 +470,18 @@ bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadV
           break;
         case HatchEdge::kSpline: {
           figure.kind = CadClass::Polyline;
-          // Sampled once for the copies that stretch it alike, as a spline
-          // is, within a share of its own extent where that is more.
+          // Sampled once for the copies that stretch it alike and land it
+          // as large, as a spline is.
           const PlanePlace place = PlaceOf(it);
           if (!PlacesCurves(place)) continue;
+          const HatchSpline& spline = edge.Spline();
+          const std::vector<double>& drawnBy = spline.fit.size() >= 4 ? spline.fit : spline.control;
+          const double size = SplineAllowanceSize(PlacedExtent(place, [&](auto add) {
+            for (std::size_t i = 0; i + 1 < drawnBy.size(); i += 2) add(drawnBy[i], drawnBy[i + 1]);
+          }));
           const CurveShapes::Shape* shape =
-              ShapeOf(visit, own, &edge, place.Stretch(), SplineAllowanceSize(0), [&](double tolerance, double) {
-            HatchEdgePoints(edge, tolerance, xy, visit.meter);
+              ShapeOf(visit, own, &edge, place.Stretch(), size, [&](double tolerance, double gapExtent) {
+            HatchEdgePoints(edge, tolerance, xy, visit.meter, gapExtent);
             std::vector<PlanePoint> samples;
             for (std::size_t i = 0; i + 1 < xy.size(); i += 2) samples.push_back({xy[i], xy[i + 1]});
             return samples;

@@ -203,10 +203,20 @@ def stretched(msp, doc):
     msp.add_open_spline([(2000 + x * 1000, y) for x, y in zigzag], degree=3)
 
 
+def stretchedhatch(msp, doc):
+    # A solid hatch closed by the tall spline and a line, placed likewise.
+    zigzag = [((i % 2) * 1.0, i * 100.0) for i in range(11)]
+    b = doc.blocks.new("TALLHATCH")
+    edges = b.add_hatch().paths.add_edge_path()
+    edges.add_spline(control_points=zigzag, degree=3)
+    edges.add_line((0, 1000), (0, 0))
+    msp.add_blockref("TALLHATCH", (0, 0), dxfattribs={"xscale": 1000, "yscale": 1})
+
+
 CASES = {"ellipses": ellipses, "splines": splines, "fitpoints": fitpoints, "contours": contours, "mirrored": mirrored, "extrusion": extrusion,
          "unequal": unequal, "bulges": bulges, "mlines": mlines, "mleaderblock": mleaderblock,
          "leaders": leaders, "arrayed": arrayed,
-         "stretched": stretched}
+         "stretched": stretched, "stretchedhatch": stretchedhatch}
 
 
 # How far ezdxf's figure of a case may stray, where not a thousandth: the
