@@ -593,7 +593,7 @@ HatchClip ClipHatchPattern(const HatchFill& fill, std::vector<HatchPiece>& out, 
   return refuse(HatchClip::kStopped);
 }
 
-void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& xy, WorkMeter& meter) {
+void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& xy, WorkMeter& meter, double gapExtent) {
   xy.clear();
   switch (e.kind) {
     case HatchEdge::kLine:
@@ -635,7 +635,7 @@ void HatchEdgePoints(const HatchEdge& e, double tolerance, std::vector<double>& 
       }
       const std::optional<Nurbs> curve = SplineCurve(data);
       if (!curve) return;
-      for (const PlanePoint& p : NurbsPolyline(*curve, tolerance, meter)) {
+      for (const PlanePoint& p : NurbsPolyline(*curve, tolerance, meter, kMostCurveSamples, gapExtent)) {
         xy.push_back(p.X);
         xy.push_back(p.Y);
       }

@@ -165,8 +165,10 @@ inline constexpr double kHatchEdgeFlatness = 0.0005;
 // Points along a loop edge, from its start to its end, within tolerance of
 // it (arcs, ellipses and splines); a line gives its two ends. The points of a
 // curved edge are charged to the meter before they are made: none when it
-// cannot pay for them (it stopped).
-void HatchEdgePoints(const HatchEdge& edge, double tolerance, std::vector<double>& xy, WorkMeter& meter);
+// cannot pay for them (it stopped). A spline's are within SplineSampleGap of
+// tolerance and its size, gapExtent where given (NurbsPolyline).
+void HatchEdgePoints(const HatchEdge& edge, double tolerance, std::vector<double>& xy, WorkMeter& meter,
+                     double gapExtent = -1);
 
 // The hatch mirrored in x, as one whose plane is seen from below (its
 // extrusion pointing down) lies in the drawing.

@@ -374,7 +374,8 @@ std::vector<double> ClampedUniformKnots(int degree, std::size_t controls) {
   return knots;
 }
 
-std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMeter& meter, std::size_t maxPoints) {
+std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMeter& meter, std::size_t maxPoints,
+                                      double gapExtent) {
   const std::uint64_t point = CurvePointWork(c.degree);
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
   for (const PlanePoint& q : c.control) x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
@@ -425,14 +426,14 @@ std::vector<PlanePoint> NurbsPolyline(const Nurbs& c, double tolerance, WorkMete
     x0 = y0 = HUGE_VAL, x1 = y1 = -HUGE_VAL;
     for (const PlanePoint& q : breakPoints)
       if (finite(q)) x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
-    extent = std::max(x1 - x0, y1 - y0);
+    extent = gapExtent = std::max(x1 - x0, y1 - y0);
     if (!(extent < kLargestSampledExtent)) {
       for (const PlanePoint& q : {breakPoints.front(), breakPoints.back()})
         if (finite(q)) out.push_back(q);
       return out;
     }
   }
-  tolerance = SplineSampleGap(tolerance, extent);
+  tolerance = SplineSampleGap(tolerance, gapExtent >= 0 ? gapExtent : extent);
   const double tolerance2 = tolerance * tolerance;
   line.push_back(breakPoints.front());
   // A point inside a piece lies in the span of the piece's start unless it

@@ -108,12 +108,14 @@ inline constexpr std::size_t kMostCurveSamples = 1000000;
 // whose control points span 1e150 or more is as large as the points at its
 // knot spans' breaks span (a far control point of a weight next to nothing
 // pulls it little), and its chord when they too span that much. The curve
-// must be usable.
+// must be usable. gapExtent, where given, is the extent the relative gap is
+// of instead of the control points' (a placed copy's, in the curve's own
+// lengths), but for a hull that large.
 // Every point worked out is charged to the meter before it is made (the
 // knot spans' breaks at once, then each piece's as it is looked at, at
 // CurvePointWork of the degree), and each piece kept to look at later: a
 // curve the meter cannot pay for gives nothing and leaves the meter stopped.
 std::vector<PlanePoint> NurbsPolyline(const Nurbs& curve, double tolerance, WorkMeter& meter,
-                                      std::size_t maxPoints = kMostCurveSamples);
+                                      std::size_t maxPoints = kMostCurveSamples, double gapExtent = -1);
 
 }  // namespace korvo

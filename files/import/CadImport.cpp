@@ -282,37 +282,58 @@ bool PlacesCurves(const PlanePlace& place) {
 }
 
 // The samples of the source's curve in its entity's own coordinates, for a
-// copy that stretches them by stretch: kept by an earlier copy of that
-// stretch, else sampled (sample: tolerance to samples) within
-// kSplineSampleGap / stretch, which the copy's placement makes
-// kSplineSampleGap at most. Null when the meter stopped.
+// copy that stretches them by stretch and lands them size across
+// (SplineAllowanceSize): kept by an earlier copy alike, else sampled
+// (sample: tolerance and the extent its relative gap is of, to samples)
+// within SplineSampleGap(kSplineSampleGap, size) / stretch, which the copy's
+// placement makes SplineSampleGap(kSplineSampleGap, size) at most. Null when
+// the meter stopped.
 template <class Sample>
 CurveShapes::Shape* ShapeOf(const cadkit::CadVisit& visit, CurveShapes& own, const void* source, double stretch,
-                            Sample sample) {
+                            double size, Sample sample) {
   CurveShapes& shapes = visit.curves ? *visit.curves : own;
-  if (CurveShapes::Shape* kept = shapes.Find(source, stretch)) return kept;
-  std::vector<PlanePoint> samples = sample(kSplineSampleGap / stretch);
+  if (CurveShapes::Shape* kept = shapes.Find(source, stretch, size)) return kept;
+  std::vector<PlanePoint> samples = sample(kSplineSampleGap / stretch, size / stretch);
   // Kept for the rest of the read: its memory paid before it is kept.
   if (visit.meter.stopped() || !visit.meter.Charge(CurveShapes::ShapeWork(samples.size()))) return nullptr;
-  CurveShapes::Shape& shape = shapes.Keep(source, stretch);
+  CurveShapes::Shape& shape = shapes.Keep(source, stretch, size);
   shape.samples = std::move(samples);
   return &shape;
 }
 
+// The extent of the points (each: add, to each point's x and y) where the
+// placement lands them: the larger of their width and height.
+template <class Each>
+double PlacedExtent(const PlanePlace& place, Each each) {
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  each([&](double x, double y) {
+    const PlanePoint q = place({x, y});
+    x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
+  });
+  return x0 <= x1 ? std::max(x1 - x0, y1 - y0) : 0.0;
+}
+
 // The spline built where the file draws it (fit points interpolate there),
 // sampled in its entity's coordinates and placed by the copy's placement
-// (B-splines, and the samples' chords, follow an affine placement). data
-// makes the spline's data, wanted only where no copy sampled it yet.
+// (B-splines, and the samples' chords, follow an affine placement). Its
+// allowance is of the size it lands, as if drawn there: drawnBy, the points
+// its curve is made from (control points, or the fit points it passes
+// through, which lie within the hull of the control points made from them),
+// placed. data makes the spline's data, wanted only where no copy sampled it
+// yet.
 template <class Data>
 bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, const void* source,
-                    Data data) {
+                    const std::vector<CadPoint>& drawnBy, Data data) {
   const PlanePlace place = PlaceOf(it);
   if (!PlacesCurves(place)) return true;
   CurveShapes own;
-  CurveShapes::Shape* shape = ShapeOf(visit, own, source, place.Stretch(), [&](double tolerance) {
+  const double size = SplineAllowanceSize(PlacedExtent(place, [&](auto add) {
+    for (const CadPoint& p : drawnBy) add(p.x, p.y);
+  }));
+  CurveShapes::Shape* shape = ShapeOf(visit, own, source, place.Stretch(), size, [&](double tolerance, double gapExtent) {
     const std::optional<Nurbs> curve = SplineCurve(data());
     if (!curve || !NurbsUsable(*curve)) return std::vector<PlanePoint>{};
-    return NurbsPolyline(*curve, tolerance, visit.meter);
+    return NurbsPolyline(*curve, tolerance, visit.meter, kMostCurveSamples, gapExtent);
   });
   if (!shape) return false;
   return shape->samples.size() < 2 || sink.Spline(*shape, place);
@@ -327,7 +348,8 @@ bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Cad
     if (leftOut) ++(*leftOut)[kSplineDegreeKind];
     return true;
   }
-  return SendSplineData(sink, it, visit, &e, [&] {
+  const cadkit::CadDetail& drawn = e.Detail();
+  return SendSplineData(sink, it, visit, &e, drawn.fitPoints.size() >= 2 ? drawn.fitPoints : drawn.vertices, [&] {
     const cadkit::CadDetail& spline = e.Detail();
     SplineData data;
     data.degree = spline.degree;
@@ -351,7 +373,7 @@ bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Cad
 // reaches the last along its end segments, as peers draw it.
 bool ImportLeaderPath(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
   const std::vector<CadPoint>& vertices = visit.entity->Detail().vertices;
-  return SendSplineData(sink, it, visit, visit.entity, [&] {
+  return SendSplineData(sink, it, visit, visit.entity, vertices, [&] {
     SplineData data;
     for (const CadPoint& p : vertices) data.fit.push_back({p.x, p.y}), data.fitZ.push_back(p.z);
     const CadPoint &a = vertices[0], &b = vertices[1], &y = vertices[vertices.size() - 2], &z = vertices.back();
@@ -448,11 +470,18 @@ bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadV
           break;
         case HatchEdge::kSpline: {
           figure.kind = CadClass::Polyline;
-          // Sampled once for the copies that stretch it alike, as a spline is.
+          // Sampled once for the copies that stretch it alike and land it
+          // as large, as a spline is.
           const PlanePlace place = PlaceOf(it);
           if (!PlacesCurves(place)) continue;
-          const CurveShapes::Shape* shape = ShapeOf(visit, own, &edge, place.Stretch(), [&](double tolerance) {
-            HatchEdgePoints(edge, tolerance, xy, visit.meter);
+          const HatchSpline& spline = edge.Spline();
+          const std::vector<double>& drawnBy = spline.fit.size() >= 4 ? spline.fit : spline.control;
+          const double size = SplineAllowanceSize(PlacedExtent(place, [&](auto add) {
+            for (std::size_t i = 0; i + 1 < drawnBy.size(); i += 2) add(drawnBy[i], drawnBy[i + 1]);
+          }));
+          const CurveShapes::Shape* shape =
+              ShapeOf(visit, own, &edge, place.Stretch(), size, [&](double tolerance, double gapExtent) {
+            HatchEdgePoints(edge, tolerance, xy, visit.meter, gapExtent);
             std::vector<PlanePoint> samples;
             for (std::size_t i = 0; i + 1 < xy.size(); i += 2) samples.push_back({xy[i], xy[i + 1]});
             return samples;
@@ -551,7 +580,7 @@ class DrawingSink : public CadSink {
   }
   bool Spline(CurveShapes::Shape& shape, const PlanePlace& place) override {
     // Fitted once for the copies of the shape's stretch, each placing the fitted figure.
-    if (!shape.figure) shape.figure = FitSampledSpline(shape.samples, shape.stretch);
+    if (!shape.figure) shape.figure = FitSampledSpline(shape.samples, shape.stretch, shape.size);
     return AppendSplineFigure(d_, *shape.figure, place);
   }
 

@@ -237,7 +237,7 @@ bool PieceCurves(const std::vector<PlanePoint>& p, const std::vector<double>& al
 
 }  // namespace
 
-SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretch) {
+SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretch, double size) {
   // Kept from spline to spline (a preview reads on a thread of its own): an
   // import of many small ones would spend more on taking and freeing memory
   // than on looking at them.
@@ -260,8 +260,8 @@ SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretc
   // What the element may stray from the samples: the rest of the spline's
   // tolerance (the larger of the absolute one and its share of its size)
   // past the samples' own. Both in the placed figure, whose lengths are at
-  // most stretch times these.
-  const double size = stretch * std::max(x1 - x0, y1 - y0);
+  // most stretch times these, and whose size is at least the one given.
+  size = std::min(size, stretch * std::max(x1 - x0, y1 - y0));
   const double gap =
       (std::max(kImportTolerance, kImportRelativeTolerance * size) - SplineSampleGap(kSplineSampleGap, size)) / stretch;
   if (p.size() > 2 && FitCurve(p, along, gap, at, x, y)) {
@@ -332,17 +332,19 @@ bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const Pla
   return true;
 }
 
-CurveShapes::Shape* CurveShapes::Find(const void* source, double stretch) {
+CurveShapes::Shape* CurveShapes::Find(const void* source, double stretch, double size) {
   // Copies turned alike may differ in the stretch's last bits.
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(source);
-  const auto it = kept_.lower_bound({at, stretch - 1e-12 * stretch});
-  if (it == kept_.end() || it->first.first != at || !(it->first.second <= stretch + 1e-12 * stretch)) return nullptr;
-  return &it->second;
+  for (auto it = kept_.lower_bound({at, stretch - 1e-12 * stretch, -HUGE_VAL});
+       it != kept_.end() && std::get<0>(it->first) == at && std::get<1>(it->first) <= stretch + 1e-12 * stretch; ++it) {
+    if (it->second.size <= size && size <= it->second.size * kSizeSpread) return &it->second;
+  }
+  return nullptr;
 }
 
-CurveShapes::Shape& CurveShapes::Keep(const void* source, double stretch) {
-  Shape& shape = kept_[{reinterpret_cast<std::uintptr_t>(source), stretch}];
-  shape = {source, stretch, {}, std::nullopt};
+CurveShapes::Shape& CurveShapes::Keep(const void* source, double stretch, double size) {
+  Shape& shape = kept_[{reinterpret_cast<std::uintptr_t>(source), stretch, size}];
+  shape = {source, stretch, size, {}, std::nullopt};
   return shape;
 }
 

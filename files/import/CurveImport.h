@@ -5,12 +5,15 @@
 
 #include "core/geometry/FigurePoints.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -44,16 +47,25 @@ struct SplineFigure {
   std::vector<int> counts;  // of each curve's points
 };
 
+// The size a spline's allowance is of where it lands: the extent of its
+// control points there (the larger of width and height), or where that is
+// less the size below which the absolute tolerance is the larger, so that
+// every copy below it is sampled and fitted alike.
+inline double SplineAllowanceSize(double placedExtent) {
+  return std::max(kImportTolerance / kImportRelativeTolerance, placedExtent);
+}
+
 // The figure of a spline given by samples whose chords lie within
-// SplineSampleGap(kSplineSampleGap / stretch, ...) of it: one curve where the
+// SplineSampleGap(kSplineSampleGap, size) / stretch of it: one curve where the
 // curve the painters draw through points taken from the samples follows them
 // closely enough, else a few such curves where they make fewer records than
 // lines, else lines. Fitted where the samples lie, and placed by a placement
-// that lengthens nothing more than stretch, it stays within kImportTolerance
-// (or kImportRelativeTolerance of its size, where that is more) of the
-// placed spline: both the curves and lines follow an affine placement, so one
-// fit serves every copy of that stretch.
-SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretch = 1);
+// that lengthens nothing more than stretch and lands it no smaller than size
+// (SplineAllowanceSize), it stays within kImportTolerance (or
+// kImportRelativeTolerance of that size, where that is more) of the placed
+// spline: both the curves and lines follow an affine placement, so one fit
+// serves every such copy. With no size, the samples' own size stretched.
+SplineFigure FitSampledSpline(std::span<const PlanePoint> samples, double stretch = 1, double size = HUGE_VAL);
 
 // The elements the store takes for the figure: its curves' records, or its
 // lines (at most: a placement may leave some out).
@@ -68,29 +80,37 @@ bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const Pla
 // coordinates and kept for the whole read for the copies that stretch them
 // alike: the copies of a block take the samples (and the figure fitted to
 // them) placed by their own placement instead of sampling and fitting the
-// curve again each. A curve is known by its entity (or hatch edge) and the
-// stretch of its copies; the memory a shape keeps is charged to the read's
+// curve again each. A curve is known by its entity (or hatch edge), the
+// stretch of its copies and the size its allowance is of where they land
+// (copies moved alike land alike; copies turned alike share a shape of a
+// size a little less than theirs); the memory a shape keeps is charged to the read's
 // meter when it is kept (ShapeWork), so that the read's pay bounds it.
 class CurveShapes {
  public:
   struct Shape {
     const void* source = nullptr;  // the entity or edge the curve is of
     double stretch = 0;            // of the copies it serves
+    double size = 0;               // its allowance's, at most theirs
     std::vector<PlanePoint> samples;
     std::optional<SplineFigure> figure;  // fitted once, when a store first takes it
   };
-  // The kept shape of the source for a copy of this stretch, or null.
-  Shape* Find(const void* source, double stretch);
-  // A fresh shape of the source and stretch, kept until the read ends.
-  Shape& Keep(const void* source, double stretch);
+  // The kept shape of the source for a copy of this stretch and allowance
+  // size: one of no larger a size, and less only by kSizeSpread. Or null.
+  Shape* Find(const void* source, double stretch, double size);
+  // A fresh shape of the source, stretch and size, kept until the read ends.
+  Shape& Keep(const void* source, double stretch, double size);
   // The work of keeping a shape of this many samples: its place, its samples
   // and the figure fitted to them, which has no more points than they.
   static std::uint64_t ShapeWork(std::size_t samples);
 
  private:
-  // By source, then stretch: the copies turned alike of one source may
-  // differ in the stretch's last bits, found beside each other.
-  std::map<std::pair<std::uintptr_t, double>, Shape> kept_;
+  // How much finer a copy's allowance may be than its own size asks: the
+  // copies of one spline turned every way (whose extents differ by up to a
+  // square root of 2) share a few shapes.
+  static constexpr double kSizeSpread = 1.0905077326652577;  // 2^(1/8)
+  // By source, then stretch, then size: the copies turned alike of one
+  // source may differ in the stretch's last bits, found beside each other.
+  std::map<std::tuple<std::uintptr_t, double, double>, Shape> kept_;
 };
 
 // The figures of splines fitted from placed samples, for the copies of a

@@ -76,7 +76,7 @@ class PanelSink : public CadSink {
     // What a copy lands is what the store takes of it, the figure fitted once
     // for the copies of the shape; the panel keeps the shape's samples once,
     // each copy their placement, so that a copy costs moving its points.
-    if (!shape.figure) shape.figure = FitSampledSpline(shape.samples, shape.stretch);
+    if (!shape.figure) shape.figure = FitSampledSpline(shape.samples, shape.stretch, shape.size);
     if (!meter_.Charge(shape.samples.size())) return false;
     const bool kept = SplineKept(shape.samples, place);
     if (!Pay(kept ? std::size_t(SplineFigureElements(*shape.figure)) : 1, kept)) return false;

@@ -192,9 +192,31 @@ def arrayed(msp, doc):
         msp.add_blockref(name, at, dxfattribs={"xscale": scale[0], "yscale": scale[1], "rotation": rotation})
 
 
+def stretched(msp, doc):
+    # A spline 1,000 tall of a unit's width placed a thousand times wider, and
+    # its twin drawn where the copy lands: both 1,000 across, each within the
+    # absolute tolerance of its course.
+    zigzag = [((i % 2) * 1.0, i * 100.0) for i in range(11)]
+    b = doc.blocks.new("TALL")
+    b.add_open_spline(zigzag, degree=3)
+    msp.add_blockref("TALL", (0, 0), dxfattribs={"xscale": 1000, "yscale": 1})
+    msp.add_open_spline([(2000 + x * 1000, y) for x, y in zigzag], degree=3)
+
+
+def stretchedhatch(msp, doc):
+    # A solid hatch closed by the tall spline and a line, placed likewise.
+    zigzag = [((i % 2) * 1.0, i * 100.0) for i in range(11)]
+    b = doc.blocks.new("TALLHATCH")
+    edges = b.add_hatch().paths.add_edge_path()
+    edges.add_spline(control_points=zigzag, degree=3)
+    edges.add_line((0, 1000), (0, 0))
+    msp.add_blockref("TALLHATCH", (0, 0), dxfattribs={"xscale": 1000, "yscale": 1})
+
+
 CASES = {"ellipses": ellipses, "splines": splines, "fitpoints": fitpoints, "contours": contours, "mirrored": mirrored, "extrusion": extrusion,
          "unequal": unequal, "bulges": bulges, "mlines": mlines, "mleaderblock": mleaderblock,
-         "leaders": leaders, "arrayed": arrayed}
+         "leaders": leaders, "arrayed": arrayed,
+         "stretched": stretched, "stretchedhatch": stretchedhatch}
 
 
 # How far ezdxf's figure of a case may stray, where not a thousandth: the

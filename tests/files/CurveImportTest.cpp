@@ -100,8 +100,9 @@ class CurveImportTest : public test::ProgramFolderTest {
     ASSERT_EQ(code, 0) << *out;
   }
 
-  // The case through each import.
-  std::vector<std::pair<std::string, std::unique_ptr<TDrawing>>> Imports(const std::string& name) {
+  // The case through each import (but the DWG reader's, for a case of
+  // figures its JSON has no words for).
+  std::vector<std::pair<std::string, std::unique_ptr<TDrawing>>> Imports(const std::string& name, bool dwg = true) {
     std::vector<std::pair<std::string, std::unique_ptr<TDrawing>>> out;
     {
       auto d = test::EmptyDrawing();
@@ -118,7 +119,7 @@ class CurveImportTest : public test::ProgramFolderTest {
       EXPECT_TRUE(r.read) << name << r.reason;
       out.emplace_back("DXF救済読込み", std::move(d));
     }
-    {
+    if (dwg) {
       auto d = test::EmptyDrawing();
       const cadkit::CadLoad load = cadkit::ParseDwgJson(ReadFile(name + ".json"));
       EXPECT_TRUE(load.ok) << name << load.reason;
@@ -204,11 +205,11 @@ class CurveImportTest : public test::ProgramFolderTest {
   // Every point of ezdxf's figure within its allowance of the drawing, and
   // every point of the drawing within the allowance of the figure nearest it
   // (its chords stray a tenth more).
-  void ExpectSameFigure(const std::string& name) {
+  void ExpectSameFigure(const std::string& name, bool dwg = true) {
     std::vector<Boxed> figure;
     for (Polyline& line : Figure(name)) figure.emplace_back(std::move(line));
     ASSERT_FALSE(figure.empty());
-    for (auto& [import, d] : Imports(name)) {
+    for (auto& [import, d] : Imports(name, dwg)) {
       std::vector<Boxed> drawn;
       for (Polyline& line : Drawn(*d)) drawn.emplace_back(std::move(line));
       ASSERT_FALSE(drawn.empty()) << name << " " << import;
@@ -274,6 +275,15 @@ TEST_F(CurveImportTest, SplineLeadersFollowTheirSpline) {
 TEST_F(CurveImportTest, ArcsOfMirroredInserts) { ExpectSameFigure("mirrored"); }
 
 TEST_F(CurveImportTest, FiguresSeenFromBelow) { ExpectSameFigure("extrusion"); }
+
+// A spline, and a solid hatch's spline edge, stretched unevenly by their
+// insert land within the allowance of their size where they land, as their
+// twins drawn there do, not of their size in the block times the most it is
+// stretched.
+TEST_F(CurveImportTest, SplinesStretchedUnevenlyLandAsTheirTwins) {
+  for (const auto& [name, dwg] : {std::pair{"stretched", true}, std::pair{"stretchedhatch", false}})
+    ExpectSameFigure(name, dwg);
+}
 
 // Circles and arcs of an insert scaled unequally become ellipses.
 TEST_F(CurveImportTest, InsertsOfUnequalScales) {
