@@ -14,7 +14,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <utility>
+#include <tuple>
 #include <unistd.h>
 
 namespace korvo {
@@ -120,9 +120,11 @@ class PanelSink : public CadSink {
   }
 
   // The panel's list of the shape's samples, kept at its first copy. A shape
-  // is known by its curve and the stretch of its copies, as the walk keeps it.
+  // is known by its curve, the stretch of its copies and the size it was
+  // sampled for, as the walk keeps it: copies of one stretch turned apart
+  // land sizes apart, sampled each within its own.
   std::int32_t ShapeList(const CurveShapes::Shape& shape) {
-    const auto [it, fresh] = lists_.try_emplace({shape.source, shape.stretch}, -1);
+    const auto [it, fresh] = lists_.try_emplace({shape.source, shape.stretch, shape.size}, -1);
     if (fresh) it->second = panel_.AddSplineShape(shape.samples, *shape.figure);
     return it->second;
   }
@@ -134,7 +136,7 @@ class PanelSink : public CadSink {
   int color_ = 0, style_ = 0, width_ = 1;
   const char* layerPlace_ = nullptr;
   const std::string* layer_ = nullptr;
-  std::map<std::pair<const void*, double>, std::int32_t> lists_;
+  std::map<std::tuple<const void*, double, double>, std::int32_t> lists_;
 };
 
 }  // namespace

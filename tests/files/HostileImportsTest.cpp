@@ -271,6 +271,26 @@ TEST_F(HostileImportsTest, FiguresPastTheStoreStopAsAFullStore) {
   EXPECT_EQ(lists.size(), 13u) << "one list of samples a spline, whatever its copies";
 }
 
+// The copies of one spline turned apart land sizes apart: the panel keeps
+// a list of samples for each size they were sampled for, each copy placing
+// its own, not the first copy's sampled for another size.
+TEST_F(HostileImportsTest, CopiesTurnedApartKeepTheSamplesOfTheirOwnSize) {
+  std::vector<std::pair<double, double>> wave;
+  for (int i = 0; i < 40; ++i) wave.push_back({100.0 * i, i % 2 ? 5.0 : -5.0});
+  std::string inserts;
+  for (const char* angle : {"0", "45"})
+    inserts += test::Lines({"0", "INSERT", "8", "0", "2", "S", "10", "0", "20", "0", "50", angle});
+  WriteFile("hostile.dxf", test::DxfFile(test::DxfBlock("S", test::DxfSpline(wave)), inserts));
+  TCADPanel panel;
+  std::string error;
+  panel.ReadDXF(Path("hostile.dxf"), error);
+  ASSERT_EQ(error, "");
+  std::set<std::int32_t> lists;
+  for (std::int32_t i = 0; i < panel.RecordLength(); ++i) lists.insert(panel.Entity(i).P[0]);
+  EXPECT_EQ(panel.RecordLength(), 2);
+  EXPECT_EQ(lists.size(), 2u) << "3,900 across and 2,760 across, sampled apart";
+}
+
 // Thirty thousand stacks, each inside the one before, all ending at one ';'.
 TEST_F(HostileImportsTest, NestedStacksOfAMultiLineTextReadInOnePass) {
   for (auto& [import, o] : Both("stacks", test::DxfFileWithLineAfter(test::NestedStacksMText()))) {
