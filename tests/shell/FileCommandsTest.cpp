@@ -253,24 +253,33 @@ TEST_F(FileCommandsTest, ASignalDuringASaveOrACompactionLeavesNothingBehind) {
   for (const bool compaction : {false, true})
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
       SCOPED_TRACE(std::string(compaction ? "compaction " : "save ") + ::strsignal(signal));
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        if (compaction) {
-          dialog_seam::Push(mrOk);
-          f->DataBasePack->trigger();
-        } else {
-          SaveDrawing(w, Path("DRAW/OLD.DG4"));
-        }
-        ::_exit(0);
-      }
-      ASSERT_GT(pid, 0);
-      const auto writing = [&] { return compaction ? !entries(backup).isEmpty() : HoldsFileIn(pid, draw + "/"); };
-      while (!writing() && ::waitpid(pid, nullptr, WNOHANG) == 0) {
-      }
-      ::kill(pid, signal);
+      // On a busy machine the child may finish its write between being seen
+      // writing and the signal: it is then tried again, from the old file.
       int status = 0;
-      ::waitpid(pid, &status, 0);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before the signal";
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          if (compaction) {
+            dialog_seam::Push(mrOk);
+            f->DataBasePack->trigger();
+          } else {
+            SaveDrawing(w, Path("DRAW/OLD.DG4"));
+          }
+          ::_exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        const auto writing = [&] { return compaction ? !entries(backup).isEmpty() : HoldsFileIn(pid, draw + "/"); };
+        pid_t ended = 0;
+        while (!writing() && (ended = ::waitpid(pid, &status, WNOHANG)) == 0) {
+        }
+        if (ended == 0) {  // never signal a pid already reaped
+          ::kill(pid, signal);
+          ::waitpid(pid, &status, 0);
+        }
+        if (WIFSIGNALED(status)) break;
+        WriteFile("DRAW/OLD.DG4", "old");
+      }
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before the signal in every attempt";
       EXPECT_EQ(WTERMSIG(status), signal);
       EXPECT_EQ(entries(draw), before);
       EXPECT_EQ(ReadFile("DRAW/OLD.DG4"), "old");
