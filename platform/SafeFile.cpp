@@ -41,6 +41,13 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The start of a temporary name in the folder of path: short, so that a
+// target whose own name takes all the bytes a name may have can be written.
+std::string TemporaryPrefix(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".korvo-";
+}
+
 // Gives the unnamed file fd the name path: through /proc where it is mounted,
 // else by the descriptor itself (which needs a privilege).
 int LinkUnnamed(int fd, const char* path) {
@@ -82,7 +89,7 @@ bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
   std::string named;
   int fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   const bool unnamed = fd >= 0;
-  if (!unnamed) fd = MakeUnderFreshName(target + ".tmp", "", name, named, [](const char* fresh) {
+  if (!unnamed) fd = MakeUnderFreshName(TemporaryPrefix(target), "", name, named, [](const char* fresh) {
     return ::open(fresh, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
   });
   if (fd < 0) return false;
@@ -105,7 +112,7 @@ bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE
   ok = step(std::fflush(f) == 0) && ok;
   ok = step(::fsync(fd) == 0) && ok;
   if (ok) ok = step(::fchmod(fd, mode) == 0);
-  if (ok && unnamed) ok = step(MakeUnderFreshName(target + ".tmp", "", name, named, [fd](const char* fresh) {
+  if (ok && unnamed) ok = step(MakeUnderFreshName(TemporaryPrefix(target), "", name, named, [fd](const char* fresh) {
     return LinkUnnamed(fd, fresh);
   }) == 0);
   ok = step(std::fclose(f) == 0) && ok;
@@ -122,14 +129,14 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes) {
   });
 }
 
-int OpenNamelessFile(const std::string& stem) {
+int OpenNamelessFile(const std::string& beside) {
   GuardTemporaryFiles();
-  const int fd = ::open(FolderOf(stem).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const int fd = ::open(FolderOf(beside).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
   // Named only between its making and its unlinking, and covered there.
   TemporaryName name;
   std::string path;
-  const int named = MakeUnderFreshName(stem, "", name, path, [](const char* fresh) {
+  const int named = MakeUnderFreshName(TemporaryPrefix(beside), "", name, path, [](const char* fresh) {
     return ::open(fresh, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
   });
   if (named >= 0) ::unlink(path.c_str());

@@ -19,7 +19,9 @@ inline constexpr int kNotRegularFile = 0x10000;
 // Writes the bytes to path through a temporary file; false when any step failed
 // (the old file, if any, is then untouched). The temporary file has no name
 // until it is whole where the file system allows it, else a name the signals
-// that end the process remove; it never outlives a failure. The new file keeps
+// that end the process remove; it never outlives a failure. Its name is a
+// short one of its own in the target's folder (".korvo-" and six letters),
+// so that every name the file system takes can be written. The new file keeps
 // the old one's permissions; a file that may not be written is refused, a
 // target that is no regular file too (kNotRegularFile). A path that is a
 // symbolic link writes the file it points to.
@@ -30,11 +32,12 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes);
 // step that failed, the writer's where it left one (0 where none did).
 bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& writer);
 
-// Makes a file without a name for reading and writing in the folder of stem
-// (named stem plus a fresh ending only for a moment where the file system
-// has no unnamed files): it holds a writer's spill and goes when closed,
-// however the program ends. -1 when it could not be made (errno says why).
-int OpenNamelessFile(const std::string& stem);
+// Makes a file without a name for reading and writing in the folder of the
+// path beside (named as WriteFileSafely's temporary file only for a moment
+// where the file system has no unnamed files): it holds a writer's spill and
+// goes when closed, however the program ends. -1 when it could not be made
+// (errno says why).
+int OpenNamelessFile(const std::string& beside);
 
 // Opens a regular file for reading and gives its length; -1 for a path that is
 // no regular file (a folder, a FIFO, a device), which is refused without

@@ -61,7 +61,7 @@ void DxfGroupWriter::Failed(int error) {
 
 std::FILE* DxfGroupWriter::OpenSpill() {
   // Nameless: closing it, however the writing ends, removes it.
-  const int fd = OpenNamelessFile(stem_ + ".spill");
+  const int fd = OpenNamelessFile(stem_);
   if (fd < 0) {
     Failed(errno);
     return nullptr;

@@ -30,10 +30,11 @@ enum class DxfReals { Fixed12, Shortest };
 
 // Group codes and values as lines, into a text, a file or a spill: a
 // section the file needs behind others, kept in memory up to a block and
-// in a temporary file of its own beyond. A spill's file is made next to the
-// output (the system's temporary folder may be small or full), named after
-// spillStem + ".spillXXXXXX"; it loses its name as soon as it is open, so
-// that no path (failure, exception, a killed program) leaves it behind.
+// in a temporary file of its own beyond. A spill's file is made in the
+// folder of spillStem, the output's (the system's temporary folder may be
+// small or full), as OpenNamelessFile makes it: it has no name once it is
+// open, so that no path (failure, exception, a killed program) leaves it
+// behind.
 class DxfGroupWriter {
  public:
   // A text's spills go to the system's temporary folder.

@@ -166,7 +166,7 @@ class PieceSpill {
 };
 
 SpilledPiece* PieceSpill::Keep(const char* bytes, std::size_t size) {
-  if (fd_ < 0 && (fd_ = OpenNamelessFile(stem_ + ".spill")) < 0) return Failed(failure_, errno), nullptr;
+  if (fd_ < 0 && (fd_ = OpenNamelessFile(stem_)) < 0) return Failed(failure_, errno), nullptr;
   for (std::size_t done = 0; done < size;) {
     const ssize_t n = ::write(fd_, bytes + done, size - done);
     if (n > 0) done += std::size_t(n);

@@ -20,7 +20,7 @@ using PdfOut = std::function<bool(std::string_view)>;
 
 // Writes the document to write as libharu saves it. The page's content is
 // deflated a piece at a time; the pieces before the last wait in a nameless
-// temporary file named after spillStem until then. False when a step failed;
+// temporary file in spillStem's folder until then. False when a step failed;
 // libharu's code, when it reported one, goes to error, and errno holds the
 // system's reason for the first step that failed (0 where none did).
 bool WritePdfDocument(TChildForm* form, const std::string& spillStem, const PdfOut& write, unsigned long& error);

@@ -3,11 +3,13 @@
 // the target, which keeps its old contents, and says why. The signals and
 // the limit are met in a child process of the test's, which dies of them.
 
+#include "common/TestSupport.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeFile.h"
 #include "platform/TemporaryNames.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,12 +43,18 @@ class SafeFileTest : public ::testing::Test {
   }
 
   // Runs body in a child process and gives its wait status; the child's own
-  // exit code is body's result.
+  // exit code is body's result. A child that has not ended within
+  // kPatienceMs is killed, and its status says so.
   static int InChild(const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid == 0) ::_exit(body());
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    QElapsedTimer timer;
+    timer.start();
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (timer.elapsed() > test::kPatienceMs) ::kill(pid, SIGKILL);
+      ::usleep(1000);
+    }
     return status;
   }
 
@@ -129,6 +137,23 @@ TEST_F(SafeFileTest, ATargetThatIsNoRegularFileIsToldSo) {
               path + QString::fromUtf8(" に書き込めません。\n") + path + QString::fromUtf8(" は通常のファイルではありません。"));
   }
   EXPECT_EQ(Entries(), (QStringList{"FIFO.PLT", "FOLDER.PLT", "FULL.PLT"}));
+}
+
+// A name of all the bytes a name may have is written new and replaced, its
+// spill made beside it, and nothing but the name is left: the temporary names
+// are short ones of their own, not the target's with an ending.
+TEST_F(SafeFileTest, ANameOfEveryByteAFileSystemTakesIsWritten) {
+  const std::string name(255, 'N');
+  for (const char* bytes : {"old", "new"}) {
+    ASSERT_TRUE(WriteFileSafely(Path(name), bytes)) << std::strerror(errno);
+    std::string read;
+    ASSERT_TRUE(ReadRegularFile(Path(name), read));
+    EXPECT_EQ(read, bytes);
+  }
+  const int spill = OpenNamelessFile(Path(name));
+  EXPECT_GE(spill, 0) << std::strerror(errno);
+  if (spill >= 0) ::close(spill);
+  EXPECT_EQ(Entries(), QStringList{QString::fromStdString(name)});
 }
 
 }  // namespace
