@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +31,14 @@ bool BesideThisProgram(const char* program, char (&path)[kPathBytes]) {
   return true;
 }
 
+// Whether path leads to this program's own file, through a symbolic or a
+// hard link: starting it would start this again, for ever.
+bool IsThisProgram(const char* path) {
+  struct stat self, other;
+  return ::stat("/proc/self/exe", &self) == 0 && ::stat(path, &other) == 0 && self.st_dev == other.st_dev &&
+         self.st_ino == other.st_ino;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,7 +46,10 @@ int main(int argc, char** argv) {
   const char* program = convert ? korvo::kConvertProgram : korvo::kWindowProgram;
   char path[kPathBytes];
   int error = ENOENT;
-  if (BesideThisProgram(program, path)) {
+  bool itself = false;
+  if (!BesideThisProgram(program, path)) {
+    std::snprintf(path, sizeof path, "%s", program);
+  } else if (!(itself = IsThisProgram(path))) {
     // The arguments go on as they came, argv[0] too: the programs find their
     // folder from their own file, and a conversion keeps the name it was started by.
     // Huge pages for the heap are set only at a process's start: here, for
@@ -45,12 +57,15 @@ int main(int argc, char** argv) {
     char** environment = korvo::EnvironmentWithHeapTunables(environ);
     ::execve(path, argv, environment ? environment : environ);
     error = errno;
-  } else {
-    std::snprintf(path, sizeof path, "%s", program);
   }
   std::setlocale(LC_ALL, "");  // the reason in the user's language
+  char reason[256];
+  if (itself)
+    std::snprintf(reason, sizeof reason, "%s 自身へのリンクです", korvo::kLauncherProgram);
+  else
+    std::snprintf(reason, sizeof reason, "%s", std::strerror(error));
   std::fprintf(stderr, convert ? "%s を起動できないため、変換できません (%s)。\n"
                                : "%s を起動できないため、ウィンドウを開けません (%s)。\n",
-               path, std::strerror(error));
+               path, reason);
   return korvo::kStartNoProgram;
 }
