@@ -30,11 +30,15 @@ std::int64_t ConverterCapacity(std::int64_t memory, std::uint64_t fileBytes, std
 }
 
 OwnDrawing FillOwnStore(const std::function<bool(TChildForm*)>& fill, std::int64_t capacity) {
-  const std::int32_t memory = ElementCapacity, texts = TextPoolCapacity;
+  // Restored however the fill ends, a failed allocation too: the next
+  // file's store is reckoned from the settings'.
+  struct Restore {
+    std::int32_t memory = ElementCapacity, texts = TextPoolCapacity;
+    ~Restore() { ElementCapacity = memory, TextPoolCapacity = texts; }
+  } restore;
   OwnDrawing out;
   out.window = NewDrawing(std::min(capacity, kMostElements));
   out.filled = out.window && fill(out.window.get());
-  ElementCapacity = memory, TextPoolCapacity = texts;
   return out;
 }
 

@@ -42,7 +42,7 @@
 #include "shell/SettingsFile.h"
 #include "shell/ShippedParts.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <algorithm>
 #include <clocale>
@@ -53,6 +53,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvo {
 
@@ -62,6 +65,13 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void Print(std::FILE* to, const QString& text) { std::fputs(text.toUtf8().constData(), to); }
 
+// A text about a file given on the command line, after its name in the
+// bytes the user gave, which need not be UTF-8.
+void PrintAbout(std::FILE* to, const std::string& path, const QString& text) {
+  std::fwrite(path.data(), 1, path.size(), to);
+  Print(to, ": " + text);
+}
+
 // What the boxes of a step told, on standard error, each after the name of
 // the file it is about; true when none of them told of a fault.
 bool SayTold(const std::string& path) {
@@ -70,9 +80,22 @@ bool SayTold(const std::string& path) {
   for (QString text : told.texts) {
     // A box that names the file on its first line names it once here.
     if (text.startsWith(name + '\n')) text.remove(0, name.size() + 1);
-    Print(stderr, name + ": " + text.replace('\n', QStringLiteral("\n  ")) + "\n");
+    PrintAbout(stderr, path, text.replace('\n', QStringLiteral("\n  ")) + "\n");
   }
   return told.faults == 0;
+}
+
+// A file whose reading or writing wanted more memory than there was: that
+// pair fails, told after what its step told before.
+void SayOutOfMemory(const std::string& path) {
+  WarningBox(U("メモリーの確保ができませんでした。"));
+  SayTold(path);
+}
+
+// Whether a name reads the same as text: the DWG reader, a program of its
+// own, is given its file by a name in UTF-8.
+bool IsUtf8Name(const std::string& path) {
+  return QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(path))).toStdString() == path;
 }
 
 // ---- inputs ----
@@ -224,7 +247,14 @@ std::optional<Input> ReadNcInput(const std::string& path, bool, std::uint64_t) {
 const std::pair<const char*, Read> kInputs[] = {
     {"DG4", ReadDrawingInput},
     {"DXF", ReadDxfInput},
-    {"DWG", [](const std::string& path, bool layers, std::uint64_t bytes) { return ReadCadInput(path, bytes, layers, false); }},
+    {"DWG", [](const std::string& path, bool layers, std::uint64_t bytes) -> std::optional<Input> {
+       if (!IsUtf8Name(path)) {
+         WarningBox(QString::fromStdString(path) +
+                    U("\n読み込めません: 名前が UTF-8 ではないため、DWG 読込みプログラムに渡せません"));
+         return std::nullopt;
+       }
+       return ReadCadInput(path, bytes, layers, false);
+     }},
     {"JWW", [](const std::string& path, bool, std::uint64_t bytes) { return ReadCadInput(path, bytes, true, true); }},
     {"BMI", [](const std::string& path, bool, std::uint64_t) { return ReadBmiInput(path, false); }},
     {"BMW", [](const std::string& path, bool, std::uint64_t) { return ReadBmiInput(path, true); }},
@@ -290,8 +320,14 @@ const Output kOutputs[] = {
     {"BMW", PageUse::OnePage, WriteBmiDoubleOutput},
 };
 
+// What follows the last dot of the file's name, upper case; empty without one.
 std::string ExtensionOf(const std::string& path) {
-  return QFileInfo(QString::fromStdString(path)).suffix().toUpper().toStdString();
+  const std::size_t slash = path.rfind('/'), dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string kind = path.substr(dot + 1);
+  for (char& c : kind)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return kind;
 }
 
 // Makes the page asked for, or else every used page, the ones the output
@@ -401,10 +437,10 @@ bool SayMissingParts(const std::string& out, const MissingParts& missing) {
   bool told = false;
   for (const auto& kind : kinds)
     for (const auto& [name, uses] : kind.names) {
-      Print(stderr, QString::fromStdString(out) + U(": %1 %2 (%3 か所) が %4 にないため、描かれていません。\n")
-                                                      .arg(U(kind.what), FromSjis(name))
-                                                      .arg(uses)
-                                                      .arg(QString::fromStdString(kind.folder)));
+      PrintAbout(stderr, out, U("%1 %2 (%3 か所) が %4 にないため、描かれていません。\n")
+                                  .arg(U(kind.what), FromSjis(name))
+                                  .arg(uses)
+                                  .arg(QString::fromStdString(kind.folder)));
       told = true;
     }
   return told;
@@ -528,8 +564,7 @@ void LayPaperOver(TChildForm* w, const std::string& out, bool inputPaper) {
                           b.maxY > paper.maxY + slack);
   });
   if (off > 0)
-    Print(stderr, QString::fromStdString(out) +
-                      U(": 用紙からはみ出す要素が %1 個あり、はみ出した部分は描かれていません。\n").arg(off));
+    PrintAbout(stderr, out, U("用紙からはみ出す要素が %1 個あり、はみ出した部分は描かれていません。\n").arg(off));
 }
 
 // The drawing of an input, in the converter's store (ConverterCapacity), or
@@ -543,15 +578,15 @@ std::unique_ptr<TChildForm> Import(const std::string& path, std::uint64_t bytes,
 
 }  // namespace
 
-std::optional<ConvertRequest> ParseConvertArguments(const QStringList& arguments, QString& error) {
+std::optional<ConvertRequest> ParseConvertArguments(const std::vector<std::string>& arguments, QString& error) {
   ConvertRequest r;
   bool convert = false, page = false;
   std::vector<std::string> files;
-  for (qsizetype i = 0; i < arguments.size(); ++i) {
-    const QString& a = arguments[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
     auto value = [&]() -> std::optional<QString> {
-      if (i + 1 < arguments.size()) return arguments[++i];
-      error = a + U(" の値がありません。");
+      if (i + 1 < arguments.size()) return QString::fromStdString(arguments[++i]);
+      error = QString::fromStdString(a) + U(" の値がありません。");
       return std::nullopt;
     };
     if (a == "--convert") {
@@ -581,11 +616,11 @@ std::optional<ConvertRequest> ParseConvertArguments(const QStringList& arguments
         error = U("--dxf は r12 か r2000 です: ") + *v;
         return std::nullopt;
       }
-    } else if (a.startsWith("--")) {
-      error = U("知らないオプションです: ") + a;
+    } else if (a.starts_with("--")) {
+      error = U("知らないオプションです: ") + QString::fromStdString(a);
       return std::nullopt;
     } else {
-      files.push_back(a.toStdString());
+      files.push_back(a);
     }
   }
   if (r.help || r.version) return r;
@@ -627,25 +662,31 @@ QString ConvertUsage() {
 std::unique_ptr<TChildForm> ImportForConversion(const std::string& path, InputTraits* traits, bool layers) {
   // What the path is goes before what its name says: a folder is no file
   // whatever its name.
-  const QFileInfo file(QString::fromStdString(path));
-  if (!file.exists() || !file.isFile() || !file.isReadable()) {
-    Print(stderr, QString::fromStdString(path) + (!file.exists()  ? U(": ファイルがありません。\n")
-                                                  : !file.isFile() ? U(": ファイルではありません。\n")
-                                                                   : U(": ファイルを読めません。\n")));
+  struct stat file;
+  const bool exists = ::stat(path.c_str(), &file) == 0;
+  if (!exists || !S_ISREG(file.st_mode) || ::access(path.c_str(), R_OK) != 0) {
+    PrintAbout(stderr, path, !exists                   ? U("ファイルがありません。\n")
+                             : !S_ISREG(file.st_mode) ? U("ファイルではありません。\n")
+                                                       : U("ファイルを読めません。\n"));
     return nullptr;
   }
   const std::string kind = ExtensionOf(path);
   const auto read =
       std::find_if(std::begin(kInputs), std::end(kInputs), [&](const auto& entry) { return kind == entry.first; });
   if (read == std::end(kInputs)) {
-    Print(stderr, QString::fromStdString(path) + U(": 読み込めない形式です。\n"));
+    PrintAbout(stderr, path, U("読み込めない形式です。\n"));
     return nullptr;
   }
-  const std::uint64_t bytes = std::uint64_t(file.size());
-  const std::optional<Input> input = read->second(path, layers, bytes);
-  if (!SayTold(path) || !input) return nullptr;
-  if (traits) *traits = input->traits;
-  return Import(path, bytes, *input);
+  const std::uint64_t bytes = std::uint64_t(file.st_size);
+  try {
+    const std::optional<Input> input = read->second(path, layers, bytes);
+    if (!SayTold(path) || !input) return nullptr;
+    if (traits) *traits = input->traits;
+    return Import(path, bytes, *input);
+  } catch (const std::bad_alloc&) {
+    SayOutOfMemory(path);
+    return nullptr;
+  }
 }
 
 ConvertExit ConvertFile(const std::string& in, const std::string& out, const ConvertRequest& request) {
@@ -654,12 +695,15 @@ ConvertExit ConvertFile(const std::string& in, const std::string& out, const Con
                                   [&](const Output& entry) { return outKind == entry.extension; });
   // Refused before the input is read, which may take long.
   if (write == std::end(kOutputs)) {
-    Print(stderr, QString::fromStdString(out) + U(": 書き出せない形式です。\n"));
+    PrintAbout(stderr, out, U("書き出せない形式です。\n"));
     return kConvertFailed;
   }
-  const QFileInfo folder(QFileInfo(QString::fromStdString(out)).path());
-  if (!folder.isDir()) {
-    Print(stderr, folder.filePath() + (folder.exists() ? U(": フォルダではありません。\n") : U(": フォルダがありません。\n")));
+  const std::size_t slash = out.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+  struct stat st;
+  const bool exists = ::stat(folder.c_str(), &st) == 0;
+  if (!exists || !S_ISDIR(st.st_mode)) {
+    PrintAbout(stderr, folder, exists ? U("フォルダではありません。\n") : U("フォルダがありません。\n"));
     return kConvertFailed;
   }
   InputTraits input;
@@ -711,15 +755,20 @@ int ConvertPairs(const ConvertRequest& request) {
     const std::size_t n = request.pairs.size();
     for (std::size_t k = 0; k < n; ++k) {
       const auto& [in, out] = request.pairs[k];
-      const ConvertExit end = ConvertFile(in, out, request);
+      // Each pair fails on its own: memory its reading lacked is told with
+      // the input's name (ImportForConversion), what the rest lacked here.
+      ConvertExit end = kConvertFailed;
+      try {
+        end = ConvertFile(in, out, request);
+      } catch (const std::bad_alloc&) {
+        SayOutOfMemory(out);
+      }
       if (end == kConvertFailed || worst == kConvertDone) worst = end;
-      Print(stdout, QStringLiteral("[%1/%2] %3 -> %4: ")
-                        .arg(k + 1)
-                        .arg(n)
-                        .arg(QString::fromStdString(in), QString::fromStdString(out)) +
-                        (end == kConvertDone         ? U("書き出しました\n")
-                         : end == kConvertIncomplete ? U("書き出しました (欠けた部品があります)\n")
-                                                     : U("書き出せませんでした\n")));
+      Print(stdout, QStringLiteral("[%1/%2] ").arg(k + 1).arg(n));
+      PrintAbout(stdout, in + " -> " + out,
+                 end == kConvertDone         ? U("書き出しました\n")
+                 : end == kConvertIncomplete ? U("書き出しました (欠けた部品があります)\n")
+                                             : U("書き出せませんでした\n"));
       std::fflush(stdout);
     }
   } catch (const std::exception& e) {
@@ -737,8 +786,10 @@ int RunConvert(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   KorvoApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  QStringList arguments = QApplication::arguments();
-  arguments.removeFirst();
+  // The arguments as bytes, as the user gave them, not as text: a name in
+  // another encoding than UTF-8 (Shift-JIS, from Windows) is still its file's.
+  // Qt has taken its own options out of argv.
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   QString error;
   const std::optional<ConvertRequest> request = ParseConvertArguments(arguments, error);
   if (!request) {

@@ -7,7 +7,6 @@
 #include "files/dxf/DxfWriter.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -36,9 +35,10 @@ enum ConvertExit : int {
   kConvertIncomplete = 3,  // every output written, one lacking symbol or title-frame files
 };
 
-// The request of the arguments after the program's name; nothing, with error
-// saying why, for arguments that are not understood.
-std::optional<ConvertRequest> ParseConvertArguments(const QStringList& arguments, QString& error);
+// The request of the arguments after the program's name, the file names kept
+// as their bytes; nothing, with error saying why, for arguments that are not
+// understood.
+std::optional<ConvertRequest> ParseConvertArguments(const std::vector<std::string>& arguments, QString& error);
 
 // The text of --help.
 QString ConvertUsage();

@@ -16,8 +16,6 @@
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -805,11 +803,8 @@ CadLoad LoadDxf(const std::string& path) { return LoadDxf(path, false); }
 
 CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
   CadLoad load;
-  const QFileInfo info(QString::fromStdString(path));
-  if (!info.isFile()) {
-    load.reason = info.exists() ? "ファイルではありません" : "ファイルがありません";
-    return load;
-  }
+  load.reason = WhyNoFile(path);
+  if (!load.reason.empty()) return load;
   BigText text;
   if (!ReadRegularFile(path, text)) {
     load.reason = "ファイルを開けません";
@@ -819,7 +814,7 @@ CadLoad LoadDxf(const std::string& path, bool stopAtDamage) {
   // file could then hold, so that model space is seldom moved. Pages never
   // written cost nothing.
   try {
-    load.doc.entities.reserve(std::size_t(info.size()) / 32);
+    load.doc.entities.reserve(text.size() / 32);
   } catch (const std::bad_alloc&) {
     // It grows as it fills instead.
   }

@@ -12,10 +12,9 @@
 
 #include "files/cadkit/CadJww.h"
 
+#include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -665,20 +664,15 @@ CadLoad DecodeJww(std::span<const std::uint8_t> bytes, std::uint64_t storeElemen
 }
 
 CadLoad LoadJww(const std::string& path, std::uint64_t storeElements) {
-  QFile file(QString::fromStdString(path));
-  if (!QFileInfo(file).isFile()) {
-    CadLoad load;
-    load.reason = QFileInfo::exists(file.fileName()) ? "ファイルではありません" : "ファイルがありません";
-    return load;
-  }
-  if (!file.open(QIODevice::ReadOnly)) {
-    CadLoad load;
+  CadLoad load;
+  load.reason = WhyNoFile(path);
+  if (!load.reason.empty()) return load;
+  std::string bytes;
+  if (!ReadRegularFile(path, bytes)) {
     load.reason = "ファイルを開けません";
     return load;
   }
-  const QByteArray bytes = file.readAll();
-  return DecodeJww({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())},
-                   storeElements);
+  return DecodeJww({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, storeElements);
 }
 
 }  // namespace korvo::cadkit

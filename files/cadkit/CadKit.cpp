@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <sys/stat.h>
 
 namespace korvo::cadkit {
 
@@ -269,6 +270,12 @@ void AppendBulge(std::vector<CadPoint>& out, const CadPoint& from, const CadPoin
     out.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a), from.z});
   }
   out.push_back(to);
+}
+
+std::string WhyNoFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return "ファイルがありません";
+  return S_ISREG(st.st_mode) ? std::string() : "ファイルではありません";
 }
 
 }  // namespace korvo::cadkit

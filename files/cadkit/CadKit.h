@@ -316,6 +316,12 @@ struct CadDocument {
 // the figures the walk made of it cost.
 std::uint64_t WalkWork(const CadEntity& e);
 
+// Why a decoder cannot read path as a file: 「ファイルがありません」 where
+// nothing is there, 「ファイルではありません」 for a folder, a FIFO or a device;
+// empty for a regular file. The path is taken as its bytes, a name in another
+// encoding than UTF-8 (Shift-JIS, from Windows) too.
+std::string WhyNoFile(const std::string& path);
+
 // The kind under which a reference to a block the file lacks is left out.
 inline constexpr char kMissingBlockKind[] = "INSERT (no block)";
 // The kinds (UTF-8, as the notice shows them) under which a decoder tells
