@@ -7,7 +7,10 @@
 #include "platform/SafeFile.h"
 #include "platform/TemporaryNames.h"
 
+#include "common/TestSupport.h"
+
 #include <QDir>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -46,7 +49,7 @@ class SafeFileTest : public ::testing::Test {
     const pid_t pid = ::fork();
     if (pid == 0) ::_exit(body());
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(test::WaitForChild(pid, status)) << "the child did not end";
     return status;
   }
 

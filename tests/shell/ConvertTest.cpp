@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -954,12 +955,19 @@ class ConvertFailureTest : public ConvertTest {
     p.start(program_, {"--convert", P("IN/MANY.DXF"), P("OUT/X." + form)});
     EXPECT_TRUE(p.waitForStarted(10000));
     if (mid) {
+      // Until the conversion holds its output open or ends: state() alone
+      // would stay Running after the end, with no events processed.
       const pid_t pid = pid_t(p.processId());
-      while (p.state() == QProcess::Running && !HoldsFileIn(pid, folder_ + "/OUT/")) {
+      QElapsedTimer waited;
+      waited.start();
+      bool holds = false;
+      while (!(holds = HoldsFileIn(pid, folder_ + "/OUT/")) && !p.waitForFinished(1) &&
+             waited.elapsed() < kPatienceMs) {
       }
-      if (p.state() == QProcess::Running) mid(pid);
+      if (holds) mid(pid);
+      else if (p.state() == QProcess::Running) ADD_FAILURE() << "the conversion neither wrote nor ended";
     }
-    EXPECT_TRUE(p.waitForFinished(kPatienceMs));
+    EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(kPatienceMs));
     return {p.exitStatus(), p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
   }
 

@@ -10,11 +10,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QTableWidget>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/wait.h>
@@ -270,11 +272,18 @@ TEST_F(FileCommandsTest, ASignalDuringASaveOrACompactionLeavesNothingBehind) {
         ASSERT_GT(pid, 0);
         const auto writing = [&] { return compaction ? !entries(backup).isEmpty() : HoldsFileIn(pid, draw + "/"); };
         pid_t ended = 0;
-        while (!writing() && (ended = ::waitpid(pid, &status, WNOHANG)) == 0) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!writing() && (ended = ::waitpid(pid, &status, WNOHANG)) == 0 && waited.elapsed() < kPatienceMs) {
+        }
+        if (ended == 0 && !writing()) {
+          ::kill(pid, SIGKILL);
+          WaitForChild(pid, status);
+          FAIL() << "the child neither wrote nor ended";
         }
         if (ended == 0) {  // never signal a pid already reaped
           ::kill(pid, signal);
-          ::waitpid(pid, &status, 0);
+          ASSERT_TRUE(WaitForChild(pid, status)) << "the child did not end by the signal";
         }
         if (WIFSIGNALED(status)) break;
         WriteFile("DRAW/OLD.DG4", "old");
