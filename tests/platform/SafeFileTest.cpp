@@ -112,6 +112,20 @@ TEST_F(SafeFileTest, AWritePastTheFileSizeLimitFailsWithItsReason) {
   EXPECT_EQ(bytes, "old");
 }
 
+// A program started after a write meets the file-size limit's signal with its
+// default action, not ignored as the writing process would leave it.
+TEST_F(SafeFileTest, AProgramStartedAfterAWriteKeepsTheSizeLimitsSignal) {
+  ASSERT_TRUE(WriteFileSafely(Path("A.DG4"), "written"));
+  QProcess status;
+  status.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("grep SigIgn /proc/self/status")});
+  ASSERT_TRUE(status.waitForFinished(test::kPatienceMs));
+  const QString line = QString::fromLatin1(status.readAllStandardOutput()).trimmed();
+  bool read = false;
+  const qulonglong ignored = line.section(QLatin1Char('\t'), 1).toULongLong(&read, 16);
+  ASSERT_TRUE(read) << line.toStdString();
+  EXPECT_FALSE(ignored & (1ULL << (SIGXFSZ - 1))) << line.toStdString();
+}
+
 // A FIFO, a link to a device and a folder are refused without waiting on
 // them, and the message says that the target is no regular file.
 TEST_F(SafeFileTest, ATargetThatIsNoRegularFileIsToldSo) {
