@@ -205,14 +205,15 @@ TEST_F(FileCommandsTest, CompactionDropsDeletedElementsAndKeepsTheView) {
   EXPECT_EQ(w->ElementCount, 4);
   EXPECT_EQ(UndoSteps, 1);
 
-  // The backup folder cannot be written: the drawing stays as it was.
+  // The backup folder cannot be written: the drawing stays as it was, and the box says why.
   QDir(QString::fromStdString(Path("DRAW/BACKUP"))).removeRecursively();
   WriteFile("DRAW/BACKUP", "a file in the folder's place");
   dialog_seam::Clear();
   dialog_seam::Push(mrOk);
   f->DataBasePack->trigger();
   EXPECT_EQ(w->ElementCount, 4);
-  EXPECT_EQ(dialog_seam::Shown().back().text, U("保存に失敗しました！"));
+  EXPECT_EQ(dialog_seam::Shown().back().text.toStdString(),
+            "保存に失敗しました！\n(" + QString::fromLocal8Bit(std::strerror(ENOTDIR)).toStdString() + ")");
   QFile::remove(QString::fromStdString(Path("DRAW/BACKUP")));
   QDir().mkpath(QString::fromStdString(Path("DRAW/BACKUP")));
 
