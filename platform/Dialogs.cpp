@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -369,19 +370,56 @@ int CaptionWidth(const QWidget& window) {
 
 namespace {
 
-// The text cut to what a box can show on the screen beside its icon, caption
-// and buttons: a line too wide for it ends in "…", and the lines past its
-// height give way to one "…", so that the box's buttons stay on the screen.
-QString FittingScreen(const QString& text, const QFontMetrics& metrics, const QRect& screen) {
-  const int width = screen.width() * 3 / 4, lines = std::max(1, (screen.height() * 3 / 4) / metrics.lineSpacing());
-  QStringList fitted = text.split(QLatin1Char('\n'));
-  if (fitted.size() > lines) {
-    fitted.resize(lines - 1);
-    fitted << QString::fromUtf8("…");
+// The height of the box with its text, as QMessageBox sizes itself when it is
+// shown: the text unwrapped where the box then fits in half the screen's
+// width (500 px at most), else wrapped at that width or at its widest word,
+// up to the screen's width less 480 px (1,000 px at most; the whole width of
+// a screen up to 1,024 px wide).
+int LaidOutHeight(QMessageBox& box, QLabel& label, const QRect& screen) {
+  QLayout& layout = *box.layout();
+  const int soft = std::min(screen.width() / 2, 500);
+  const int hard = screen.width() <= 1024 ? screen.width() : std::min(screen.width() - 480, 1000);
+  label.setWordWrap(false);
+  layout.activate();
+  int width = layout.totalMinimumSize().width();
+  if (width > soft) {
+    label.setWordWrap(true);
+    layout.activate();
+    width = std::min(std::max(soft, layout.totalMinimumSize().width()), hard);
   }
-  for (QString& line : fitted)
+  return layout.hasHeightForWidth() ? layout.totalHeightForWidth(width) : layout.totalMinimumSize().height();
+}
+
+// Gives the box as much of the text as it shows on the screen beside its
+// icon, caption and buttons, wrapped as it wraps it: a line too wide for the
+// screen ends in "…", and the lines past its height give way to one "…", so
+// that the box's buttons stay on the screen.
+void SetTextFittingScreen(QMessageBox& box, const QString& text, const QRect& screen) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  const QFontMetrics metrics = label ? label->fontMetrics() : box.fontMetrics();
+  QStringList lines = text.split(QLatin1Char('\n'));
+  const qsizetype count = lines.size();
+  // Each line takes a line's height at least.
+  lines.resize(std::min<qsizetype>(count, std::max(1, screen.height() / metrics.lineSpacing())));
+  const int width = screen.width() * 3 / 4;
+  for (QString& line : lines)
     if (metrics.horizontalAdvance(line) > width) line = metrics.elidedText(line, Qt::ElideRight, width);
-  return fitted.join(QLatin1Char('\n'));
+  const auto linesUpTo = [&](qsizetype kept) {
+    return lines.first(kept).join(QLatin1Char('\n')) + (kept < count ? QString::fromUtf8("\n…") : "");
+  };
+  // The title bar and frame a window manager adds, known only once shown.
+  const int room = screen.height() - 2 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const auto fits = [&](qsizetype kept) {
+    box.setText(linesUpTo(kept));
+    return !label || LaidOutHeight(box, *label, screen) <= room;
+  };
+  if (fits(lines.size())) return;
+  qsizetype shown = 1, over = lines.size();
+  while (over - shown > 1) {
+    const qsizetype middle = (shown + over) / 2;
+    (fits(middle) ? shown : over) = middle;
+  }
+  box.setText(linesUpTo(shown));
 }
 
 }  // namespace
@@ -403,13 +441,13 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
     if (a && std::holds_alternative<LaterAnswer>(*a)) return AnswerLater(std::get<LaterAnswer>(*a));
     return DefaultResult(buttons);
   }
-  QMessageBox box(ToQtIcon(icon), caption, text, ToQtButtons(buttons), QApplication::activeWindow());
-  if (const QScreen* screen = box.screen())
-    box.setText(FittingScreen(text, box.fontMetrics(), screen->availableGeometry()));
+  QMessageBox box(ToQtIcon(icon), caption, QString(), ToQtButtons(buttons), QApplication::activeWindow());
   // A message box fixes its own size from its text, so the caption's width goes in as a spacer.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
     grid->addItem(new QSpacerItem(CaptionWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
                   0, 1, grid->columnCount());
+  if (const QScreen* screen = box.screen()) SetTextFittingScreen(box, text, screen->availableGeometry());
+  else box.setText(text);
   if (place) {
     box.adjustSize();
     box.move(place(box.size()));

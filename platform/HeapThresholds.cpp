@@ -29,12 +29,17 @@ bool UserTunesMalloc(const char* const* environment) {
   return false;
 }
 
-char** EnvironmentWithHeapTunables(const char* const* environment) {
+bool HeapTunablesWanted(const char* const* environment) {
   // The user's own tunables, of whatever kind, are left whole.
+  for (const char* const* entry = environment; entry && *entry; ++entry)
+    if (std::string_view(*entry).starts_with("GLIBC_TUNABLES=")) return false;
+  return !UserTunesMalloc(environment);
+}
+
+char** EnvironmentWithHeapTunables(const char* const* environment) {
+  if (!HeapTunablesWanted(environment)) return nullptr;
   std::size_t count = 0;
-  for (; environment && environment[count]; ++count)
-    if (std::string_view(environment[count]).starts_with("GLIBC_TUNABLES=")) return nullptr;
-  if (UserTunesMalloc(environment)) return nullptr;
+  while (environment && environment[count]) ++count;
   auto** out = static_cast<char**>(std::malloc((count + 3) * sizeof(char*)));
   if (!out) return nullptr;
   std::size_t n = 0;

@@ -18,6 +18,13 @@ inline constexpr char kHeapTunablesMark[] = "KORVO_HEAP_TUNABLES";
 // user's own malloc settings: a glibc.malloc tunable or a MALLOC_ variable.
 bool UserTunesMalloc(const char* const* environment);
 
+// The tunable that gives a program huge pages for its heap (GLIBC_TUNABLES).
+inline constexpr char kHeapTunablesValue[] = "glibc.malloc.hugetlb=1";
+
+// Whether a program started with the environment is to get huge pages for
+// its heap: the user sets no tunable of glibc's and no MALLOC_ variable.
+bool HeapTunablesWanted(const char* const* environment);
+
 // The environment with huge pages for the heap's tunable and its mark
 // added, for a program to be started (malloc'ed, nullptr-ended); nullptr
 // where the user tunes malloc or sets any tunable of glibc's, whose

@@ -33,6 +33,9 @@ void RemoveAndEnd(int signal) {
   ::raise(signal);
 }
 
+// The write that passed the file-size limit fails with EFBIG and says so.
+void NothingOnSizeLimit(int) {}
+
 }  // namespace
 
 void GuardTemporaryFiles() {
@@ -48,7 +51,17 @@ void GuardTemporaryFiles() {
       for (const int other : kCoveredSignals) sigaddset(&action.sa_mask, other);
       ::sigaction(signal, &action, nullptr);
     }
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Caught rather than ignored: a write past the limit fails with EFBIG
+    // either way, and a program started later (exec resets a caught signal)
+    // is not left ignoring it.
+    struct sigaction old {};
+    if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+      struct sigaction action {};
+      action.sa_handler = NothingOnSizeLimit;
+      action.sa_flags = SA_RESTART;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(SIGXFSZ, &action, nullptr);
+    }
   });
 }
 

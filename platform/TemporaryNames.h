@@ -4,7 +4,8 @@
 // them and then end the process as the signal would have, so that an
 // interrupted write leaves nothing beside its target (SIGKILL cannot be
 // covered). A write past the file-size limit fails with EFBIG instead of
-// ending the process, as any other failed write does.
+// ending the process, as any other failed write does; the programs the
+// process starts still meet the limit's signal as they would.
 
 #include <functional>
 #include <string>

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace korvo {
@@ -123,7 +124,7 @@ void TKorvoForm::DataBasePackClick() {
   // removed however the compaction ends, by a signal that ends the program too.
   const HeldTemporaryFile file(ProgramFolder + kBackupDir, ".DG4");
   if (file.Path().empty()) {
-    WarningBox(U("保存に失敗しました！"));
+    WriteFailureBox(U("保存に失敗しました！"), ProgramFolder + kBackupDir, errno);
     return;
   }
   const std::string& path = file.Path();

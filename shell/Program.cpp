@@ -31,10 +31,15 @@
 #include "shell/PageGrid.h"
 #include "shell/launcher/CommandLine.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QTranslator>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -86,19 +91,24 @@ class FileKindTranslator final : public QTranslator {
   }
 };
 
-// Whether the window has somewhere to open: Qt aborts where the platform it
-// is given (by -platform, QT_QPA_PLATFORM or its own default) needs a
-// display and none is named. A platform of another kind (offscreen, minimal,
-// a frame buffer) is left to Qt.
-bool DisplayNamed(int argc, char** argv) {
+// The platforms Qt is told to try in turn, by -platform or QT_QPA_PLATFORM,
+// without their options; none where it takes its own default.
+QStringList PlatformsNamed(int argc, char** argv) {
   const char* platforms = std::getenv("QT_QPA_PLATFORM");
   for (int i = 1; i + 1 < argc; ++i)
     if (!std::strcmp(argv[i], "-platform")) platforms = argv[i + 1];
-  // Qt tries the names of a list in turn.
-  for (QString name : QString::fromLocal8Bit(platforms ? platforms : "").split(';', Qt::SkipEmptyParts)) {
-    name = name.section(':', 0, 0);
-    if (name != "xcb" && !name.startsWith("wayland")) return true;
-  }
+  QStringList names = QString::fromLocal8Bit(platforms ? platforms : "").split(';', Qt::SkipEmptyParts);
+  for (QString& name : names) name = name.section(':', 0, 0);
+  return names;
+}
+
+bool NeedsDisplay(const QString& platform) { return platform == "xcb" || platform.startsWith("wayland"); }
+
+// Whether the window has somewhere to open: Qt aborts where the platform it
+// is given needs a display and none is named. A platform of another kind
+// (offscreen, minimal, a frame buffer) is left to Qt.
+bool DisplayNamed(const QStringList& platforms) {
+  if (!std::all_of(platforms.begin(), platforms.end(), NeedsDisplay)) return true;
   for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY"})
     if (const char* value = std::getenv(display); value && *value) return true;
   return false;
@@ -109,13 +119,39 @@ void Say(const QString& text) {
   std::fflush(stderr);
 }
 
-// Where the display named cannot be reached, Qt ends the process while the
-// application is made: that is said too, with the code of no display.
+// The platforms Qt has a plugin for, by the keys of the plugins' metadata
+// (read without loading them).
+QStringList PlatformsFound() {
+  QStringList folders = QCoreApplication::libraryPaths();
+  for (QString& folder : folders) folder += "/platforms";
+  if (const char* path = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH")) folders << QString::fromLocal8Bit(path);
+  QStringList keys;
+  for (const QString& folder : folders)
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+      for (const QJsonValue key :
+           QPluginLoader(file.filePath()).metaData().value("MetaData").toObject().value("Keys").toArray())
+        keys << key.toString();
+  return keys;
+}
+
+// Where the platform cannot be started, Qt ends the process while the
+// application is made: that is said too, with the code of no display. A
+// platform named that Qt has no plugin for, or one that needs no display, is
+// told by its name; else the display could not be reached.
+QStringList TriedPlatforms;
 QtMessageHandler QtOwnMessages = nullptr;
 void NoDisplayOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (QtOwnMessages) QtOwnMessages(type == QtFatalMsg ? QtCriticalMsg : type, context, text);
   if (type != QtFatalMsg) return;
-  Say(QString::fromUtf8("ディスプレイに接続できないため、ウィンドウを開けません。\n"));
+  const QStringList found = PlatformsFound();
+  QStringList unloaded;
+  for (const QString& name : TriedPlatforms)
+    if (!found.contains(name, Qt::CaseInsensitive) || !NeedsDisplay(name)) unloaded << '"' + name + '"';
+  if (unloaded.isEmpty())
+    Say(QString::fromUtf8("ディスプレイに接続できないため、ウィンドウを開けません。\n"));
+  else
+    Say(QString::fromUtf8("Qt のプラットフォーム %1 を読み込めないため、ウィンドウを開けません。\n")
+            .arg(unloaded.join(QString::fromUtf8("、"))));
   std::_Exit(kStartNoDisplay);
 }
 
@@ -153,7 +189,8 @@ int RunProgram(int argc, char** argv) {
   FixHeapThresholds();
   // A conversion runs without a window and never meets a running program.
   if (IsConvertCommandLine(argc, argv)) return RunConvert(argc, argv);
-  if (!DisplayNamed(argc, argv)) {
+  TriedPlatforms = PlatformsNamed(argc, argv);
+  if (!DisplayNamed(TriedPlatforms)) {
     Say(QString::fromUtf8("ディスプレイがないため、ウィンドウを開けません (DISPLAY も WAYLAND_DISPLAY もありません)。\n"));
     return kStartNoDisplay;
   }

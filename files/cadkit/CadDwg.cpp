@@ -7,6 +7,7 @@
 #include "files/cadkit/CadMLine.h"
 #include "files/cadkit/CadText.h"
 
+#include "platform/HeapThresholds.h"
 #include "platform/Sjis.h"
 
 #include <QCoreApplication>
@@ -17,12 +18,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace korvo::cadkit {
 
@@ -580,15 +583,20 @@ CadLoad LoadDwg(const std::string& path) {
   process.setStandardInputFile(QProcess::nullDevice());
   // The helper's large blocks (the 9.5 MB module and its copy, the drawing's
   // memory) go on transparent huge pages: faulting them in 4 KB at a time
-  // was a good third of its run.
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  const QString tunables = environment.value("GLIBC_TUNABLES");
-  if (!tunables.contains(u"glibc.malloc.hugetlb"))
-    environment.insert("GLIBC_TUNABLES", (tunables.isEmpty() ? "" : tunables + ":") + "glibc.malloc.hugetlb=1");
-  process.setProcessEnvironment(environment);
+  // was a good third of its run. A user who tunes glibc or malloc in any way
+  // has the helper run with those settings alone.
+  if (HeapTunablesWanted(environ)) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GLIBC_TUNABLES"), QLatin1String(kHeapTunablesValue));
+    process.setProcessEnvironment(environment);
+  }
   process.start();
   if (!process.waitForStarted(10000)) {
-    load.reason = "Node.js (20 以降) が見つかりません";
+    const bool missing = helper.node.find('/') == std::string::npos
+                             ? QStandardPaths::findExecutable(QString::fromStdString(helper.node)).isEmpty()
+                             : !QFileInfo::exists(QString::fromStdString(helper.node));
+    load.reason = missing ? "Node.js (20 以降) が見つかりません"
+                          : "Node.js (" + helper.node + ") を起動できません (" + process.errorString().toStdString() + ")";
     return load;
   }
   // The helper ends its output with a line feed before it shuts down, so the

@@ -4,13 +4,18 @@
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 
 namespace korvo::test {
 
@@ -131,6 +136,20 @@ bool UnderFileSizeLimit(std::int64_t bytes, const std::function<bool()>& write) 
   setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, sizeSignal);
   return written;
+}
+
+bool WaitForChild(pid_t pid, int& status) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < kPatienceMs) {
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return true;
+    if (ended < 0 && errno != EINTR) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return false;
 }
 
 }  // namespace korvo::test

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace korvo::test {
 
@@ -66,6 +67,12 @@ std::string DwgUnready();
 // it comes, and a busy machine may take many times a quiet one's time. What a
 // step may cost is asserted by counts, never by these.
 constexpr int kPatienceMs = 120000;
+
+// Waits for the end of a child forked by the test, kPatienceMs at most, by
+// waitpid with WNOHANG: a child that never ends fails the test instead of
+// hanging it. Its wait status goes into status; false where it had to be
+// killed (it is then reaped) or was no child.
+bool WaitForChild(pid_t pid, int& status);
 
 // Whether the tests run on CI (CI set, as CI sets it to "true"), where what a
 // test needs must be there: a skip would pass for a pass.

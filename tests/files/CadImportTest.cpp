@@ -26,13 +26,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <map>
 #include <memory>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace korvo {
@@ -912,6 +916,94 @@ TEST_F(CadImportTest, AHelperThatIsMissingFailsOrHangsGivesAReason) {
     EXPECT_EQ(r.reason.find("internal trace"), std::string::npos);
     EXPECT_EQ(d_->ElementCount, 0);
   }
+}
+
+// The process's environment as it was, restored when this goes.
+class SavedEnvironment {
+ public:
+  SavedEnvironment() {
+    for (char** entry = environ; entry && *entry; ++entry) entries_.emplace_back(*entry);
+  }
+  SavedEnvironment(const SavedEnvironment&) = delete;
+  SavedEnvironment& operator=(const SavedEnvironment&) = delete;
+  ~SavedEnvironment() {
+    ::clearenv();
+    for (const std::string& entry : entries_) {
+      const std::size_t equals = entry.find('=');
+      ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+  }
+  // Takes the user's malloc settings and tunables out.
+  void Untuned() const {
+    ::unsetenv("GLIBC_TUNABLES");
+    for (const std::string& entry : entries_)
+      if (entry.starts_with("MALLOC_")) ::unsetenv(entry.substr(0, entry.find('=')).c_str());
+  }
+
+ private:
+  std::vector<std::string> entries_;
+};
+
+// The DWG reader runs in the user's own environment, with huge pages for its
+// heap only where the user set no tunable of glibc's and no MALLOC_ variable:
+// a user's tunable reaches it whole, even one as long as a variable may be
+// (128 KB with its name).
+TEST_F(CadImportTest, TheDwgReaderGetsHugePagesOnlyWhereTheUserTunesNothing) {
+  WriteFile("a.dwg", "AC1015");
+  WriteFile("reader.sh", "#!/bin/sh\nprintf %s \"${GLIBC_TUNABLES-none}\" > '" + Path("seen") +
+                             "'\necho '{\"layers\":[],\"blocks\":[],\"entities\":[]}'\n");
+  QFile::setPermissions(QString::fromStdString(Path("reader.sh")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  cadkit::DwgHelperSettings().node = Path("reader.sh");
+  cadkit::DwgHelperSettings().script = Path("a.dwg");
+  const std::string longest = "glibc.rtld.x" + std::string(131072 - sizeof "GLIBC_TUNABLES=" - 14, 'y') + "=1";
+  const struct {
+    const char* name;
+    const char* tunables;
+    const char* arenas;
+    std::string seen;
+  } cases[] = {
+      {"nothing set", nullptr, nullptr, "glibc.malloc.hugetlb=1"},
+      {"a tunable", "glibc.rtld.optional_static_tls=4096", nullptr, "glibc.rtld.optional_static_tls=4096"},
+      {"a malloc variable", nullptr, "2", "none"},
+      {"the longest tunable", longest.c_str(), nullptr, longest},
+  };
+  const SavedEnvironment saved;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    saved.Untuned();
+    if (c.tunables) ::setenv("GLIBC_TUNABLES", c.tunables, 1);
+    if (c.arenas) ::setenv("MALLOC_ARENA_MAX", c.arenas, 1);
+    const cadkit::CadLoad load = cadkit::LoadDwg(Path("a.dwg"));
+    EXPECT_TRUE(load.ok) << load.reason;
+    const std::string seen = ReadFile("seen");
+    EXPECT_TRUE(seen == c.seen) << seen.substr(0, 80) << " (" << seen.size() << " bytes)";
+    QFile::remove(QString::fromStdString(Path("seen")));
+  }
+}
+
+// A reader that cannot be started is told with the system's reason; only one
+// that is not there is told to be missing.
+TEST_F(CadImportTest, AReaderThatCannotStartIsToldWhy) {
+  WriteFile("a.dwg", "AC1015");
+  WriteFile("reader.txt", "no program");
+  cadkit::DwgHelperSettings().script = Path("a.dwg");
+  const std::string missing = "Node.js (20 以降) が見つかりません";
+  const struct {
+    std::string node;
+    std::string reason;
+  } cases[] = {
+      {Path("reader.txt"), "Node.js (" + Path("reader.txt") + ") を起動できません ("},
+      {Path("no-node"), missing},
+      {"no-node-on-the-path", missing},
+  };
+  for (const auto& c : cases) {
+    cadkit::DwgHelperSettings().node = c.node;
+    const cadkit::CadLoad load = cadkit::LoadDwg(Path("a.dwg"));
+    EXPECT_FALSE(load.ok);
+    EXPECT_EQ(load.reason.rfind(c.reason, 0), 0u) << load.reason;
+  }
+  cadkit::DwgHelperSettings().node = Path("reader.txt");
+  EXPECT_NE(cadkit::LoadDwg(Path("a.dwg")).reason.find(std::strerror(EACCES)), std::string::npos);
 }
 
 // A file is called damaged only where the reader lost an entity it draws: a

@@ -1,5 +1,6 @@
 #include "platform/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -86,32 +87,42 @@ TEST_F(DialogsTest, ConsoleModeKeepsTheTextsAndAnswersByDefault) {
   EXPECT_TRUE(dialog_console::Take().texts.isEmpty());
 }
 
-// A box of ten thousand lines, one of them of 300 characters, stays on the
-// screen with its OK button: lines past the screen's height give way to one
-// "…" and a line past its width ends in "…".
+// A box stays on the screen with its OK button, as QMessageBox lays its text
+// out: ten thousand lines, one of them of 300 characters, and sixty lines of
+// ninety kana, which it wraps at about 500 px. Lines past the screen's height
+// give way to one "…" and a line past its width ends in "…".
 TEST_F(DialogsTest, ABoxOfALongTextStaysOnTheScreen) {
-  QStringList lines(10000, QStringLiteral("line"));
-  lines[1] = QString(300, 'W');
-  dialog_seam::SetTestMode(false);
-  QRect box, screen;
-  QString text;
-  QTimer::singleShot(0, [&] {
-    if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      box = shown->frameGeometry();
-      screen = shown->screen()->availableGeometry();
-      text = shown->text();
-      shown->accept();
+  QStringList many(10000, QStringLiteral("line"));
+  many[1] = QString(300, 'W');
+  const QStringList kana(60, QString(90, QChar(0x3042)));
+  for (const QStringList& lines : {many, kana}) {
+    SCOPED_TRACE(lines.size());
+    dialog_seam::SetTestMode(false);
+    QRect box, ok, screen;
+    QString text;
+    QTimer::singleShot(0, [&] {
+      if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box = shown->frameGeometry();
+        const QAbstractButton* button = shown->button(QMessageBox::Ok);
+        ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        screen = shown->screen()->availableGeometry();
+        text = shown->text();
+        shown->accept();
+      }
+    });
+    MessageBox(lines.join('\n'), "c", MsgIcon::Information, MsgButtons::Ok);
+    dialog_seam::SetTestMode(true);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_LE(box.width(), screen.width());
+    EXPECT_LE(box.height(), screen.height());
+    EXPECT_TRUE(screen.contains(ok)) << ok.y() << "+" << ok.height() << " on " << screen.height();
+    const QStringList shownLines = text.split('\n');
+    EXPECT_LT(shownLines.size(), lines.size());
+    EXPECT_EQ(shownLines.back(), QString::fromUtf8("…"));
+    if (lines[1].startsWith('W')) {
+      EXPECT_TRUE(shownLines[1].endsWith(QString::fromUtf8("…")));
     }
-  });
-  MessageBox(lines.join('\n'), "c", MsgIcon::Information, MsgButtons::Ok);
-  dialog_seam::SetTestMode(true);
-  ASSERT_FALSE(text.isEmpty());
-  EXPECT_LE(box.width(), screen.width());
-  EXPECT_LE(box.height(), screen.height());
-  const QStringList shownLines = text.split('\n');
-  EXPECT_LT(shownLines.size(), 10000);
-  EXPECT_EQ(shownLines.back(), QString::fromUtf8("…"));
-  EXPECT_TRUE(shownLines[1].endsWith(QString::fromUtf8("…")));
+  }
 }
 
 }  // namespace

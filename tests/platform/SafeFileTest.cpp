@@ -9,7 +9,7 @@
 #include "platform/TemporaryNames.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,12 +49,7 @@ class SafeFileTest : public ::testing::Test {
     const pid_t pid = ::fork();
     if (pid == 0) ::_exit(body());
     int status = 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (timer.elapsed() > test::kPatienceMs) ::kill(pid, SIGKILL);
-      ::usleep(1000);
-    }
+    EXPECT_TRUE(test::WaitForChild(pid, status)) << "the child did not end";
     return status;
   }
 
@@ -115,6 +110,20 @@ TEST_F(SafeFileTest, AWritePastTheFileSizeLimitFailsWithItsReason) {
   std::string bytes;
   ASSERT_TRUE(ReadRegularFile(Path("BIG.DXF"), bytes));
   EXPECT_EQ(bytes, "old");
+}
+
+// A program started after a write meets the file-size limit's signal with its
+// default action, not ignored as the writing process would leave it.
+TEST_F(SafeFileTest, AProgramStartedAfterAWriteKeepsTheSizeLimitsSignal) {
+  ASSERT_TRUE(WriteFileSafely(Path("A.DG4"), "written"));
+  QProcess status;
+  status.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("grep SigIgn /proc/self/status")});
+  ASSERT_TRUE(status.waitForFinished(test::kPatienceMs));
+  const QString line = QString::fromLatin1(status.readAllStandardOutput()).trimmed();
+  bool read = false;
+  const qulonglong ignored = line.section(QLatin1Char('\t'), 1).toULongLong(&read, 16);
+  ASSERT_TRUE(read) << line.toStdString();
+  EXPECT_FALSE(ignored & (1ULL << (SIGXFSZ - 1))) << line.toStdString();
 }
 
 // A FIFO, a link to a device and a folder are refused without waiting on

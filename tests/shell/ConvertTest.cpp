@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -895,19 +896,31 @@ TEST_F(ConvertTest, MessagesOfTheCommandLine) {
 
 // A window start that cannot open its window says why, in an exit code of its
 // own, instead of Qt's abort: first without the window's program, then
-// without a display.
+// without a display, with one that cannot be reached and with a platform Qt
+// cannot load.
 TEST_F(ConvertTest, AWindowStartThatCannotOpenSaysWhy) {
   const struct {
     const char* name;
+    const char* platform;
+    const char* display;
     int code;
     const char* err;
   } cases[] = {
-      {"no window program", kStartNoProgram, "/korvo-window を起動できないため、ウィンドウを開けません ("},
-      {"no display", kStartNoDisplay, "ディスプレイがないため、ウィンドウを開けません"},
+      {"no window program", nullptr, nullptr, kStartNoProgram, "/korvo-window を起動できないため、ウィンドウを開けません ("},
+      {"no display", nullptr, nullptr, kStartNoDisplay, "ディスプレイがないため、ウィンドウを開けません"},
+      {"a display not there", "xcb", ":7919", kStartNoDisplay, "ディスプレイに接続できないため、ウィンドウを開けません"},
+      {"no such platform", "bogus", nullptr, kStartNoDisplay,
+       "Qt のプラットフォーム \"bogus\" を読み込めないため、ウィンドウを開けません。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProgramRun o = Convert({});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (c.platform) env.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
+    if (c.display) env.insert(QStringLiteral("DISPLAY"), c.display);
+    const ProgramRun o = RunProgramProcess(program_, {}, env);
     EXPECT_EQ(o.code, c.code) << o.err.toStdString();
     EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.err))) << o.err.toStdString();
     QFile::copy(QCoreApplication::applicationDirPath() + "/korvo-window", folder_ + "/korvo-window");
@@ -954,12 +967,19 @@ class ConvertFailureTest : public ConvertTest {
     p.start(program_, {"--convert", P("IN/MANY.DXF"), P("OUT/X." + form)});
     EXPECT_TRUE(p.waitForStarted(10000));
     if (mid) {
+      // Until the conversion holds its output open or ends: state() alone
+      // would stay Running after the end, with no events processed.
       const pid_t pid = pid_t(p.processId());
-      while (p.state() == QProcess::Running && !HoldsFileIn(pid, folder_ + "/OUT/")) {
+      QElapsedTimer waited;
+      waited.start();
+      bool holds = false;
+      while (!(holds = HoldsFileIn(pid, folder_ + "/OUT/")) && !p.waitForFinished(1) &&
+             waited.elapsed() < kPatienceMs) {
       }
-      if (p.state() == QProcess::Running) mid(pid);
+      if (holds) mid(pid);
+      else if (p.state() == QProcess::Running) ADD_FAILURE() << "the conversion neither wrote nor ended";
     }
-    EXPECT_TRUE(p.waitForFinished(kPatienceMs));
+    EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(kPatienceMs));
     return {p.exitStatus(), p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
   }
 

@@ -10,11 +10,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QTableWidget>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/wait.h>
@@ -203,14 +205,15 @@ TEST_F(FileCommandsTest, CompactionDropsDeletedElementsAndKeepsTheView) {
   EXPECT_EQ(w->ElementCount, 4);
   EXPECT_EQ(UndoSteps, 1);
 
-  // The backup folder cannot be written: the drawing stays as it was.
+  // The backup folder cannot be written: the drawing stays as it was, and the box says why.
   QDir(QString::fromStdString(Path("DRAW/BACKUP"))).removeRecursively();
   WriteFile("DRAW/BACKUP", "a file in the folder's place");
   dialog_seam::Clear();
   dialog_seam::Push(mrOk);
   f->DataBasePack->trigger();
   EXPECT_EQ(w->ElementCount, 4);
-  EXPECT_EQ(dialog_seam::Shown().back().text, U("保存に失敗しました！"));
+  EXPECT_EQ(dialog_seam::Shown().back().text.toStdString(),
+            "保存に失敗しました！\n(" + QString::fromLocal8Bit(std::strerror(ENOTDIR)).toStdString() + ")");
   QFile::remove(QString::fromStdString(Path("DRAW/BACKUP")));
   QDir().mkpath(QString::fromStdString(Path("DRAW/BACKUP")));
 
@@ -270,11 +273,18 @@ TEST_F(FileCommandsTest, ASignalDuringASaveOrACompactionLeavesNothingBehind) {
         ASSERT_GT(pid, 0);
         const auto writing = [&] { return compaction ? !entries(backup).isEmpty() : HoldsFileIn(pid, draw + "/"); };
         pid_t ended = 0;
-        while (!writing() && (ended = ::waitpid(pid, &status, WNOHANG)) == 0) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!writing() && (ended = ::waitpid(pid, &status, WNOHANG)) == 0 && waited.elapsed() < kPatienceMs) {
+        }
+        if (ended == 0 && !writing()) {
+          ::kill(pid, SIGKILL);
+          WaitForChild(pid, status);
+          FAIL() << "the child neither wrote nor ended";
         }
         if (ended == 0) {  // never signal a pid already reaped
           ::kill(pid, signal);
-          ::waitpid(pid, &status, 0);
+          ASSERT_TRUE(WaitForChild(pid, status)) << "the child did not end by the signal";
         }
         if (WIFSIGNALED(status)) break;
         WriteFile("DRAW/OLD.DG4", "old");
