@@ -1,13 +1,56 @@
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvo {
 namespace {
+
+constexpr int kPatienceMs = 20000;
+
+// Runs this thread's events until done() or the patience runs out.
+template <typename Done>
+bool EventsUntil(Done done) {
+  QElapsedTimer timer;
+  timer.start();
+  for (;;) {
+    if (done()) return true;
+    if (timer.elapsed() > kPatienceMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+// A later start in another thread: it waits for the first instance, whose
+// events this thread runs meanwhile.
+SingleInstance::Role LaterStart(const QString& folder, const QString& argument, int ioTimeoutMs,
+                                const std::function<bool()>& done) {
+  SingleInstance::Role role = SingleInstance::Role::First;
+  bool ended = false;
+  std::thread later([&] {
+    SingleInstance other(folder, ioTimeoutMs);
+    role = other.Start(argument);
+    ended = true;
+  });
+  EventsUntil([&] { return ended && done(); });
+  later.join();
+  return role;
+}
 
 TEST(SingleInstance, ASecondStartHandsItsArgumentOver) {
   QTemporaryDir key;
@@ -37,6 +80,132 @@ TEST(SingleInstance, OtherFoldersDoNotMeet) {
   EXPECT_NE(one.ServerName(), two.ServerName());
   EXPECT_EQ(one.Start(QString()), SingleInstance::Role::First);
   EXPECT_EQ(two.Start(QString()), SingleInstance::Role::First);
+}
+
+// A message taken but not yet handled (here: no handler yet, as while the
+// window is still being made) ends the later start as handed over, and is
+// handed on once a handler comes.
+TEST(SingleInstance, ATakenArgumentIsHandedOnLater) {
+  QTemporaryDir key;
+  SingleInstance first(key.path());
+  ASSERT_EQ(first.Start(QString()), SingleInstance::Role::First);
+  const QString drawing = key.path() + "/a.DG4";
+  EXPECT_EQ(LaterStart(key.path(), drawing, 300, [] { return true; }), SingleInstance::Role::Second);
+  QStringList received;
+  QObject::connect(&first, &SingleInstance::handOver, [&](const QString& a) { received << a; });
+  EXPECT_TRUE(EventsUntil([&] { return !received.isEmpty(); }));
+  EXPECT_EQ(received, QStringList{drawing});
+}
+
+// Whether the server has ended the connection: it reads as ended within the patience.
+bool EndedByServer(int fd) {
+  return EventsUntil([fd] {
+    pollfd p{fd, POLLIN, 0};
+    char c;
+    return ::poll(&p, 1, 0) == 1 && ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+  });
+}
+
+// Connections that send no whole message are dropped after the time they
+// have, and only so many are read at once: a crowd of idle ones, even one that
+// leaves the window without open files, keeps no later start out once gone.
+TEST(SingleInstance, IdleConnectionsAreDroppedAndCannotStopTheServer) {
+  QTemporaryDir key;
+  SingleInstance first(key.path(), 300);
+  ASSERT_EQ(first.Start(QString()), SingleInstance::Role::First);
+  QStringList received;
+  QObject::connect(&first, &SingleInstance::handOver, [&](const QString& a) { received << a; });
+
+  for (const char* sent : {"", "5\nab"}) {
+    SCOPED_TRACE(sent);
+    const int fd = SingleInstance::Connect(first.ServerName());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, sent, std::strlen(sent), MSG_NOSIGNAL), ssize_t(std::strlen(sent)));
+    EXPECT_TRUE(EndedByServer(fd));
+    ::close(fd);
+  }
+
+  // A child holds many idle connections.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const QString name = first.ServerName();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0; i < 4 * SingleInstance::kMaxConnections; ++i) SingleInstance::Connect(name);
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  EXPECT_TRUE(EventsUntil([&] {
+    pollfd p{ready[0], POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }));
+  auto runFor = [&](int ms) {
+    qsizetype most = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      most = std::max(most, first.findChildren<QLocalSocket*>().size());
+    }
+    return most;
+  };
+  const qsizetype most = runFor(500);
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, qsizetype(SingleInstance::kMaxConnections));
+  // Then with fewer open files than it reads connections at once.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = rlim_t(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size() - 8);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  runFor(1000);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  EXPECT_TRUE(EventsUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+  ::close(ready[0]);
+
+  const QString drawing = key.path() + "/b.DG4";
+  EXPECT_EQ(LaterStart(key.path(), drawing, SingleInstance::kIoTimeoutMs, [&] { return !received.isEmpty(); }),
+            SingleInstance::Role::Second);
+  EXPECT_EQ(received, QStringList{drawing});
+}
+
+// The path a later start hands over is the one the system opens, whatever
+// the text says: through a linked folder ".." is the link target's parent.
+TEST(SingleInstance, PathsAsTheSystemResolvesThem) {
+  QTemporaryDir dir;
+  const QString root = QDir(dir.path()).canonicalPath();
+  ASSERT_TRUE(QDir().mkpath(root + "/R/deep") && QDir().mkpath(root + "/A"));
+  ASSERT_TRUE(QFile::link(root + "/R/deep", root + "/A/L"));
+  QFile existing(root + QString::fromUtf8("/R/部品図.DG4"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(root + "/A"));
+  struct Case {
+    const char* argument;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"L/../部品図.DG4", root + QString::fromUtf8("/R/部品図.DG4")},
+      {"L/../新しい.DG4", root + QString::fromUtf8("/R/新しい.DG4")},  // missing: its folder's real path
+      {"L/none/../x.DG4", root + "/A/L/none/../x.DG4"},                 // no folder either: as typed, from here
+      {"./L/", root + "/R/deep"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(SingleInstance::SystemPath(QString::fromUtf8(c.argument)).value_or("(none)"), c.expected);
+  }
+  // A working folder that was removed has no name to put before a relative one.
+  ASSERT_TRUE(QDir(root).mkdir("gone") && QDir::setCurrent(root + "/gone") && QDir(root).rmdir("gone"));
+  EXPECT_FALSE(SingleInstance::SystemPath("x.DG4").has_value());
+  EXPECT_EQ(SingleInstance::SystemPath(root + "/A/x.DG4").value_or("(none)"), root + "/A/x.DG4");
+  QDir::setCurrent(saved);
 }
 
 }  // namespace
