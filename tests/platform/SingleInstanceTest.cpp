@@ -13,9 +13,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <cstddef>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +38,18 @@ bool EventsUntil(Done done) {
     if (timer.elapsed() > kPatienceMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
+}
+
+// Reaps a forked child within the patience (killing it after): its exit
+// status, -1 where a signal ended it, -2 where it had to be killed.
+int Reaped(pid_t child) {
+  int status = 0;
+  if (!EventsUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; })) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -2;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A later start in another thread: it waits for the first instance, whose
@@ -164,14 +180,76 @@ TEST(SingleInstance, IdleConnectionsAreDroppedAndCannotStopTheServer) {
   runFor(1000);
   ::setrlimit(RLIMIT_NOFILE, &saved);
   ::kill(child, SIGKILL);
-  int status = 0;
-  EXPECT_TRUE(EventsUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+  EXPECT_NE(Reaped(child), -2);
   ::close(ready[0]);
 
   const QString drawing = key.path() + "/b.DG4";
   EXPECT_EQ(LaterStart(key.path(), drawing, SingleInstance::kIoTimeoutMs, [&] { return !received.isEmpty(); }),
             SingleInstance::Role::Second);
   EXPECT_EQ(received, QStringList{drawing});
+}
+
+// An abstract socket has no permissions: each end takes the other only when
+// it runs as the same user.
+TEST(SingleInstance, AnotherUsersEndIsNotTaken) {
+  if (::getuid() != 0) GTEST_SKIP() << "starting a process as another user needs root";
+  constexpr uid_t kOther = 65534;
+  QTemporaryDir key;
+  SingleInstance first(key.path());
+  ASSERT_EQ(first.Start(QString()), SingleInstance::Role::First);
+  QStringList received;
+  QObject::connect(&first, &SingleInstance::handOver, [&](const QString& a) { received << a; });
+  // Another user's later start: closed unread.
+  const QString name = first.ServerName();
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setuid(kOther) != 0) ::_exit(3);
+    const int fd = SingleInstance::Connect(name);
+    if (fd < 0 || ::send(fd, "10\n/tmp/a.DG4", 13, MSG_NOSIGNAL) != 13) ::_exit(4);
+    pollfd p{fd, POLLIN, 0};
+    char c;
+    // Closed unread: ended, or reset for the bytes left.
+    ::_exit(::poll(&p, 1, kPatienceMs) == 1 && ::recv(fd, &c, 1, 0) <= 0 ? 0 : 5);
+  }
+  EXPECT_EQ(Reaped(child), 0);
+  EXPECT_TRUE(received.isEmpty());
+
+  // Another user's process listening under the window's name: nothing is handed to it.
+  QTemporaryDir squatted;
+  SingleInstance later(squatted.path());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const QByteArray bytes = later.ServerName().toUtf8();
+  child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, bytes.constData(), std::size_t(bytes.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::setuid(kOther) != 0 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + bytes.size())) ||
+        ::listen(fd, 8))
+      ::_exit(3);
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  // The lock is held, as by a window of this user still starting.
+  ASSERT_TRUE(QDir(squatted.path()).mkpath("WORK"));
+  const int lock = ::open(QFile::encodeName(squatted.path() + QString("/WORK/KORVO-0.LCK")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(later.Start("/tmp/a.DG4", 300), SingleInstance::Role::NotTaken);
+  EXPECT_TRUE(later.OtherUser());
+  ::close(lock);
+  ::kill(child, SIGKILL);
+  Reaped(child);
 }
 
 // The path a later start hands over is the one the system opens, whatever
