@@ -196,18 +196,15 @@ SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs)
       bool retry = false;
       const Role role = HandOver(socket, path_, retry);
       ::close(socket);
-      if (!retry || timer.elapsed() >= retryMs) return role;
+      if (role != Role::NotTaken) return role;
+      if (!retry || timer.elapsed() >= retryMs) break;
     }
     // The holder may have ended meanwhile, or still be starting.
     if (first()) return Role::First;
     if (timer.elapsed() >= retryMs) break;
     QThread::msleep(100);
   }
-  if (lockFd_ >= 0) {
-    char text[32] = {};
-    if (::pread(lockFd_, text, sizeof text - 1, 0) > 0) holder_ = std::atoll(text);
-  }
-  return Role::NotTaken;
+  return NotTaken();
 }
 
 SingleInstance::Role SingleInstance::HandOver(int socket, const QString& argument, bool& retry) {
@@ -229,6 +226,14 @@ SingleInstance::Role SingleInstance::HandOver(int socket, const QString& argumen
   return Role::Second;
 }
 
+SingleInstance::Role SingleInstance::NotTaken() {
+  if (lockFd_ >= 0) {
+    char text[32] = {};
+    if (::pread(lockFd_, text, sizeof text - 1, 0) > 0) holder_ = std::atoll(text);
+  }
+  return Role::NotTaken;
+}
+
 bool SingleInstance::Listen() {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
@@ -247,20 +252,16 @@ bool SingleInstance::Listen() {
 void SingleInstance::Accept() {
   // Accepted here rather than by QLocalServer, which stops listening for good
   // where an accept fails (out of open files): the connection then waits.
-  while (connections_ < kMaxConnections) {
+  for (int n = 0; n < 4 * kMaxConnections; ++n) {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-      acceptPaused_ = true;
       notifier_->setEnabled(false);
-      QTimer::singleShot(kAcceptPauseMs, this, [this] {
-        acceptPaused_ = false;
-        notifier_->setEnabled(true);
-      });
+      QTimer::singleShot(kAcceptPauseMs, this, [this] { notifier_->setEnabled(true); });
       return;
     }
-    if (!SameUser(fd)) {
+    if (!SameUser(fd) || (IsFull() && !MakeRoom(fd))) {
       ::close(fd);
       continue;
     }
@@ -270,12 +271,8 @@ void SingleInstance::Accept() {
       delete socket;
       continue;
     }
-    ++connections_;
-    connect(socket, &QObject::destroyed, this, [this] {
-      --connections_;
-      if (notifier_ && !acceptPaused_) notifier_->setEnabled(true);
-    });
     auto state = std::make_shared<Connection>();
+    open_.push_back({socket, state});
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, state] { Read(socket, *state); });
     // One that sends no whole message in time is dropped.
@@ -283,8 +280,25 @@ void SingleInstance::Accept() {
       if (!state->taken) Drop(socket);
     });
   }
-  // The rest wait in the kernel's queue until a connection ends.
-  notifier_->setEnabled(false);
+}
+
+bool SingleInstance::IsFull() {
+  std::erase_if(open_, [](const Open& o) { return !o.socket || o.socket->state() != QLocalSocket::ConnectedState; });
+  return open_.size() >= std::size_t(kMaxConnections);
+}
+
+bool SingleInstance::MakeRoom(int fd) {
+  // A later start sends its message as it connects, and connects again where
+  // it meets the end of one: a new connection with nothing to read yet is
+  // closed, one with a message takes the place of the oldest idle one.
+  char byte;
+  if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1) return false;
+  for (const Open& o : open_)
+    if (!o.state->taken) {
+      Drop(o.socket);
+      return true;
+    }
+  return false;
 }
 
 void SingleInstance::Read(QLocalSocket* socket, Connection& state) {

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QString>
 #include <deque>
+#include <memory>
 #include <optional>
 
 class QLocalSocket;
@@ -35,8 +36,8 @@ class SingleInstance : public QObject {
   // How long a connection may take to send its message, and a later start
   // waits for each answer: the running window may be reading a big drawing.
   static constexpr int kIoTimeoutMs = 30000;
-  // Connections read at once; more wait in the kernel's queue, so that idle
-  // ones cannot use up the window's open files.
+  // Connections read at once, so that idle ones cannot use up the window's
+  // open files.
   static constexpr int kMaxConnections = 32;
   static constexpr char kTaken = '+', kHandled = '1';
 
@@ -97,7 +98,10 @@ class SingleInstance : public QObject {
     QByteArray buffer;   // what came of the message so far
     bool taken = false;  // the whole message came
   };
+  bool IsFull();
+  bool MakeRoom(int socket);
   void Read(QLocalSocket* socket, Connection& state);
+  Role NotTaken();
   void HandOverWaiting();
   Role HandOver(int socket, const QString& argument, bool& retry);
 
@@ -112,8 +116,11 @@ class SingleInstance : public QObject {
   int lockFd_ = -1;
   int listenFd_ = -1;
   QSocketNotifier* notifier_ = nullptr;
-  int connections_ = 0;
-  bool acceptPaused_ = false;
+  struct Open {
+    QPointer<QLocalSocket> socket;
+    std::shared_ptr<Connection> state;
+  };
+  std::deque<Open> open_;  // in the order accepted
   std::deque<Waiting> waiting_;
   bool handing_ = false;
   QString path_;

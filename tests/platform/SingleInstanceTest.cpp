@@ -43,6 +43,7 @@ bool EventsUntil(Done done) {
 // Reaps a forked child within the patience (killing it after): its exit
 // status, -1 where a signal ended it, -2 where it had to be killed.
 int Reaped(pid_t child) {
+  if (child <= 0) return -2;  // never a group or every process
   int status = 0;
   if (!EventsUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; })) {
     ::kill(child, SIGKILL);
@@ -54,13 +55,13 @@ int Reaped(pid_t child) {
 
 // A later start in another thread: it waits for the first instance, whose
 // events this thread runs meanwhile.
-SingleInstance::Role LaterStart(const QString& folder, const QString& argument, int ioTimeoutMs,
+SingleInstance::Role LaterStart(const QString& folder, const QString& argument, int ioTimeoutMs, int retryMs,
                                 const std::function<bool()>& done) {
   SingleInstance::Role role = SingleInstance::Role::First;
   bool ended = false;
   std::thread later([&] {
     SingleInstance other(folder, ioTimeoutMs);
-    role = other.Start(argument);
+    role = other.Start(argument, retryMs);
     ended = true;
   });
   EventsUntil([&] { return ended && done(); });
@@ -106,7 +107,7 @@ TEST(SingleInstance, ATakenArgumentIsHandedOnLater) {
   SingleInstance first(key.path());
   ASSERT_EQ(first.Start(QString()), SingleInstance::Role::First);
   const QString drawing = key.path() + "/a.DG4";
-  EXPECT_EQ(LaterStart(key.path(), drawing, 300, [] { return true; }), SingleInstance::Role::Second);
+  EXPECT_EQ(LaterStart(key.path(), drawing, 300, 5000, [] { return true; }), SingleInstance::Role::Second);
   QStringList received;
   QObject::connect(&first, &SingleInstance::handOver, [&](const QString& a) { received << a; });
   EXPECT_TRUE(EventsUntil([&] { return !received.isEmpty(); }));
@@ -122,12 +123,58 @@ bool EndedByServer(int fd) {
   });
 }
 
+// A forked child killed and reaped when the test ends, also on a failed assertion.
+struct EndsWithTheTest {
+  pid_t pid;
+  ~EndsWithTheTest() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    Reaped(pid);
+  }
+};
+
+// A child process that, once told, makes many idle connections to the
+// server of name and holds them until it is destroyed. Made before the test
+// takes this process's spare open files, which the pipes need.
+class Crowd {
+ public:
+  explicit Crowd(const QString& name) {
+    if (::pipe(go_) != 0 || ::pipe(ready_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      char c;
+      if (::read(go_[0], &c, 1) != 1) ::_exit(1);
+      for (int i = 0; i < 4 * SingleInstance::kMaxConnections; ++i) SingleInstance::Connect(name);
+      (void)!::write(ready_[1], "x", 1);
+      ::pause();
+      ::_exit(0);
+    }
+  }
+  ~Crowd() {
+    const EndsWithTheTest child{pid_};
+    for (int fd : {go_[0], go_[1], ready_[0], ready_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  // Whether the connections were made within the patience.
+  bool Come() {
+    if (pid_ <= 0 || ::write(go_[1], "x", 1) != 1) return false;
+    return EventsUntil([this] {
+      pollfd p{ready_[0], POLLIN, 0};
+      return ::poll(&p, 1, 0) == 1;
+    });
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int go_[2] = {-1, -1}, ready_[2] = {-1, -1};
+};
+
 // Connections that send no whole message are dropped after the time they
-// have, and only so many are read at once: a crowd of idle ones, even one that
-// leaves the window without open files, keeps no later start out once gone.
+// have, and only so many are read at once: a crowd of idle ones keeps no later
+// start out, nor does a want of open files once it is over.
 TEST(SingleInstance, IdleConnectionsAreDroppedAndCannotStopTheServer) {
   QTemporaryDir key;
-  SingleInstance first(key.path(), 300);
+  SingleInstance first(key.path(), 1500);
   ASSERT_EQ(first.Start(QString()), SingleInstance::Role::First);
   QStringList received;
   QObject::connect(&first, &SingleInstance::handOver, [&](const QString& a) { received << a; });
@@ -141,23 +188,7 @@ TEST(SingleInstance, IdleConnectionsAreDroppedAndCannotStopTheServer) {
     ::close(fd);
   }
 
-  // A child holds many idle connections.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const QString name = first.ServerName();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    for (int i = 0; i < 4 * SingleInstance::kMaxConnections; ++i) SingleInstance::Connect(name);
-    (void)!::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  EXPECT_TRUE(EventsUntil([&] {
-    pollfd p{ready[0], POLLIN, 0};
-    return ::poll(&p, 1, 0) == 1;
-  }));
+  // Children hold many idle connections.
   auto runFor = [&](int ms) {
     qsizetype most = 0;
     QElapsedTimer timer;
@@ -168,23 +199,33 @@ TEST(SingleInstance, IdleConnectionsAreDroppedAndCannotStopTheServer) {
     }
     return most;
   };
-  const qsizetype most = runFor(500);
-  EXPECT_GT(most, 0);
-  EXPECT_LE(most, qsizetype(SingleInstance::kMaxConnections));
-  // Then with fewer open files than it reads connections at once.
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-  rlimit tight = saved;
-  tight.rlim_cur = rlim_t(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size() - 8);
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-  runFor(1000);
-  ::setrlimit(RLIMIT_NOFILE, &saved);
-  ::kill(child, SIGKILL);
-  EXPECT_NE(Reaped(child), -2);
-  ::close(ready[0]);
+  {
+    Crowd crowd(first.ServerName()), second(first.ServerName());
+    ASSERT_TRUE(crowd.Come());
+    const qsizetype most = runFor(500);
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, qsizetype(SingleInstance::kMaxConnections));
+    // A later start gets through them before any is dropped for its time.
+    const QString crowded = key.path() + "/a.DG4";
+    EXPECT_EQ(LaterStart(key.path(), crowded, SingleInstance::kIoTimeoutMs, 500, [&] { return !received.isEmpty(); }),
+              SingleInstance::Role::Second);
+    EXPECT_EQ(received, QStringList{crowded});
+    received.clear();
+    // Another crowd comes while the window has no open file to spare (the
+    // event loop's poll takes no more than the limit).
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size() - 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool came = second.Come();
+    runFor(1000);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(came);
+  }
 
   const QString drawing = key.path() + "/b.DG4";
-  EXPECT_EQ(LaterStart(key.path(), drawing, SingleInstance::kIoTimeoutMs, [&] { return !received.isEmpty(); }),
+  EXPECT_EQ(LaterStart(key.path(), drawing, SingleInstance::kIoTimeoutMs, 5000, [&] { return !received.isEmpty(); }),
             SingleInstance::Role::Second);
   EXPECT_EQ(received, QStringList{drawing});
 }
@@ -236,6 +277,7 @@ TEST(SingleInstance, AnotherUsersEndIsNotTaken) {
     ::pause();
     ::_exit(0);
   }
+  const EndsWithTheTest squatter{child};
   ::close(ready[1]);
   char c;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
@@ -248,8 +290,6 @@ TEST(SingleInstance, AnotherUsersEndIsNotTaken) {
   EXPECT_EQ(later.Start("/tmp/a.DG4", 300), SingleInstance::Role::NotTaken);
   EXPECT_TRUE(later.OtherUser());
   ::close(lock);
-  ::kill(child, SIGKILL);
-  Reaped(child);
 }
 
 // The path a later start hands over is the one the system opens, whatever
