@@ -83,8 +83,11 @@ int ReadByte(int socket, int timeoutMs) {
 
 SingleInstance::SingleInstance(const QString& programFolder, int ioTimeoutMs, QObject* parent)
     : QObject(parent), ioTimeoutMs_(ioTimeoutMs) {
-  QByteArray hash =
-      QCryptographicHash::hash(programFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+  // By the folder's real path: every name of one folder meets at one lock, and so at one socket.
+  const QString real = QFileInfo(programFolder).canonicalFilePath();
+  QByteArray hash = QCryptographicHash::hash((real.isEmpty() ? programFolder : real).toUtf8(), QCryptographicHash::Sha1)
+                        .toHex()
+                        .left(16);
   serverName_ = QString("korvo-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
   lockPath_ = QDir(programFolder).filePath(QString("WORK/KORVO-%1.LCK").arg(::getuid()));
 }

@@ -95,6 +95,9 @@ TEST(SingleInstance, OtherFoldersDoNotMeet) {
   QTemporaryDir a, b;
   SingleInstance one(a.path()), two(b.path());
   EXPECT_NE(one.ServerName(), two.ServerName());
+  // Another name of the same folder meets the same window.
+  ASSERT_TRUE(QFile::link(a.path(), b.path() + "/a"));
+  EXPECT_EQ(SingleInstance(b.path() + "/a/").ServerName(), one.ServerName());
   EXPECT_EQ(one.Start(QString()), SingleInstance::Role::First);
   EXPECT_EQ(two.Start(QString()), SingleInstance::Role::First);
 }
