@@ -282,9 +282,13 @@ TEST(SingleInstance, AnotherUsersEndIsNotTaken) {
   }
   const EndsWithTheTest squatter{child};
   ::close(ready[1]);
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const bool listening = EventsUntil([&] {
+    pollfd p{ready[0], POLLIN, 0};
+    char c;
+    return ::poll(&p, 1, 0) == 1 && ::read(ready[0], &c, 1) == 1;
+  });
   ::close(ready[0]);
+  ASSERT_TRUE(listening);
   // The lock is held, as by a window of this user still starting.
   ASSERT_TRUE(QDir(squatted.path()).mkpath("WORK"));
   const int lock = ::open(QFile::encodeName(squatted.path() + QString("/WORK/KORVO-0.LCK")).constData(),
