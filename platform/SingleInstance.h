@@ -1,26 +1,31 @@
 #pragma once
-// One running instance per user and program folder. The first start takes a
-// lock file and listens on a local socket that only its user can reach; a
-// second start finds the lock taken, hands its argument over through the
-// socket as an absolute path, waits until the first instance has handled it,
-// and ends.
+// One running window per user and program folder. The first start holds a
+// lock on a file in the program folder's WORK (named with the user's id, so
+// that neither the environment nor another user's window moves it) and
+// listens on a socket in Linux's abstract namespace, whose name the kernel
+// frees with the process. An abstract socket has no permissions: each side
+// takes the other only when it runs as the same user. A later start finds
+// the lock taken, hands its argument over, waits until the running window has
+// handled it, and ends; where the holder is gone it becomes the first start.
 //
 // The hand-over message is "<size>\n" and the argument as UTF-8: one drawing
 // path that fits the program's stored paths (at most 255 bytes as Shift-JIS),
 // or nothing. The server takes exactly one such message per connection and
-// drops anything else unread. It hands the arguments on one at a time, each
-// after the socket's own signal has returned, so that a later start ending
-// while a box about its drawing is open takes nothing down with it.
+// drops anything else unread; it answers kTaken as soon as it has the message
+// and kHandled once it has handed it on. It hands the arguments on one at a
+// time, each after the socket's own signal has returned, so that a later start
+// ending while a box about its drawing is open takes nothing down with it.
 
-#include <QLockFile>
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <deque>
 #include <memory>
+#include <optional>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace korvo {
 
@@ -28,22 +33,47 @@ class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
-  // key: what makes instances meet (the program folder); the user is added.
-  explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+  // How long a connection may take to send its message, and a later start
+  // waits for each answer: the running window may be reading a big drawing.
+  static constexpr int kIoTimeoutMs = 30000;
+  // Connections read at once, so that idle ones cannot use up the window's
+  // open files.
+  static constexpr int kMaxConnections = 32;
+  static constexpr char kTaken = '+', kHandled = '1';
+
+  // programFolder: whose window instances meet in; the user is added.
+  explicit SingleInstance(const QString& programFolder, int ioTimeoutMs = kIoTimeoutMs, QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  enum class Role { First, Second, Dropped, NotCarried };
+  enum class Role {
+    First,       // this is the running instance
+    Second,      // handed over (or taken, to be opened later): end the process
+    NotCarried,  // Path() is not Acceptable; nothing was handed over
+    Unnamed,     // a relative argument, and the working folder has no name (Error())
+    NotTaken,    // a window holds the lock, but none of this user took the message
+  };
 
   // Takes the lock or, when another instance holds it, hands the argument
-  // over, made absolute in this process's working folder (retrying for up to
-  // retryMs while that instance is still starting). Second: handed over, end
-  // the process. Dropped: the other instance never answered; end without
-  // handing over. NotCarried: the absolute path is not Acceptable, nothing
-  // was handed over. First: this is the running instance.
+  // over as the system resolves it in this process's working folder
+  // (retrying for up to retryMs while that instance is still starting).
   Role Start(const QString& argument, int retryMs = 5000);
 
-  // The socket name, per user and key.
+  // The socket's abstract name, per user and program folder.
   const QString& ServerName() const { return serverName_; }
+  // After Start: the path handed over or refused; the errno of Unnamed; the
+  // process holding the lock (0 where unknown); whether the socket answered
+  // as another user's.
+  const QString& Path() const { return path_; }
+  int Error() const { return error_; }
+  qint64 Holder() const { return holder_; }
+  bool OtherUser() const { return otherUser_; }
+
+  // A connected socket to the server of name, or -1 (errno set).
+  static int Connect(const QString& name);
+  // The path the system opens for argument: the real path of the file, or of
+  // its folder and its name where the file is missing; nothing (errno set)
+  // where a relative argument meets a working folder that has no name.
+  static std::optional<QString> SystemPath(const QString& argument);
 
   // Longest argument handed over, in Shift-JIS bytes.
   static constexpr int kMaxPathBytes = 255;
@@ -56,10 +86,24 @@ class SingleInstance : public QObject {
   // handler runs before the later start is told it may end.
   void handOver(const QString& argument);
 
+ protected:
+  // Arguments taken before anyone handles them wait for the first handler.
+  void connectNotify(const QMetaMethod& signal) override;
+
  private:
+  bool TakeLock();
   bool Listen();
   void Accept();
+  struct Connection {
+    QByteArray buffer;   // what came of the message so far
+    bool taken = false;  // the whole message came
+  };
+  bool IsFull();
+  bool MakeRoom(int socket);
+  void Read(QLocalSocket* socket, Connection& state);
+  Role NotTaken();
   void HandOverWaiting();
+  Role HandOver(int socket, const QString& argument, bool& retry);
 
   struct Waiting {
     QPointer<QLocalSocket> socket;  // gone once the later start has ended
@@ -67,10 +111,22 @@ class SingleInstance : public QObject {
   };
 
   QString serverName_;
-  std::unique_ptr<QLockFile> lock_;
-  QLocalServer* server_ = nullptr;
+  QString lockPath_;
+  int ioTimeoutMs_;
+  int lockFd_ = -1;
+  int listenFd_ = -1;
+  QSocketNotifier* notifier_ = nullptr;
+  struct Open {
+    QPointer<QLocalSocket> socket;
+    std::shared_ptr<Connection> state;
+  };
+  std::deque<Open> open_;  // in the order accepted
   std::deque<Waiting> waiting_;
   bool handing_ = false;
+  QString path_;
+  int error_ = 0;
+  qint64 holder_ = 0;
+  bool otherUser_ = false;
 };
 
 }  // namespace korvo

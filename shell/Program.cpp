@@ -155,17 +155,32 @@ void NoDisplayOnFatal(QtMsgType type, const QMessageLogContext& context, const Q
   std::_Exit(kStartNoDisplay);
 }
 
-// Why a later start's drawing was not handed over: the hand-over carries
-// only what the program stores of a path.
-QString NotCarried(const QString& argument) {
-  const QString path = QFileInfo(argument).absoluteFilePath();
+// Why a later start did not hand its drawing over, though a window runs: the
+// hand-over carries only what the program stores of a path, and the window
+// has to take it.
+QString NotCarried(const QString& argument, const SingleInstance& instance, SingleInstance::Role role) {
+  const QString named = argument.isEmpty() ? QString() : argument + ": ";
+  if (role == SingleInstance::Role::Unnamed)
+    return named + QString::fromUtf8("作業フォルダーの名前が分からないため (%1)、動いている korvo に渡せません。\n")
+                       .arg(QString::fromLocal8Bit(std::strerror(instance.Error())));
+  if (role == SingleInstance::Role::NotTaken) {
+    if (instance.OtherUser())
+      return named + QString::fromUtf8("korvo の受け口を別のユーザーのプロセスが使っているため、渡せません。\n");
+    const QString holder = instance.Holder() > 0
+                               ? QString::fromUtf8(" (プロセス %1)").arg(instance.Holder())
+                               : QString();
+    return named + (argument.isEmpty()
+                        ? QString::fromUtf8("動いている korvo%1 が応答しません。\n").arg(holder)
+                        : QString::fromUtf8("動いている korvo%1 が受け取らないため、渡せません。\n").arg(holder));
+  }
+  const QString& path = instance.Path();
   const std::string sjis = ToSjis(path);
   QString reason = QString::fromUtf8("制御文字を含むため");
   if (FromSjis(sjis) != path)
     reason = QString::fromUtf8("シフトJISにない文字を含むため");
   else if (sjis.size() > std::size_t(SingleInstance::kMaxPathBytes))
     reason = QString::fromUtf8("パスがシフトJISで %1 バイトを超えるため").arg(SingleInstance::kMaxPathBytes);
-  return argument + QString::fromUtf8(": %1、動いている korvo に渡せません。\n").arg(reason);
+  return named + QString::fromUtf8("%1、動いている korvo に渡せません。\n").arg(reason);
 }
 
 }  // namespace
@@ -207,15 +222,12 @@ int RunProgram(int argc, char** argv) {
     QString argument = arguments.size() > 1 ? arguments[1] : QString();
 
     SingleInstance instance(QString::fromStdString(ProgramFolder));
-    switch (instance.Start(argument)) {
-      case SingleInstance::Role::First:
-        break;
-      case SingleInstance::Role::NotCarried:
-        Say(NotCarried(argument));
-        return kStartNotCarried;
-      case SingleInstance::Role::Second:
-      case SingleInstance::Role::Dropped:
-        return 0;
+    const SingleInstance::Role role = instance.Start(argument);
+    if (role == SingleInstance::Role::Second) return 0;
+    if (role != SingleInstance::Role::First) {
+      // A window runs: a start that opened nothing says why.
+      Say(NotCarried(argument, instance, role));
+      return kStartNotCarried;
     }
 
     InstallServices();

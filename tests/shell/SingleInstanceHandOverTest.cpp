@@ -19,6 +19,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace korvo::test {
 namespace {
 
@@ -47,13 +51,19 @@ QString CopyPrograms(const QTemporaryDir& dir) {
 
 QByteArray Message(const QByteArray& body) { return QByteArray::number(body.size()) + '\n' + body; }
 
+// A connection to the running program's socket, as a later start makes it.
+bool ConnectTo(QLocalSocket& socket, const SingleInstance& instance) {
+  const int fd = SingleInstance::Connect(instance.ServerName());
+  return fd >= 0 && socket.setSocketDescriptor(fd);
+}
+
 class SingleInstanceHandOverTest : public ShellTest {
  protected:
   // The running program, in this process: the first instance of the test's
   // program folder, its main window taking the hand-overs; nothing where the
   // programs are not built.
   TKorvoForm* StartRunning() {
-    program_ = CopyPrograms(dir_);
+    if (program_.isEmpty()) program_ = CopyPrograms(dir_);
     if (program_.isEmpty()) return nullptr;
     instance_ = std::make_unique<SingleInstance>(QString::fromStdString(ProgramFolder));
     if (instance_->Start(QString()) != SingleInstance::Role::First) return nullptr;
@@ -100,6 +110,18 @@ TEST_F(SingleInstanceHandOverTest, ASecondStartOpensItsDrawingInTheRunningProgra
   EXPECT_EQ(f->ActiveDrawing()->windowTitle().toStdString(), part);
   EXPECT_EQ(f->ActiveDrawing()->ElementCount, 1);
 
+  // The path is the one the system opens: from A, where L links to R/deep,
+  // L/../部品図.DG4 is R's, not A's.
+  const QString a = QDir(dir_.path()).filePath("A"), r = QDir(dir_.path()).filePath("R");
+  ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(r + "/deep") && QFile::link(r + "/deep", a + "/L"));
+  const std::string linked = r.toStdString() + "/部品図.DG4";
+  WriteDrawing(linked, {{1, 1, 50, 50}, {2, 2, 3, 3}, {4, 4, 5, 5}});
+  WriteDrawing(a.toStdString() + "/部品図.DG4", {{1, 1, 50, 50}});
+  EXPECT_EQ(RunSecondStart(program, {QString::fromUtf8("L/../部品図.DG4")}, a).code, 0);
+  ASSERT_EQ(f->DrawingCount(), 3);
+  EXPECT_EQ(f->ActiveDrawing()->windowTitle().toStdString(), linked);
+  EXPECT_EQ(f->ActiveDrawing()->ElementCount, 3);
+
   // A path the hand-over cannot carry is told, and nothing is handed over.
   struct Told {
     const char* name;
@@ -119,10 +141,95 @@ TEST_F(SingleInstanceHandOverTest, ASecondStartOpensItsDrawingInTheRunningProgra
     EXPECT_TRUE(run.err.contains(t.argument + ": ") && run.err.contains(QString::fromUtf8(t.reason)) &&
                 run.err.contains(QString::fromUtf8("動いている korvo に渡せません")))
         << run.err.toStdString();
-    EXPECT_EQ(f->DrawingCount(), 2);
+    EXPECT_EQ(f->DrawingCount(), 3);
     EXPECT_TRUE(dialog_seam::Shown().empty());
   }
+
+  // A relative name from a working folder that was removed names nothing.
+  const QString gone = QDir(dir_.path()).filePath("gone");
+  ASSERT_TRUE(QDir().mkpath(gone));
+  const ProgramRun run = RunProgramProcess(
+      "/bin/sh", {"-c", "cd \"$1\" && rmdir \"$1\" && exec \"$0\" \"$2\"", program, gone, QString::fromUtf8("部品図.DG4")},
+      Offscreen());
+  EXPECT_EQ(run.code, kStartNotCarried);
+  EXPECT_TRUE(run.err.contains(QString::fromUtf8("部品図.DG4: 作業フォルダーの名前が分からないため"))) << run.err.toStdString();
+  EXPECT_EQ(f->DrawingCount(), 3);
+  EXPECT_TRUE(dialog_seam::Shown().empty());
   Destroy();
+}
+
+// The window is found wherever the environment puts runtime and temporary
+// files, also after the last one was killed: a later start never opens a
+// second window of the program folder.
+TEST_F(SingleInstanceHandOverTest, ALaterStartFindsTheWindowWhateverItsEnvironment) {
+  program_ = CopyPrograms(dir_);
+  ASSERT_FALSE(program_.isEmpty()) << "the programs (targets korvo and korvo-window) are built beside the tests";
+  {
+    QProcess killed;
+    killed.setProcessEnvironment(Offscreen());
+    killed.start(program_, {});
+    ASSERT_TRUE(killed.waitForStarted(kPatienceMs));
+    const SingleInstance probe(QString::fromStdString(ProgramFolder));
+    QElapsedTimer timer;
+    timer.start();
+    int fd = -1;
+    while ((fd = SingleInstance::Connect(probe.ServerName())) < 0 && timer.elapsed() < kPatienceMs)
+      killed.waitForFinished(20);
+    ASSERT_GE(fd, 0) << "the window listens";
+    ::close(fd);
+    killed.kill();
+    for (timer.restart(); killed.state() != QProcess::NotRunning && timer.elapsed() < kPatienceMs;)
+      killed.waitForFinished(20);
+  }
+  TKorvoForm* f = StartRunning();
+  ASSERT_NE(f, nullptr) << "the killed window's lock and socket are gone with it";
+
+  const QString other = QDir(dir_.path()).filePath("other");
+  ASSERT_TRUE(QDir().mkpath(other));
+  struct Case {
+    const char* name;
+    const char* variable;
+    QString value;  // none: removed
+  };
+  const Case cases[] = {
+      {"no XDG_RUNTIME_DIR", "XDG_RUNTIME_DIR", {}},
+      {"another XDG_RUNTIME_DIR", "XDG_RUNTIME_DIR", other},
+      {"another TMPDIR", "TMPDIR", other},
+  };
+  int count = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment environment = Offscreen();
+    if (c.value.isEmpty()) environment.remove(c.variable);
+    else environment.insert(c.variable, c.value);
+    const std::string drawing = ProgramFolder + c.variable + std::to_string(count) + ".DG4";
+    WriteDrawing(drawing, {{0, 0, 10, 10}});
+    EXPECT_EQ(RunProgramProcess(program_, {QString::fromStdString(drawing)}, environment).code, 0);
+    ASSERT_EQ(f->DrawingCount(), ++count);
+    EXPECT_EQ(f->ActiveDrawing()->windowTitle().toStdString(), drawing);
+  }
+  Destroy();
+}
+
+// Where the lock's holder lives but takes nothing, the later start says so
+// rather than ending as if its drawing were open.
+TEST_F(SingleInstanceHandOverTest, ALaterStartNoWindowTakesSaysSo) {
+  const QString program = CopyPrograms(dir_);
+  ASSERT_FALSE(program.isEmpty()) << "the programs (targets korvo and korvo-window) are built beside the tests";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ProgramFolder + "WORK")));
+  const std::string lock = ProgramFolder + "WORK/KORVO-" + std::to_string(::getuid()) + ".LCK";
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  ASSERT_EQ(::write(fd, pid.data(), pid.size()), ssize_t(pid.size()));
+  const QString drawing = QString::fromStdString(ProgramFolder + "a.DG4");
+  const ProgramRun run = RunSecondStart(program, {drawing});
+  ::close(fd);
+  EXPECT_EQ(run.code, kStartNotCarried);
+  EXPECT_TRUE(run.err.contains(drawing + QString::fromUtf8(": 動いている korvo (プロセス %1) が受け取らないため、渡せません。")
+                                             .arg(::getpid())))
+      << run.err.toStdString();
 }
 
 // A later start may give up waiting, be killed or disconnect while the box
@@ -142,8 +249,7 @@ TEST_F(SingleInstanceHandOverTest, TheRunningProgramOutlivesALaterStartThatEndsW
     QLocalSocket client;
     QProcess process;
     if (way == Way::Disconnects) {
-      client.connectToServer(instance.ServerName());
-      ASSERT_TRUE(client.waitForConnected(kPatienceMs));
+      ASSERT_TRUE(ConnectTo(client, instance));
       client.write(Message(missing.toUtf8()));
       client.flush();
     } else {
@@ -216,8 +322,7 @@ TEST_F(SingleInstanceHandOverTest, TheServerTakesOnlyOneAcceptablePath) {
     SCOPED_TRACE(c.name);
     received.clear();
     QLocalSocket socket;
-    socket.connectToServer(instance.ServerName());
-    ASSERT_TRUE(socket.waitForConnected(kPatienceMs));
+    ASSERT_TRUE(ConnectTo(socket, instance));
     socket.write(c.wire);
     socket.flush();
     QByteArray answer;
@@ -230,7 +335,8 @@ TEST_F(SingleInstanceHandOverTest, TheServerTakesOnlyOneAcceptablePath) {
     }
     answer += socket.readAll();
     EXPECT_EQ(received.size(), c.accepted ? 1 : 0);
-    EXPECT_EQ(answer, c.accepted ? QByteArray("1") : QByteArray());
+    // Taken, then handled.
+    EXPECT_EQ(answer, c.accepted ? QByteArray("+1") : QByteArray());
     if (c.accepted && !received.isEmpty()) {
       EXPECT_EQ(received[0].toUtf8(), c.wire.mid(c.wire.indexOf('\n') + 1));
     }
