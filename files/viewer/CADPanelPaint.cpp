@@ -182,8 +182,12 @@ class ViewerPainter {
 
   // ---- pixel level ----
 
+  static bool Finite(double x1, double y1, double x2, double y2) {
+    return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+  }
+
   void DrawLine(double x1, double y1, double x2, double y2) {
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    if (!Finite(x1, y1, x2, y2)) return;
     int c1 = p_.Bit4(x1, y1), c2 = p_.Bit4(x2, y2);
     while (c1 | c2) {
       if (c1 & c2) return;
@@ -204,6 +208,9 @@ class ViewerPainter {
         c2 = p_.Bit4(x2, y2);
       }
     }
+    // Ends far enough apart that their differences pass the largest double
+    // clip to no number: such a line is left out before it is paid for.
+    if (!Finite(x1, y1, x2, y2)) return;
     x1 = RoundAway(x1), y1 = RoundAway(y1), x2 = RoundAway(x2), y2 = RoundAway(y2);
     const double pixels = std::max(std::fabs(x2 - x1), std::fabs(y2 - y1));
     if (Pay(1, std::int64_t(pixels / kViewerLinePixelsPerUnit))) g_.drawLine(QPointF(x1, y1), QPointF(x2, y2));

@@ -350,6 +350,21 @@ TEST_F(ViewerTest, CirclesCostAndPaintWhatShowsOfThem) {
   }
 }
 
+// A line whose ends lie so far apart that their differences pass the
+// largest double clips to an end that is no number: it is left out before it
+// is paid for, so that the paint's work stays a count of what it did.
+TEST_F(ViewerTest, ALineClippedToNoNumberIsLeftOutUnpaid) {
+  panel.ShowGrid = false;
+  panel.AddLine(0, -3.9e307, 3.9e307, 3.9e307, 0, 1, 2, "0");
+  panel.Scale = 1;
+  panel.ViewOffsetX = panel.ViewOffsetY = 0;
+  const QImage image = Paint();
+  EXPECT_EQ(panel.PaintedPrimitives(), 0);
+  EXPECT_GE(panel.PaintWork(), 0);
+  EXPECT_LE(panel.PaintWork(), 10);
+  EXPECT_EQ(Count(image, Qt::red), 0);
+}
+
 // The previews of hostile files repaint within their budget, its units going
 // to what shows: 300,000 circles placed at scale 1e12, each crossing the view,
 // paint as lines there; the spline block at 200 scales paints whole, about
