@@ -402,6 +402,7 @@ class ViewerPainter {
 
   void FillPolygon(const QPolygonF& poly) {
     const QRectF box = poly.boundingRect();
+    if (poly.isEmpty() || !Finite(box.left(), box.top(), box.right(), box.bottom())) return;
     if (!Pay(std::int64_t(poly.size()) + std::int64_t(box.width() * box.height() / kFillPixelsPerPrimitive),
              kViewerFillUnits))
       return;
@@ -438,7 +439,11 @@ class ViewerPainter {
   }
 
   // Filled polygons meet the client box here, so no far pixel coordinate reaches the raster.
+  // One with a vertex that is no number comes back empty: it is left out
+  // before it is paid for.
   QPolygonF ClipPolygon(const QPolygonF& poly) const {
+    for (const QPointF& p : poly)
+      if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return {};
     QRectF box(QPointF(p_.clipLeft_, p_.clipTop_), QPointF(p_.clipRight_, p_.clipBottom_));
     QRectF bounds = poly.boundingRect();
     if (box.contains(bounds)) return poly;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace korvo {
@@ -350,19 +351,31 @@ TEST_F(ViewerTest, CirclesCostAndPaintWhatShowsOfThem) {
   }
 }
 
-// A line whose ends lie so far apart that their differences pass the
-// largest double clips to an end that is no number: it is left out before it
-// is paid for, so that the paint's work stays a count of what it did.
-TEST_F(ViewerTest, ALineClippedToNoNumberIsLeftOutUnpaid) {
+// A figure that would reach the paint's budget with a number that is not
+// one is left out before it is paid for, so that the paint's work stays a
+// count of what it did: a line whose ends lie so far apart that their
+// differences pass the largest double, clipped to an end that is no number,
+// and a fill with a vertex that is no number or infinite.
+TEST_F(ViewerTest, FiguresOfNoNumberAreLeftOutUnpaid) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"line clipped to NaN", [&] { panel.AddLine(0, -3.9e307, 3.9e307, 3.9e307, 0, 1, 2, "0"); }},
+      {"solid from NaN", [&] { panel.AddSolid(nan, 0, 10, 0, 10, 10, 0, 10, 2, "0"); }},
+      {"solid through NaN", [&] { panel.AddSolid(0, 0, 10, 0, nan, 10, 0, 10, 2, "0"); }},
+      {"hatch from NaN", [&] { panel.AddHatch({{nan, 0}, {10, 0}, {10, 10}, {0, 10}}, 2, "0"); }},
+      {"hatch through infinity", [&] { panel.AddHatch({{0, 0}, {inf, 0}, {10, 10}, {0, 10}}, 2, "0"); }},
+  };
   panel.ShowGrid = false;
-  panel.AddLine(0, -3.9e307, 3.9e307, 3.9e307, 0, 1, 2, "0");
-  panel.Scale = 1;
-  panel.ViewOffsetX = panel.ViewOffsetY = 0;
-  const QImage image = Paint();
-  EXPECT_EQ(panel.PaintedPrimitives(), 0);
-  EXPECT_GE(panel.PaintWork(), 0);
-  EXPECT_LE(panel.PaintWork(), 10);
-  EXPECT_EQ(Count(image, Qt::red), 0);
+  for (const auto& [what, add] : cases) {
+    panel.Clear();
+    add();
+    panel.Scale = 1;
+    panel.ViewOffsetX = panel.ViewOffsetY = 0;
+    const QImage image = Paint();
+    EXPECT_EQ(panel.PaintedPrimitives(), 0) << what;
+    EXPECT_TRUE(panel.PaintWork() >= 0 && panel.PaintWork() <= 10) << what << ": " << panel.PaintWork();
+    EXPECT_EQ(Count(image, Qt::red), 0) << what;
+  }
 }
 
 // The previews of hostile files repaint within their budget, its units going
