@@ -22,10 +22,12 @@
 #include "core/Settings.h"
 #include "core/view/ViewFit.h"
 #include "core/view/ViewMapping.h"
+#include "files/DrawingFile.h"
 #include "files/DxfImport.h"
 
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
@@ -186,6 +188,18 @@ void BM_RepaintCurves(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintCurves)->Arg(50)->Arg(400)->Unit(benchmark::kMillisecond);
 
+// Shows the window active at the setting's default zoom factor, as the wheel
+// zooms only the active window; false, the benchmark skipped, where it is not.
+bool ReadyForTheWheel(TChildForm& w, benchmark::State& state) {
+  ZoomFac = 2.0;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  QApplication::processEvents();
+  if (w.isActiveWindow()) return true;
+  state.SkipWithError("the window is not active");
+  return false;
+}
+
 // A block of one circle of radius 1 placed as an array of 600 x 500 copies
 // one unit apart, scaled 1e12: 300,000 circles that pass around any view.
 // After DXF import and a wheel step in, wheel steps in and out by turns at a
@@ -209,15 +223,7 @@ void BM_WheelOverFarCircles(benchmark::State& state) {
     state.SkipWithError("the DXF is not read");
     return;
   }
-  ZoomFac = 2.0;  // the setting's default
-  // The wheel zooms only the active window.
-  w.show();
-  QApplication::setActiveWindow(&w);
-  QApplication::processEvents();
-  if (!w.isActiveWindow()) {
-    state.SkipWithError("the window is not active");
-    return;
-  }
+  if (!ReadyForTheWheel(w, state)) return;
   const auto step = [&](QPointF at, int delta) {
     QWheelEvent wheel(at, at, {}, {0, delta}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&w, &wheel);
@@ -232,6 +238,85 @@ void BM_WheelOverFarCircles(benchmark::State& state) {
   state.counters["elements"] = w.ElementCount;
 }
 BENCHMARK(BM_WheelOverFarCircles)->Unit(benchmark::kMillisecond);
+
+// 300,000 circles of radius 1,000,000 whose centres lie 100 to 400 units left
+// of the paper, opened as a drawing in a window of 1920 x 1080 or 1280 x 720
+// pixels (the second arg: its height); arg k is the view k wheel steps in
+// from the circles' full view, about the paper's middle, to some 1e6 pixels
+// of screen radius at k = 11 or 12. Each iteration is the wheel step that
+// arrives at view k (at k = 0 the step out to it); the step back is left out
+// of the time. From k = 2 on the circles pass wholly around the window and
+// nothing is drawn (goal: 0.5 s of CPU each); the 720-pixel window meets
+// them at a radius where a thin circle is a canvas arc.
+void BM_WheelSweepOverFarCircles(benchmark::State& state) {
+  EnsureApplication();
+  constexpr int kColumns = 600, kRows = 500;
+  static const QTemporaryDir dir;
+  static const std::string path = [] {
+    const std::string file = dir.path().toStdString() + "/far.DG4";
+    TChildForm w;
+    InitPage(&w, 0);
+    const PageRecord& page = w.Pages[0];
+    for (int i = 0; i < kColumns * kRows; ++i)
+      AppendCircle(&w, false, page.OriginX - 400 + 0.5 * (i % kColumns), page.OriginY + 0.5 * (i / kColumns), 1e6);
+    return WriteDrawingFile(&w, file) ? file : std::string();
+  }();
+  const int height = int(state.range(1)), width = height * 16 / 9;
+  TChildForm w;
+  w.resize(width, height);
+  w.FormResize();
+  if (path.empty() || !LoadDrawing(&w, path, false) || w.ElementCount != kColumns * kRows) {
+    state.SkipWithError("the drawing is not read");
+    return;
+  }
+  if (!ReadyForTheWheel(w, state)) return;
+  FitPaperView(&w);
+  const double fitScale = w.ViewScale;
+  const std::int32_t fitX = w.ViewOffsetX, fitY = w.ViewOffsetY;
+  const PageRecord& page = w.Pages[0];
+  const PaperSizeMm paper = PaperDimensions[std::min<int>(page.Paper, paA4)];
+  const double middleX = page.OriginX + paper.Width / 2, middleY = page.OriginY + paper.Height / 2;
+  // The pixel of the paper's middle, where the wheel turns.
+  const auto middle = [&] {
+    double sx = 0, sy = 0;
+    WorldToScreen(&w, middleX, middleY, sx, sy);
+    return QPoint(int(std::clamp(sx, 0.0, width - 1.0)), int(std::clamp(sy, 0.0, height - 1.0)));
+  };
+  // The view steps wheel steps in from the full view, as the wheel leaves
+  // it (the pixel under it kept in place), without painting it.
+  const auto view = [&](int steps) {
+    w.ViewScale = fitScale, w.ViewOffsetX = fitX, w.ViewOffsetY = fitY;
+    for (int i = 0; i < steps; ++i) {
+      const QPoint at = middle();
+      const int dx = w.ViewCentreX - at.x(), dy = w.ViewCentreY - at.y();
+      w.ViewOffsetX = ClampViewOffset(double(w.ViewOffsetX) + dx);
+      w.ViewOffsetY = ClampViewOffset(double(w.ViewOffsetY) + dy);
+      SetViewZoom(&w, w.ViewScale * ZoomFac);
+      w.ViewOffsetX = ClampViewOffset(double(w.ViewOffsetX) - dx);
+      w.ViewOffsetY = ClampViewOffset(double(w.ViewOffsetY) - dy);
+    }
+  };
+  const int k = int(state.range(0));
+  const int delta = k == 0 ? -120 : 120;
+  std::int64_t vertices = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    view(k == 0 ? 1 : k - 1);
+    const QPointF at(middle());
+    QWheelEvent wheel(at, at, {}, {0, delta}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    const std::int64_t before = PolylineVertices;
+    state.ResumeTiming();
+    QApplication::sendEvent(&w, &wheel);
+    w.DrawCanvas->End();
+    vertices = PolylineVertices - before;
+  }
+  state.counters["radius_px"] = 1e6 * ViewFactor(&w);
+  state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(BM_WheelSweepOverFarCircles)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {1080, 720}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 }  // namespace korvo

@@ -30,14 +30,15 @@ inline bool BoxAngles(double left, double top, double right, double bottom, doub
   return std::isfinite(lo) && std::isfinite(hi);
 }
 
-// Whether the chords of a circle, step apart, pass wholly around the box,
-// wherever its centre lies: a chord comes no nearer the centre than
-// r cos(step / 2), and the box reaches no farther than its farthest corner.
+// Whether the chords of a circle, none spanning more than step, pass wholly
+// around the box and more than margin beyond it, wherever its centre lies: a
+// chord comes no nearer the centre than r cos(step / 2), and the box reaches
+// no farther than its farthest corner.
 inline bool ChordsPassAroundBox(double left, double top, double right, double bottom, double cx, double cy, double r,
-                                double step) {
+                                double step, double margin = 1) {
   const double far = std::hypot(std::max(std::fabs(cx - left), std::fabs(right - cx)),
                                 std::max(std::fabs(cy - top), std::fabs(bottom - cy)));
-  return r * std::cos(step / 2) > far + 1;
+  return r * std::cos(step / 2) > far + margin;
 }
 
 // Calls run(from, to) for each run of the vertices 0 to last of a curve,

@@ -357,10 +357,21 @@ bool PaintFarVertices(DrawCanvas& canvas, const ScreenRect& w, double lo, double
   return drawn;
 }
 
+// Whether the chords a curve is drawn with, none spanning more than step,
+// pass wholly around the window, whatever its radius: a pixel a chord lights
+// lies within its ends' rounding and the pen's width of it, and a canvas arc
+// keeps as near its circle, so none of the window's would be lit.
+bool PassesAroundWindow(const DrawCanvas& canvas, const ScreenRect& w, double cx, double cy, double r,
+                        double step) {
+  return ChordsPassAroundBox(w.Left, w.Top, w.Right, w.Bottom, cx, cy, r, step, 2 + canvas.PenWidth());
+}
+
 }  // namespace
 
 bool PaintScreenCircle(DrawCanvas& canvas, const ScreenRect& w, double cx, double cy, double r) {
   if (cx + r < w.Left || cx - r > w.Right || cy + r < w.Top || cy - r > w.Bottom) return false;
+  const double step = PolylineStep(r);
+  if (PassesAroundWindow(canvas, w, cx, cy, r, step)) return false;
   if (r < 2000 && canvas.PenWidth() == 1 && PenLinetype < ltThick) {
     canvas.SetPenStyle(LinetypePenStyle(PenLinetype));
     const int px = TruncPixel(cx + r), py = TruncPixel(cy);
@@ -368,9 +379,7 @@ bool PaintScreenCircle(DrawCanvas& canvas, const ScreenRect& w, double cx, doubl
                TruncPixel(cy + r + 0.5), px, py, px, py);
     return true;
   }
-  const double step = PolylineStep(r);
   double lo = 0, hi = 0;
-  if (r >= kFarRadius && ChordsPassAroundBox(w.Left, w.Top, w.Right, w.Bottom, cx, cy, r, step)) return false;
   if (r >= kFarRadius && BoxAngles(w.Left, w.Top, w.Right, w.Bottom, cx, cy, lo, hi)) {
     const int n = StepsBelow(kTwoPi, step, kMaxSweepSteps);
     return PaintFarVertices(canvas, w, lo, hi, 0, kTwoPi, step, n + 1, [&](long long j) {
@@ -424,25 +433,25 @@ bool PaintScreenArc(DrawCanvas& canvas, const ScreenRect& w, double cx, double c
     return false;
   const double sx = cx + r * std::cos(start), sy = cy - r * std::sin(start);
   const double ex = cx + r * std::cos(end), ey = cy - r * std::sin(end);
-  double step = 10 * kDegree;
-  if (r >= 16) {
-    if (r < 160 && canvas.PenWidth() == 1 && PenLinetype < ltThick) {
-      canvas.SetPenStyle(LinetypePenStyle(PenLinetype));
-      if (std::fabs(end - start) < 0.087) {
-        MoveToScreen(canvas, sx, sy);
-        LineToScreen(canvas, ex, ey);
-      } else {
-        canvas.Arc(TruncPixel(cx - r), TruncPixel(cy - r), TruncPixel(cx + r + 0.5),
-                   TruncPixel(cy + r + 0.5), TruncPixel(sx), TruncPixel(sy), TruncPixel(ex),
-                   TruncPixel(ey));
-      }
-      return true;
+  const double step = r < 16 ? 10 * kDegree : PolylineStep(r);
+  const bool onCanvas = r >= 16 && r < 160 && canvas.PenWidth() == 1 && PenLinetype < ltThick;
+  // A short arc on the canvas is one chord.
+  const double chord = onCanvas && end - start < 0.087 ? std::max(step, end - start) : step;
+  if (PassesAroundWindow(canvas, w, cx, cy, r, chord)) return false;
+  if (onCanvas) {
+    canvas.SetPenStyle(LinetypePenStyle(PenLinetype));
+    if (std::fabs(end - start) < 0.087) {
+      MoveToScreen(canvas, sx, sy);
+      LineToScreen(canvas, ex, ey);
+    } else {
+      canvas.Arc(TruncPixel(cx - r), TruncPixel(cy - r), TruncPixel(cx + r + 0.5),
+                 TruncPixel(cy + r + 0.5), TruncPixel(sx), TruncPixel(sy), TruncPixel(ex),
+                 TruncPixel(ey));
     }
-    step = PolylineStep(r);
+    return true;
   }
   const int steps = StepsBelow(end - start, step, kMaxSweepSteps);
   double lo = 0, hi = 0;
-  if (r >= kFarRadius && ChordsPassAroundBox(w.Left, w.Top, w.Right, w.Bottom, cx, cy, r, step)) return false;
   if (r >= kFarRadius && BoxAngles(w.Left, w.Top, w.Right, w.Bottom, cx, cy, lo, hi)) {
     return PaintFarVertices(canvas, w, lo, hi, start, end, step, steps + 1, [&](long long j) {
       if (j == 0) return std::pair{sx, sy};

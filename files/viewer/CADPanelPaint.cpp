@@ -182,8 +182,12 @@ class ViewerPainter {
 
   // ---- pixel level ----
 
+  static bool Finite(double x1, double y1, double x2, double y2) {
+    return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+  }
+
   void DrawLine(double x1, double y1, double x2, double y2) {
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    if (!Finite(x1, y1, x2, y2)) return;
     int c1 = p_.Bit4(x1, y1), c2 = p_.Bit4(x2, y2);
     while (c1 | c2) {
       if (c1 & c2) return;
@@ -204,6 +208,9 @@ class ViewerPainter {
         c2 = p_.Bit4(x2, y2);
       }
     }
+    // Ends far enough apart that their differences pass the largest double
+    // clip to no number: such a line is left out before it is paid for.
+    if (!Finite(x1, y1, x2, y2)) return;
     x1 = RoundAway(x1), y1 = RoundAway(y1), x2 = RoundAway(x2), y2 = RoundAway(y2);
     const double pixels = std::max(std::fabs(x2 - x1), std::fabs(y2 - y1));
     if (Pay(1, std::int64_t(pixels / kViewerLinePixelsPerUnit))) g_.drawLine(QPointF(x1, y1), QPointF(x2, y2));
@@ -395,6 +402,7 @@ class ViewerPainter {
 
   void FillPolygon(const QPolygonF& poly) {
     const QRectF box = poly.boundingRect();
+    if (poly.isEmpty() || !Finite(box.left(), box.top(), box.right(), box.bottom())) return;
     if (!Pay(std::int64_t(poly.size()) + std::int64_t(box.width() * box.height() / kFillPixelsPerPrimitive),
              kViewerFillUnits))
       return;
@@ -431,7 +439,11 @@ class ViewerPainter {
   }
 
   // Filled polygons meet the client box here, so no far pixel coordinate reaches the raster.
+  // One with a vertex that is no number comes back empty: it is left out
+  // before it is paid for.
   QPolygonF ClipPolygon(const QPolygonF& poly) const {
+    for (const QPointF& p : poly)
+      if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return {};
     QRectF box(QPointF(p_.clipLeft_, p_.clipTop_), QPointF(p_.clipRight_, p_.clipBottom_));
     QRectF bounds = poly.boundingRect();
     if (box.contains(bounds)) return poly;

@@ -33,6 +33,7 @@ inline constexpr HostileFigure kHostileFigures[] = {
     {"line to NaN", ekLine, {kNaN, 0, 10, 10}, false},
     {"line to infinity", ekLine, {0, 0, kInf, 10}, false},
     {"line from -inf to inf", ekLine, {-kInf, -kInf, kInf, kInf}, false},
+    {"line whose clip overflows", ekLine, {0, -3.9e307, 3.9e307, 3.9e307}, true},
     {"circle of radius 1e308", ekCircle, {100, 100, 1e308}, true},
     {"circle far off", ekCircle, {1e308, -1e308, 1e308}, true},
     {"circle of radius inf", ekCircle, {100, 100, kInf}, false},

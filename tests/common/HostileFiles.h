@@ -102,7 +102,8 @@ inline std::vector<SymbolPart> HostileSymbolParts() {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   return {{spLine, 0, 0, {nan, 0, 10, 10, 0}},     {spLine, 0, 0, {1e308, 0, -1e308, 0, 0}},
           {spCircle, 0, 0, {0, 0, 1e308, 0, 0}},   {spArc, 0, 0, {0, 0, 10, 1e20, 2e20}},
-          {spArc, 0, 0, {0, 0, 10, -1e6, 0.5}},    {spArc, 0, 0, {0, 0, 10, nan, 1}}};
+          {spArc, 0, 0, {0, 0, 10, -1e6, 0.5}},    {spArc, 0, 0, {0, 0, 10, nan, 1}},
+          {spLine, 0, 0, {0, -3.9e307, 3.9e307, 3.9e307, 0}}};
 }
 
 // A Jw_cad drawing of the same kind of values at the largest group scale:

@@ -319,10 +319,9 @@ TEST(PensTest, CirclesAndArcsReportWhetherTheyWereDrawn) {
   int set = 0;
   for (int x = 60; x <= 140; ++x) set += s.Set(x, 20) + s.Set(x, 80);
   EXPECT_GT(set, 0);
-  // Below 2000 pixels a thin circle is one canvas arc, which counts as drawn
-  // once its box meets the window; from 2000 on it is a polyline, drawn only
-  // where its outline crosses the window.
-  EXPECT_TRUE(PaintScreenCircle(s.canvas, s.window, 130, 50, 1999));
+  // Below 2000 pixels a thin circle is one canvas arc, from 2000 on a
+  // polyline; either is drawn only where its outline may cross the window.
+  EXPECT_FALSE(PaintScreenCircle(s.canvas, s.window, 130, 50, 1999));
   EXPECT_FALSE(PaintScreenCircle(s.canvas, s.window, 130, 50, 2000));
   EXPECT_FALSE(PaintScreenCircle(s.canvas, s.window, 130, 50, 30000));
   // The outline of a huge circle crossing the window is drawn by chords.
@@ -419,6 +418,70 @@ TEST(PensTest, FarLargerCurvesPaintTheirEveryChordsPixels) {
     EXPECT_EQ(ink > 0, c.ink) << c.r << " " << c.start;
     EXPECT_EQ(painted.image, every.image) << c.r << " " << c.start;
   }
+}
+
+// A circle or arc whose drawn chords pass wholly around the window steps
+// through none of them at any radius, and draws nothing; one whose chords
+// come within a wide pen's reach of the window, or cross it, draws what its
+// every chord draws. Each centre lies below and right of the window, its
+// farthest corner (0, 0) facing the middle of a chord, where the chords
+// come nearest the centre: r cos(step / 2).
+TEST(PensTest, CurvesWhoseChordsPassAroundTheWindowStepNone) {
+  const double deg = kPi / 180;
+  struct Case {
+    double r, step;  // pixels; the painters' step at that radius, in degrees
+    double gap;      // how far the chords pass beyond the corner (< 0: across it)
+    int widthFlag;
+    bool whole = true;  // else the arc of 20 degrees about the corner
+  };
+  // From 8 pixels beyond the corner nothing shows; nearer, the pixels of a
+  // chord across the corner show, and those of a wide pen beside it.
+  const Case cases[] = {
+      {2000, 2, 8, 0},           {2000, 2, 8, 3},          {5000, 1, 8, 0, false},      {5000, 1, 8, 3},
+      {20000, 0.25, 8, 0},       {20000, 0.25, 8, 1},      {20000, 0.25, 8, 3, false},  {2000, 2, -1.5, 0},
+      {5000, 1, -1.5, 0, false}, {20000, 0.25, -1.5, 0},   {2000, 2, 0.25, 3},          {5000, 1, 1.25, 3},
+  };
+  for (const Case& c : cases) {
+    const double step = c.step * deg, facing = (std::floor(135 / c.step) + 0.5) * step;
+    const double reach = c.r * std::cos(step / 2) - c.gap;
+    const double cx = -reach * std::cos(facing), cy = reach * std::sin(facing);
+    const double start = c.whole ? 0 : facing - 10 * deg, end = c.whole ? 2 * kPi : facing + 10 * deg;
+    const std::string what = std::to_string(c.r) + " gap " + std::to_string(c.gap) + " width " +
+                             std::to_string(c.widthFlag) + (c.whole ? "" : " arc");
+    Screen painted, every;
+    SelectPen(painted.canvas, ltSolid, 0, c.widthFlag);
+    SelectPen(every.canvas, ltSolid, 0, c.widthFlag);
+    const std::int64_t before = PolylineVertices;
+    const bool drawn = c.whole ? PaintScreenCircle(painted.canvas, painted.window, cx, cy, c.r)
+                               : PaintScreenArc(painted.canvas, painted.window, cx, cy, c.r, start, end);
+    const std::int64_t stepped = PolylineVertices - before;
+    const int steps = StepsBelow(end - start, step, 2880);
+    PolylineToScreen(every.canvas, every.window, true, cx + c.r * std::cos(start), cy - c.r * std::sin(start));
+    for (int j = 1; j <= steps + 1; ++j) {
+      const double t = j > steps ? end : start + j * step;
+      PolylineToScreen(every.canvas, every.window, false, cx + c.r * std::cos(t), cy - c.r * std::sin(t));
+    }
+    int ink = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 260; ++x) ink += every.Set(x, y);
+    if (c.gap > 7) {
+      EXPECT_EQ(stepped, 0) << what;
+      EXPECT_FALSE(drawn) << what;
+      EXPECT_EQ(ink, 0) << what;
+    } else {
+      EXPECT_TRUE(stepped > 0 && drawn && ink > 0) << what << ": " << stepped << " " << ink;
+    }
+    EXPECT_EQ(painted.image, every.image) << what;
+  }
+  // A thin circle below 2000 pixels is a canvas arc: one that passes around
+  // the window is not drawn either.
+  Screen thin;
+  SelectPen(thin.canvas, ltSolid, 0, 0);
+  EXPECT_FALSE(PaintScreenCircle(thin.canvas, thin.window, 900, 800, 1215));
+  EXPECT_FALSE(PaintScreenArc(thin.canvas, thin.window, 130, 50, 150, 0, 2 * kPi));
+  for (int y = 0; y < 100; ++y) EXPECT_EQ(thin.Row(y, 0, 260), std::vector<bool>(260, false)) << y;
+  EXPECT_TRUE(PaintScreenCircle(thin.canvas, thin.window, 900, 800, 1195));
+  EXPECT_TRUE(PaintScreenArc(thin.canvas, thin.window, 130, 50, 120, 0, 2 * kPi));
 }
 
 TEST(PensTest, DimensionSizesScaleWithTheFactor) {

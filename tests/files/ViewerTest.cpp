@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace korvo {
@@ -347,6 +348,33 @@ TEST_F(ViewerTest, CirclesCostAndPaintWhatShowsOfThem) {
     EXPECT_EQ(Strays(painted, drawn), 0) << c.what << ": painted off the curve";
     EXPECT_EQ(Strays(drawn, painted), 0) << c.what << ": curve left unpainted";
     EXPECT_EQ(Count(painted, Qt::red) > 0, Count(drawn, Qt::red) > 0) << c.what;
+  }
+}
+
+// A figure that would reach the paint's budget with a number that is not
+// one is left out before it is paid for, so that the paint's work stays a
+// count of what it did: a line whose ends lie so far apart that their
+// differences pass the largest double, clipped to an end that is no number,
+// and a fill with a vertex that is no number or infinite.
+TEST_F(ViewerTest, FiguresOfNoNumberAreLeftOutUnpaid) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"line clipped to NaN", [&] { panel.AddLine(0, -3.9e307, 3.9e307, 3.9e307, 0, 1, 2, "0"); }},
+      {"solid from NaN", [&] { panel.AddSolid(nan, 0, 10, 0, 10, 10, 0, 10, 2, "0"); }},
+      {"solid through NaN", [&] { panel.AddSolid(0, 0, 10, 0, nan, 10, 0, 10, 2, "0"); }},
+      {"hatch from NaN", [&] { panel.AddHatch({{nan, 0}, {10, 0}, {10, 10}, {0, 10}}, 2, "0"); }},
+      {"hatch through infinity", [&] { panel.AddHatch({{0, 0}, {inf, 0}, {10, 10}, {0, 10}}, 2, "0"); }},
+  };
+  panel.ShowGrid = false;
+  for (const auto& [what, add] : cases) {
+    panel.Clear();
+    add();
+    panel.Scale = 1;
+    panel.ViewOffsetX = panel.ViewOffsetY = 0;
+    const QImage image = Paint();
+    EXPECT_EQ(panel.PaintedPrimitives(), 0) << what;
+    EXPECT_TRUE(panel.PaintWork() >= 0 && panel.PaintWork() <= 10) << what << ": " << panel.PaintWork();
+    EXPECT_EQ(Count(image, Qt::red), 0) << what;
   }
 }
 
