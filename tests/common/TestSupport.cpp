@@ -139,6 +139,7 @@ bool UnderFileSizeLimit(std::int64_t bytes, const std::function<bool()>& write) 
 }
 
 bool WaitForChild(pid_t pid, int& status) {
+  if (pid <= 0) return false;  // a failed fork: never signal a group or every process
   QElapsedTimer waited;
   waited.start();
   while (waited.elapsed() < kPatienceMs) {
