@@ -444,6 +444,7 @@ int RgbToPen(std::uint32_t color) {
     if (kPenIndex.rgb[slot] == kNoRgb) return AutoPenLine;
   }
 }
+
 namespace {
 
 // A hatch: its pattern's pieces, or where it has none (a solid fill, a
