@@ -101,7 +101,10 @@ std::vector<Input> Corpus(const std::string& scratch) {
            {"kanji-text-arrayed-1000x20.dxf", test::KanjiTextArrayDxf(1000, 20)},
            {"line-arrayed-1x2000.dxf", test::LineArraysDxf(1, 2000)},
            {"line-arrays-1000x1000-twice.dxf", test::LineArraysDxf(1000, 1000, 2)},
-           {"empty-texts-arrayed-1000x1000.json", test::EmptyTextsArrayedJson()}});
+           {"empty-texts-arrayed-1000x1000.json", test::EmptyTextsArrayedJson()},
+           {"inserts-of-a-900k-text.dxf",
+            test::NestedInsertsDxf(test::Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(900000, 'x')}),
+                                   2, 60)}});
   return in;
 }
 
