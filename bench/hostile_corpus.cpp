@@ -97,7 +97,14 @@ std::vector<Input> Corpus(const std::string& scratch) {
            {"zigzag-splines-1600.dxf", test::ZigzagSplinesDxf(1600)},
            {"wave-spline-copies-45x45.dxf", test::WaveSplineCopiesDxf(45)},
            {"texts-40-arrayed-100x100.dxf", test::FortyCharacterTextsArrayedDxf(100)},
-           {"long-splines-arrayed-200x200.dxf", test::LongSplinesArrayedDxf(13, 200)}});
+           {"long-splines-arrayed-200x200.dxf", test::LongSplinesArrayedDxf(13, 200)},
+           {"kanji-text-arrayed-1000x20.dxf", test::KanjiTextArrayDxf(1000, 20)},
+           {"line-arrayed-1x2000.dxf", test::LineArraysDxf(1, 2000)},
+           {"line-arrays-1000x1000-twice.dxf", test::LineArraysDxf(1000, 1000, 2)},
+           {"empty-texts-arrayed-1000x1000.json", test::EmptyTextsArrayedJson()},
+           {"inserts-of-a-900k-text.dxf",
+            test::NestedInsertsDxf(test::Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(900000, 'x')}),
+                                   2, 60)}});
   return in;
 }
 

@@ -122,6 +122,13 @@ using Read = std::function<std::optional<Input>(const std::string& path, bool la
 // A file whose figures take more work than its bound: no output.
 void SayTooMuch() { WarningBox(U("図形が多すぎるため書き出していません。")); }
 
+// A drawing that took no more, told by what filled: its elements, or its
+// text pool (three tenths of them); raising Memory takes more of either.
+void WarnFull(TDrawing* w) {
+  if (!StoreFull(w) && PoolRoom(w) <= 0) WarningBox(U("データ量が設定値を超えました (文字列の領域が一杯です)"));
+  else WarnCapacity(w);
+}
+
 bool FilledSomething(TChildForm* w, const std::string& path, const ImportLeftOut& leftOut) {
   if (w->ElementCount > 0) return true;
   SayNothingImported(QString::fromStdString(path), leftOut);
@@ -185,7 +192,7 @@ std::optional<Input> ReadDxfInput(const std::string& path, bool layers, std::uin
                  if (!FilledSomething(w, path, leftOut)) return false;
                  if (layers)
                    FinishLayerPages(w, [&](const std::string& name) { return panel->OffLayers.count(name) > 0; });
-                 if (!complete) WarnCapacity(w);
+                 if (!complete) WarnFull(w);
                  SayLeftOut(leftOut, layers ? panel->LayerRenames : std::vector<cadkit::CadLayerRename>{});
                  return complete;
                },
@@ -224,7 +231,7 @@ std::optional<Input> ReadCadInput(const std::string& path, std::uint64_t bytes, 
                      const auto layer = load->doc.layers.find(name);
                      return layer != load->doc.layers.end() && layer->second.Hidden();
                    });
-                 if (result.partial) WarnCapacity(w);
+                 if (result.partial) WarnFull(w);
                  SayLeftOut(result.leftOut,
                             layersToPages ? load->doc.layerRenames : std::vector<cadkit::CadLayerRename>{});
                  return !result.partial;

@@ -9,12 +9,14 @@
 // paid by the store it lands in, whose room the user sets; the work that lands
 // nothing is paid by the file's bytes. A figure's making is paid by what it
 // lands: the work charged since its visit began (its samples, its fit, the
-// points of its placed copy, its text's layout) is given back as its
-// elements land, up to kLandedWorkPerElement an element, so that no figure
-// makes unbounded work by landing one element. So a file whose figures fit
-// the store lands whole whatever its size, in time that grows with the store
-// (Memory) it fills, and a file whose work lands nothing stops where its
-// bytes stop paying.
+// points of its placed copy, its text's bytes and layout), and the work
+// carried to it (the reference that placed it and its cell of an array), is
+// given back as its elements land, up to kLandedWorkPerElement an element,
+// so that no figure makes unbounded work by landing one element. So a file
+// whose figures fit the store lands whole whatever its size and however many
+// copies its arrays make, in time that grows with the store (Memory) it
+// fills, and a file whose work lands nothing stops where its bytes stop
+// paying.
 
 #include <cstdint>
 #include <limits>
@@ -37,6 +39,9 @@ inline constexpr std::uint64_t kLeastIdleWork = std::uint64_t(1) << 22;
 //   hatch loop of spline edges clipped         61-65 ns a unit (the dearest)
 //   arc of a hatch loop sampled                18 ns a unit
 inline constexpr std::uint64_t kUnitBytes = 16;
+
+// The units of so many bytes made or copied (a text's, a kept layout's).
+constexpr std::uint64_t BytesWork(std::uint64_t bytes) { return bytes / kUnitBytes + (bytes % kUnitBytes != 0); }
 
 // A point of a curve worked out: 2 units for the 32 bytes it holds (in the
 // chords and their copy) below degree 4; a degree's basis takes its
@@ -93,9 +98,23 @@ class WorkMeter {
     return true;
   }
 
-  // A figure's visit begins: what is charged from here on is its making,
-  // given back as it lands. What the last figure left unlanded stays charged.
-  void BeginFigure() { figureWork_ = 0; }
+  // Work about to be made for the figure begun next, charged as Charge does:
+  // placing a copy (a reference's visit, its cell of an array) is the making
+  // of the copy's first figure, given back as that lands.
+  bool ChargeAhead(std::uint64_t units) {
+    if (!Charge(units)) return false;
+    figureWork_ -= units;
+    aheadWork_ += units;
+    return true;
+  }
+
+  // A figure's visit begins: what is charged from here on, and what was
+  // charged ahead for it, is its making, given back as it lands. What the
+  // last figure left unlanded stays charged.
+  void BeginFigure() {
+    figureWork_ = aheadWork_;
+    aheadWork_ = 0;
+  }
 
   // Elements about to land; false, and the meter stopped, when the store has
   // no room for them. They give back the work charged for their figure, up to
@@ -139,6 +158,7 @@ class WorkMeter {
   std::uint64_t idleRoom_;
   std::uint64_t work_ = 0, landed_ = 0, givenBack_ = 0;
   std::uint64_t figureWork_ = 0;  // charged since the figure's visit began, not yet given back
+  std::uint64_t aheadWork_ = 0;   // charged ahead for the figure begun next
   Stop stop_ = Stop::None;
 };
 

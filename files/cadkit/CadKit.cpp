@@ -88,8 +88,8 @@ void CadEntity::SetHatch(std::shared_ptr<const CadHatch> hatch) {
   else detail_.Set(new HatchOnly{std::move(hatch)});
 }
 
-std::uint64_t WalkWork(const CadEntity& e) {
-  std::uint64_t work = 1 + e.text.size();
+std::uint64_t WalkWork(const CadEntity& e, std::uint64_t textBytes) {
+  std::uint64_t work = 1 + (e.text.size() + textBytes - 1) / textBytes;
   if (const CadHatch* hatch = e.Hatch()) {
     work += hatch->pieces.size();
     for (const HatchLoop& loop : hatch->fill.loops) work += 1 + loop.edges.size();
@@ -99,7 +99,7 @@ std::uint64_t WalkWork(const CadEntity& e) {
   // A figure of figures costs what they cost, once the walk has made them.
   if (d.composite) {
     std::uint64_t figures = 0;
-    for (const CadEntity& figure : d.composite->figures) figures += WalkWork(figure);
+    for (const CadEntity& figure : d.composite->figures) figures += WalkWork(figure, textBytes);
     return figures;
   }
   work += d.vertices.size() + d.fitPoints.size() + d.knots.size() + d.attribs.size() + d.tagValues.size() +

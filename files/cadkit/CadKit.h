@@ -310,11 +310,12 @@ struct CadDocument {
 };
 
 // The work one visit of the entity costs: one, and one more for each item
-// whose count the file sets (a text's bytes, vertices, knots, hatch pieces
-// and edges, a reference's block name), since a visit goes through them all
-// whether it makes elements of them or not; a figure of figures costs what
-// the figures the walk made of it cost.
-std::uint64_t WalkWork(const CadEntity& e);
+// whose count the file sets (vertices, knots, hatch pieces and edges, a
+// reference's block name) and for each textBytes bytes of its text, rounded
+// up, since a visit goes through them all whether it makes elements of them
+// or not; a figure of figures costs what the figures the walk made of it
+// cost.
+std::uint64_t WalkWork(const CadEntity& e, std::uint64_t textBytes = 1);
 
 // Why a decoder cannot read path as a file: 「ファイルがありません」 where
 // nothing is there, 「ファイルではありません」 for a folder, a FIFO or a device;

@@ -22,6 +22,7 @@
 #include "platform/Sjis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -57,11 +58,33 @@ const PenColors kPenTable[] = {
     {15, {0x333333}},
 };
 
+// The table's colours by a hash of their own, open addressed: every visited
+// figure asks for its pen, and most find it, or find no colour, at once.
+constexpr std::uint32_t kPenSlots = 64, kNoRgb = 0xFFFFFFFF;
+constexpr std::uint32_t PenSlot(std::uint32_t rgb) { return (rgb * 2654435761u) >> 26; }
+struct PenIndex {
+  std::array<std::uint32_t, kPenSlots> rgb;
+  std::array<int, kPenSlots> pen;
+};
+const PenIndex kPenIndex = [] {
+  PenIndex index;
+  index.rgb.fill(kNoRgb);
+  for (const PenColors& entry : kPenTable) {
+    for (const std::uint32_t c : entry.colors) {
+      std::uint32_t slot = PenSlot(c);
+      while (index.rgb[slot] != kNoRgb) slot = (slot + 1) % kPenSlots;
+      index.rgb[slot] = c, index.pen[slot] = entry.pen;
+    }
+  }
+  return index;
+}();
+
 // "%%c" and its kin into the characters they stand for (Shift-JIS).
 std::string SpecialCharacters(std::string text) {
   // Converted once: a conversion costs more than the text it serves.
-  static const std::pair<const char*, std::string> codes[] = {
+  static const std::pair<std::string_view, std::string> codes[] = {
       {"%%c", U8ToSjis("φ")}, {"%%d", U8ToSjis("°")}, {"%%p", U8ToSjis("±")}, {"%%%", "%"}};
+  if (text.find('%') == std::string::npos) return text;
   for (const auto& [code, replacement] : codes) {
     for (std::size_t at = 0; (at = text.find(code, at)) != std::string::npos; at += replacement.size())
       text.replace(at, 3, replacement);
@@ -179,6 +202,8 @@ bool AddNote(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& at, do
 // A single-line text stands by its justification, a multi-line text becomes a note a line.
 bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
   const cadkit::CadEntity& e = *visit.entity;
+  // Nothing to place: an empty text, whose copies an array may make by the million, costs its visit alone.
+  if (e.text.empty()) return true;
   const std::string text = sink.NoteText(e.text);
   const cadkit::CadDetail& detail = e.Detail();
   if (e.attachment == 0) {
@@ -414,11 +439,10 @@ bool LowerArcAngles(double& start, double& end) {
 
 int RgbToPen(std::uint32_t color) {
   const std::uint32_t rgb = color & 0xFFFFFF;
-  for (const PenColors& entry : kPenTable) {
-    for (std::uint32_t c : entry.colors)
-      if (c == rgb) return entry.pen;
+  for (std::uint32_t slot = PenSlot(rgb);; slot = (slot + 1) % kPenSlots) {
+    if (kPenIndex.rgb[slot] == rgb) return kPenIndex.pen[slot];
+    if (kPenIndex.rgb[slot] == kNoRgb) return AutoPenLine;
   }
-  return AutoPenLine;
 }
 
 namespace {

@@ -78,6 +78,12 @@ struct Walker {
     stopped = true;
     return false;
   }
+  // Work about to be done for the figure the walk meets next (WorkMeter::ChargeAhead).
+  bool ChargeAhead(std::uint64_t amount) {
+    if (meter.ChargeAhead(amount)) return true;
+    stopped = true;
+    return false;
+  }
 
   // The block of a reference, or null; a block the walk is already inside, or
   // one nested past the depth the walk goes to, is counted and not entered.
@@ -138,10 +144,13 @@ struct Walker {
         continue;
       }
       // Model space is visited once, as the file gives it: only what
-      // references multiply costs work. What the visit charges from here is
-      // the figure's making, which what it lands gives back.
-      meter.BeginFigure();
-      if (depth > 0 && !Charge(WalkWork(e))) return;
+      // references multiply costs work, a text's bytes in the meter's unit.
+      // What the visit charges from here is the figure's making, which what
+      // it lands gives back; a reference or a dimension lands nothing of its
+      // own, so its visit is the making of the first figure it places.
+      const bool places = e.kind == CadClass::Insert || e.kind == CadClass::Dimension;
+      if (!places) meter.BeginFigure();
+      if (depth > 0 && !(places ? ChargeAhead(WalkWork(e, kUnitBytes)) : Charge(WalkWork(e, kUnitBytes)))) return;
       // A hatch's pattern is clipped where it is first met; one the meter
       // stopped is still visited, for the import to tell it left out.
       if (e.kind == CadClass::Hatch) ClipHatch(*e.Hatch(), meter);
@@ -149,7 +158,7 @@ struct Walker {
       v.entity = &e;
       // Only a block's figures are met again: model space keeps no shapes.
       if (depth > 0) v.layouts = &layouts, v.curves = &curves;
-      v.layer = depth > 0 && e.layer == "0" ? refLayer : std::string_view(e.layer.str());
+      v.layer = depth > 0 && e.layer.str() == "0" ? refLayer : std::string_view(e.layer.str());
       std::string_view lineType = e.lineType.str();
       const LineTypeName& named = LineType(lineType);
       // The layer gives its colour, line type and weight, and whether it is off: looked up once for all.
@@ -202,7 +211,7 @@ struct Walker {
     if (!Charge(values.size())) return;
     const auto value =
         std::find_if(values.begin(), values.end(), [&](const TagValue& tv) { return tv.tag == definition.text; });
-    if (value == values.end() || value->value.empty()) return;
+    if (value == values.end() || value->value.empty() || !Charge(BytesWork(value->value.size()))) return;
     CadEntity shown = definition;
     shown.kind = CadClass::Text;
     shown.text = value->value;
@@ -233,13 +242,15 @@ struct Walker {
       // A turn of more than a million degrees by its remainder, which fmod gives exactly.
       const double a = AngleIntoOneTurn(entity.rotation, 1e6, 360) * M_PI / 180, c = std::cos(a), s = std::sin(a);
       const CadPoint& base = block->base;
-      const int columns = std::clamp(ref.columns, 1, 1000), rows = std::clamp(ref.rows, 1, 1000);
+      const int columns = std::max(ref.columns, 1), rows = std::max(ref.rows, 1);
       // Every cell costs work, so that an array of a block with nothing to
       // draw still ends; the cells of an empty block are paid at once, with
-      // nothing placed.
-      if (block->entities.empty()) Charge(kCellWork * std::uint64_t(rows) * std::uint64_t(columns));
+      // nothing placed (below 2^64 units: each count is below 2^31).
+      if (block->entities.empty()) Charge(kCellWork * std::uint64_t(columns) * std::uint64_t(rows));
+      // A cell is the making of its first figure, given back as that lands,
+      // so that an array whose copies land is bounded by the store alone.
       for (int row = 0; row < rows && !stopped && !block->entities.empty(); ++row) {
-        for (int col = 0; col < columns && !stopped && Charge(kCellWork); ++col) {
+        for (int col = 0; col < columns && !stopped && ChargeAhead(kCellWork); ++col) {
           const double ox = col * ref.columnSpacing, oy = row * ref.rowSpacing;
           double local[12] = {ref.xScale * c, ref.xScale * s, 0, -ref.yScale * s, ref.yScale * c, 0,
                               0,                0,                ref.zScale, 0, 0, 0};
@@ -300,7 +311,7 @@ const std::vector<MTextLine>* MTextLayouts::Lines(const void* source, const std:
   // Kept for the rest of the read: its text, its lines' and their places.
   std::uint64_t bytes = text.size() + sizeof(Layout);
   for (const MTextLine& line : lines) bytes += sizeof(MTextLine) + line.text.size();
-  if (!meter.Charge((bytes + kUnitBytes - 1) / kUnitBytes)) {
+  if (!meter.Charge(BytesWork(bytes))) {
     kept_.erase(source);
     return nullptr;
   }

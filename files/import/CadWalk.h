@@ -125,8 +125,11 @@ struct CadWalkEnd {
 // Every visit inside a reference, every cell of a reference's array and every
 // figure copied into a placement is charged to the meter before it is made;
 // model space, visited once as the file gives it, is paid by the file's own
-// bytes. What the sink lands it lands through visit.meter; each visit begins
-// a figure, whose work its landing gives back (WorkMeter::BeginFigure).
+// bytes. What the sink lands it lands through visit.meter; each visit of a
+// figure begins one, whose work its landing gives back (WorkMeter::BeginFigure),
+// and a reference's visit and its cells are charged ahead to the first figure
+// they place. Every row and column of an array is placed, as far as the meter
+// pays.
 CadWalkEnd Iterate(const CadDocument& doc, const CadCallback& callback, WorkMeter& meter);
 
 }  // namespace korvo::cadkit

@@ -65,8 +65,10 @@ class PanelSink : public CadSink {
     if (Pay(1, true)) panel_.AddElps(v[0], v[1], v[2], v[3], v[4], v[5], v[6], style_, width_, color_, *layer_);
   }
   bool Note(const cadkit::NotePlace& note, const std::string& text, int dots) override {
-    // The panel keeps the text whole: its bytes are copied, landing nothing more.
-    if (!meter_.Charge(text.size()) || !Pay(1, true)) return false;
+    // The panel keeps the text whole for the rest of the read: the memory of
+    // its copy is paid before it is kept, in the meter's unit of bytes, as a
+    // kept shape's is (the walk paid for the visit that went through it).
+    if (!meter_.Charge(BytesWork(text.size())) || !Pay(1, true)) return false;
     panel_.AddText(note.x, note.y, note.angle, note.height, color_, settings_.dxfTexts ? text : FullWidthText(text),
                    *layer_);
     if (dots > 0) panel_.TextDots[panel_.RecordLength() - 1] = dots;

@@ -150,6 +150,8 @@ void WriteRegression() {
       Regression(target, QString::fromStdString(file.name), file.bytes);
     for (const test::NamedFile& file : test::LandedWorkDxfs())
       Regression(target, QString::fromStdString(file.name), file.bytes);
+    for (const test::NamedFile& file : test::CopiesLandedWholeDxfs())
+      Regression(target, QString::fromStdString(file.name), file.bytes);
     for (const test::NamedFile& file : test::NamesAndCurvesToldDxfs())
       Regression(target, QString::fromStdString(file.name), file.bytes);
   }

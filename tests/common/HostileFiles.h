@@ -231,10 +231,15 @@ inline std::string DxfBlock(const std::string& name, const std::string& body) {
   return Lines({"0", "BLOCK", "2", name, "70", "0", "10", "0", "20", "0"}) + body + Lines({"0", "ENDBLK"});
 }
 
+// An insert of the block at (0, y), an array of columns by rows copies spacing apart.
+inline std::string DxfArray(const std::string& name, int columns, int rows, double spacing, double y = 0) {
+  return Lines({"0", "INSERT", "8", "0", "2", name, "10", "0", "20", DxfNumber(y), "70", std::to_string(columns), "71",
+                std::to_string(rows), "44", DxfNumber(spacing), "45", DxfNumber(spacing)});
+}
+
 // An insert of the block at the origin, in columns by columns copies when more than one.
 inline std::string DxfInsert(const std::string& name, int columns = 1, double spacing = 1) {
-  return Lines({"0", "INSERT", "8", "0", "2", name, "10", "0", "20", "0", "70", std::to_string(columns), "71",
-                std::to_string(columns), "44", DxfNumber(spacing), "45", DxfNumber(spacing)});
+  return DxfArray(name, columns, columns, spacing);
 }
 
 inline std::string DxfLine(double x1, double y1, double x2, double y2) {
@@ -987,7 +992,8 @@ inline std::string WaveSplineCopiesDxf(int columns) {
 }
 
 // Eight texts of forty characters in a block arrayed columns x columns: at
-// 100, 80,000 notes, whose bytes and copies cost 4.5 million units.
+// 100, 80,000 notes, whose bytes (a unit for each sixteen) and copies cost
+// 360,000 units, once 4.5 million.
 inline std::string FortyCharacterTextsArrayedDxf(int columns) {
   std::string texts;
   for (int i = 0; i < 8; ++i) {
@@ -1091,6 +1097,53 @@ inline std::vector<NamedFile> NamesAndCurvesToldDxfs() {
   return {{"layers-read-alike-1000.dxf", LayersReadAlikeDxf(1000)},
           {"layers-case-folded.dxf", Utf8DxfFile(folded)},
           {"splines-told-by-cause.dxf", DxfFileWithLineAfter(splines)}};
+}
+
+}  // namespace korvo::test
+
+namespace korvo::test {
+
+// ---- Copies that fit land whole however many an array makes: a copied text
+// paid once, by its bytes, each cell of an array by the first figure it
+// places, and every row and column placed.
+
+// A block of one text of 127 kanji (254 bytes of Shift-JIS, all a note
+// keeps) placed as an array columns wide and rows high: at 1,000 x 20,
+// 20,000 notes, each of whose copies once left 313 units unlanded.
+inline std::string KanjiTextArrayDxf(int columns, int rows) {
+  std::string kanji;
+  for (int i = 0; i < 127; ++i) kanji += "\x8a\xbf";
+  return DxfFile(DxfBlock("T", Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "40", "1", "1", kanji})),
+                 DxfArray("T", columns, rows, 3));
+}
+
+// A block of one line placed by `arrays` arrays columns wide and rows high,
+// each 10,000 above the last: one column of 2,000 rows, or two arrays of a
+// million copies, all of whose cells and lines fit a store of 4,000,000.
+inline std::string LineArraysDxf(int columns, int rows, int arrays = 1) {
+  std::string inserts;
+  for (int i = 0; i < arrays; ++i) inserts += DxfArray("L", columns, rows, 2, 10000.0 * i);
+  return DxfFile(DxfBlock("L", DxfLine(0, 0, 1, 0)), inserts);
+}
+
+// A block of sixty empty texts arrayed 1,000 x 1,000, as the DWG helper
+// gives it, padded with blanks to a megabyte: sixty million visits that land
+// nothing, each paid by the file's bytes.
+inline std::string EmptyTextsArrayedJson() {
+  std::string texts;
+  for (int i = 0; i < 60; ++i)
+    texts += (i ? "," : "") + std::string(R"({"type":"TEXT","layer":"0","text":"","startPoint":{"x":0,"y":)") +
+             std::to_string(i) + R"(},"textHeight":1})";
+  std::string json = DwgJson(DwgJsonBlock("E", texts), DwgJsonInsert("E", 1000));
+  json.insert(json.size() - 1, (1 << 20) - json.size(), ' ');
+  return json;
+}
+
+// The replay's share: each shape at a size the sanitizers' build reads in a
+// fraction of its time limit.
+inline std::vector<NamedFile> CopiesLandedWholeDxfs() {
+  return {{"kanji-text-arrayed-100x20.dxf", KanjiTextArrayDxf(100, 20)},
+          {"line-arrayed-1x2000.dxf", LineArraysDxf(1, 2000)}};
 }
 
 }  // namespace korvo::test

@@ -1129,26 +1129,34 @@ TEST_F(CadImportTest, HostileFilesEndPromptlyWithTheirResult) {
 // one: what lands nothing is paid by the file's bytes (at least 2^22 units,
 // 64 a byte), what lands by the store. A million cells of four lines each
 // make five million units: more than a small file pays for unless the lines
-// land, when a store of four million takes them whole and a smaller one
-// stops full; a file of a megabyte pays for them landed or not.
+// land, when a store of four million takes them whole, every unit given back
+// (a cell is the making of the figure it places first), and a smaller one
+// stops full; a file of a megabyte pays for them landed or not. Every row and
+// column of an array is placed: two million cells of one line land whole, a
+// count below one places one.
 TEST_F(CadImportTest, TheWalksWorkIsPaidByTheStoreAndTheFilesBytes) {
-  cadkit::CadDocument doc;
-  for (int i = 0; i < 4; ++i) doc.blocks["B"].entities.emplace_back().kind = cadkit::CadClass::Line;
-  cadkit::CadEntity& insert = doc.entities.emplace_back();
-  insert.kind = cadkit::CadClass::Insert;
-  insert.Detail().block = "B";
-  insert.Detail().columns = insert.Detail().rows = 1000;
   const struct {
+    int lines, columns, rows;
     std::uint64_t room, bytes;
     bool land;
     WorkMeter::Stop stop;
+    std::uint64_t visits;  // where nothing stopped the walk
   } cases[] = {
-      {4000000, 0, true, WorkMeter::Stop::None},
-      {2000000, 0, true, WorkMeter::Stop::StoreFull},
-      {WorkMeter::kUnbounded, 0, false, WorkMeter::Stop::OverWork},
-      {WorkMeter::kUnbounded, 1000000, false, WorkMeter::Stop::None},
+      {4, 1000, 1000, 4000000, 0, true, WorkMeter::Stop::None, 4000000},
+      {4, 1000, 1000, 2000000, 0, true, WorkMeter::Stop::StoreFull, 0},
+      {4, 1000, 1000, WorkMeter::kUnbounded, 0, false, WorkMeter::Stop::OverWork, 0},
+      {4, 1000, 1000, WorkMeter::kUnbounded, 1000000, false, WorkMeter::Stop::None, 4000000},
+      {1, 1, 2000, 4000000, 0, true, WorkMeter::Stop::None, 2000},
+      {1, 2000, 1000, 4000000, 0, true, WorkMeter::Stop::None, 2000000},
+      {1, -5, 0, 4000000, 0, true, WorkMeter::Stop::None, 1},
   };
   for (const auto& c : cases) {
+    cadkit::CadDocument doc;
+    for (int i = 0; i < c.lines; ++i) doc.blocks["B"].entities.emplace_back().kind = cadkit::CadClass::Line;
+    cadkit::CadEntity& insert = doc.entities.emplace_back();
+    insert.kind = cadkit::CadClass::Insert;
+    insert.Detail().block = "B";
+    insert.Detail().columns = c.columns, insert.Detail().rows = c.rows;
     doc.bytes = c.bytes;
     WorkMeter meter(c.room, c.bytes);
     std::uint64_t visits = 0;
@@ -1157,16 +1165,20 @@ TEST_F(CadImportTest, TheWalksWorkIsPaidByTheStoreAndTheFilesBytes) {
       EXPECT_EQ(&v.meter, &meter);
       return !c.land || meter.Land(1);
     }, meter);
-    const std::string name = std::to_string(c.room) + " " + std::to_string(c.bytes) + (c.land ? " landed" : "");
+    const std::string name = std::to_string(c.lines) + " in " + std::to_string(c.columns) + " x " +
+                             std::to_string(c.rows) + ", " + std::to_string(c.room) + " " + std::to_string(c.bytes) +
+                             (c.land ? " landed" : "");
     EXPECT_EQ(end.stop, c.stop) << name;
     EXPECT_EQ(end.cut(), c.stop == WorkMeter::Stop::OverWork) << name;
     if (c.stop == WorkMeter::Stop::None) {
-      EXPECT_EQ(visits, 4000000u) << name;
+      EXPECT_EQ(visits, c.visits) << name;
+      EXPECT_EQ(meter.idle() == 0, c.land) << name << ": every unit given back where the lines land";
     }
     if (c.stop == WorkMeter::Stop::StoreFull) {
       EXPECT_EQ(meter.landed(), c.room) << name;
     }
-    EXPECT_LE(meter.work(), IdleWorkOf(c.bytes) + meter.landed()) << name;
+    EXPECT_LE(meter.idle(), IdleWorkOf(c.bytes)) << name;
+    EXPECT_LE(meter.givenBack(), kLandedWorkPerElement * meter.landed()) << name;
   }
 }
 

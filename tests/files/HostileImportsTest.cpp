@@ -212,10 +212,10 @@ TEST_F(HostileImportsTest, FiguresThatFitTheStoreLandWhole) {
 
 // Figures whose making costs far more than their files' bytes pay for, but
 // which fit the store: a hundred zigzag splines that land as lines, 2,025
-// copies of a spline of 120 points, 80,000 texts of forty characters. Each
-// lands whole in both reads, at the program's store and at 4,000,000, every
-// copy as much as one alone. The meter that read them gave back what landed
-// paid for, at most kLandedWorkPerElement an element, and nothing stopped it.
+// copies of a spline of 120 points. Each lands whole in both reads, at the
+// program's store and at 4,000,000, every copy as much as one alone. The
+// meter that read them gave back what landed paid for, at most
+// kLandedWorkPerElement an element, and nothing stopped it.
 TEST_F(HostileImportsTest, FiguresWhoseMakingPassesTheirBytesPayLandWhole) {
   const struct {
     const char* name;
@@ -226,8 +226,6 @@ TEST_F(HostileImportsTest, FiguresWhoseMakingPassesTheirBytesPayLandWhole) {
       {"100 zigzag splines", test::ZigzagSplinesDxf(100), test::ZigzagSplinesDxf(1), 320000, 100},
       {"100 zigzag splines, Memory 4,000,000", test::ZigzagSplinesDxf(100), test::ZigzagSplinesDxf(1), 4000000, 100},
       {"2,025 copies of a spline", test::WaveSplineCopiesDxf(45), test::WaveSplineCopiesDxf(1), 4000000, 2025},
-      {"80,000 texts", test::FortyCharacterTextsArrayedDxf(100), test::FortyCharacterTextsArrayedDxf(1), 4000000,
-       10000},
   };
   for (const auto& c : cases) {
     test::SetImportDefaults(c.memory);
@@ -248,6 +246,44 @@ TEST_F(HostileImportsTest, FiguresWhoseMakingPassesTheirBytesPayLandWhole) {
     EXPECT_LE(meter.idle(), meter.idleRoom()) << c.name;
     EXPECT_GT(meter.givenBack(), 0u) << c.name;
     EXPECT_LE(meter.givenBack(), kLandedWorkPerElement * meter.landed()) << c.name;
+  }
+}
+
+// Copies that fit land whole however many an array makes, in both reads, at
+// the program's store and at 4,000,000: 20,000 copies of a text of 127 kanji
+// (each once left 313 units of its making charged, and 13,300 landed),
+// 80,000 texts of forty characters, a column of 2,000 lines and 1,500 (rows
+// past 1,000 were once left out untold). The meter that read them kept no
+// unit of their making: a copied text is paid once, by its bytes, and a cell
+// by the figure it places, given back as they land.
+TEST_F(HostileImportsTest, CopiedTextsAndEveryRowOfAnArrayLandWhole) {
+  const struct {
+    const char* name;
+    std::string dxf;
+    int kind, count;
+  } cases[] = {
+      {"127 kanji in 1,000 x 20", test::KanjiTextArrayDxf(1000, 20), ekNote, 20000},
+      {"8 texts of forty characters in 100 x 100", test::FortyCharacterTextsArrayedDxf(100), ekNote, 80000},
+      {"a line in 1 x 2,000", test::LineArraysDxf(1, 2000), ekLine, 2000},
+      {"a line in 1 x 1,500", test::LineArraysDxf(1, 1500), ekLine, 1500},
+  };
+  for (const std::int32_t memory : {320000, 4000000}) {
+    test::SetImportDefaults(memory);
+    TextPoolCapacity = memory / 10 * 3;
+    for (const auto& c : cases) {
+      const std::string name = c.name + (" at " + std::to_string(memory));
+      for (auto& [import, o] : Both(c.name, c.dxf)) {
+        EXPECT_EQ(o.Count(c.kind), c.count) << name << " " << import;
+        EXPECT_TRUE(o.leftOut.empty()) << name << " " << import;
+      }
+      const cadkit::CadLoad load = cadkit::LoadDxf(Path("hostile.dxf"));
+      TCADPanel panel;
+      WorkMeter meter(std::uint64_t(memory), load.doc.bytes);
+      const PanelWalkEnd end = WalkIntoPanel(load.doc, panel, meter);
+      EXPECT_FALSE(end.full || end.cut) << name;
+      EXPECT_EQ(meter.landed(), std::uint64_t(c.count)) << name;
+      EXPECT_EQ(meter.idle(), 0u) << name << ": every unit of their making given back";
+    }
   }
 }
 

@@ -271,9 +271,10 @@ TEST_F(ConvertTest, TheStoreHoldsTheLargerOfMemoryAndTheFilesBytes) {
 // spline block arrayed 60 x 60 fills the store long before its samples pass
 // what the file's bytes pay for. A text the store's text pool has no room
 // for stops a conversion, told as the full store it is (raising Memory takes
-// more): 400 notes of a block arrayed 20 x 20, or a Jw_cad text referenced
-// 399 times, at Memory=1000 (300 texts); at Memory=2000 they convert whole.
-TEST_F(ConvertTest, AFullStoreOrTextPoolStopsTheConversionAsAFullStore) {
+// more) whose text pool filled: 400 notes of a block arrayed 20 x 20, or a
+// Jw_cad text referenced 399 times, at Memory=1000 (300 texts); at
+// Memory=2000 they convert whole.
+TEST_F(ConvertTest, AFullStoreOrTextPoolStopsTheConversionToldByWhatFilled) {
   WriteFile("IN/SPLINES.DXF", SplineArrayDxf(60));
   WriteFile("Korvo6.ini", "[CONFIG]\r\nMemory=1000\r\n");
   const ProgramRun splines = Convert({"--convert", P("IN/SPLINES.DXF"), P("OUT/SPLINES.PDF")});
@@ -298,8 +299,8 @@ TEST_F(ConvertTest, AFullStoreOrTextPoolStopsTheConversionAsAFullStore) {
       EXPECT_EQ(ElementsOf("OUT/TEXTS.DXF"), 400);
       continue;
     }
-    EXPECT_EQ(told, (QStringList{P("IN/TEXTS.DXF") + QString::fromUtf8(": データ量が設定値を超えました"),
-                                 P("IN/TEXTS.JWW") + QString::fromUtf8(": データ量が設定値を超えました")}));
+    const QString pool = QString::fromUtf8(": データ量が設定値を超えました (文字列の領域が一杯です)");
+    EXPECT_EQ(told, (QStringList{P("IN/TEXTS.DXF") + pool, P("IN/TEXTS.JWW") + pool}));
     EXPECT_FALSE(QFile::exists(P("OUT/TEXTS.DG4")));
     EXPECT_FALSE(QFile::exists(P("OUT/TEXTS.DXF")));
   }
@@ -307,18 +308,25 @@ TEST_F(ConvertTest, AFullStoreOrTextPoolStopsTheConversionAsAFullStore) {
 
 // What fits the program's store converts whole, however much a small file
 // multiplies it: a line placed as a 500 x 500
-// array, an ANSI31 hatch over a 500 m square.
+// array, an ANSI31 hatch over a 500 m square, a text of 127 kanji placed
+// 1,000 x 20 (20,000 notes in a store of 101,000 for them, 30,300 texts), a
+// line placed in one column of 2,000 rows.
 TEST_F(ConvertTest, FiguresThatFitTheStoreConvertWhole) {
   WriteFile("IN/ARRAY.DXF", LineArrayDxf(500));
   WriteFile("IN/ANSI31.DXF", Ansi31Over500m());
+  WriteFile("IN/KANJI.DXF", KanjiTextArrayDxf(1000, 20));
+  WriteFile("IN/ROWS.DXF", LineArraysDxf(1, 2000));
   WriteFile("Korvo6.ini", "[CONFIG]\r\nMemory=320000\r\n");  // the program's own
   const ProgramRun o =
-      Convert({"--convert", P("IN/ARRAY.DXF"), P("OUT/ARRAY.DG4"), P("IN/ANSI31.DXF"), P("OUT/ANSI31.DG4")});
+      Convert({"--convert", P("IN/ARRAY.DXF"), P("OUT/ARRAY.DG4"), P("IN/ANSI31.DXF"), P("OUT/ANSI31.DG4"),
+               P("IN/KANJI.DXF"), P("OUT/KANJI.DG4"), P("IN/ROWS.DXF"), P("OUT/ROWS.DG4")});
   EXPECT_EQ(o.code, 0) << o.err.toStdString();
   for (const char* told : {"データ量", "図形が多すぎる", "読み込めない"})
     EXPECT_FALSE(o.err.contains(QString::fromUtf8(told))) << o.err.toStdString();
   EXPECT_EQ(ElementsOf("OUT/ARRAY.DG4"), 250000);
   EXPECT_NEAR(ElementsOf("OUT/ANSI31.DG4"), 222700, 100);
+  EXPECT_EQ(ElementsOf("OUT/KANJI.DG4"), 20000);
+  EXPECT_EQ(ElementsOf("OUT/ROWS.DG4"), 2000);
 }
 
 // Hatches whose patterns cannot land convert as their boundaries, told: an
