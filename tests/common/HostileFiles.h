@@ -948,14 +948,14 @@ inline std::string SplinesArrayedDxf(int splines, int columns = 20) {
   return DxfFile(DxfBlock("S", block), DxfInsert("S", columns, 1750));
 }
 
-// A block of one spline of 40 control points, 3,900 wide and 300 high,
-// inserted `copies` times at the origin turned from 0 to 45 degrees in even
-// steps, each copy's extent a little less than the last one's (rising), or
-// from 45 to 0 (falling): its extent spans some 4,000 to 2,900, a few size
-// classes, whichever comes first. 200 copies make 31 KB.
+// A block of one spline of 40 control points waving 3,900 wide and 300
+// high, inserted `copies` times at the origin turned from 0 to 45 degrees in
+// even steps, each copy's extent a little less than the last one's (rising),
+// or from 45 to 0 (falling): the extent falls from 3,900 to some 2,970, over
+// four size classes, each copy landing as a few curves. 200 copies make 31 KB.
 inline std::string TurnedCopiesDxf(int copies, bool rising) {
   std::vector<std::pair<double, double>> wave;
-  for (int i = 0; i < 40; ++i) wave.push_back({3900.0 * i / 39, 150 * std::sin(i * 2.3)});
+  for (int i = 0; i < 40; ++i) wave.push_back({3900.0 * i / 39, 150 * std::sin(i * 1.3)});
   std::string inserts;
   for (int i = 0; i < copies; ++i) {
     const int step = rising ? i : copies - 1 - i;
