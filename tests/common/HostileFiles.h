@@ -948,21 +948,27 @@ inline std::string SplinesArrayedDxf(int splines, int columns = 20) {
   return DxfFile(DxfBlock("S", block), DxfInsert("S", columns, 1750));
 }
 
-// A block of one spline of 40 control points waving 3,900 wide and 300
-// high, inserted `copies` times at the origin turned from 0 to 45 degrees in
-// even steps, each copy's extent a little less than the last one's (rising),
-// or from 45 to 0 (falling): the extent falls from 3,900 to some 2,970, over
-// four size classes, each copy landing as a few curves. 200 copies make 31 KB.
-inline std::string TurnedCopiesDxf(int copies, bool rising) {
+// Forty points waving 3,900 wide and 300 high: a spline of them lands as a
+// few curves.
+inline std::vector<std::pair<double, double>> WideWave() {
   std::vector<std::pair<double, double>> wave;
   for (int i = 0; i < 40; ++i) wave.push_back({3900.0 * i / 39, 150 * std::sin(i * 1.3)});
+  return wave;
+}
+
+// A block of the figure (by default the spline of WideWave) inserted
+// `copies` times at the origin turned from 0 to 45 degrees in even steps,
+// each copy's extent a little less than the last one's (rising), or from 45
+// to 0 (falling): the spline's extent falls from 3,900 to some 2,970, over
+// four size classes. 200 copies of the spline make 31 KB.
+inline std::string TurnedCopiesDxf(int copies, bool rising, const std::string& block = DxfSpline(WideWave())) {
   std::string inserts;
   for (int i = 0; i < copies; ++i) {
     const int step = rising ? i : copies - 1 - i;
     inserts += Lines({"0", "INSERT", "8", "0", "2", "WIDE", "10", "0", "20", "0", "50",
                       DxfNumber(45.0 * step / std::max(1, copies - 1))});
   }
-  return DxfFile(DxfBlock("WIDE", DxfSpline(wave)), inserts);
+  return DxfFile(DxfBlock("WIDE", block), inserts);
 }
 
 // The replay's share: the block of eight splines arrayed 4 x 4, which the

@@ -459,38 +459,53 @@ TEST_F(ArrayedCurvesTest, EveryCurveOfABlockIsSampledOnceHoweverMany) {
 // 200 copies of a spline 3,900 wide turned from 0 to 45 degrees, each a
 // little smaller than the last, and the same turned back: in either order the
 // converter's read and the CAD import land them whole at the program's own
-// store, the same elements, from the same few shapes (one a size class).
+// store, the same elements, from the same few shapes (one a size class). A
+// spline leader along it alike, and 50 copies of a solid hatch whose loop is
+// that spline closed by two lines (its edge lands as lines, a few thousand).
 TEST_F(ArrayedCurvesTest, TurnedCopiesLandAlikeInEitherOrder) {
   test::SetImportDefaults(320000);
-  std::int32_t converted[2] = {}, imported[2] = {};
-  std::size_t shapes[2] = {};
-  for (const bool rising : {true, false}) {
-    WriteFile("turned.dxf", test::TurnedCopiesDxf(200, rising));
-    TCADPanel panel;
-    EXPECT_EQ(ReadDxfThroughWalk(panel, Path("turned.dxf"), ElementCapacity, DxfRead::Converter), "") << rising;
-    std::set<std::int32_t> lists;
-    for (std::int32_t i = 0; i < panel.RecordLength(); ++i)
-      if (panel.Entity(i).Kind == etSpln) lists.insert(panel.Entity(i).P[0]);
-    EXPECT_EQ(panel.RecordLength(), 200) << rising;
-    shapes[rising] = lists.size();
-    auto viewer = test::EmptyDrawing();
-    EXPECT_TRUE(ConvertPanelRecords(viewer.get(), panel, false));
-    converted[rising] = viewer->ElementCount;
-    const cadkit::CadLoad load = cadkit::LoadDxf(Path("turned.dxf"));
-    ASSERT_TRUE(load.ok);
-    auto rescue = test::EmptyDrawing();
-    const CadImportResult r = ImportCadDocument(rescue.get(), load.doc, false, false, true);
-    EXPECT_FALSE(r.partial) << rising << " " << r.reason;
-    imported[rising] = rescue->ElementCount;
+  const std::vector<std::pair<double, double>> wave = test::WideWave();
+  const struct {
+    const char* name;
+    std::string block;
+    int copies;
+  } cases[] = {{"spline", test::DxfSpline(wave), 200},
+               {"leader", test::DxfSplineLeader(wave), 200},
+               {"hatch", test::DxfSplineEdgeHatch(wave, true), 50}};
+  for (const auto& c : cases) {
+    std::int32_t converted[2] = {}, imported[2] = {};
+    std::size_t shapes[2] = {};
+    for (const bool rising : {true, false}) {
+      WriteFile("turned.dxf", test::TurnedCopiesDxf(c.copies, rising, c.block));
+      TCADPanel panel;
+      EXPECT_EQ(ReadDxfThroughWalk(panel, Path("turned.dxf"), ElementCapacity, DxfRead::Converter), "")
+          << c.name << " " << rising;
+      // The panel keeps a list of samples a shape; a hatch's edges come as lines.
+      std::set<std::int32_t> lists;
+      for (std::int32_t i = 0; i < panel.RecordLength(); ++i)
+        if (panel.Entity(i).Kind == etSpln) lists.insert(panel.Entity(i).P[0]);
+      shapes[rising] = lists.size();
+      auto viewer = test::EmptyDrawing();
+      EXPECT_TRUE(ConvertPanelRecords(viewer.get(), panel, false)) << c.name;
+      converted[rising] = viewer->ElementCount;
+      const cadkit::CadLoad load = cadkit::LoadDxf(Path("turned.dxf"));
+      ASSERT_TRUE(load.ok);
+      auto rescue = test::EmptyDrawing();
+      const CadImportResult r = ImportCadDocument(rescue.get(), load.doc, false, false, true);
+      EXPECT_FALSE(r.partial) << c.name << " " << rising << " " << r.reason;
+      imported[rising] = rescue->ElementCount;
+    }
+    // The extent turned 45 degrees is some three quarters: four or five classes.
+    if (c.copies == 200) {
+      EXPECT_GE(shapes[true], 3u) << c.name;
+      EXPECT_LE(shapes[true], 5u) << c.name;
+    }
+    EXPECT_EQ(shapes[true], shapes[false]) << c.name;
+    EXPECT_GE(converted[true], c.copies) << c.name;
+    EXPECT_EQ(converted[true], converted[false]) << c.name;
+    EXPECT_EQ(imported[true], imported[false]) << c.name;
+    EXPECT_EQ(imported[true], converted[true]) << c.name;
   }
-  // The extent turned 45 degrees is some three quarters: four or five classes.
-  EXPECT_GE(shapes[true], 3u);
-  EXPECT_LE(shapes[true], 5u);
-  EXPECT_EQ(shapes[true], shapes[false]);
-  EXPECT_GE(converted[true], 200);
-  EXPECT_EQ(converted[true], converted[false]);
-  EXPECT_EQ(imported[true], imported[false]);
-  EXPECT_EQ(imported[true], converted[true]);
 }
 
 }  // namespace
