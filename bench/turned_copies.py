@@ -7,15 +7,14 @@ A block of one spline of 40 control points, 3,900 wide, is inserted N times
 at the origin, turned from 0 to 45 degrees in even steps ("rising": each copy's
 extent a little less than the last one's) and from 45 to 0 ("falling"); the
 files are made with ezdxf in FOLDER. Each is converted by `KORVO --convert
-IN OUT.dxf` (timed by /usr/bin/time) from a fresh program folder (its Korvo6.ini setting Memory where
---memory is given), and the table gives per file the median CPU time (user +
-system) over R runs, the peak resident memory, the exit status, the first
-line of what the program said on stderr and the LINE and SPLINE entities of
-the DXF written, counted with ezdxf. A file's two orders land the same
-figures, so their counts should agree.
+IN OUT.dxf`, timed by /usr/bin/time, from a fresh program folder (its
+Korvo6.ini setting Memory where --memory is given), and the table gives per
+file the median CPU time (user + system) over R runs, the peak resident
+memory, the exit status, the first line of what the program said on stderr
+and the LINE and SPLINE entities of the DXF written, counted with ezdxf. A
+file's two orders land the same figures, so their counts should agree.
 """
 import argparse
-import math
 import os
 import random
 import shutil
