@@ -31,7 +31,13 @@ Exit status 1 when any spline lies beyond, 2 on a usage or tool error.
 Run by hand with Debian's python3 (it has ezdxf):
 
   /usr/bin/python3 bench/spline_accuracy.py --tool build/bin/spline_landed [--jobs N]
-      [--import converter|window] [--source DIR] [--per-spline TSV] FILE_OR_FOLDER...
+      [--import converter|window] [--copies] [--source DIR] [--per-spline TSV] FILE_OR_FOLDER...
+
+--copies judges the placed copies instead: every INSERT in model space of a
+block that holds one SPLINE alone, the block and that insert written to a
+file of their own (a copy lands as the shape of its size's class, whatever
+other copies come before), measured against ezdxf's spline placed by the
+insert, within the allowance of the placed spline's control points' extent.
 
 --import window reads as DXF読込み does, its extents corner taken off (each
 one-spline file's $EXTMIN set to the spline's corner), so that the floats'
@@ -201,19 +207,36 @@ def spline_entities(doc):
                 yield block.name, e
 
 
+def placed_copies(doc):
+    """(insert, its block's one spline placed by it) of every INSERT in model
+    space whose block holds one SPLINE alone."""
+    for insert in doc.modelspace().query("INSERT"):
+        block = doc.blocks.get(insert.dxf.name)
+        if block is None or len(block) != 1 or block[0].dxftype() != "SPLINE":
+            continue
+        placed = [e for e in insert.virtual_entities() if e.dxftype() == "SPLINE"]
+        if len(placed) == 1:
+            yield insert, block[0], placed[0]
+
+
+def judged_items(doc, copies):
+    """(owner, handle, the spline to measure against, how to write its file) of every spline or copy judged."""
+    if not copies:
+        for owner, e in spline_entities(doc):
+            yield owner, e.dxf.get("handle", "?"), e, lambda path, corner, e=e: write_alone(e, path, corner)
+        return
+    for insert, e, placed in placed_copies(doc):
+        yield (insert.dxf.name, insert.dxf.get("handle", "?"), placed,
+               lambda path, corner, insert=insert, e=e: write_copy(insert, e, path, corner))
+
+
 GEOMETRY_ATTRIBS = ("degree", "flags", "knot_tolerance", "control_point_tolerance", "fit_tolerance",
                     "start_tangent", "end_tangent", "extrusion")
 
 
-def write_alone(e, path, corner):
-    """The spline alone in model space of a DXF file of its own, on layer 0."""
-    doc = ezdxf.new("R2000")
-    msp = doc.modelspace()
-    if corner is not None:
-        # The saving writes $EXTMIN and $EXTMAX from model space's own.
-        msp.dxf.extmin = (corner[0], corner[1], 0)
-        msp.dxf.extmax = (corner[2], corner[3], 0)
-    s = msp.add_spline()
+def copy_spline(e, layout):
+    """The spline's twin added to the layout."""
+    s = layout.add_spline()
     # After the making, which sets a degree of its own.
     for k in GEOMETRY_ATTRIBS:
         if e.dxf.hasattr(k):
@@ -222,6 +245,32 @@ def write_alone(e, path, corner):
     s.knots = list(e.knots)
     s.weights = list(e.weights)
     s.fit_points = list(e.fit_points)
+
+
+def new_doc(corner):
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    if corner is not None:
+        # The saving writes $EXTMIN and $EXTMAX from model space's own.
+        msp.dxf.extmin = (corner[0], corner[1], 0)
+        msp.dxf.extmax = (corner[2], corner[3], 0)
+    return doc, msp
+
+
+def write_alone(e, path, corner):
+    """The spline alone in model space of a DXF file of its own, on layer 0."""
+    doc, msp = new_doc(corner)
+    copy_spline(e, msp)
+    doc.saveas(path)
+
+
+def write_copy(insert, e, path, corner):
+    """The block of the spline alone and the insert alone in model space, on layer 0."""
+    doc, msp = new_doc(corner)
+    copy_spline(e, doc.blocks.new("COPIED", base_point=insert.block().block.dxf.base_point))
+    attribs = {k: insert.dxf.get(k) for k in ("xscale", "yscale", "zscale", "rotation", "extrusion")
+               if insert.dxf.hasattr(k)}
+    msp.add_blockref("COPIED", insert.dxf.insert, dxfattribs=attribs)
     doc.saveas(path)
 
 
@@ -264,10 +313,9 @@ def judge_chunk(job):
     results = []
     with tempfile.TemporaryDirectory(prefix="spline_accuracy") as tmp:
         todo = []
-        for n, (owner, e) in enumerate(spline_entities(doc)):
+        for n, (owner, handle, e, write) in enumerate(judged_items(doc, opts["copies"])):
             if n < first or (n - first) % step:
                 continue
-            handle = e.dxf.get("handle", "?")
             try:
                 ct = e.construction_tool()
                 cps = [(p.x, p.y) for p in ct.control_points]
@@ -286,7 +334,7 @@ def judge_chunk(job):
                 results.append({"handle": handle, "owner": owner, "skip": f"ezdxf: {err}"})
                 continue
             alone = os.path.join(tmp, f"{n:07d}.dxf")
-            write_alone(e, alone, corner)
+            write(alone, corner)
             todo.append((alone, {"handle": handle, "owner": owner, "extent": extent, "rule": rule,
                                  "slack": FLOAT_SLACK * reach, "fine": fine}))
         if todo:
@@ -331,9 +379,9 @@ def dxf_files(args):
             yield a
 
 
-def count_splines(path):
+def count_splines(path, copies):
     try:
-        return path, sum(1 for _ in spline_entities(read_doc(path))), ""
+        return path, sum(1 for _ in judged_items(read_doc(path), copies)), ""
     except Exception as err:  # noqa: BLE001 - a file ezdxf cannot read is told, not judged
         return path, 0, str(err)
 
@@ -345,6 +393,7 @@ def main():
     ap.add_argument("--source", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."),
                     help="the source tree whose constants give the allowance")
     ap.add_argument("--import", dest="read", choices=("converter", "window"), default="converter")
+    ap.add_argument("--copies", action="store_true", help="judge the placed copies of blocks of one spline")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--per-spline", help="write every spline's figures here (tab-separated)")
     a = ap.parse_args()
@@ -353,10 +402,10 @@ def main():
         return 2
     consts = read_constants(a.source)
     print("constants: " + ", ".join(f"{k} {v:g}" for k, v in consts.items()))
-    opts = {"consts": consts, "tool": os.path.abspath(a.tool), "window": a.read == "window"}
+    opts = {"consts": consts, "tool": os.path.abspath(a.tool), "window": a.read == "window", "copies": a.copies}
     files = sorted(set(dxf_files(a.paths)))
     with multiprocessing.Pool(a.jobs) as pool:
-        counts = pool.map(count_splines, files)
+        counts = pool.starmap(count_splines, [(f, a.copies) for f in files])
         jobs = []
         for path, n, err in counts:
             chunks = max(1, math.ceil(n / CHUNK))

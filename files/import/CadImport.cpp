@@ -308,17 +308,18 @@ bool PlacesCurves(const PlanePlace& place) {
 
 // The samples of the source's curve in its entity's own coordinates, for a
 // copy that stretches them by stretch and lands them size across
-// (SplineAllowanceSize): kept by an earlier copy alike, else sampled
-// (sample: tolerance and the extent its relative gap is of, to samples)
-// within SplineSampleGap(kSplineSampleGap, size) / stretch, which the copy's
-// placement makes SplineSampleGap(kSplineSampleGap, size) at most. Null when
-// the meter stopped.
+// (SplineAllowanceSize): kept by an earlier copy of its size's class, else
+// sampled (sample: tolerance and the extent its relative gap is of, to
+// samples) for the class's least size (CurveShapes::ClassSize), within
+// SplineSampleGap(kSplineSampleGap, least) / stretch, which the copy's
+// placement makes SplineSampleGap(kSplineSampleGap, least) at most. Null
+// when the meter stopped.
 template <class Sample>
 CurveShapes::Shape* ShapeOf(const cadkit::CadVisit& visit, CurveShapes& own, const void* source, double stretch,
                             double size, Sample sample) {
   CurveShapes& shapes = visit.curves ? *visit.curves : own;
   if (CurveShapes::Shape* kept = shapes.Find(source, stretch, size)) return kept;
-  std::vector<PlanePoint> samples = sample(kSplineSampleGap / stretch, size / stretch);
+  std::vector<PlanePoint> samples = sample(kSplineSampleGap / stretch, CurveShapes::ClassSize(size) / stretch);
   // Kept for the rest of the read: its memory paid before it is kept.
   if (visit.meter.stopped() || !visit.meter.Charge(CurveShapes::ShapeWork(samples.size()))) return nullptr;
   CurveShapes::Shape& shape = shapes.Keep(source, stretch, size);

@@ -332,19 +332,43 @@ bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const Pla
   return true;
 }
 
+double CurveShapes::ClassSize(double size) {
+  if (!(size > 0) || !std::isfinite(size)) return size;
+  // 2^(k/8) for k = 0..7. A size's class is found by its binary exponent and
+  // its mantissa against these, so that it is one and the same whatever
+  // rounding a logarithm would bring, and its least size (a step scaled by a
+  // power of two, exactly) is never more than the size.
+  static constexpr double kSteps[] = {1.0,
+                                      kSizeSpread,
+                                      1.189207115002721,
+                                      1.2968395546510096,
+                                      1.4142135623730951,
+                                      1.5422108254079407,
+                                      1.681792830507429,
+                                      1.8340080864093424};
+  int exponent = 0;
+  const double mantissa = 2 * std::frexp(size, &exponent);  // in [1, 2)
+  int step = 7;
+  while (mantissa < kSteps[step]) --step;
+  // Below the least allowance size every size is allowed alike.
+  return std::max(SplineAllowanceSize(0), std::ldexp(kSteps[step], exponent - 1));
+}
+
 CurveShapes::Shape* CurveShapes::Find(const void* source, double stretch, double size) {
   // Copies turned alike may differ in the stretch's last bits.
   const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(source);
+  const double least = ClassSize(size);
   for (auto it = kept_.lower_bound({at, stretch - 1e-12 * stretch, -HUGE_VAL});
        it != kept_.end() && std::get<0>(it->first) == at && std::get<1>(it->first) <= stretch + 1e-12 * stretch; ++it) {
-    if (it->second.size <= size && size <= it->second.size * kSizeSpread) return &it->second;
+    if (it->second.size == least) return &it->second;
   }
   return nullptr;
 }
 
 CurveShapes::Shape& CurveShapes::Keep(const void* source, double stretch, double size) {
-  Shape& shape = kept_[{reinterpret_cast<std::uintptr_t>(source), stretch, size}];
-  shape = {source, stretch, size, {}, std::nullopt};
+  const double least = ClassSize(size);
+  Shape& shape = kept_[{reinterpret_cast<std::uintptr_t>(source), stretch, least}];
+  shape = {source, stretch, least, {}, std::nullopt};
   return shape;
 }
 

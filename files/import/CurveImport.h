@@ -81,24 +81,32 @@ bool AppendSplineFigure(TDrawing* drawing, const SplineFigure& figure, const Pla
 // alike: the copies of a block take the samples (and the figure fitted to
 // them) placed by their own placement instead of sampling and fitting the
 // curve again each. A curve is known by its entity (or hatch edge), the
-// stretch of its copies and the size its allowance is of where they land
-// (copies moved alike land alike; copies turned alike share a shape of a
-// size a little less than theirs); the memory a shape keeps is charged to the read's
-// meter when it is kept (ShapeWork), so that the read's pay bounds it.
+// stretch of its copies and the class of the size its allowance is of where
+// they land (ClassSize): copies turned alike, whose extents differ, share
+// the shape of their class, sampled and fitted for the class's least size,
+// whichever copy comes first. The memory a shape keeps is charged to the
+// read's meter when it is kept (ShapeWork), so that the read's pay bounds it.
 class CurveShapes {
  public:
   struct Shape {
     const void* source = nullptr;  // the entity or edge the curve is of
     double stretch = 0;            // of the copies it serves
-    double size = 0;               // its allowance's, at most theirs
+    double size = 0;               // its allowance's: its class's, at most theirs
     std::vector<PlanePoint> samples;
     std::optional<SplineFigure> figure;  // fitted once, when a store first takes it
   };
   // The kept shape of the source for a copy of this stretch and allowance
-  // size: one of no larger a size, and less only by kSizeSpread. Or null.
+  // size: the one of its size's class. Or null.
   Shape* Find(const void* source, double stretch, double size);
-  // A fresh shape of the source, stretch and size, kept until the read ends.
+  // A fresh shape of the source and stretch for the class of the size (its
+  // size that class's), kept until the read ends.
   Shape& Keep(const void* source, double stretch, double size);
+  // The least size of the class an allowance size falls in, on a fixed grid
+  // of classes kSizeSpread apart: at most the size, and less only by that
+  // factor. The allowance shrinks with the size (and is the same below
+  // SplineAllowanceSize's least), so that what is sampled and fitted for it
+  // serves every copy of the class.
+  static double ClassSize(double size);
   // The work of keeping a shape of this many samples: its place, its samples
   // and the figure fitted to them, which has no more points than they.
   static std::uint64_t ShapeWork(std::size_t samples);
@@ -108,7 +116,7 @@ class CurveShapes {
   // copies of one spline turned every way (whose extents differ by up to a
   // square root of 2) share a few shapes.
   static constexpr double kSizeSpread = 1.0905077326652577;  // 2^(1/8)
-  // By source, then stretch, then size: the copies turned alike of one
+  // By source, then stretch, then class size: the copies turned alike of one
   // source may differ in the stretch's last bits, found beside each other.
   std::map<std::tuple<std::uintptr_t, double, double>, Shape> kept_;
 };

@@ -122,9 +122,10 @@ class PanelSink : public CadSink {
   }
 
   // The panel's list of the shape's samples, kept at its first copy. A shape
-  // is known by its curve, the stretch of its copies and the size it was
-  // sampled for, as the walk keeps it: copies of one stretch turned apart
-  // land sizes apart, sampled each within its own.
+  // is known by its curve, the stretch of its copies and the size class it
+  // was sampled for, as the walk keeps it: copies of one stretch turned
+  // apart land in classes apart, each class's sampled for its least size
+  // whichever copy comes first.
   std::int32_t ShapeList(const CurveShapes::Shape& shape) {
     const auto [it, fresh] = lists_.try_emplace({shape.source, shape.stretch, shape.size}, -1);
     if (fresh) it->second = panel_.AddSplineShape(shape.samples, *shape.figure);

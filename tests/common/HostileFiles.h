@@ -954,11 +954,36 @@ inline std::string SplinesArrayedDxf(int splines, int columns = 20) {
   return DxfFile(DxfBlock("S", block), DxfInsert("S", columns, 1750));
 }
 
+// Forty points waving 3,900 wide and 300 high: a spline of them lands as a
+// few curves.
+inline std::vector<std::pair<double, double>> WideWave() {
+  std::vector<std::pair<double, double>> wave;
+  for (int i = 0; i < 40; ++i) wave.push_back({3900.0 * i / 39, 150 * std::sin(i * 1.3)});
+  return wave;
+}
+
+// A block of the figure (by default the spline of WideWave) inserted
+// `copies` times at the origin turned from 0 to 45 degrees in even steps,
+// each copy's extent a little less than the last one's (rising), or from 45
+// to 0 (falling): the spline's extent falls from 3,900 to some 2,970, over
+// four size classes. 200 copies of the spline make 31 KB.
+inline std::string TurnedCopiesDxf(int copies, bool rising, const std::string& block = DxfSpline(WideWave())) {
+  std::string inserts;
+  for (int i = 0; i < copies; ++i) {
+    const int step = rising ? i : copies - 1 - i;
+    inserts += Lines({"0", "INSERT", "8", "0", "2", "WIDE", "10", "0", "20", "0", "50",
+                      DxfNumber(45.0 * step / std::max(1, copies - 1))});
+  }
+  return DxfFile(DxfBlock("WIDE", block), inserts);
+}
+
 // The replay's share: the block of eight splines arrayed 4 x 4, which the
-// sanitizers' build reads in a fraction of its time limit.
+// sanitizers' build reads in a fraction of its time limit, and 200 copies
+// of the wide spline turned towards 45 degrees.
 inline std::vector<NamedFile> ShapesMadeOnceDxfs() {
   return {{"hatch-ansi31-of-spline-edges.dxf", SplineEdgesHatchDxf(50, 200)},
-          {"splines-8-arrayed-4x4.dxf", SplinesArrayedDxf(8, 4)}};
+          {"splines-8-arrayed-4x4.dxf", SplinesArrayedDxf(8, 4)},
+          {"spline-turned-copies-200.dxf", TurnedCopiesDxf(200, true)}};
 }
 
 }  // namespace korvo::test

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace korvo {
@@ -350,6 +351,30 @@ TEST(MovedSplineFitsTest, KeepsNoMorePointsThanItsCap) {
   EXPECT_LE(fits.KeptPoints(), MovedSplineFits::kMostKeptPoints);
 }
 
+// Copies of sizes a little apart share the shape of their size's class
+// whichever comes first: the same shapes kept in either order (one a class
+// of the sizes met, the least allowance's below it), each no larger than a
+// copy it serves and smaller by 2^(1/8) at most.
+TEST(CurveShapesTest, SizesShareTheShapeOfTheirClassInEitherOrder) {
+  std::vector<double> sizes;
+  for (double size = 1000; size < 1e6; size *= 1.003) sizes.push_back(size);
+  std::vector<double> kept[2];
+  for (const bool reversed : {false, true}) {
+    if (reversed) std::reverse(sizes.begin(), sizes.end());
+    CurveShapes shapes;
+    const int source = 0;
+    for (const double size : sizes) {
+      CurveShapes::Shape* shape = shapes.Find(&source, 1, size);
+      if (!shape) kept[reversed].push_back((shape = &shapes.Keep(&source, 1, size))->size);
+      EXPECT_LE(shape->size, size);
+      EXPECT_LT(size, shape->size * std::exp2(0.125) * (1 + 1e-12)) << shape->size;
+    }
+    std::sort(kept[reversed].begin(), kept[reversed].end());
+  }
+  EXPECT_EQ(kept[0], kept[1]);
+  EXPECT_EQ(kept[0].size(), std::size_t(std::floor(8 * std::log2(1e6 / 1024))) + 2);
+}
+
 // The samples a walk's meter is charged for a block's curve in a 100 x 100
 // array, and in a block of a block of that array, are those of one copy:
 // the copies take the same samples placed, paying only their walk. A spline, a spline leader and a
@@ -428,6 +453,58 @@ TEST_F(ArrayedCurvesTest, EveryCurveOfABlockIsSampledOnceHoweverMany) {
       EXPECT_EQ(rescue->ElementCount, one * columns * columns) << splines;
     }
     EXPECT_GE(one, splines);
+  }
+}
+
+// 200 copies of a spline 3,900 wide turned from 0 to 45 degrees, each a
+// little smaller than the last, and the same turned back: in either order the
+// converter's read and the CAD import land them whole at the program's own
+// store, the same elements, from the same few shapes (one a size class). A
+// spline leader along it alike, and 50 copies of a solid hatch whose loop is
+// that spline closed by two lines (its edge lands as lines, a few thousand).
+TEST_F(ArrayedCurvesTest, TurnedCopiesLandAlikeInEitherOrder) {
+  test::SetImportDefaults(320000);
+  const std::vector<std::pair<double, double>> wave = test::WideWave();
+  const struct {
+    const char* name;
+    std::string block;
+    int copies;
+  } cases[] = {{"spline", test::DxfSpline(wave), 200},
+               {"leader", test::DxfSplineLeader(wave), 200},
+               {"hatch", test::DxfSplineEdgeHatch(wave, true), 50}};
+  for (const auto& c : cases) {
+    std::int32_t converted[2] = {}, imported[2] = {};
+    std::size_t shapes[2] = {};
+    for (const bool rising : {true, false}) {
+      WriteFile("turned.dxf", test::TurnedCopiesDxf(c.copies, rising, c.block));
+      TCADPanel panel;
+      EXPECT_EQ(ReadDxfThroughWalk(panel, Path("turned.dxf"), ElementCapacity, DxfRead::Converter), "")
+          << c.name << " " << rising;
+      // The panel keeps a list of samples a shape; a hatch's edges come as lines.
+      std::set<std::int32_t> lists;
+      for (std::int32_t i = 0; i < panel.RecordLength(); ++i)
+        if (panel.Entity(i).Kind == etSpln) lists.insert(panel.Entity(i).P[0]);
+      shapes[rising] = lists.size();
+      auto viewer = test::EmptyDrawing();
+      EXPECT_TRUE(ConvertPanelRecords(viewer.get(), panel, false)) << c.name;
+      converted[rising] = viewer->ElementCount;
+      const cadkit::CadLoad load = cadkit::LoadDxf(Path("turned.dxf"));
+      ASSERT_TRUE(load.ok);
+      auto rescue = test::EmptyDrawing();
+      const CadImportResult r = ImportCadDocument(rescue.get(), load.doc, false, false, true);
+      EXPECT_FALSE(r.partial) << c.name << " " << rising << " " << r.reason;
+      imported[rising] = rescue->ElementCount;
+    }
+    // The extent turned 45 degrees is some three quarters: four or five classes.
+    if (c.copies == 200) {
+      EXPECT_GE(shapes[true], 3u) << c.name;
+      EXPECT_LE(shapes[true], 5u) << c.name;
+    }
+    EXPECT_EQ(shapes[true], shapes[false]) << c.name;
+    EXPECT_GE(converted[true], c.copies) << c.name;
+    EXPECT_EQ(converted[true], converted[false]) << c.name;
+    EXPECT_EQ(imported[true], imported[false]) << c.name;
+    EXPECT_EQ(imported[true], converted[true]) << c.name;
   }
 }
 
