@@ -15,7 +15,6 @@ namespace {
 constexpr int kMmapThreshold = 4 << 20;
 constexpr int kTrimThreshold = 2 * kMmapThreshold;
 
-constexpr char kHeapTunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
 constexpr char kHeapTunablesMarkEntry[] = "KORVO_HEAP_TUNABLES=1";
 
 }  // namespace
@@ -44,7 +43,7 @@ char** EnvironmentWithHeapTunables(const char* const* environment) {
   if (!out) return nullptr;
   std::size_t n = 0;
   for (; n < count; ++n) out[n] = const_cast<char*>(environment[n]);
-  out[n++] = const_cast<char*>(kHeapTunables);
+  out[n++] = const_cast<char*>(kHeapTunablesEntry);
   out[n++] = const_cast<char*>(kHeapTunablesMarkEntry);
   out[n] = nullptr;
   return out;

@@ -18,8 +18,10 @@ inline constexpr char kHeapTunablesMark[] = "KORVO_HEAP_TUNABLES";
 // user's own malloc settings: a glibc.malloc tunable or a MALLOC_ variable.
 bool UserTunesMalloc(const char* const* environment);
 
-// The tunable that gives a program huge pages for its heap (GLIBC_TUNABLES).
-inline constexpr char kHeapTunablesValue[] = "glibc.malloc.hugetlb=1";
+// The tunable that gives a program huge pages for its heap, as an entry of
+// its environment and as the value of GLIBC_TUNABLES alone.
+inline constexpr char kHeapTunablesEntry[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+inline constexpr const char* kHeapTunablesValue = kHeapTunablesEntry + sizeof "GLIBC_TUNABLES=" - 1;
 
 // Whether a program started with the environment is to get huge pages for
 // its heap: the user sets no tunable of glibc's and no MALLOC_ variable.

@@ -34,13 +34,6 @@ std::string FinalTarget(const std::string& path) {
   return target;
 }
 
-// The folder a path lies in, "." for a bare name.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The start of a temporary name in the folder of path: short, so that a
 // target whose own name takes all the bytes a name may have can be written.
 std::string TemporaryPrefix(const std::string& path) {
@@ -127,6 +120,12 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes) {
   return WriteFileSafely(path, [&](std::FILE* f) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   });
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 int OpenNamelessFile(const std::string& beside) {

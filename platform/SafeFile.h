@@ -32,6 +32,9 @@ bool WriteFileSafely(const std::string& path, std::string_view bytes);
 // step that failed, the writer's where it left one (0 where none did).
 bool WriteFileSafely(const std::string& path, const std::function<bool(std::FILE*)>& writer);
 
+// The folder a path names its file in: "." for a bare name, "/" for one in the root.
+std::string FolderOf(const std::string& path);
+
 // Makes a file without a name for reading and writing in the folder of the
 // path beside (named as WriteFileSafely's temporary file only for a moment
 // where the file system has no unnamed files): it holds a writer's spill and

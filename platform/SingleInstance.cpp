@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
 #include <QCryptographicHash>
@@ -123,7 +124,7 @@ std::optional<QString> SingleInstance::SystemPath(const QString& argument) {
   const qsizetype slash = name.lastIndexOf('/');
   const QByteArray leaf = name.mid(slash + 1);
   if (!leaf.isEmpty() && leaf != "." && leaf != "..") {
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+    const QByteArray folder = QByteArray::fromStdString(FolderOf(name.toStdString()));
     if (std::optional<QByteArray> f = real(folder)) return QFile::decodeName(*f + (f->endsWith('/') ? "" : "/") + leaf);
   }
   // No folder either: the name as typed, after the working folder, opens as it would here.

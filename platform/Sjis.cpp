@@ -1,5 +1,6 @@
 #include "platform/Sjis.h"
 
+#include <QFile>
 #include <QList>
 #include <unicode/ucnv.h>
 
@@ -106,6 +107,10 @@ std::string CutSjis(std::string_view text, std::size_t maxBytes) {
     i += step;
   }
   return std::string(text.substr(0, std::min(i, text.size())));
+}
+
+bool IsUtf8Name(const std::string& path) {
+  return QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(path))).toStdString() == path;
 }
 
 }  // namespace korvo

@@ -29,6 +29,11 @@ std::string U8ToSjis(std::string_view utf8);
 // Shift-JIS bytes to UTF-8, for file names and the like.
 std::string SjisToU8(std::string_view bytes);
 
+// Whether a file name's bytes read as text the way Qt reads names (UTF-8),
+// so that the name comes through a QString, or a program that takes its
+// names as text, unchanged.
+bool IsUtf8Name(const std::string& path);
+
 // The same conversions through a converter of one's own (the functions above
 // share one a thread). Each text is converted on its own: an incomplete
 // character at its end is dropped, not carried into the next.

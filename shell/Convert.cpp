@@ -35,6 +35,7 @@
 #include "platform/BigBlocks.h"
 #include "platform/HeapThresholds.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 #include "platform/SjisLead.h"
 #include "shell/About.h"
@@ -42,7 +43,6 @@
 #include "shell/SettingsFile.h"
 #include "shell/ShippedParts.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <clocale>
@@ -90,12 +90,6 @@ bool SayTold(const std::string& path) {
 void SayOutOfMemory(const std::string& path) {
   WarningBox(U("メモリーの確保ができませんでした。"));
   SayTold(path);
-}
-
-// Whether a name reads the same as text: the DWG reader, a program of its
-// own, is given its file by a name in UTF-8.
-bool IsUtf8Name(const std::string& path) {
-  return QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(path))).toStdString() == path;
 }
 
 // ---- inputs ----
@@ -254,14 +248,7 @@ std::optional<Input> ReadNcInput(const std::string& path, bool, std::uint64_t) {
 const std::pair<const char*, Read> kInputs[] = {
     {"DG4", ReadDrawingInput},
     {"DXF", ReadDxfInput},
-    {"DWG", [](const std::string& path, bool layers, std::uint64_t bytes) -> std::optional<Input> {
-       if (!IsUtf8Name(path)) {
-         WarningBox(QString::fromStdString(path) +
-                    U("\n読み込めません: 名前が UTF-8 ではないため、DWG 読込みプログラムに渡せません"));
-         return std::nullopt;
-       }
-       return ReadCadInput(path, bytes, layers, false);
-     }},
+    {"DWG", [](const std::string& path, bool layers, std::uint64_t bytes) { return ReadCadInput(path, bytes, layers, false); }},
     {"JWW", [](const std::string& path, bool, std::uint64_t bytes) { return ReadCadInput(path, bytes, true, true); }},
     {"BMI", [](const std::string& path, bool, std::uint64_t) { return ReadBmiInput(path, false); }},
     {"BMW", [](const std::string& path, bool, std::uint64_t) { return ReadBmiInput(path, true); }},
@@ -705,8 +692,7 @@ ConvertExit ConvertFile(const std::string& in, const std::string& out, const Con
     PrintAbout(stderr, out, U("書き出せない形式です。\n"));
     return kConvertFailed;
   }
-  const std::size_t slash = out.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+  const std::string folder = FolderOf(out);
   struct stat st;
   const bool exists = ::stat(folder.c_str(), &st) == 0;
   if (!exists || !S_ISDIR(st.st_mode)) {

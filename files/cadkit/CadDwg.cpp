@@ -563,6 +563,11 @@ CadLoad ParseDwgJson(const std::string& json) {
 
 CadLoad LoadDwg(const std::string& path) {
   CadLoad load;
+  // The reader, a program of its own, is given its file by a name as text.
+  if (!IsUtf8Name(path)) {
+    load.reason = "名前が UTF-8 ではないため、DWG 読込みプログラムに渡せません";
+    return load;
+  }
   const QFileInfo info(QString::fromStdString(path));
   if (!info.isFile()) {
     load.reason = info.exists() ? "ファイルではありません" : "ファイルがありません";

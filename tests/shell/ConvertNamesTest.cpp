@@ -115,13 +115,6 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 
 std::string Sjis(const char* utf8) { return ToSjis(QString::fromUtf8(utf8)); }
 
-constexpr char kLinesDxf[] =
-    "0\nSECTION\n2\nENTITIES\n"
-    "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n"
-    "0\nLINE\n8\n0\n10\n100\n20\n0\n11\n100\n21\n50\n"
-    "0\nLINE\n8\n0\n10\n10\n20\n10\n11\n60\n21\n40\n"
-    "0\nENDSEC\n0\nEOF\n";
-
 class ConvertNamesTest : public ShellTest {
  protected:
   void SetUp() override {

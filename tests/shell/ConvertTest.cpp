@@ -107,13 +107,6 @@ class ConvertTest : public ShellTest {
   QString folder_, program_;
 };
 
-constexpr char kLinesDxf[] =
-    "0\nSECTION\n2\nENTITIES\n"
-    "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n"
-    "0\nLINE\n8\n0\n10\n100\n20\n0\n11\n100\n21\n50\n"
-    "0\nLINE\n8\n0\n10\n10\n20\n10\n11\n60\n21\n40\n"
-    "0\nENDSEC\n0\nEOF\n";
-
 // Every input form into every output form, in two calls of many pairs: the
 // first makes every output of a drawing file and a DXF file, the second
 // reads those outputs that are inputs too, an NC program and a DWG file.

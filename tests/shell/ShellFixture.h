@@ -54,6 +54,14 @@ struct ProgramRun {
 ProgramRun RunProgramProcess(const QString& program, const QStringList& arguments,
                              const QProcessEnvironment& environment, const QString& workingFolder = {});
 
+// A DXF file of three lines, model space alone, for the conversions to read.
+inline constexpr char kLinesDxf[] =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n100\n21\n0\n"
+    "0\nLINE\n8\n0\n10\n100\n20\n0\n11\n100\n21\n50\n"
+    "0\nLINE\n8\n0\n10\n10\n20\n10\n11\n60\n21\n40\n"
+    "0\nENDSEC\n0\nEOF\n";
+
 // Whether the process has a file open below folder (an unnamed one too).
 bool HoldsFileIn(pid_t pid, const QString& folder);
 
