@@ -216,6 +216,14 @@ int RunProgram(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("KORVO6"));
   InstallJapaneseTranslations();
+  // Qt has taken its own options out of argv. A drawing named in other bytes
+  // than UTF-8 (Shift-JIS, from Windows) would come through Qt as another
+  // name: said as it is, before anything is made or handed over.
+  if (argc > 1 && !IsUtf8Name(argv[1])) {
+    std::fputs(argv[1], stderr);
+    Say(QString::fromUtf8(": 名前が UTF-8 ではないため、開けません。\n"));
+    return kStartNotCarried;
+  }
   try {
     ProgramFolder = FindProgramFolder();
     QStringList arguments = QApplication::arguments();

@@ -14,7 +14,7 @@ inline constexpr char kConvertProgram[] = "korvo-convert";
 // The exit codes of a start that opens no window, beside a conversion's
 // (ConvertExit, 0 to 3).
 enum StartExit : int {
-  kStartNotCarried = 4,  // a later start's drawing path the hand-over cannot carry
+  kStartNotCarried = 4,  // a later start's drawing path the hand-over cannot carry, or a name that is not UTF-8
   kStartNoDisplay = 5,   // the window has no display to open on
   kStartNoProgram = 6,   // the program the command line asks for cannot be started
 };

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -176,6 +177,21 @@ TEST_F(ConvertNamesTest, TheStarterNeverStartsItself) {
     EXPECT_NE(run.err.find(sibling + " を起動できないため"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("korvo 自身へのリンクです"), std::string::npos) << run.err;
   }
+}
+
+// A window started with a drawing named in Shift-JIS bytes, which Qt would
+// take as another name: the start says so, under the bytes given, and ends
+// with kStartNotCarried before it makes anything in its program folder or
+// opens a window.
+TEST_F(ConvertNamesTest, AWindowStartNamedInOtherBytesSaysWhy) {
+  ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/" + kWindowProgram,
+                          QString::fromStdString(folder_ + "/" + kWindowProgram)))
+      << "the program (target korvo-window) is built beside the tests";
+  const std::string drawing = folder_ + "/IN/" + Sjis("部品図.DG4");
+  const RawRun run = RunWithBytes(folder_ + "/korvo", {"-platform", "offscreen", drawing});
+  EXPECT_EQ(run.code, kStartNotCarried) << run.err;
+  EXPECT_NE(run.err.find(drawing + ": 名前が UTF-8 ではないため、開けません。"), std::string::npos) << run.err;
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder_ + "/WORK")));
 }
 
 // A DXF file and outputs named in Shift-JIS bytes, as archives from Windows
