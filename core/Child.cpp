@@ -62,7 +62,7 @@ int TChildForm::WindowCount() { return windowCount; }
 void TChildForm::FormCreate() {
   // 1. The store; on failure the window stays consistent (no slots) until it closes.
   if (!AllocateStore()) {
-    WarningBox(QString::fromUtf8("メモリーの確保ができませんでした。"));
+    WarningBox(QString::fromUtf8(kNoMemoryText));
     ChildAllocFailed = true;
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
   }

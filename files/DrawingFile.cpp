@@ -9,6 +9,7 @@
 #include "core/view/ViewFit.h"
 #include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWindow.h"
 #include "platform/SafeFile.h"
 #include "platform/Sjis.h"
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace korvo {
 
@@ -73,26 +75,28 @@ std::string EncodeDrawing(TDrawing* w) {
   return out;
 }
 
-// Reads the records after the fixed part; a record is taken only when it was
-// read whole, so a damaged file keeps everything before the damage.
+// Reads the records after the fixed part as they come from the file, so that
+// reading stops at the store's capacity however long the file is; a record is
+// taken only when it was read whole, so a damaged file keeps everything
+// before the damage.
 class DrawingReader {
  public:
-  DrawingReader(TDrawing* w, std::string_view bytes) : w_(w), data_(bytes), pos_(kDrawingFixedSize) {}
+  DrawingReader(TDrawing* w, FileWindow& file) : w_(w), file_(file) {}
 
   bool damaged = false;
   // Reading stopped at the store's capacity, maybe inside a chain.
   bool full = false;
 
   void ReadRecords() {
-    while (pos_ < data_.size()) {
-      if (Left() < 4) {
+    while (file_.Need(1)) {
+      if (!file_.Need(4)) {
         damaged = true;
         return;
       }
       ElementHeader h;
-      std::memcpy(h.bytes, Here(), 4);
+      std::memcpy(h.bytes, file_.Here(), 4);
       if (h.Kind() == PageRecordMarker) {
-        pos_ += 4;
+        file_.Skip(4);
         if (!ReadPage(h.Page())) return;
         continue;
       }
@@ -101,7 +105,7 @@ class DrawingReader {
         full = true;
         return;
       }
-      pos_ += 4;
+      file_.Skip(4);
       if (!ReadElement(h)) return;
     }
   }
@@ -120,19 +124,16 @@ class DrawingReader {
   }
 
  private:
-  std::size_t Left() const { return data_.size() - pos_; }
-  const std::uint8_t* Here() const { return reinterpret_cast<const std::uint8_t*>(data_.data()) + pos_; }
-
   // One text: false when it runs past the end of the data.
   bool ReadText(std::int32_t& index) {
-    if (Left() < 1) return false;
-    std::size_t len = *Here();
-    ++pos_;
-    if (Left() < len) return false;
-    const char* p = data_.data() + pos_;
+    if (!file_.Need(1)) return false;
+    std::size_t len = *file_.Here();
+    file_.Skip(1);
+    if (!file_.Need(len)) return false;
+    const char* p = reinterpret_cast<const char*>(file_.Here());
     std::size_t textLen = std::find(p, p + len, '\0') - p;
-    pos_ += len;
     index = AddPoolText(w_, std::string(p, textLen));
+    file_.Skip(len);
     return true;
   }
 
@@ -146,9 +147,9 @@ class DrawingReader {
 
   bool ReadPage(int n) {
     std::int32_t poolMark = w_->PoolTextCount;
-    if (Left() < kPageRecordSize) return Damaged(poolMark);
-    PageRecord page = DecodePageRecord(Here());
-    pos_ += kPageRecordSize;
+    if (!file_.Need(kPageRecordSize)) return Damaged(poolMark);
+    PageRecord page = DecodePageRecord(file_.Here());
+    file_.Skip(kPageRecordSize);
     if (page.TitleIndex != -1 && !ReadText(page.TitleIndex)) return Damaged(poolMark);
     if (page.NameIndex != -1 && !ReadText(page.NameIndex)) return Damaged(poolMark);
     w_->Pages[n] = page;
@@ -162,9 +163,9 @@ class DrawingReader {
     ElementData d{};
     if (IsKnownKind(kind)) {
       std::size_t size = std::size_t(DrawingBodySize(kind));
-      if (Left() < size) return Damaged(poolMark);
-      std::memcpy(d.bytes, Here(), size);
-      pos_ += size;
+      if (!file_.Need(size)) return Damaged(poolMark);
+      std::memcpy(d.bytes, file_.Here(), size);
+      file_.Skip(size);
       for (int slot : TextSlots(kind)) {
         std::int32_t index = d.Int(slot);
         if (index == -1) continue;
@@ -200,8 +201,7 @@ class DrawingReader {
   }
 
   TDrawing* w_;
-  std::string_view data_;
-  std::size_t pos_;
+  FileWindow& file_;
 };
 
 // Files of the oldest revision knew no automatic pens and kept thick lines as
@@ -263,34 +263,68 @@ bool SaveDrawing(TDrawing* window, const std::string& path) {
   return ok;
 }
 
-bool ReadDrawing(TDrawing* window, const std::string& path) {
-  BigText bytes;
-  if (!ReadRegularFile(path, bytes)) {
-    WarningBox(QString::fromStdString(path) + QString::fromUtf8(" が開けません"));
+namespace {
+
+// Gives back what a read cut short by the memory took, so that the box
+// telling it can be made and the window goes empty.
+void ReleaseForFailure(TDrawing* w) {
+  for (std::int32_t i = 0; i < w->PoolTextCount; ++i) std::string().swap(w->PoolTexts[i]);
+  ResetForLoad(w);
+}
+
+}  // namespace
+
+bool ReadDrawing(TDrawing* window, const std::string& path, FailedRead* failed) {
+  if (failed) *failed = FailedRead::Untouched;
+  const QString cannotOpen = QString::fromStdString(path) + QString::fromUtf8(" が開けません");
+  // The header first: a file of another form is refused whatever its size.
+  FileWindow file;
+  if (!file.Open(path)) {
+    WarningBox(cannotOpen);
     return false;
   }
-  if (bytes.size() < 10 || std::memcmp(bytes.data(), kDrawingMagic, 9) != 0) {
+  const bool magic = file.Need(10) && std::memcmp(file.Here(), kDrawingMagic, 9) == 0;
+  if (file.Failed()) {
+    WarningBox(cannotOpen);
+    return false;
+  }
+  if (!magic) {
     WarningBox(QString::fromUtf8("ファイル形式が違います"));
     return false;
   }
-  if (bytes.size() < kDrawingFixedSize) {
-    WarningBox(QString::fromStdString(path) + QString::fromUtf8("\n図面ファイルが壊れています。読み込めません。"));
+  if (!file.Need(kDrawingFixedSize)) {
+    WarningBox(file.Failed() ? cannotOpen
+                             : QString::fromStdString(path) +
+                                   QString::fromUtf8("\n図面ファイルが壊れています。読み込めません。"));
     return false;
   }
 
-  DrawingReader reader(window, bytes);
-  {
+  DrawingReader reader(window, file);
+  try {
     BusyCursor busy;
     ResetForLoad(window);
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 10;
+    const std::uint8_t* p = file.Here() + 10;
     for (StoredView& v : window->StoredViews) {
       v = {le::GetDouble(p), le::GetDouble(p + 8), le::GetDouble(p + 16)};
       p += kStoredViewSize;
     }
     window->Info = DecodeDrawingInfo(p);
+    file.Skip(kDrawingFixedSize);
     reader.ReadRecords();
     reader.EndOpenChains();
     if (window->Info.FormatRevision == 0) UpgradeRevision0(window);
+  } catch (const std::bad_alloc&) {
+    ReleaseForFailure(window);
+    if (failed) *failed = FailedRead::Emptied;
+    WarningBox(QString::fromUtf8(kNoMemoryText));
+    return false;
+  }
+  if (file.Failed()) {
+    // Part of the file could not be read: what was read is no drawing to keep.
+    ReleaseForFailure(window);
+    if (failed) *failed = FailedRead::Emptied;
+    WarningBox(cannotOpen);
+    return false;
   }
   if (reader.damaged)
     WarningBox(QString::fromStdString(path) +
@@ -298,8 +332,8 @@ bool ReadDrawing(TDrawing* window, const std::string& path) {
   return true;
 }
 
-bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption) {
-  if (!ReadDrawing(window, path)) return false;
+bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption, FailedRead* failed) {
+  if (!ReadDrawing(window, path, failed)) return false;
   if (setCaption) window->setWindowTitle(QString::fromStdString(path));
   FitPaperView(window);
   Shell().RefreshPageView();

@@ -33,14 +33,22 @@ bool SaveDrawing(TDrawing* drawing, const std::string& path);
 // errno then saying why.
 bool WriteDrawingFile(TDrawing* drawing, const std::string& path);
 
-// Reads a drawing file into a drawing. A file that cannot be opened, has the
-// wrong magic or whose fixed part is cut short leaves the drawing exactly as it
-// was and gives false. A damaged file keeps what was read intact, says so, and
-// gives true.
-bool ReadDrawing(TDrawing* drawing, const std::string& path);
+// How a read that gave false left the drawing.
+enum class FailedRead {
+  Untouched,  // the file could not be opened, is of another form or has no whole fixed part
+  Emptied,    // the memory ran out or the file could not be read to its end
+};
+
+// Reads a drawing file into a drawing, its header first and the rest as far
+// as the store holds, never the whole file at once. A file that cannot be
+// opened, has the wrong magic or whose fixed part is cut short leaves the
+// drawing exactly as it was and gives false; one whose reading runs out of
+// memory or fails later leaves it empty and gives false; each said in a box.
+// A damaged file keeps what was read intact, says so, and gives true.
+bool ReadDrawing(TDrawing* drawing, const std::string& path, FailedRead* failed = nullptr);
 // Reads a drawing file into the window and shows it fitted to its paper. With
 // setCaption the window caption becomes the path.
-bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption);
+bool LoadDrawing(TChildForm* window, const std::string& path, bool setCaption, FailedRead* failed = nullptr);
 
 // Lets the core write drawing files (the automatic backup): fills DrawingWriter.
 void RegisterDrawingFileWriter();

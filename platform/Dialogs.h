@@ -61,6 +61,9 @@ int NoticeBox(const QString& told, const QString& shown);
 // Beep, then a warning box with the common caption and an OK button.
 int WarningBox(const QString& text);
 
+// What the program says wherever the memory it asked for could not be had.
+inline constexpr char kNoMemoryText[] = "メモリーの確保ができませんでした。";
+
 // Why path could not be written: the system's reason for error in brackets;
 // where there is none (0), otherwise, and failing that an input/output
 // error's; for a target that is no regular file, a sentence saying so.
@@ -178,6 +181,11 @@ int BeepCount();
 const std::vector<ShownBox>& Shown();  // every box shown since the last Clear
 // Boxes met with an empty queue take their default (OK, No, Cancel) and count here.
 int Unanswered();
+// For a program a test starts as a process of its own: where the environment
+// sets KORVO_TEST_BOXES, test mode is on and each message box is also told on
+// standard error as one line, "[box] " and its text with its line breaks as
+// " / ", so that the test reads what the person would have seen.
+void FromEnvironment();
 
 }  // namespace dialog_seam
 

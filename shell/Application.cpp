@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 
 #include <exception>
+#include <new>
 
 namespace korvo {
 
@@ -12,11 +13,16 @@ bool KorvoApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    ShowExceptionBox(QString::fromLocal8Bit(e.what()));
+    ShowExceptionBox(ExceptionMessage(e));
   } catch (...) {
     ShowExceptionBox(QString());
   }
   return false;
+}
+
+QString ExceptionMessage(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return QString::fromUtf8(kNoMemoryText);
+  return QString::fromLocal8Bit(e.what());
 }
 
 void ShowExceptionBox(const QString& message) {

@@ -88,7 +88,7 @@ bool SayTold(const std::string& path) {
 // A file whose reading or writing wanted more memory than there was: that
 // pair fails, told after what its step told before.
 void SayOutOfMemory(const std::string& path) {
-  WarningBox(U("メモリーの確保ができませんでした。"));
+  WarningBox(U(kNoMemoryText));
   SayTold(path);
 }
 
@@ -765,7 +765,7 @@ int ConvertPairs(const ConvertRequest& request) {
       std::fflush(stdout);
     }
   } catch (const std::exception& e) {
-    Print(stderr, QString::fromLocal8Bit(e.what()) + "\n");
+    Print(stderr, ExceptionMessage(e) + "\n");
     return kConvertFailed;
   }
   return worst;

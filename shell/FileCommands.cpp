@@ -134,7 +134,16 @@ void TKorvoForm::DataBasePackClick() {
   std::memcpy(shown, w->PageShown, sizeof shown);
   std::int32_t offsetX = w->ViewOffsetX, offsetY = w->ViewOffsetY;
   double scale = w->ViewScale;
-  if (!SaveDrawing(w, path) || !LoadDrawing(w, path, false)) return;
+  if (!SaveDrawing(w, path)) return;
+  FailedRead failed = FailedRead::Untouched;
+  if (!LoadDrawing(w, path, false, &failed)) {
+    // A reload that emptied the window would save that over the drawing's file.
+    if (failed == FailedRead::Emptied) {
+      CloseDrawingWindow(w);
+      UpdateFileMenu();
+    }
+    return;
+  }
   for (int n = 0; n < kPageCount; ++n) w->PageShown[n] = w->PageUsed[n] ? shown[n] : 0;
   if (currentPage >= 0 && currentPage < kPageCount && w->PageUsed[currentPage]) {
     w->CurrentPage = currentPage;

@@ -12,6 +12,7 @@
 #include "files/DrawingFile.h"
 #include "output/PrintForm.h"
 #include "platform/Dialogs.h"
+#include "shell/Application.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <exception>
 
 namespace korvo {
 
@@ -114,7 +116,17 @@ std::string TKorvoForm::NewDrawingName() const {
 }
 
 bool TKorvoForm::LoadIntoNewWindow(TChildForm* window, const std::string& path) {
-  if (!LoadDrawing(window, path, true)) {
+  // A window left by a read that failed, however it failed, would save what
+  // it holds over the file.
+  bool loaded = false;
+  try {
+    loaded = LoadDrawing(window, path, true);
+  } catch (const std::exception& e) {
+    CloseDrawingWindow(window);
+    ShowExceptionBox(ExceptionMessage(e));
+    return false;
+  }
+  if (!loaded) {
     CloseDrawingWindow(window);
     return false;
   }

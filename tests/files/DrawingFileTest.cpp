@@ -21,6 +21,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -439,6 +443,76 @@ TEST_F(DrawingFileTest, CapacityStopsReadingOnlyWhenElementsAreLeftOut) {
   EXPECT_FALSE(cut->ElementHeaders[2].Continues());
   ASSERT_EQ(dialog_seam::Shown().size(), 1u);
   EXPECT_EQ(LastBox(), "図面要素数が設定より多過ぎるので\n読み込みを途中で打切ります");
+}
+
+// A file is read header first and then only as far as the store holds: a
+// file of 100 GB (sparse) is refused at once where its header is no
+// drawing's, and where it is one, read up to the capacity and no further.
+TEST_F(DrawingFileTest, AHugeFileIsReadNoFurtherThanItsHeaderOrTheCapacity) {
+  auto w = NewWindow();
+  for (int i = 0; i < 3; ++i) AppendPoint(w.get(), false, i, 0);
+  ASSERT_TRUE(SaveDrawing(w.get(), Path("THREE.DG4")));
+  const off_t huge = off_t(100) << 30;
+  WriteFile("ZEROS.DG4", "");
+  ASSERT_EQ(::truncate(Path("ZEROS.DG4").c_str(), huge), 0) << std::strerror(errno);
+  WriteFile("TAIL.DG4", ReadFile("THREE.DG4"));
+  ASSERT_EQ(::truncate(Path("TAIL.DG4").c_str(), huge), 0) << std::strerror(errno);
+
+  auto r = NewWindow();
+  EXPECT_FALSE(Load(r.get(), Path("ZEROS.DG4")));
+  EXPECT_EQ(LastBox(), "ファイル形式が違います");
+  EXPECT_EQ(r->ElementCount, 0);
+  // The zeros after the drawing read as elements until the store is full.
+  EXPECT_TRUE(Load(r.get(), Path("TAIL.DG4")));
+  EXPECT_EQ(r->ElementCount, ElementCapacity);
+  EXPECT_EQ(LastBox(), "図面要素数が設定より多過ぎるので\n読み込みを途中で打切ります");
+}
+
+// A read that runs out of memory (the address space bounded in a child
+// process) is a failed read: the drawing is left empty, its memory given
+// back, and the box says so in the program's words.
+TEST_F(DrawingFileTest, AReadOutOfMemoryLeavesTheDrawingEmptyAndSaysSo) {
+  ElementCapacity = 300000;
+  TextPoolCapacity = 300000;
+  auto w = NewWindow();
+  const std::string name(250, 'N');
+  ASSERT_GE(AppendSymbol(w.get(), false, name, 1.0, 2.0, 1.0, 0.0), 0);
+  ASSERT_TRUE(SaveDrawing(w.get(), Path("ONE.DG4")));
+  // The file's last record is the symbol with its name; 260,000 of them hold some 66 MB of texts.
+  const std::string one = ReadFile("ONE.DG4");
+  const std::size_t record = 4 + std::size_t(DrawingBodySize(ekSymbol)) + 1 + name.size() + 1;
+  std::string many = one;
+  many.reserve(one.size() + 260000 * record);
+  for (int i = 1; i < 260000; ++i) many.append(one, one.size() - record, record);
+  WriteFile("MANY.DG4", many);
+  many.clear();
+  many.shrink_to_fit();
+
+  auto r = NewWindow();
+  dialog_seam::Clear();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Freed heap the read could reuse would hide the bound.
+    ::malloc_trim(0);
+    if (::mallinfo2().fordblks > (16u << 20)) ::_exit(10);
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    const rlimit limit{pages * rlim_t(::sysconf(_SC_PAGESIZE)) + (4u << 20), RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(11);
+    FailedRead failed = FailedRead::Untouched;
+    const bool read = ReadDrawing(r.get(), Path("MANY.DG4"), &failed);
+    if (read) ::_exit(12);
+    if (failed != FailedRead::Emptied || r->ElementCount != 0 || r->PoolTextCount != 0) ::_exit(13);
+    if (dialog_seam::Shown().size() != 1 || dialog_seam::Shown()[0].text != QString::fromUtf8(kNoMemoryText))
+      ::_exit(14);
+    ::_exit(0);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_TRUE(test::WaitForChild(pid, status));
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: too much freed heap, 11: no limit, 12: read whole, 13: not emptied, 14: box";
 }
 
 // Arcs of more than one turn, or with the end below the start, are brought
