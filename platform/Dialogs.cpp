@@ -28,6 +28,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -41,6 +43,7 @@ namespace {
 
 struct SeamState {
   bool testMode = false;
+  bool toldOnStandardError = false;
   std::vector<DialogAnswer> queue;
   std::vector<ShownBox> shown;
   int beeps = 0;
@@ -436,6 +439,10 @@ int MessageBox(const QString& text, const QString& caption, MsgIcon icon, MsgBut
   }
   if (dialog_seam::TestMode()) {
     Seam().shown.push_back({"message", text, caption, icon, QString()});
+    if (Seam().toldOnStandardError) {
+      std::fputs(("[box] " + QString(text).replace('\n', QStringLiteral(" / ")) + "\n").toUtf8().constData(), stderr);
+      std::fflush(stderr);
+    }
     std::optional<DialogAnswer> a = TakeAnswer();
     if (a && std::holds_alternative<int>(*a)) return std::get<int>(*a);
     if (a && std::holds_alternative<LaterAnswer>(*a)) return AnswerLater(std::get<LaterAnswer>(*a));
@@ -592,6 +599,13 @@ std::size_t Pending() { return Seam().queue.size(); }
 int BeepCount() { return Seam().beeps; }
 const std::vector<ShownBox>& Shown() { return Seam().shown; }
 int Unanswered() { return Seam().unanswered; }
+
+void FromEnvironment() {
+  const char* value = std::getenv("KORVO_TEST_BOXES");
+  if (!value || !*value) return;
+  Seam().testMode = true;
+  Seam().toldOnStandardError = true;
+}
 
 }  // namespace dialog_seam
 

@@ -101,15 +101,17 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::Acceptable(const QString& argument) {
-  for (QChar c : argument)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
-  std::string sjis = ToSjis(argument);
-  // A character outside the code page would come back as '?': no stored path can name it.
-  return sjis.size() <= std::size_t(kMaxPathBytes) && FromSjis(sjis) == argument;
+  return RefusalOf(QFile::encodeName(argument)) == Refusal::None;
 }
 
 std::optional<QString> SingleInstance::SystemPath(const QString& argument) {
-  if (argument.isEmpty()) return argument;
+  std::optional<QByteArray> path = SystemPathBytes(argument);
+  if (!path) return std::nullopt;
+  return QFile::decodeName(*path);
+}
+
+std::optional<QByteArray> SingleInstance::SystemPathBytes(const QString& argument) {
+  if (argument.isEmpty()) return QByteArray();
   // Resolved by the system, not as text: "L/../x" where L links elsewhere is
   // the x beside L's target, which is what a first start would open.
   const QByteArray name = QFile::encodeName(argument);
@@ -120,20 +122,34 @@ std::optional<QString> SingleInstance::SystemPath(const QString& argument) {
     std::free(resolved);
     return result;
   };
-  if (std::optional<QByteArray> file = real(name)) return QFile::decodeName(*file);
+  if (std::optional<QByteArray> file = real(name)) return *file;
   const qsizetype slash = name.lastIndexOf('/');
   const QByteArray leaf = name.mid(slash + 1);
   if (!leaf.isEmpty() && leaf != "." && leaf != "..") {
     const QByteArray folder = QByteArray::fromStdString(FolderOf(name.toStdString()));
-    if (std::optional<QByteArray> f = real(folder)) return QFile::decodeName(*f + (f->endsWith('/') ? "" : "/") + leaf);
+    if (std::optional<QByteArray> f = real(folder)) return *f + (f->endsWith('/') ? "" : "/") + leaf;
   }
   // No folder either: the name as typed, after the working folder, opens as it would here.
-  if (name.startsWith('/')) return argument;
+  if (name.startsWith('/')) return name;
   char* cwd = ::getcwd(nullptr, 0);
   if (!cwd) return std::nullopt;
   QByteArray path(cwd);
   std::free(cwd);
-  return QFile::decodeName(path + "/" + name);
+  return path + "/" + name;
+}
+
+SingleInstance::Refusal SingleInstance::RefusalOf(const QByteArray& path) {
+  // A name in other bytes than UTF-8 (a folder from Windows) would reach the
+  // window as another name.
+  if (!IsUtf8Name(path.toStdString())) return Refusal::NotUtf8;
+  const QString text = QFile::decodeName(path);
+  for (QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return Refusal::ControlCharacter;
+  const std::string sjis = ToSjis(text);
+  // A character outside the code page would come back as '?': no stored path can name it.
+  if (FromSjis(sjis) != text) return Refusal::OutsideCodePage;
+  if (sjis.size() > std::size_t(kMaxPathBytes)) return Refusal::TooLong;
+  return Refusal::None;
 }
 
 int SingleInstance::Connect(const QString& name) {
@@ -162,13 +178,8 @@ bool SingleInstance::TakeLock() {
 }
 
 SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs) {
-  QDir().mkpath(QFileInfo(lockPath_).path());
-  // Held by the kernel for the process's life: a window killed leaves no lock.
-  lockFd_ = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  // Without the file (WORK cannot be made), the socket's name, which only one
-  // process can hold, is the lock.
-  auto first = [this] { return lockFd_ >= 0 ? TakeLock() && (Listen(), true) : Listen(); };
-  if (first()) return Role::First;
+  OpenLock();
+  if (TakeFirst()) return Role::First;
 
   bool resolved = false;
   QElapsedTimer timer;
@@ -184,15 +195,17 @@ SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs)
       otherUser_ = false;
       if (!resolved) {
         // Resolved here, not sooner: a start that becomes the first opens the argument itself.
-        std::optional<QString> path = SystemPath(argument);
+        std::optional<QByteArray> path = SystemPathBytes(argument);
         if (!path) {
           error_ = errno;
           ::close(socket);
           return Role::Unnamed;
         }
-        path_ = *path;
+        pathBytes_ = *path;
+        path_ = QFile::decodeName(pathBytes_);
         resolved = true;
-        if (!Acceptable(path_)) {
+        refusal_ = RefusalOf(pathBytes_);
+        if (refusal_ != Refusal::None) {
           ::close(socket);
           return Role::NotCarried;
         }
@@ -204,11 +217,32 @@ SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs)
       if (!retry || timer.elapsed() >= retryMs) break;
     }
     // The holder may have ended meanwhile, or still be starting.
-    if (first()) return Role::First;
+    if (TakeFirst()) return Role::First;
     if (timer.elapsed() >= retryMs) break;
     QThread::msleep(100);
   }
   return NotTaken();
+}
+
+SingleInstance::Role SingleInstance::StartHandingNothing(const QByteArray& argument) {
+  OpenLock();
+  if (TakeFirst()) return Role::First;
+  pathBytes_ = argument;
+  path_ = QFile::decodeName(argument);
+  refusal_ = RefusalOf(argument);
+  return Role::NotCarried;
+}
+
+void SingleInstance::OpenLock() {
+  QDir().mkpath(QFileInfo(lockPath_).path());
+  // Held by the kernel for the process's life: a window killed leaves no lock.
+  lockFd_ = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+bool SingleInstance::TakeFirst() {
+  // Without the lock file (WORK cannot be made), the socket's name, which
+  // only one process can hold, is the lock.
+  return lockFd_ >= 0 ? TakeLock() && (Listen(), true) : Listen();
 }
 
 SingleInstance::Role SingleInstance::HandOver(int socket, const QString& argument, bool& retry) {
@@ -344,13 +378,30 @@ void SingleInstance::Read(QLocalSocket* socket, Connection& state) {
   // in which the later start may end and its socket be deleted, and Qt's
   // frame that emits this signal would then go on with a deleted socket.
   waiting_.push_back({socket, argument});
-  if (waiting_.size() == 1 && !handing_)
-    QMetaObject::invokeMethod(this, &SingleInstance::HandOverWaiting, Qt::QueuedConnection);
+  ScheduleHandOver();
 }
 
 void SingleInstance::connectNotify(const QMetaMethod& signal) {
-  if (signal == QMetaMethod::fromSignal(&SingleInstance::handOver) && !waiting_.empty())
-    QMetaObject::invokeMethod(this, &SingleInstance::HandOverWaiting, Qt::QueuedConnection);
+  if (signal == QMetaMethod::fromSignal(&SingleInstance::handOver) && !waiting_.empty()) ScheduleHandOver();
+}
+
+void SingleInstance::ScheduleHandOver() {
+  if (scheduled_) return;
+  scheduled_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        scheduled_ = false;
+        HandOverWaiting();
+      },
+      Qt::QueuedConnection);
+}
+
+void SingleInstance::Release(QLocalSocket* socket) {
+  if (!socket || socket->state() != QLocalSocket::ConnectedState) return;  // it gave up meanwhile
+  socket->write(&kHandled, 1);
+  socket->flush();
+  socket->disconnectFromServer();
 }
 
 void SingleInstance::HandOverWaiting() {
@@ -358,18 +409,24 @@ void SingleInstance::HandOverWaiting() {
   // waits for it. None is handed before a handler is connected.
   if (handing_ || !isSignalConnected(QMetaMethod::fromSignal(&SingleInstance::handOver))) return;
   handing_ = true;
+  // Whatever the handler throws goes on to the application's box; the start
+  // it served is let go, and the arguments behind it are handed on after.
   struct Done {
-    bool& handing;
-    ~Done() { handing = false; }
-  } done{handing_};
+    SingleInstance& self;
+    QPointer<QLocalSocket> serving;
+    ~Done() {
+      self.handing_ = false;
+      self.Release(serving);
+      if (!self.waiting_.empty()) self.ScheduleHandOver();
+    }
+  } done{*this, nullptr};
   while (!waiting_.empty()) {
     Waiting next = std::move(waiting_.front());
     waiting_.pop_front();
+    done.serving = next.socket;
     emit handOver(next.argument);
-    if (!next.socket || next.socket->state() != QLocalSocket::ConnectedState) continue;  // it gave up meanwhile
-    next.socket->write(&kHandled, 1);
-    next.socket->flush();
-    next.socket->disconnectFromServer();
+    done.serving = nullptr;
+    Release(next.socket);
   }
 }
 

@@ -57,6 +57,13 @@ class SingleInstance : public QObject {
   // over as the system resolves it in this process's working folder
   // (retrying for up to retryMs while that instance is still starting).
   Role Start(const QString& argument, int retryMs = 5000);
+  // Takes the lock where it is free; else hands nothing over, refusing the
+  // argument (bytes that come through no QString unchanged): NotCarried.
+  Role StartHandingNothing(const QByteArray& argument);
+
+  // Why a path is not handed over.
+  enum class Refusal { None, NotUtf8, ControlCharacter, OutsideCodePage, TooLong };
+  static Refusal RefusalOf(const QByteArray& path);
 
   // The socket's abstract name, per user and program folder.
   const QString& ServerName() const { return serverName_; }
@@ -64,6 +71,9 @@ class SingleInstance : public QObject {
   // process holding the lock (0 where unknown); whether the socket answered
   // as another user's.
   const QString& Path() const { return path_; }
+  const QByteArray& PathBytes() const { return pathBytes_; }
+  // After NotCarried: why.
+  Refusal Refused() const { return refusal_; }
   int Error() const { return error_; }
   qint64 Holder() const { return holder_; }
   bool OtherUser() const { return otherUser_; }
@@ -74,6 +84,9 @@ class SingleInstance : public QObject {
   // its folder and its name where the file is missing; nothing (errno set)
   // where a relative argument meets a working folder that has no name.
   static std::optional<QString> SystemPath(const QString& argument);
+  // The same as the system's bytes, which may be no UTF-8 (through a folder
+  // or link named in other bytes).
+  static std::optional<QByteArray> SystemPathBytes(const QString& argument);
 
   // Longest argument handed over, in Shift-JIS bytes.
   static constexpr int kMaxPathBytes = 255;
@@ -91,7 +104,9 @@ class SingleInstance : public QObject {
   void connectNotify(const QMetaMethod& signal) override;
 
  private:
+  void OpenLock();
   bool TakeLock();
+  bool TakeFirst();
   bool Listen();
   void Accept();
   struct Connection {
@@ -103,6 +118,9 @@ class SingleInstance : public QObject {
   void Read(QLocalSocket* socket, Connection& state);
   Role NotTaken();
   void HandOverWaiting();
+  void ScheduleHandOver();
+  // Tells a later start its argument was handled and ends its connection.
+  void Release(QLocalSocket* socket);
   Role HandOver(int socket, const QString& argument, bool& retry);
 
   struct Waiting {
@@ -123,7 +141,10 @@ class SingleInstance : public QObject {
   std::deque<Open> open_;  // in the order accepted
   std::deque<Waiting> waiting_;
   bool handing_ = false;
+  bool scheduled_ = false;  // a HandOverWaiting is queued
   QString path_;
+  QByteArray pathBytes_;
+  Refusal refusal_ = Refusal::None;
   int error_ = 0;
   qint64 holder_ = 0;
   bool otherUser_ = false;

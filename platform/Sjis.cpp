@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringDecoder>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -111,6 +112,27 @@ std::string CutSjis(std::string_view text, std::size_t maxBytes) {
 
 bool IsUtf8Name(const std::string& path) {
   return QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(path))).toStdString() == path;
+}
+
+QString ShownName(std::string_view bytes) {
+  QString shown;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length > 0 && i + length <= bytes.size()) {
+      QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      const QString character = utf8.decode(QByteArrayView(bytes.data() + i, qsizetype(length)));
+      if (!utf8.hasError()) {
+        shown += character;
+        i += length;
+        continue;
+      }
+    }
+    shown += QString::asprintf("\\x%02X", lead);
+    ++i;
+  }
+  return shown;
 }
 
 }  // namespace korvo

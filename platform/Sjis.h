@@ -34,6 +34,10 @@ std::string SjisToU8(std::string_view bytes);
 // names as text, unchanged.
 bool IsUtf8Name(const std::string& path);
 
+// A file name's bytes as far as they read as UTF-8, each byte that does not
+// written as "\xNN": a name in other bytes, shown to the user.
+QString ShownName(std::string_view bytes);
+
 // The same conversions through a converter of one's own (the functions above
 // share one a thread). Each text is converted on its own: an incomplete
 // character at its end is dropped, not carried into the next.

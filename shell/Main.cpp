@@ -32,6 +32,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QScreen>
+#include <QTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -76,8 +78,33 @@ const char* const kDefaultScripts[6] = {"長穴.pas", "隅Ｒ四角.pas", "正�
 TKorvoForm::TKorvoForm(const QString& argument, QWidget* parent) : QMainWindow(parent), argument_(argument) {
   setObjectName(QStringLiteral("KorvoForm"));
   setWindowTitle(U(" ZentoＣＡＤ６"));
-  resize(1200, 800);
+  FitFirstSize();
   FormCreate();
+}
+
+void TKorvoForm::RefuseArgument(const QString& why) { refusal_ = why; }
+
+FirstPlacement FirstWindowPlacement(const QRect& available) {
+  // Room a window manager's title bar and borders take around the window.
+  constexpr int kFrameWidth = 16, kFrameHeight = 48;
+  const QSize wanted(1200, 800);
+  const QSize room = available.size() - QSize(kFrameWidth, kFrameHeight);
+  if (wanted.width() <= room.width() && wanted.height() <= room.height())
+    return {QRect(available.topLeft() + QPoint((available.width() - wanted.width()) / 2,
+                                               (available.height() - wanted.height()) / 2),
+                  wanted),
+            false};
+  // Too big for this screen: maximised, and within the free area where no
+  // window manager maximises it.
+  return {QRect(available.topLeft() + QPoint(kFrameWidth / 2, kFrameHeight - kFrameWidth / 2), room), true};
+}
+
+void TKorvoForm::FitFirstSize() {
+  const QScreen* shown = screen();
+  const FirstPlacement placed =
+      FirstWindowPlacement(shown ? shown->availableGeometry() : QRect(0, 0, 1920, 1080));
+  setGeometry(placed.geometry);
+  if (placed.maximised) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TKorvoForm::~TKorvoForm() {
@@ -234,7 +261,10 @@ void TKorvoForm::FormShow() {
   ToolPanelResize();
   ClearPageView();
 
-  if (!argument_.isEmpty()) {
+  if (!refusal_.isEmpty()) {
+    // Over the window, once it has been painted.
+    QTimer::singleShot(0, this, [this] { WarningBox(refusal_); });
+  } else if (!argument_.isEmpty()) {
     std::string path = argument_.toStdString();
     if (OpenDrawingFile(path)) UpdateRecentFiles(path);
     UpdateFileMenu();

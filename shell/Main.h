@@ -10,6 +10,7 @@
 #include "shell/TextSearch.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QPointer>
 #include <array>
 #include <atomic>
@@ -70,6 +71,15 @@ QString SystemInfoText(const QString& meminfo);
 // The help file in the program folder, whatever the case of its name; empty when none.
 QString HelpFilePath();
 
+// Where the first window opens on a screen's free area: 1200 x 800 in its
+// middle where that fits with a window manager's frame around it, else
+// maximised over the area less that frame.
+struct FirstPlacement {
+  QRect geometry;
+  bool maximised = false;
+};
+FirstPlacement FirstWindowPlacement(const QRect& available);
+
 class TKorvoForm;
 // The program's main window (nullptr before it exists and after it is gone).
 extern TKorvoForm* KorvoForm;
@@ -81,6 +91,8 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   // argument: the drawing the program was started with (empty for none); it
   // is opened when the window is first shown.
   explicit TKorvoForm(const QString& argument = QString(), QWidget* parent = nullptr);
+  // In place of opening the start's drawing, the first showing says why it cannot be opened.
+  void RefuseArgument(const QString& why);
   ~TKorvoForm() override;
 
   // ---- fields ----
@@ -435,6 +447,7 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   void ImportCad(const QString& path);
   void ImportCadFile(const QString& path, bool layersToPages);
   void ExportBmi(bool doublePrecision);
+  void FitFirstSize();
   void FormCreate();
   void FormShow();
   void FormDestroy();
@@ -481,6 +494,8 @@ class TKorvoForm : public QMainWindow, public ShellLink {
   QLabel* promptPicture_ = nullptr;
   std::vector<QAction*> windowItems_;
   QString argument_;
+  // Why the drawing named at the start cannot be opened: said at the first showing.
+  QString refusal_;
   bool shown_ = false;
   bool destroyed_ = false;
   int shownPage_ = 0;

@@ -157,30 +157,53 @@ void NoDisplayOnFatal(QtMsgType type, const QMessageLogContext& context, const Q
 
 // Why a later start did not hand its drawing over, though a window runs: the
 // hand-over carries only what the program stores of a path, and the window
-// has to take it.
-QString NotCarried(const QString& argument, const SingleInstance& instance, SingleInstance::Role role) {
-  const QString named = argument.isEmpty() ? QString() : argument + ": ";
-  if (role == SingleInstance::Role::Unnamed)
-    return named + QString::fromUtf8("作業フォルダーの名前が分からないため (%1)、動いている korvo に渡せません。\n")
-                       .arg(QString::fromLocal8Bit(std::strerror(instance.Error())));
-  if (role == SingleInstance::Role::NotTaken) {
+// has to take it. Without the name, which standard error gives as its bytes
+// and a box as far as they read.
+QString NotCarried(bool named, bool namedInUtf8, const SingleInstance& instance, SingleInstance::Role role) {
+  using Role = SingleInstance::Role;
+  using Refusal = SingleInstance::Refusal;
+  if (role == Role::Unnamed)
+    return QString::fromUtf8("作業フォルダーの名前が分からないため (%1)、動いている korvo に渡せません。")
+        .arg(QString::fromLocal8Bit(std::strerror(instance.Error())));
+  if (role == Role::NotTaken) {
     if (instance.OtherUser())
-      return named + QString::fromUtf8("korvo の受け口を別のユーザーのプロセスが使っているため、渡せません。\n");
+      return QString::fromUtf8("korvo の受け口を別のユーザーのプロセスが使っているため、渡せません。");
     const QString holder = instance.Holder() > 0
                                ? QString::fromUtf8(" (プロセス %1)").arg(instance.Holder())
                                : QString();
-    return named + (argument.isEmpty()
-                        ? QString::fromUtf8("動いている korvo%1 が応答しません。\n").arg(holder)
-                        : QString::fromUtf8("動いている korvo%1 が受け取らないため、渡せません。\n").arg(holder));
+    return !named ? QString::fromUtf8("動いている korvo%1 が応答しません。").arg(holder)
+               : QString::fromUtf8("動いている korvo%1 が受け取らないため、渡せません。").arg(holder);
   }
-  const QString& path = instance.Path();
-  const std::string sjis = ToSjis(path);
-  QString reason = QString::fromUtf8("制御文字を含むため");
-  if (FromSjis(sjis) != path)
-    reason = QString::fromUtf8("シフトJISにない文字を含むため");
-  else if (sjis.size() > std::size_t(SingleInstance::kMaxPathBytes))
-    reason = QString::fromUtf8("パスがシフトJISで %1 バイトを超えるため").arg(SingleInstance::kMaxPathBytes);
-  return named + QString::fromUtf8("%1、動いている korvo に渡せません。\n").arg(reason);
+  QString reason;
+  switch (instance.Refused()) {
+    case Refusal::NotUtf8:
+      // A name given in UTF-8 may still resolve, through a folder or a link, to one that is not.
+      reason = namedInUtf8 ? QString::fromUtf8("パス %1 が UTF-8 ではないため")
+                                 .arg(ShownName(instance.PathBytes().toStdString()))
+                           : QString::fromUtf8("名前が UTF-8 ではないため");
+      break;
+    case Refusal::OutsideCodePage: reason = QString::fromUtf8("シフトJISにない文字を含むため"); break;
+    case Refusal::TooLong:
+      reason = QString::fromUtf8("パスがシフトJISで %1 バイトを超えるため").arg(SingleInstance::kMaxPathBytes);
+      break;
+    default: reason = QString::fromUtf8("制御文字を含むため"); break;
+  }
+  return QString::fromUtf8("%1、動いている korvo に渡せません。").arg(reason);
+}
+
+// A start that cannot open its drawing says why on standard error, the name
+// as the bytes given, and in a box, the name as far as it reads.
+void TellUnopened(const char* name, const QString& why, TKorvoForm* form) {
+  if (name && *name) {
+    std::fputs(name, stderr);
+    Say(QStringLiteral(": "));
+  }
+  Say(why + "\n");
+  const QString shown = name && *name ? ShownName(name) + QStringLiteral(": ") + why : why;
+  if (form)
+    form->RefuseArgument(shown);
+  else
+    WarningBox(shown);
 }
 
 }  // namespace
@@ -204,6 +227,7 @@ int RunProgram(int argc, char** argv) {
   FixHeapThresholds();
   // A conversion runs without a window and never meets a running program.
   if (IsConvertCommandLine(argc, argv)) return RunConvert(argc, argv);
+  dialog_seam::FromEnvironment();
   TriedPlatforms = PlatformsNamed(argc, argv);
   if (!DisplayNamed(TriedPlatforms)) {
     Say(QString::fromUtf8("ディスプレイがないため、ウィンドウを開けません (DISPLAY も WAYLAND_DISPLAY もありません)。\n"));
@@ -218,33 +242,32 @@ int RunProgram(int argc, char** argv) {
   InstallJapaneseTranslations();
   // Qt has taken its own options out of argv. A drawing named in other bytes
   // than UTF-8 (Shift-JIS, from Windows) would come through Qt as another
-  // name: said as it is, before anything is made or handed over.
-  if (argc > 1 && !IsUtf8Name(argv[1])) {
-    std::fputs(argv[1], stderr);
-    Say(QString::fromUtf8(": 名前が UTF-8 ではないため、開けません。\n"));
-    return kStartNotCarried;
-  }
+  // name: it is refused, under the bytes given, not handed over.
+  const char* named = argc > 1 ? argv[1] : nullptr;
+  const bool namedInUtf8 = !named || IsUtf8Name(named);
   try {
     ProgramFolder = FindProgramFolder();
     QStringList arguments = QApplication::arguments();
-    QString argument = arguments.size() > 1 ? arguments[1] : QString();
+    QString argument = namedInUtf8 && arguments.size() > 1 ? arguments[1] : QString();
 
     SingleInstance instance(QString::fromStdString(ProgramFolder));
-    const SingleInstance::Role role = instance.Start(argument);
+    const SingleInstance::Role role =
+        namedInUtf8 ? instance.Start(argument) : instance.StartHandingNothing(QByteArray(named));
     if (role == SingleInstance::Role::Second) return 0;
     if (role != SingleInstance::Role::First) {
       // A window runs: a start that opened nothing says why.
-      Say(NotCarried(argument, instance, role));
+      TellUnopened(named, NotCarried(named && *named, namedInUtf8, instance, role), nullptr);
       return kStartNotCarried;
     }
 
     InstallServices();
     TKorvoForm form(argument);
+    if (!namedInUtf8) TellUnopened(named, QString::fromUtf8("名前が UTF-8 ではないため、開けません。"), &form);
     QObject::connect(&instance, &SingleInstance::handOver, &form, &TKorvoForm::WMCopyData);
     form.show();
     app.exec();
   } catch (const std::exception& e) {
-    ShowExceptionBox(QString::fromLocal8Bit(e.what()));
+    ShowExceptionBox(ExceptionMessage(e));
   } catch (...) {
     ShowExceptionBox(QString());
   }

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include <algorithm>
@@ -115,6 +116,60 @@ TEST(SingleInstance, ATakenArgumentIsHandedOnLater) {
   QObject::connect(&first, &SingleInstance::handOver, [&](const QString& a) { received << a; });
   EXPECT_TRUE(EventsUntil([&] { return !received.isEmpty(); }));
   EXPECT_EQ(received, QStringList{drawing});
+}
+
+// A handler that throws (a drawing that could not be read, say) stops no
+// hand-over: the start it served is let go at once, the arguments taken
+// behind it are handed on, and later starts are served as before.
+TEST(SingleInstance, AHandlerThatThrowsStopsNoHandOver) {
+  QTemporaryDir key;
+  SingleInstance first(key.path());
+  ASSERT_EQ(first.Start(QString()), SingleInstance::Role::First);
+  QStringList received;
+  QObject::connect(&first, &SingleInstance::handOver, [&](const QString& a) {
+    if (a.endsWith("bad.DG4")) throw std::runtime_error("unread");
+    received << a;
+  });
+  // Three starts' messages wait together before the window gets to them.
+  std::vector<int> starts;
+  for (const char* name : {"/bad.DG4", "/a.DG4", "/b.DG4"}) {
+    const QByteArray body = (key.path() + name).toUtf8();
+    const QByteArray message = QByteArray::number(body.size()) + '\n' + body;
+    const int fd = SingleInstance::Connect(first.ServerName());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, message.constData(), std::size_t(message.size()), MSG_NOSIGNAL), message.size());
+    starts.push_back(fd);
+  }
+  // Each start reads it was taken and handled, the first too.
+  std::vector<std::string> answers(starts.size());
+  int thrown = 0;
+  auto answered = [&] {
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      char c;
+      while (::recv(starts[i], &c, 1, MSG_DONTWAIT) == 1) answers[i] += c;
+    }
+    return std::all_of(answers.begin(), answers.end(), [](const std::string& a) { return a == "+1"; });
+  };
+  QElapsedTimer timer;
+  timer.start();
+  while (!answered() && timer.elapsed() < kPatienceMs) {
+    // One pass of the event loop at a time, the posted hand-over sent from
+    // here: what it throws comes here, as the program's application object
+    // takes it, never through the event loop's own frames.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    try {
+      QCoreApplication::sendPostedEvents();
+    } catch (const std::runtime_error&) {
+      ++thrown;
+    }
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>(3, "+1")));
+  for (int fd : starts) ::close(fd);
+  EXPECT_EQ(thrown, 1);
+  EXPECT_EQ(received, (QStringList{key.path() + "/a.DG4", key.path() + "/b.DG4"}));
+  const QString later = key.path() + "/c.DG4";
+  EXPECT_EQ(LaterStart(key.path(), later, 5000, 5000, [&] { return received.size() == 3; }), SingleInstance::Role::Second);
+  EXPECT_EQ(received.value(2), later);
 }
 
 // Whether the server has ended the connection: it reads as ended within the patience.

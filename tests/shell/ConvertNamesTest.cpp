@@ -7,7 +7,9 @@
 
 #include "ShellFixture.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
+#include "platform/SingleInstance.h"
 #include "platform/Sjis.h"
 #include "shell/Convert.h"
 #include "shell/launcher/CommandLine.h"
@@ -27,6 +29,7 @@
 #include <ftw.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,10 +43,16 @@ struct RawRun {
   std::string out, err;
 };
 
+// The code of a run whose window was still running when it had told what
+// the test waited for.
+constexpr int kStillRunning = -4;
+
 // Runs program with arguments as bytes, which QProcess would take as text,
-// without a display and under an address-space limit where one is given.
+// without a display and under an address-space limit where one is given; its
+// boxes are told on standard error. A window that tells `runningOnceTold` on
+// standard error is ended there and its code is kStillRunning.
 RawRun RunWithBytes(const std::string& program, const std::vector<std::string>& arguments,
-                    rlim_t addressSpace = RLIM_INFINITY) {
+                    rlim_t addressSpace = RLIM_INFINITY, const std::string& runningOnceTold = {}) {
   // Everything the child uses is made before the fork: after it, in a
   // process of threads, only what a signal handler may do is safe.
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -54,6 +63,8 @@ RawRun RunWithBytes(const std::string& program, const std::vector<std::string>& 
     if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) && std::strncmp(*e, "DISPLAY=", 8) &&
         std::strncmp(*e, "WAYLAND_DISPLAY=", 16))
       envp.push_back(*e);
+  char boxes[] = "KORVO_TEST_BOXES=1";
+  envp.push_back(boxes);
   envp.push_back(nullptr);
   const rlimit limit{addressSpace, addressSpace};
   int out[2], err[2];
@@ -86,14 +97,16 @@ RawRun RunWithBytes(const std::string& program, const std::vector<std::string>& 
         else fds[i].fd = -1;  // its end: poll passes it over
       }
     ended = fds[0].fd < 0 && fds[1].fd < 0 && ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended && !runningOnceTold.empty() && run.err.find(runningOnceTold) != std::string::npos) break;
   }
+  const bool running = !ended && !runningOnceTold.empty() && run.err.find(runningOnceTold) != std::string::npos;
   if (!ended) {
     ::kill(pid, SIGKILL);
     // A killed child ends at once; the wait is bounded all the same.
     QElapsedTimer reap;
     reap.start();
     while (::waitpid(pid, &status, WNOHANG) == 0 && reap.elapsed() < 10000) ::usleep(10000);
-    run.code = -2;
+    run.code = running ? kStillRunning : -2;
   } else {
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -3;
   }
@@ -180,18 +193,46 @@ TEST_F(ConvertNamesTest, TheStarterNeverStartsItself) {
 }
 
 // A window started with a drawing named in Shift-JIS bytes, which Qt would
-// take as another name: the start says so, under the bytes given, and ends
-// with kStartNotCarried before it makes anything in its program folder or
-// opens a window.
-TEST_F(ConvertNamesTest, AWindowStartNamedInOtherBytesSaysWhy) {
+// take as another name. The first start makes its window and says why in a
+// box, the name as far as it reads; a later one says so in a box of its own,
+// and ends with kStartNotCarried handing nothing over; both say it on
+// standard error under the bytes given. A later start whose UTF-8 name
+// resolves through a folder named in other bytes is told that, not that a
+// character lies outside Shift-JIS.
+TEST_F(ConvertNamesTest, AWindowStartNamedInOtherBytesSaysWhyInABox) {
   ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/" + kWindowProgram,
                           QString::fromStdString(folder_ + "/" + kWindowProgram)))
       << "the program (target korvo-window) is built beside the tests";
   const std::string drawing = folder_ + "/IN/" + Sjis("部品図.DG4");
-  const RawRun run = RunWithBytes(folder_ + "/korvo", {"-platform", "offscreen", drawing});
-  EXPECT_EQ(run.code, kStartNotCarried) << run.err;
-  EXPECT_NE(run.err.find(drawing + ": 名前が UTF-8 ではないため、開けません。"), std::string::npos) << run.err;
-  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder_ + "/WORK")));
+  const std::string shown = ShownName(drawing).toStdString();
+  const std::string why = ": 名前が UTF-8 ではないため、";
+  const RawRun first = RunWithBytes(folder_ + "/korvo", {"-platform", "offscreen", drawing}, RLIM_INFINITY, "[box]");
+  EXPECT_EQ(first.code, kStillRunning) << first.err;
+  EXPECT_NE(first.err.find(drawing + why + "開けません。\n"), std::string::npos) << first.err;
+  EXPECT_NE(first.err.find("[box] " + shown + why + "開けません。\n"), std::string::npos) << first.err;
+  EXPECT_NE(shown.find("/IN/\\x95\\x94\\x95i"), std::string::npos) << shown;
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folder_ + "/WORK")));
+
+  ProgramFolder = folder_ + "/";
+  SingleInstance running(QString::fromStdString(ProgramFolder));
+  ASSERT_EQ(running.Start(QString()), SingleInstance::Role::First);
+  const RawRun later = RunWithBytes(folder_ + "/korvo", {"-platform", "offscreen", drawing});
+  EXPECT_EQ(later.code, kStartNotCarried) << later.err;
+  EXPECT_NE(later.err.find(drawing + why + "動いている korvo に渡せません。\n"), std::string::npos) << later.err;
+  EXPECT_NE(later.err.find("[box] " + shown + why + "動いている korvo に渡せません。\n"), std::string::npos)
+      << later.err;
+
+  const std::string sjisFolder = folder_ + "/" + Sjis("図面");
+  ASSERT_EQ(::mkdir(sjisFolder.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(sjisFolder.c_str(), (folder_ + "/LINKED").c_str()), 0);
+  const std::string linked = folder_ + "/LINKED/A.DG4";
+  const RawRun through = RunWithBytes(folder_ + "/korvo", {"-platform", "offscreen", linked});
+  EXPECT_EQ(through.code, kStartNotCarried) << through.err;
+  const std::string resolved = ShownName(sjisFolder + "/A.DG4").toStdString();
+  EXPECT_NE(through.err.find("[box] " + linked + ": パス " + resolved + " が UTF-8 ではないため、動いている korvo に渡せません。"),
+            std::string::npos)
+      << through.err;
+  EXPECT_EQ(through.err.find("シフトJIS"), std::string::npos) << through.err;
 }
 
 // A DXF file and outputs named in Shift-JIS bytes, as archives from Windows

@@ -26,9 +26,11 @@
 namespace korvo::test {
 namespace {
 
+// A later start's boxes are told on its standard error.
 QProcessEnvironment Offscreen() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("KORVO_TEST_BOXES"), QStringLiteral("1"));
   return env;
 }
 
@@ -138,9 +140,15 @@ TEST_F(SingleInstanceHandOverTest, ASecondStartOpensItsDrawingInTheRunningProgra
     dialog_seam::Clear();
     const ProgramRun run = RunSecondStart(program, {t.argument}, elsewhere);
     EXPECT_EQ(run.code, kStartNotCarried);
-    EXPECT_TRUE(run.err.contains(t.argument + ": ") && run.err.contains(QString::fromUtf8(t.reason)) &&
-                run.err.contains(QString::fromUtf8("動いている korvo に渡せません")))
-        << run.err.toStdString();
+    // Told on standard error and in a box of the later start's own.
+    for (const QString& told : {"\n" + t.argument + ": ", "\n[box] " + t.argument + ": "}) {
+      const QString err = "\n" + run.err;
+      const qsizetype at = err.indexOf(told);
+      const QString line = at < 0 ? QString() : err.mid(at + 1, err.indexOf('\n', at + 1) - at - 1);
+      EXPECT_TRUE(line.contains(QString::fromUtf8(t.reason)) &&
+                  line.endsWith(QString::fromUtf8("、動いている korvo に渡せません。")))
+          << run.err.toStdString();
+    }
     EXPECT_EQ(f->DrawingCount(), 3);
     EXPECT_TRUE(dialog_seam::Shown().empty());
   }
@@ -152,7 +160,9 @@ TEST_F(SingleInstanceHandOverTest, ASecondStartOpensItsDrawingInTheRunningProgra
       "/bin/sh", {"-c", "cd \"$1\" && rmdir \"$1\" && exec \"$0\" \"$2\"", program, gone, QString::fromUtf8("部品図.DG4")},
       Offscreen());
   EXPECT_EQ(run.code, kStartNotCarried);
-  EXPECT_TRUE(run.err.contains(QString::fromUtf8("部品図.DG4: 作業フォルダーの名前が分からないため"))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QString::fromUtf8("部品図.DG4: 作業フォルダーの名前が分からないため")) &&
+              run.err.contains(QString::fromUtf8("[box] 部品図.DG4: 作業フォルダーの名前が分からないため")))
+      << run.err.toStdString();
   EXPECT_EQ(f->DrawingCount(), 3);
   EXPECT_TRUE(dialog_seam::Shown().empty());
   Destroy();
@@ -227,9 +237,8 @@ TEST_F(SingleInstanceHandOverTest, ALaterStartNoWindowTakesSaysSo) {
   const ProgramRun run = RunSecondStart(program, {drawing});
   ::close(fd);
   EXPECT_EQ(run.code, kStartNotCarried);
-  EXPECT_TRUE(run.err.contains(drawing + QString::fromUtf8(": 動いている korvo (プロセス %1) が受け取らないため、渡せません。")
-                                             .arg(::getpid())))
-      << run.err.toStdString();
+  const QString why = QString::fromUtf8(": 動いている korvo (プロセス %1) が受け取らないため、渡せません。").arg(::getpid());
+  EXPECT_TRUE(run.err.contains(drawing + why) && run.err.contains("[box] " + drawing + why)) << run.err.toStdString();
 }
 
 // A later start may give up waiting, be killed or disconnect while the box

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -114,6 +115,36 @@ TEST_F(StartupTest, TheCommandLineDrawingOpensAtTheFirstShowing) {
   f = Open(QString::fromStdString(Path("missing.DG4")));
   Flush();
   EXPECT_EQ(f->DrawingCount(), 0);
+}
+
+// The first window and its frame lie wholly in the screen's free area:
+// 1200 x 800 in its middle where that fits with a frame around it, else
+// maximised (a laptop's 1366 x 768 among them). The tests' screen is a
+// desktop's, where the window keeps its size.
+TEST_F(StartupTest, TheFirstWindowFitsTheScreen) {
+  struct Case {
+    QRect available;
+    bool maximised;
+  };
+  const Case cases[] = {
+      {QRect(0, 0, 1920, 1080), false}, {QRect(0, 0, 1280, 1024), false}, {QRect(1920, 30, 1366, 738), true},
+      {QRect(0, 0, 1366, 768), true},   {QRect(0, 0, 1024, 600), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.available.width());
+    const FirstPlacement placed = FirstWindowPlacement(c.available);
+    EXPECT_EQ(placed.maximised, c.maximised);
+    EXPECT_TRUE(c.available.contains(placed.geometry.adjusted(-8, -40, 8, 8))) << placed.geometry.y();
+    if (!c.maximised) {
+      EXPECT_EQ(placed.geometry.size(), QSize(1200, 800));
+    }
+  }
+  TKorvoForm* f = Open();
+  const QRect available = f->screen()->availableGeometry();
+  ASSERT_GE(available.height(), 848);
+  EXPECT_FALSE(f->isMaximized());
+  EXPECT_EQ(f->size(), QSize(1200, 800));
+  EXPECT_TRUE(available.contains(f->frameGeometry())) << f->frameGeometry().y();
 }
 
 // A fresh install holds none of the folders its settings name. The first start
