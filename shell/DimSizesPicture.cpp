@@ -1,7 +1,6 @@
 #include "shell/DimSizesPicture.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 
 namespace korvo {
