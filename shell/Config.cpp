@@ -11,6 +11,7 @@
 #include "platform/Numbers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sjis.h"
+#include "shell/DimSizesPicture.h"
 #include "shell/Main.h"
 #include "shell/SettingsFile.h"
 #include "shell/launcher/CommandLine.h"
@@ -305,18 +306,24 @@ TConfigDlg::TConfigDlg(QWidget* parent) : QDialog(parent) {
   {
     QWidget* w = page("DimTab", "寸法線");
     auto* form = new QFormLayout(w);
+    // The six sizes beside the picture that shows what each measures.
+    auto* sizes = new QFormLayout;
+    auto* besidePicture = new QHBoxLayout;
+    besidePicture->addLayout(sizes);
+    besidePicture->addWidget(new DimSizesPicture(w), 0, Qt::AlignTop);
+    form->addRow(besidePicture);
     ArrowWidth = edit(w, "ArrowWidth");
     ArrowHeight = edit(w, "ArrowHeight");
     DimOutLen = edit(w, "DimOutLen");
     DimOverLen = edit(w, "DimOverLen");
     DimSpace = edit(w, "DimSpace");
     DimTextShift = edit(w, "DimTextShift");
-    form->addRow(U("（Ａ）矢印の長さ"), ArrowWidth);
-    form->addRow(U("（Ｂ）矢印の高さ"), ArrowHeight);
-    form->addRow(U("（Ｃ）寸法線延長"), DimOutLen);
-    form->addRow(U("（Ｄ）引出し補助延長"), DimOverLen);
-    form->addRow(U("（Ｅ）引出し隙間"), DimSpace);
-    form->addRow(U("（Ｆ）寸法線と文字の隙間"), DimTextShift);
+    sizes->addRow(U("（Ａ）矢印の長さ"), ArrowWidth);
+    sizes->addRow(U("（Ｂ）矢印の高さ"), ArrowHeight);
+    sizes->addRow(U("（Ｃ）寸法線延長"), DimOutLen);
+    sizes->addRow(U("（Ｄ）引出し補助延長"), DimOverLen);
+    sizes->addRow(U("（Ｅ）引出し隙間"), DimSpace);
+    sizes->addRow(U("（Ｆ）寸法線と文字の隙間"), DimTextShift);
     DimExp = new RadioGroup(U("寸法値桁数の初期値"), {"123", "123.1", "123.12", "123.123"}, 4, w, "DimExp");
     green(DimExp);
     form->addRow(DimExp);

@@ -30,6 +30,8 @@
 #include <QDockWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace korvo {
 
@@ -46,6 +48,15 @@ std::uint64_t MemInfoBytes(const QString& meminfo, const QString& key) {
     return parts.value(1) == QStringLiteral("kB") ? v * 1024 : v;
   }
   return 0;
+}
+
+// Where the k-th of the cascaded windows goes: from the area's top left, a title bar's
+// height further for each, eight deep, three quarters of the area and never beyond it.
+QRect CascadePlace(QSize area, int k) {
+  const int offset = 24 * (k % 8);
+  return QRect(offset, offset,
+               std::max(200, std::min(std::max(400, area.width() * 3 / 4), area.width() - offset)),
+               std::max(150, std::min(std::max(300, area.height() * 3 / 4), area.height() - offset)));
 }
 
 }  // namespace
@@ -89,7 +100,30 @@ void TKorvoForm::FileCloseItemClick() {
 
 void TKorvoForm::FileExitItemClick() { close(); }
 
-void TKorvoForm::WindowCascadeItemClick() { MdiArea->cascadeSubWindows(); }
+void TKorvoForm::WindowCascadeItemClick() {
+  // Qt's own cascade sizes each window by its size hint, which leaves a drawing window
+  // only its title bar; here each goes where and as large as a new window of its place in
+  // the order is made, so that every one can be worked in.
+  QMdiSubWindow* active = MdiArea->activeSubWindow();
+  std::vector<QMdiSubWindow*> shown;
+  for (QMdiSubWindow* sub : MdiArea->subWindowList(QMdiArea::CreationOrder))
+    if (!sub->isHidden()) shown.push_back(sub);  // a hidden one is being closed
+  // The maximised first: a window restored from an icon while another is maximised
+  // would be maximised in its turn.
+  for (QMdiSubWindow* sub : shown)
+    if (sub->isMaximized()) sub->showNormal();
+  for (QMdiSubWindow* sub : shown)
+    if (sub->isMinimized()) sub->showNormal();
+  const QSize area = MdiArea->viewport()->size();
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    shown[k]->setGeometry(CascadePlace(area, int(k)));
+    shown[k]->raise();
+  }
+  if (active && !active->isHidden()) {
+    active->raise();
+    MdiArea->setActiveSubWindow(active);
+  }
+}
 
 void TKorvoForm::WindowTileItemClick() { MdiArea->tileSubWindows(); }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <charconv>
 #include <cmath>
 
@@ -23,6 +24,17 @@ bool ReadNumber(const QString& text, double& value) {
   if (s.empty()) return false;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
+}
+
+// How much taller the dialog's frame is than the dialog. The window system knows it once
+// the dialog has its window (offscreen at once, under X only when a window manager has
+// framed it); until then the frame of the window it belongs to, framed alike, stands in.
+int FrameExtra(QDialog& dialog, const QWidget* owner) {
+  dialog.winId();
+  const QMargins own = dialog.windowHandle()->frameMargins();
+  if (own.top() + own.bottom() > 0) return own.top() + own.bottom();
+  const QWidget* top = owner ? owner->window() : nullptr;
+  return top && top->isVisible() ? top->frameGeometry().height() - top->height() : 0;
 }
 
 }  // namespace
@@ -74,7 +86,8 @@ bool RunGridDialog(TChildForm* window, QPoint bottomLeft) {
   TGridDlg dialog(window);
   dialog.FormShow(window);
   dialog.adjustSize();
-  dialog.move(bottomLeft.x(), bottomLeft.y() - dialog.height());
+  // A window's position is its frame's top left.
+  dialog.move(bottomLeft.x(), bottomLeft.y() - dialog.height() - FrameExtra(dialog, window));
   return RunModal(dialog) == mrOk;
 }
 

@@ -37,8 +37,8 @@ class TGridDlg : public QDialog {
   TChildForm* window_ = nullptr;
 };
 
-// Runs the grid dialog for the window with its bottom-left corner near the
-// given screen point; true when it closed with OK.
+// Runs the grid dialog for the window with the bottom-left corner of its frame
+// at the given screen point; true when it closed with OK.
 bool RunGridDialog(TChildForm* window, QPoint bottomLeft);
 
 }  // namespace korvo

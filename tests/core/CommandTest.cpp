@@ -10,6 +10,7 @@
 #include "core/ShellLink.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -185,6 +186,22 @@ TEST_F(CommandTest, GridSubFunctionTakesThePitchOfTheDialog) {
       EXPECT_EQ(dialog_seam::BeepCount(), beeps + 1) << c.text;
     }
   }
+}
+
+TEST_F(CommandTest, GridDialogsFrameEndsTwentyPixelsAboveTheCursor) {
+  QCursor::setPos(300, 500);
+  QRect frame, client;
+  dialog_seam::Push(DialogHandler([&](QDialog& d) {
+    d.show();
+    frame = d.frameGeometry();
+    client = d.geometry();
+    d.hide();
+    return int(mrCancel);
+  }));
+  StartSubFunction(window.get(), sfGrid);
+  EXPECT_GT(frame.height(), client.height()) << "the platform frames its windows";
+  EXPECT_EQ(frame.left(), 300);
+  EXPECT_EQ(frame.top() + frame.height(), 480);
 }
 
 TEST_F(CommandTest, GridDialogShowsItsRange) {

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -235,6 +236,44 @@ TEST(DesktopEntryTest, TheExecLineParsesBackToTheProgram) {
     EXPECT_EQ(args[0], program);
     EXPECT_EQ(args[1], "%f");
   }
+}
+
+// The picture beside the six sizes is drawn, ink and marks, and the dialog with it
+// still fits a screen of 1024 x 600 with a window manager's title bar above it.
+TEST_F(ConfigDialogTest, DimensionSizesHaveTheirPictureAndTheDialogFitsASmallScreen) {
+  Open();
+  Configure([](TConfigDlg& dlg) {
+    QWidget* page = dlg.PageControl->findChild<QWidget*>(QStringLiteral("DimTab"));
+    dlg.PageControl->setCurrentWidget(page);
+    auto* picture = page->findChild<QWidget*>(QStringLiteral("DimPicture"));
+    if (!picture) {
+      ADD_FAILURE() << "no picture on the page";
+      return int(mrCancel);
+    }
+    EXPECT_TRUE(picture->isVisible());
+    const QRect drawn(picture->mapTo(page, QPoint()), picture->size());
+    for (QLineEdit* field : {dlg.ArrowWidth, dlg.ArrowHeight, dlg.DimOutLen, dlg.DimOverLen, dlg.DimSpace,
+                             dlg.DimTextShift}) {
+      const QRect f(field->mapTo(page, QPoint()), field->size());
+      EXPECT_LT(f.right(), drawn.left()) << field->objectName().toStdString();
+      EXPECT_TRUE(f.top() < drawn.bottom() && f.bottom() > drawn.top()) << field->objectName().toStdString();
+    }
+    const QImage image = picture->grab().toImage();
+    int ink = 0, marks = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        ink += c.lightness() < 60 ? 1 : 0;
+        marks += c.blue() > 150 && c.red() < 100 ? 1 : 0;
+      }
+    EXPECT_GT(ink, 400);
+    EXPECT_GT(marks, 100);
+    const int titleBar = 30;
+    EXPECT_LE(dlg.frameGeometry().width(), 1024);
+    EXPECT_LE(dlg.frameGeometry().height() + titleBar, 600);
+    EXPECT_LE(dlg.minimumSizeHint().height() + titleBar, 600);
+    return int(mrCancel);
+  });
 }
 
 class DesktopRegistrationTest : public ConfigDialogTest {

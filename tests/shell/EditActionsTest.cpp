@@ -254,5 +254,38 @@ TEST_F(EditActionsTest, NewWindowsCascadeInsideTheVisibleArea) {
   EXPECT_NE(subs[0]->pos(), subs[1]->pos());
 }
 
+// After a tile, with one window minimised and one maximised: every window back to
+// normal, each offset from the one made before it and large enough to work in, all
+// within the area, the active one still active and on top.
+TEST_F(EditActionsTest, CascadeLeavesEveryWindowToWorkIn) {
+  Open();
+  form_->resize(1000, 700);
+  for (int i = 0; i < 4; ++i) form_->FileNewItem->trigger();
+  Flush();
+  QList<QMdiSubWindow*> subs = form_->MdiArea->subWindowList(QMdiArea::CreationOrder);
+  ASSERT_EQ(subs.size(), 4);
+  Find("WindowTileItem")->trigger();
+  subs[0]->showMinimized();
+  subs[1]->showMaximized();
+  form_->MdiArea->setActiveSubWindow(subs[2]);
+  Flush();
+  Find("WindowCascadeItem")->trigger();
+  Flush();
+  const QRect area = form_->MdiArea->viewport()->rect();
+  for (int k = 0; k < subs.size(); ++k) {
+    const QRect g = subs[k]->geometry();
+    EXPECT_FALSE(subs[k]->isMinimized() || subs[k]->isMaximized()) << k;
+    EXPECT_TRUE(area.contains(g)) << k;
+    EXPECT_GE(g.width(), area.width() / 2) << k;
+    EXPECT_GE(g.height(), area.height() / 2) << k;
+    if (k == 0) continue;
+    const QPoint step = g.topLeft() - subs[k - 1]->geometry().topLeft();
+    EXPECT_GE(step.x(), 20) << k;
+    EXPECT_GE(step.y(), 20) << k;
+  }
+  EXPECT_EQ(form_->MdiArea->activeSubWindow(), subs[2]);
+  EXPECT_EQ(form_->MdiArea->subWindowList(QMdiArea::StackingOrder).last(), subs[2]);
+}
+
 }  // namespace
 }  // namespace korvo::test
