@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -39,6 +40,13 @@ constexpr double kToleranceHeight = 2.5;
 CadPoint Point(const QJsonValue& v) {
   const QJsonObject o = v.toObject();
   return {o.value(u"x").toDouble(), o.value(u"y").toDouble(), o.value(u"z").toDouble()};
+}
+
+// A number the file may hold as no finite one, which the helper's JSON
+// writes as null: NaN, so that what it places is told as left out; fallback
+// where the value is missing.
+double NumberOrNaN(const QJsonValue& v, double fallback) {
+  return v.isNull() ? std::numeric_limits<double>::quiet_NaN() : v.toDouble(fallback);
 }
 
 // Characters outside the code page read "・", as in a DXF file.
@@ -424,9 +432,9 @@ CadEntity Entity(const Reading& reading, const QJsonObject& o) {
     e.rotation = o.value(u"rotation").toDouble() * kDeg;
     CadDetail& ref = e.Detail();
     ref.block = Sjis(o.value(u"name"));
-    ref.xScale = o.value(u"xScale").toDouble(1);
-    ref.yScale = o.value(u"yScale").toDouble(1);
-    ref.zScale = o.value(u"zScale").toDouble(1);
+    ref.xScale = NumberOrNaN(o.value(u"xScale"), 1);
+    ref.yScale = NumberOrNaN(o.value(u"yScale"), 1);
+    ref.zScale = NumberOrNaN(o.value(u"zScale"), 1);
     ref.columns = o.value(u"columnCount").toInt(1);
     ref.rows = o.value(u"rowCount").toInt(1);
     ref.columnSpacing = o.value(u"columnSpacing").toDouble();

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -638,8 +639,11 @@ bool Decoder::Insert(const Record& r) {
   ref.xScale = r.Real(41, 1);
   ref.yScale = r.Real(42, 1);
   ref.zScale = r.Real(43, 1);
-  ref.columns = r.Int(70, 1);
-  ref.rows = r.Int(71, 1);
+  // A count that is no integer is damage, and the reference goes with it.
+  const std::optional<int> columns = r.Count(70, 1), rows = r.Count(71, 1);
+  if (!columns || !rows) return true;
+  ref.columns = *columns;
+  ref.rows = *rows;
   ref.columnSpacing = r.Real(44);
   ref.rowSpacing = r.Real(45);
   e->flipped = Below(r);
@@ -750,7 +754,8 @@ bool Decoder::MLeader(const Record& record) {
 // stopAtDamage: the first damage ends the text, within the record it is met
 // in: a code line that is no number, a value the handler reads (it returns
 // the line of the first that is not what its code stands for) or the line
-// stopAt.
+// stopAt. Without it, damage a record marks all the same (a count that is
+// no integer) is noted and the read goes on.
 template <class Handle>
 bool ForEachRecord(DxfPairReader& reader, Handle handle, bool stopAtDamage, int stopAt = 0) {
   Record record;
@@ -764,9 +769,9 @@ bool ForEachRecord(DxfPairReader& reader, Handle handle, bool stopAtDamage, int 
     if (p.code == 0 || (p.code == 9 && section == "HEADER")) {
       if (open) {
         const int damage = handle(recordSection, record);
-        if (stopAtDamage && damage != 0) {
+        if (damage != 0) {
           reader.DamagedValue(damage);
-          return false;
+          if (stopAtDamage) return false;
         }
       }
       const std::string_view type = TrimDxfLine(p.value);

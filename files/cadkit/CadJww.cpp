@@ -520,7 +520,8 @@ class Decoder {
     const CadPoint at = ar_.Point();
     const double xScale = ar_.Double(), yScale = ar_.Double(), radians = ar_.Double();
     const std::uint32_t number = ar_.Dword();
-    if (!std::isfinite(xScale + yScale + radians)) return;
+    // A scale or turn that is no finite number stays: the import tells what
+    // such a placement cannot land.
     double s;
     CadEntity e = Start(b, inBlock, CadClass::Insert, s);
     e.points[0] = Scaled(at, s);

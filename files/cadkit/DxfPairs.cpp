@@ -133,6 +133,16 @@ int DxfInt(std::string_view value) {
   return int(std::strtol(copy.c_str(), nullptr, 10));
 }
 
+int DxfCount(std::string_view value) {
+  value = TrimDxfLine(value);
+  const bool minus = !value.empty() && value.front() == '-';
+  if (!value.empty() && (value.front() == '-' || value.front() == '+')) value.remove_prefix(1);
+  constexpr long long most = std::numeric_limits<int>::max();
+  long long v = 0;
+  for (const char c : value) v = std::min(v * 10 + (c - '0'), most + 1);
+  return int(minus ? -v : std::min(v, most));
+}
+
 namespace {
 
 // Whether a value is a plain decimal without an exponent ("-12.5"), which is
@@ -236,6 +246,17 @@ double DxfRecord::RealOfAnyForm(std::size_t i) const {
 int DxfRecord::IntAt(std::size_t i) const {
   Check(i);
   return DxfInt(pairs_[i].value);
+}
+
+std::optional<int> DxfRecord::Count(int code, int fallback) const {
+  const int i = Find(code);
+  if (i < 0) return fallback;
+  const std::size_t at = std::size_t(i);
+  if (!DxfReadableValue(code, pairs_[at].value)) {
+    if (damagedAt_ == 0 || meta_[at].line < damagedAt_) damagedAt_ = meta_[at].line;
+    return std::nullopt;
+  }
+  return DxfCount(pairs_[at].value);
 }
 
 void DxfRecord::CheckBody() const {

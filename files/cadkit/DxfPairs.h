@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,11 @@ inline std::string_view TrimDxfLine(std::string_view s) {
 double DxfReal(std::string_view value);
 // An integer value: its leading digits after an optional sign, cut to an int.
 int DxfInt(std::string_view value);
+// A count of copies (a reference's columns or rows) that is an integer
+// (DxfReadableValue): held at an int's bounds past them, so that a count too
+// large for an int is as many copies as it holds, not the few its low bits
+// would give.
+int DxfCount(std::string_view value);
 // Whether a value is what its code stands for: a finite number, or an
 // integer, where the code says one stands.
 bool DxfReadableValue(int code, std::string_view value);
@@ -168,6 +174,10 @@ class DxfRecord {
     return i < 0 ? fallback : IntAt(std::size_t(i));
   }
   int Int(int code, int fallback = 0) const { return Int(code, fallback, body_); }
+  // A count of copies of the body (DxfCount), or fallback where there is
+  // none; empty for a value that is no integer, which is damage in a lenient
+  // record too: no count can be made of it.
+  std::optional<int> Count(int code, int fallback) const;
   std::string_view String(int code, std::string_view fallback, Parts parts) const {
     const int i = Find(code, parts);
     return i < 0 ? fallback : pairs_[std::size_t(i)].value;

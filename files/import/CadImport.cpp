@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -134,26 +136,118 @@ double SubtractTurns(double x, std::uint64_t n) {
 
 double Direction(const CadPoint& from, const CadPoint& to) { return std::atan2(to.y - from.y, to.x - from.x); }
 
+bool Finite(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Within what a float holds, as a note's and a curve's records keep their numbers.
+bool InFloat(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
+
+// The sink one visit's figures go through: it passes on what the store's
+// records hold and leaves out, noting it, a figure that a placement left
+// beyond them (kBeyondRecordKind), which a store would keep unreadable or
+// drop untold. Where a placement's figure is found beyond them before it is
+// made, the maker drops it here too (Drop).
+class HeldSink : public CadSink {
+ public:
+  explicit HeldSink(CadSink& sink) : sink_(sink) {}
+  bool Dropped() const { return dropped_; }
+  void Drop() { dropped_ = true; }
+
+  bool Full() const override { return sink_.Full(); }
+  void Begin(const cadkit::CadVisit& visit, bool thick) override { sink_.Begin(visit, thick); }
+  void Point(double x, double y) override {
+    if (Held({x, y})) sink_.Point(x, y);
+  }
+  void Line(double x1, double y1, double x2, double y2) override {
+    if (Held({x1, y1, x2, y2})) sink_.Line(x1, y1, x2, y2);
+  }
+  void Circle(double cx, double cy, double r) override {
+    if (Held({cx, cy, r})) sink_.Circle(cx, cy, r);
+  }
+  void Arc(double cx, double cy, double r, double start, double end) override {
+    if (Held({cx, cy, r, start, end})) sink_.Arc(cx, cy, r, start, end);
+  }
+  void Ellipse(const std::array<double, 7>& v) override {
+    if (Held({v[0], v[1], v[2], v[3], v[4], v[5], v[6]})) sink_.Ellipse(v);
+  }
+  bool Note(const cadkit::NotePlace& note, const std::string& text, int dots) override {
+    if (!HeldInFloats({note.x, note.y, note.angle, note.height})) return true;
+    return sink_.Note(note, text, dots);
+  }
+  bool Spline(CurveShapes::Shape& shape, const PlanePlace& place) override {
+    // Fitted here as every sink fits it, to see what its records would hold.
+    if (!shape.figure) shape.figure = FitSampledSpline(shape.samples, shape.stretch, shape.size);
+    bool finite = true, inFloat = true;
+    for (const PlanePoint& p : shape.figure->points) {
+      const PlanePoint q = place(p);
+      finite = finite && Finite({q.X, q.Y});
+      inFloat = inFloat && InFloat(q.X) && InFloat(q.Y);
+    }
+    // Lines keep doubles; what a placement left of them finite lands between
+    // the ends it overflowed, as a curve it overflowed does. A curve kept in
+    // floats whole lands whole or not at all.
+    if (!finite || (shape.figure->curve && !inFloat)) Drop();
+    if (finite && shape.figure->curve && !inFloat) return true;
+    return sink_.Spline(shape, place);
+  }
+  bool Solid(const std::array<PlanePoint, 4>& c) override {
+    if (Held({c[0].X, c[0].Y, c[1].X, c[1].Y, c[2].X, c[2].Y, c[3].X, c[3].Y})) return sink_.Solid(c);
+    return true;  // nothing of it lands, its outline neither
+  }
+  std::string NoteText(const std::string& text) const override { return sink_.NoteText(text); }
+
+ private:
+  bool Held(std::initializer_list<double> values) {
+    if (Finite(values)) return true;
+    Drop();
+    return false;
+  }
+  bool HeldInFloats(std::initializer_list<double> values) {
+    if (std::all_of(values.begin(), values.end(), InFloat)) return true;
+    Drop();
+    return false;
+  }
+
+  CadSink& sink_;
+  bool dropped_ = false;
+};
+
+// An ellipse of conjugate radii u and v about c; dropped as beyond the
+// records where the numbers of its shape are not finite, while one whose
+// radii collapse onto a line draws nothing, as a line of no length.
+void SendConjugateEllipse(HeldSink& sink, PlanePoint c, PlanePoint u, PlanePoint v, double start, double end) {
+  if (const std::optional<EllipseShape> e = EllipseOfConjugates(c, u, v, start, end))
+    sink.Ellipse({e->Cx, e->Cy, e->Rotation, e->A, e->B, e->Start, e->End});
+  else if (u.X * v.Y - u.Y * v.X != 0)
+    sink.Drop();
+}
+
+// Whether a placement collapses the plane (it lengthens nothing) in finite numbers.
+bool Collapses(const PlanePlace& place) { return place.Stretch() == 0 && Finite({place.dx, place.dy}); }
+
 // Where the placement bends circles (unequal scales, a slant) an arc or a
 // circle of the entity's own coordinates becomes the program's ellipse.
-void ImportBentArc(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& centre, double radius, double start,
+void ImportBentArc(HeldSink& sink, const cadkit::CadIterate& it, const CadPoint& centre, double radius, double start,
                    double end) {
   const double* m = it.matrix;
   const CadPoint c = cadkit::TransformCadPoint(it, centre);
-  const std::optional<EllipseShape> e = EllipseOfConjugates(
-      {c.x, c.y}, {radius * m[0], radius * m[1]}, {radius * m[3], radius * m[4]}, start, end);
-  if (e) sink.Ellipse({e->Cx, e->Cy, e->Rotation, e->A, e->B, e->Start, e->End});
+  SendConjugateEllipse(sink, {c.x, c.y}, {radius * m[0], radius * m[1]}, {radius * m[3], radius * m[4]}, start, end);
 }
 
 // An arc (degrees, counter-clockwise from start to end) of the entity's own
 // coordinates. The placement turns it by the reference's rotation; one that
 // mirrors it (a negative determinant) reverses its run, so that the ends
 // land where the mirror puts them.
-void ImportArc(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& centre, double radius, double startAngle,
+void ImportArc(HeldSink& sink, const cadkit::CadIterate& it, const CadPoint& centre, double radius, double startAngle,
                double endAngle) {
   if (!it.Similar()) {
     double start = DegToRadian(startAngle), end = DegToRadian(endAngle);
-    if (!std::isfinite(start) || !std::isfinite(end) || end == start) return;
+    if (!Finite({start, end})) {
+      sink.Drop();
+      return;
+    }
+    if (end == start) return;
     ImportBentArc(sink, it, centre, radius, start, end);
     return;
   }
@@ -162,7 +256,10 @@ void ImportArc(CadSink& sink, const cadkit::CadIterate& it, const CadPoint& cent
   double s = startAngle + it.rotation, en = endAngle + it.rotation;
   // Ends further apart than any double: more turns than can be told, a full one.
   if (std::isfinite(s) && std::isfinite(en) && !std::isfinite(en - s)) s = 0, en = 360;
-  if (!LowerArcAngles(s, en)) return;
+  if (!LowerArcAngles(s, en)) {
+    sink.Drop();
+    return;
+  }
   if (s > en) s -= 360;
   const double sweep = DegToRadian(en - s);
   const double t = DegToRadian(startAngle);
@@ -233,7 +330,7 @@ bool ImportText(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVi
   return true;
 }
 
-void ImportEllipse(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
+void ImportEllipse(HeldSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const CadPoint c = cadkit::TransformCadPoint(it, e.points[0]);
   const double* m = it.matrix;
   const cadkit::CadDetail& ellipse = e.Detail();
@@ -245,9 +342,7 @@ void ImportEllipse(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
   EllipseRangeForward(start, end);
   if (!it.Similar()) {
     const double vx = -axis.y * ellipse.ratio, vy = axis.x * ellipse.ratio;
-    const std::optional<EllipseShape> shape =
-        EllipseOfConjugates({c.x, c.y}, {ux, uy}, {vx * m[0] + vy * m[3], vx * m[1] + vy * m[4]}, start, end);
-    if (shape) sink.Ellipse({shape->Cx, shape->Cy, shape->Rotation, shape->A, shape->B, shape->Start, shape->End});
+    SendConjugateEllipse(sink, {c.x, c.y}, {ux, uy}, {vx * m[0] + vy * m[3], vx * m[1] + vy * m[4]}, start, end);
     return;
   }
   const double a = std::hypot(ux, uy);
@@ -263,7 +358,7 @@ void ImportEllipse(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
 // A polyline's segments in order: lines, and arcs where a bulge bends one
 // (its bulge the tangent of a quarter of the arc's angle, counter-clockwise
 // when positive). False when the sink filled.
-bool ImportPolyline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
+bool ImportPolyline(HeldSink& sink, const cadkit::CadIterate& it, const cadkit::CadEntity& e) {
   const cadkit::CadDetail& polyline = e.Detail();
   const std::vector<CadPoint>& v = polyline.vertices;
   const std::size_t n = v.size();
@@ -348,10 +443,13 @@ double PlacedExtent(const PlanePlace& place, Each each) {
 // placed. data makes the spline's data, wanted only where no copy sampled it
 // yet.
 template <class Data>
-bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, const void* source,
+bool SendSplineData(HeldSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, const void* source,
                     const std::vector<CadPoint>& drawnBy, Data data) {
   const PlanePlace place = PlaceOf(it);
-  if (!PlacesCurves(place)) return true;
+  if (!PlacesCurves(place)) {
+    if (!Collapses(place)) sink.Drop();
+    return true;
+  }
   CurveShapes own;
   const double size = SplineAllowanceSize(PlacedExtent(place, [&](auto add) {
     for (const CadPoint& p : drawnBy) add(p.x, p.y);
@@ -367,7 +465,7 @@ bool SendSplineData(CadSink& sink, const cadkit::CadIterate& it, const cadkit::C
 
 // A spline of a degree past what is evaluated, with no fit points to
 // draw instead, is counted (kSplineDegreeKind).
-bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit,
+bool ImportSpline(HeldSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit,
                   ImportLeftOut* leftOut) {
   const cadkit::CadEntity& e = *visit.entity;
   if (e.Detail().degree > kMostNurbsDegree && e.Detail().fitPoints.size() < 2) {
@@ -397,7 +495,7 @@ bool ImportSpline(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Cad
 
 // A leader's path through its vertices: a spline leaves the first and
 // reaches the last along its end segments, as peers draw it.
-bool ImportLeaderPath(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
+bool ImportLeaderPath(HeldSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit) {
   const std::vector<CadPoint>& vertices = visit.entity->Detail().vertices;
   return SendSplineData(sink, it, visit, visit.entity, vertices, [&] {
     SplineData data;
@@ -448,12 +546,14 @@ int RgbToPen(std::uint32_t color) {
 
 namespace {
 
+bool SendFigure(HeldSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, ImportLeftOut* leftOut);
+
 // A hatch: its pattern's pieces, or where it has none (a solid fill, a
 // pattern refused or of no lines) its loops' edges, each sent as a
 // figure of its kind in the hatch's place: a pattern's loops mostly lie on
 // the file's own boundary figures and would only double them. False when
 // the sink filled.
-bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, ImportLeftOut* leftOut) {
+bool ImportHatch(HeldSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, ImportLeftOut* leftOut) {
   const cadkit::CadHatch& hatch = *visit.entity->Hatch();
   if (leftOut) CountRefusedPattern(hatch.clip, *leftOut);
   if (hatch.fill.solid && leftOut) ++(*leftOut)[kOutlineFillKind];
@@ -498,7 +598,10 @@ bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadV
           // Sampled once for the copies that stretch it alike and land it
           // as large, as a spline is.
           const PlanePlace place = PlaceOf(it);
-          if (!PlacesCurves(place)) continue;
+          if (!PlacesCurves(place)) {
+            if (!Collapses(place)) sink.Drop();
+            continue;
+          }
           const HatchSpline& spline = edge.Spline();
           const std::vector<double>& drawnBy = spline.fit.size() >= 4 ? spline.fit : spline.control;
           const double size = SplineAllowanceSize(PlacedExtent(place, [&](auto add) {
@@ -516,7 +619,7 @@ bool ImportHatch(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadV
           break;
         }
       }
-      if (!SendCadEntity(sink, it, part, leftOut)) return false;
+      if (!SendFigure(sink, it, part, leftOut)) return false;
     }
   }
   return true;
@@ -627,6 +730,16 @@ bool ImportCadEntity(TDrawing* d, const cadkit::CadIterate& it, const cadkit::Ca
 
 bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit,
                    ImportLeftOut* leftOut) {
+  HeldSink held(sink);
+  const bool sent = SendFigure(held, it, visit, leftOut);
+  if (held.Dropped() && leftOut) ++(*leftOut)[kBeyondRecordKind];
+  return sent;
+}
+
+namespace {
+
+// SendCadEntity through the sink that holds back what the records cannot hold.
+bool SendFigure(HeldSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit, ImportLeftOut* leftOut) {
   if (sink.Full()) return false;
   const cadkit::CadEntity& e = *visit.entity;
   if (e.kind == CadClass::Other) {
@@ -724,8 +837,6 @@ bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::Ca
   }
   return !refused;
 }
-
-namespace {
 
 // Loads the file and imports its document; a file that cannot be read gives its reason.
 template <class Import>

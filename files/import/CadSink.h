@@ -48,7 +48,9 @@ class CadSink {
 
 // Sends one visited entity's figures to the sink. False when the sink had no
 // room for it (or for part of it). An entity of a kind no figure takes is
-// counted into leftOut by its type name.
+// counted into leftOut by its type name, and one whose placement leaves a
+// figure of it beyond what the store's records hold as kBeyondRecordKind,
+// that figure left out.
 bool SendCadEntity(CadSink& sink, const cadkit::CadIterate& it, const cadkit::CadVisit& visit,
                    ImportLeftOut* leftOut = nullptr);
 

@@ -33,6 +33,7 @@ const Counted kCounted[] = {
     {kTextStrokeKind, "文字の下線、上線、取り消し線 %1 本は読み込んでいません。"},
     {kTextlessNoteKind, "注記 %1 個は、文字列の領域が一杯のため文字なしで読み込みました。"},
     {kSplineDegreeKind, "次数が 20 を超えるスプライン %1 本は読み込んでいません。"},
+    {kBeyondRecordKind, "配置すると座標が扱える範囲を超える図形 %1 個は読み込んでいません。"},
 };
 
 bool IsCounted(const std::string& kind) {

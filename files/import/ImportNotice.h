@@ -48,6 +48,13 @@ inline constexpr char kOverStorePiecesKind[] = "(hatch over store pieces)";
 // which are left out, told apart by their count as cut texts are.
 inline constexpr char kSplineDegreeKind[] = "(spline degree)";
 
+// Figures a placement leaves beyond what the store's records hold (a
+// coordinate, size or angle that is no finite number, or a note's or a
+// curve's past a float's range), which are left out, told apart by their
+// count as cut texts are. Figures a placement collapses to nothing are no
+// such figures: they are dropped as a line of no length is.
+inline constexpr char kBeyondRecordKind[] = "(beyond record)";
+
 // Counts a hatch whose pattern its clip refused: left out, or over the store with the pieces it needs.
 void CountRefusedPattern(const HatchClip& clip, ImportLeftOut& leftOut);
 

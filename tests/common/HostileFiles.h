@@ -565,6 +565,31 @@ inline std::vector<NamedFile> UntrustedNumbersDxfs() {
                                                      Lines({"40", "0", "40", "0", "40", "1", "40", "1"}))}};
 }
 
+// A reference to block B at the origin, at the scale and in the columns and
+// rows of copies as the file writes them, one unit apart.
+inline std::string DxfPlacement(const std::string& scale, const std::string& columns = "1",
+                                const std::string& rows = "1") {
+  return Lines({"0", "INSERT", "8", "0", "2", "B", "10", "0", "20", "0", "41", scale, "42", scale, "70", columns, "71",
+                rows, "44", "1", "45", "1"});
+}
+
+// Placements that cannot land as the file gives them: arrays of a line past
+// what an int counts, or counted by no integer; a spline placed at 1e300 and
+// a line at 1e308. A line from (0, 0) to (5, 5) follows each.
+inline std::vector<NamedFile> HostilePlacementDxfs() {
+  const std::string line = DxfBlock("B", DxfLine(0, 0, 1, 0));
+  const auto placed = [](const std::string& block, const std::string& placement) {
+    return DxfFile(block, placement + DxfLine(0, 0, 5, 5));
+  };
+  return {{"array-2e31-columns.dxf", placed(line, DxfPlacement("1", "2147483648"))},
+          {"array-2e32-rows.dxf", placed(line, DxfPlacement("1", "1", "4294967296"))},
+          {"array-2e32-and-1-columns.dxf", placed(line, DxfPlacement("1", "4294967297"))},
+          {"array-1e300-columns.dxf", placed(line, DxfPlacement("1", "1e300"))},
+          {"spline-placed-at-1e300.dxf",
+           placed(DxfBlock("B", DxfSpline({{0, 0}, {3, 5}, {6, -5}, {10, 0}})), DxfPlacement("1e300"))},
+          {"line-placed-at-1e308.dxf", placed(DxfBlock("B", DxfLine(0, 0, 5, 5)), DxfPlacement("1e308"))}};
+}
+
 // Every hostile DXF file above, and the smallest of each fault as first found.
 inline std::vector<NamedFile> HostileImportDxfs() {
   std::vector<NamedFile> out;
@@ -618,7 +643,39 @@ inline std::vector<NamedFile> HostileImportDxfs() {
                  NestedInsertsDxf(Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(200000, 'x')}),
                                   2, 60)});
   for (NamedFile& file : UntrustedNumbersDxfs()) out.push_back(std::move(file));
+  for (NamedFile& file : HostilePlacementDxfs()) out.push_back(std::move(file));
   return out;
+}
+
+// The DWG helper's output of a line block placed at an x scale the file held
+// as no finite number, which the helper writes as null, and a line after it.
+inline std::string DwgJsonNullScale() {
+  return DwgJson(DwgJsonBlock("B", kDwgJsonLine),
+                 R"({"type":"INSERT","layer":"0","name":"B","insertionPoint":{"x":0,"y":0},"xScale":null,)"
+                 R"("yScale":1,"zScale":1},)" + kDwgJsonLine);
+}
+
+// A Jw_cad drawing of a line block placed at an x scale of NaN, a y scale of
+// infinity and a turn of NaN, and a line from (0, 0) to (5, 5).
+inline std::string JwwPlacementsOfNoNumber() {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = HUGE_VAL;
+  JwwWriter w;
+  w.Count(4);
+  w.Begin("CDataBlock");
+  w.Block(0, 0, nan, 1, 0, 0);
+  w.Begin("CDataBlock");
+  w.Block(0, 0, 1, inf, 0, 0);
+  w.Begin("CDataBlock");
+  w.Block(0, 0, 1, 1, nan, 0);
+  w.Begin("CDataSen");
+  w.Line(0, 0, 5, 5);
+  w.Count(1);
+  w.Begin("CDataList");
+  w.Definition(0, "b");
+  w.Count(1);
+  w.Begin("CDataSen");
+  w.Line(1, 1, 2, 3);
+  return JwwBytes(w);
 }
 
 inline std::vector<NamedFile> HostileDwgJsons() {
@@ -631,7 +688,8 @@ inline std::vector<NamedFile> HostileDwgJsons() {
           {"layer-name-4mb.json", LongLayerJson()},
           {"mtext-line-breaks-arrayed.json", ArrayedLineBreaksJson()},
           {"spline-weights-1e300.json", DwgJson("", DwgJsonSpline("0", "10", "1e300,1,1e300,1"))},
-          {"splines-1e15.json", DwgJson("", squares)}};
+          {"splines-1e15.json", DwgJson("", squares)},
+          {"insert-scale-null.json", DwgJsonNullScale()}};
 }
 
 inline std::vector<NamedFile> HostileJwws() {
@@ -639,7 +697,8 @@ inline std::vector<NamedFile> HostileJwws() {
           {"text-1000-referenced.jww", JwwReferencedText(1000)},
           {"text-100000-referenced.jww", JwwReferencedText(100000)},
           {"dimension-referenced.jww", JwwReferencedDimension()},
-          {"nested-blocks.jww", JwwNestedBlocks()}};
+          {"nested-blocks.jww", JwwNestedBlocks()},
+          {"blocks-placed-at-nan-and-infinity.jww", JwwPlacementsOfNoNumber()}};
 }
 
 // ---- Work on one meter: files whose figures fit the store, which land
