@@ -16,6 +16,7 @@
 #include "shell/About.h"
 #include "shell/Config.h"
 #include "shell/Main.h"
+#include "shell/MainParts.h"
 #include "shell/DrawingInfo.h"
 
 #include <QAction>
@@ -48,15 +49,6 @@ std::uint64_t MemInfoBytes(const QString& meminfo, const QString& key) {
     return parts.value(1) == QStringLiteral("kB") ? v * 1024 : v;
   }
   return 0;
-}
-
-// Where the k-th of the cascaded windows goes: from the area's top left, a title bar's
-// height further for each, eight deep, three quarters of the area and never beyond it.
-QRect CascadePlace(QSize area, int k) {
-  const int offset = 24 * (k % 8);
-  return QRect(offset, offset,
-               std::max(200, std::min(std::max(400, area.width() * 3 / 4), area.width() - offset)),
-               std::max(150, std::min(std::max(300, area.height() * 3 / 4), area.height() - offset)));
 }
 
 }  // namespace
@@ -116,7 +108,7 @@ void TKorvoForm::WindowCascadeItemClick() {
     if (sub->isMinimized()) sub->showNormal();
   const QSize area = MdiArea->viewport()->size();
   for (std::size_t k = 0; k < shown.size(); ++k) {
-    shown[k]->setGeometry(CascadePlace(area, int(k)));
+    shown[k]->setGeometry(mainform::CascadePlace(area, int(k)));
     shown[k]->raise();
   }
   if (active && !active->isHidden()) {

@@ -77,10 +77,7 @@ TChildForm* TKorvoForm::CreateDrawingWindow(const std::string& path) {
   QMdiSubWindow* sub = MdiArea->addSubWindow(w);
   w->setWindowTitle(Q(path));
   // Cascaded from the area's top left, and never beyond what can be seen of the area.
-  const QSize area = MdiArea->viewport()->size();
-  const int offset = 24 * (DrawingCount() % 8);
-  sub->setGeometry(offset, offset, std::max(200, std::min(std::max(400, area.width() * 3 / 4), area.width() - offset)),
-                   std::max(150, std::min(std::max(300, area.height() * 3 / 4), area.height() - offset)));
+  sub->setGeometry(mainform::CascadePlace(MdiArea->viewport()->size(), DrawingCount()));
   sub->show();
   MdiArea->setActiveSubWindow(sub);
   if (DrawingCount() < 2) {

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QWindow>
+#include <QEvent>
 #include <charconv>
 #include <cmath>
 
@@ -26,16 +26,37 @@ bool ReadNumber(const QString& text, double& value) {
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(value);
 }
 
-// How much taller the dialog's frame is than the dialog. The window system knows it once
-// the dialog has its window (offscreen at once, under X only when a window manager has
-// framed it); until then the frame of the window it belongs to, framed alike, stands in.
-int FrameExtra(QDialog& dialog, const QWidget* owner) {
-  dialog.winId();
-  const QMargins own = dialog.windowHandle()->frameMargins();
-  if (own.top() + own.bottom() > 0) return own.top() + own.bottom();
-  const QWidget* top = owner ? owner->window() : nullptr;
-  return top && top->isVisible() ? top->frameGeometry().height() - top->height() : 0;
-}
+// Keeps a dialog's frame with its bottom left at a point. The frame is known
+// only once the window system has framed the shown dialog (under X when the
+// window manager has, after the dialog was placed), so the dialog is moved
+// again each time it is shown, moved or resized while its frame lies elsewhere.
+class FrameAt final : public QObject {
+ public:
+  FrameAt(QDialog& dialog, QPoint bottomLeft) : dialog_(dialog), bottomLeft_(bottomLeft) {
+    dialog.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == &dialog_ && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
+        dialog_.isVisible() && moves_ < kMostMoves) {
+      const QRect frame = dialog_.frameGeometry();
+      const QPoint off(bottomLeft_.x() - frame.left(), bottomLeft_.y() - (frame.top() + frame.height()));
+      if (!off.isNull()) {
+        ++moves_;
+        dialog_.move(dialog_.pos() + off);
+      }
+    }
+    return false;
+  }
+
+ private:
+  // A window manager that keeps moving it is not followed for ever.
+  static constexpr int kMostMoves = 4;
+  QDialog& dialog_;
+  QPoint bottomLeft_;
+  int moves_ = 0;
+};
 
 }  // namespace
 
@@ -86,8 +107,9 @@ bool RunGridDialog(TChildForm* window, QPoint bottomLeft) {
   TGridDlg dialog(window);
   dialog.FormShow(window);
   dialog.adjustSize();
-  // A window's position is its frame's top left.
-  dialog.move(bottomLeft.x(), bottomLeft.y() - dialog.height() - FrameExtra(dialog, window));
+  // Placed by its client first, by its frame once that is known.
+  dialog.move(bottomLeft.x(), bottomLeft.y() - dialog.height());
+  const FrameAt placed(dialog, bottomLeft);
   return RunModal(dialog) == mrOk;
 }
 
