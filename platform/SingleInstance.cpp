@@ -182,6 +182,7 @@ SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs)
   if (TakeFirst()) return Role::First;
 
   bool resolved = false;
+  QString path;  // as it is handed over
   QElapsedTimer timer;
   timer.start();
   for (;;) {
@@ -195,14 +196,14 @@ SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs)
       otherUser_ = false;
       if (!resolved) {
         // Resolved here, not sooner: a start that becomes the first opens the argument itself.
-        std::optional<QByteArray> path = SystemPathBytes(argument);
-        if (!path) {
+        std::optional<QByteArray> bytes = SystemPathBytes(argument);
+        if (!bytes) {
           error_ = errno;
           ::close(socket);
           return Role::Unnamed;
         }
-        pathBytes_ = *path;
-        path_ = QFile::decodeName(pathBytes_);
+        pathBytes_ = *bytes;
+        path = QFile::decodeName(pathBytes_);
         resolved = true;
         refusal_ = RefusalOf(pathBytes_);
         if (refusal_ != Refusal::None) {
@@ -211,7 +212,7 @@ SingleInstance::Role SingleInstance::Start(const QString& argument, int retryMs)
         }
       }
       bool retry = false;
-      const Role role = HandOver(socket, path_, retry);
+      const Role role = HandOver(socket, path, retry);
       ::close(socket);
       if (role != Role::NotTaken) return role;
       if (!retry || timer.elapsed() >= retryMs) break;
@@ -228,7 +229,6 @@ SingleInstance::Role SingleInstance::StartHandingNothing(const QByteArray& argum
   OpenLock();
   if (TakeFirst()) return Role::First;
   pathBytes_ = argument;
-  path_ = QFile::decodeName(argument);
   refusal_ = RefusalOf(argument);
   return Role::NotCarried;
 }

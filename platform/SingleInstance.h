@@ -48,7 +48,7 @@ class SingleInstance : public QObject {
   enum class Role {
     First,       // this is the running instance
     Second,      // handed over (or taken, to be opened later): end the process
-    NotCarried,  // Path() is not Acceptable; nothing was handed over
+    NotCarried,  // PathBytes() is refused (Refused()); nothing was handed over
     Unnamed,     // a relative argument, and the working folder has no name (Error())
     NotTaken,    // a window holds the lock, but none of this user took the message
   };
@@ -67,10 +67,9 @@ class SingleInstance : public QObject {
 
   // The socket's abstract name, per user and program folder.
   const QString& ServerName() const { return serverName_; }
-  // After Start: the path handed over or refused; the errno of Unnamed; the
-  // process holding the lock (0 where unknown); whether the socket answered
-  // as another user's.
-  const QString& Path() const { return path_; }
+  // After Start: the path handed over or refused, as the system's bytes;
+  // the errno of Unnamed; the process holding the lock (0 where unknown);
+  // whether the socket answered as another user's.
   const QByteArray& PathBytes() const { return pathBytes_; }
   // After NotCarried: why.
   Refusal Refused() const { return refusal_; }
@@ -142,7 +141,6 @@ class SingleInstance : public QObject {
   std::deque<Waiting> waiting_;
   bool handing_ = false;
   bool scheduled_ = false;  // a HandOverWaiting is queued
-  QString path_;
   QByteArray pathBytes_;
   Refusal refusal_ = Refusal::None;
   int error_ = 0;

@@ -98,8 +98,8 @@ void TKorvoForm::WindowCascadeItemClick() {
   // the order is made, so that every one can be worked in.
   QMdiSubWindow* active = MdiArea->activeSubWindow();
   std::vector<QMdiSubWindow*> shown;
-  for (QMdiSubWindow* sub : MdiArea->subWindowList(QMdiArea::CreationOrder))
-    if (!sub->isHidden()) shown.push_back(sub);  // a hidden one is being closed
+  for (TChildForm* w : DrawingWindows())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) shown.push_back(sub);
   // The maximised first: a window restored from an icon while another is maximised
   // would be maximised in its turn.
   for (QMdiSubWindow* sub : shown)

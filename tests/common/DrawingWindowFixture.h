@@ -105,6 +105,18 @@ inline std::unique_ptr<TDrawing> EmptyDrawing() {
   return d;
 }
 
+// Whether the drawing holds the line from (0, 0) to (5, 5) that the hostile
+// files carry after what they try, so that it shows the rest still landed.
+inline bool HasFiveByFiveLine(const TDrawing& d) {
+  for (std::int32_t i = 0; i < d.ElementCount; ++i) {
+    const ElementData& r = d.ElementRecords[i];
+    if (d.ElementHeaders[i].Kind() == ekLine && r.Double(0) == 0 && r.Double(1) == 0 && r.Double(2) == 5 &&
+        r.Double(3) == 5)
+      return true;
+  }
+  return false;
+}
+
 // The dimension and note settings the annotation tests start from: upright
 // 3.5 mm texts, two decimals at scale 1, automatic pens 3 for dimensions and
 // 4 for texts.

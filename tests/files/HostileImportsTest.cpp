@@ -48,15 +48,7 @@ class HostileImportsTest : public test::ProgramFolderTest {
       for (std::int32_t i = 0; i < d->ElementCount; ++i) n += d->ElementHeaders[i].Kind() == kind;
       return n;
     }
-    bool HasFiveByFiveLine() const {
-      for (std::int32_t i = 0; i < d->ElementCount; ++i) {
-        const ElementData& r = d->ElementRecords[i];
-        if (d->ElementHeaders[i].Kind() == ekLine && r.Double(0) == 0 && r.Double(1) == 0 && r.Double(2) == 5 &&
-            r.Double(3) == 5)
-          return true;
-      }
-      return false;
-    }
+    bool HasFiveByFiveLine() const { return test::HasFiveByFiveLine(*d); }
   };
 
   // The file through both imports, each under a watchdog; each ends as told:

@@ -43,15 +43,7 @@ class PlacementsTest : public test::ProgramFolderTest {
     ImportLeftOut leftOut;
     bool damaged = false;
     std::string error;  // the viewer read's
-    bool HasFiveByFiveLine() const {
-      for (std::int32_t i = 0; i < d->ElementCount; ++i) {
-        const ElementData& r = d->ElementRecords[i];
-        if (d->ElementHeaders[i].Kind() == ekLine && r.Double(0) == 0 && r.Double(1) == 0 && r.Double(2) == 5 &&
-            r.Double(3) == 5)
-          return true;
-      }
-      return false;
-    }
+    bool HasFiveByFiveLine() const { return test::HasFiveByFiveLine(*d); }
   };
 
   // The DXF text through DXF読込み (the viewer's read, its records into the
